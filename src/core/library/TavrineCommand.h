@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace tavrine {
+
+// One variant of a command-group entry.
+struct TavrineCommand {
+    QString id;
+    QString name;
+    QString command;
+    QString expectedOutput;
+
+    friend bool operator==(const TavrineCommand&, const TavrineCommand&) = default;
+
+    // {"id", "name", "command", "expectedOutput"}, all four always written.
+    QJsonObject toJson() const;
+    // "name" and "command" are required strings; a missing "id" gets a fresh UUID, a missing
+    // "expectedOutput" becomes "". Throws DecodingError.
+    static TavrineCommand fromJson(const QJsonObject& object);
+};
+
+} // namespace tavrine

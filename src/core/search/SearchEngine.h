@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/library/TavrineItem.h"
+#include "core/search/SearchResult.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace tavrine {
+
+// Where the rest of the system stores library entries and asks for ranked results.
+// Every operation is synchronous and safe to call from any thread; errors are those of the
+// metadata store, passed on unchanged. Each mutation is atomic with respect to searches.
+class SearchEngine {
+public:
+    virtual ~SearchEngine() = default;
+
+    // Makes the list the engine's entire content. Copy counts of returning entries are kept.
+    virtual void replaceAll(const std::vector<TavrineItem>& items) = 0;
+    // Stores one entry, replacing whatever entry came from the same source file.
+    virtual void upsert(const TavrineItem& item) = 0;
+    virtual void deleteSourcePaths(const QStringList& sourcePaths) = 0;
+    // The best matches, best first, at most max(limit, 1).
+    virtual std::vector<SearchResult> search(const QString& query, std::int64_t limit) = 0;
+    virtual void recordCopy(const QString& itemID) = 0;
+    // These two read the durable store, not the in-memory index.
+    virtual std::int64_t countItems() = 0;
+    virtual std::vector<TavrineItem> allItems() = 0;
+
+    std::vector<SearchResult> search(const QString& query) { return search(query, 20); }
+};
+
+} // namespace tavrine

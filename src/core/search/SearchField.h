@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace tavrine {
+
+// The searchable fields of an entry.
+enum class SearchField {
+    name,
+    alias,
+    bugID,
+    description,
+    commandName,
+    commandBody,
+    scriptLanguage,
+    scriptBody,
+    expectedOutput,
+    workaround,
+    resolution,
+    notes,
+    tags,
+    topics,
+};
+
+inline constexpr std::array<SearchField, 14> allSearchFields{
+    SearchField::name,           SearchField::alias,      SearchField::bugID,      SearchField::description,
+    SearchField::commandName,    SearchField::commandBody, SearchField::scriptLanguage, SearchField::scriptBody,
+    SearchField::expectedOutput, SearchField::workaround, SearchField::resolution, SearchField::notes,
+    SearchField::tags,           SearchField::topics};
+
+// The case name: "name", "bugID", "commandName", ...
+QString rawValue(SearchField field);
+std::optional<SearchField> searchFieldFromRaw(QStringView raw);
+// "Name", "Bug ID", "Command name", "Command", ...
+QString label(SearchField field);
+
+} // namespace tavrine

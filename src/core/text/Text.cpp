@@ -1,0 +1,110 @@
+#include "core/text/Text.h"
+
+#include <QChar>
+#include <QCollator>
+#include <QLocale>
+
+#include <unicode/normalizer2.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace tavrine::text {
+
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+namespace {
+
+QString normalize(const QString& text, const icu::Normalizer2* (*instance)(UErrorCode&)) {
+    if (isAscii(text))
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = instance(status);
+    if (U_FAILURE(status))
+        return text;
+    const icu::UnicodeString source(false, reinterpret_cast<const UChar*>(text.utf16()), text.size());
+    if (normalizer->isNormalized(source, status) && U_SUCCESS(status))
+        return text;
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString result = normalizer->normalize(source, status);
+    if (U_FAILURE(status))
+        return text;
+    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+}
+
+// Maps a UTF-16 unit so that comparing mapped units gives code-point order:
+// surrogates (U+D800-U+DFFF) move above U+E000-U+FFFF.
+inline char16_t codePointOrderKey(char16_t unit) {
+    if (unit >= 0xE000)
+        return static_cast<char16_t>(unit - 0x800);
+    if (unit >= 0xD800)
+        return static_cast<char16_t>(unit + 0x2000);
+    return unit;
+}
+
+} // namespace
+
+QString nfc(const QString& text) { return normalize(text, &icu::Normalizer2::getNFCInstance); }
+QString nfd(const QString& text) { return normalize(text, &icu::Normalizer2::getNFDInstance); }
+
+QString foldCase(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    std::vector<UChar> folded(static_cast<size_t>(text.size()) * 3 + 8);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()),
+                                         reinterpret_cast<const UChar*>(text.utf16()),
+                                         static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status))
+        return text.toLower();
+    return QString(reinterpret_cast<const QChar*>(folded.data()), length);
+}
+
+int compareCodePoints(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y)
+            return codePointOrderKey(x) < codePointOrderKey(y) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int compareLocalizedCaseInsensitive(const QString& a, const QString& b) {
+    // QCollator is not safe to share between threads; keep one per thread and locale.
+    thread_local QLocale collatorLocale;
+    thread_local std::unique_ptr<QCollator> collator;
+    const QLocale current;
+    if (!collator || collatorLocale != current) {
+        collator = std::make_unique<QCollator>(current);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+        collatorLocale = current;
+    }
+    return collator->compare(a, b);
+}
+
+bool isLetterMarkOrNumber(char32_t codePoint) {
+    switch (QChar::category(codePoint)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace tavrine::text

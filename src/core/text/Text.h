@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <string_view>
+
+namespace tavrine::text {
+
+// White space is QChar::isSpace: categories Zs, Zl, Zp, U+0009-U+000D and U+0085.
+inline QString trimmed(const QString& text) { return text.trimmed(); }
+inline bool isBlank(QStringView text) { return text.trimmed().isEmpty(); }
+
+bool isAscii(QStringView text);
+
+// Canonical composition. Keys derived from user text are compared in this form, so that "é" and
+// "e\u0301" are one key. Stored entry fields are never normalised.
+QString nfc(const QString& text);
+QString nfd(const QString& text);
+
+// Full case folding ("Straße" -> "strasse"), for case-insensitive comparison.
+QString foldCase(const QString& text);
+
+// Full, context-free case mappings ("straße" -> "STRASSE").
+inline QString lower(const QString& text) { return text.toLower(); }
+inline QString upper(const QString& text) { return text.toUpper(); }
+
+// Code-point order (UTF-16 code-unit order is wrong above U+FFFF). Negative, zero or positive.
+int compareCodePoints(QStringView a, QStringView b);
+inline bool codePointLess(QStringView a, QStringView b) { return compareCodePoints(a, b) < 0; }
+
+// Case-insensitive comparison in the user's locale (QCollator); negative, zero or positive.
+int compareLocalizedCaseInsensitive(const QString& a, const QString& b);
+
+// The Unicode general category of a code point as the letter/mark/number classes the tokenizer needs.
+bool isLetterMarkOrNumber(char32_t codePoint);
+
+} // namespace tavrine::text

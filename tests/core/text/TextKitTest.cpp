@@ -1,0 +1,92 @@
+#include "core/text/Graphemes.h"
+#include "core/text/Text.h"
+#include "core/text/Timestamp.h"
+#include "core/text/Uuid.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QRegularExpression>
+
+using namespace tavrine;
+
+namespace {
+
+struct GraphemeCase {
+    const char16_t* text;
+    qsizetype count;
+};
+
+class GraphemeCountTest : public ::testing::TestWithParam<GraphemeCase> {};
+
+TEST_P(GraphemeCountTest, CountsUserPerceivedCharacters) {
+    const GraphemeCase& c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    EXPECT_EQ(text::Graphemes::count(text), c.count);
+    EXPECT_EQ(text::Graphemes(text).count(), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GraphemeCountTest,
+    ::testing::Values(GraphemeCase{u"", 0}, GraphemeCase{u"abc", 3}, GraphemeCase{u"a\r\nb", 3},
+                      GraphemeCase{u"\r\r\n\n", 3}, GraphemeCase{u"e\u0301t\u00e9", 3},
+                      // A ZWJ family is one character, a flag pair is one.
+                      GraphemeCase{u"x\U0001F468\u200D\U0001F469\u200D\U0001F467y", 3},
+                      GraphemeCase{u"\U0001F1E9\U0001F1EA", 1}, GraphemeCase{u"\U0001F600 deploy", 8}));
+
+TEST(GraphemesTest, OffsetsAreUtf16AndIndexLookupFindsTheContainingCharacter) {
+    const QString text = QString::fromUtf16(u"x \U0001F600 deploy");
+    const text::Graphemes g(text);
+    EXPECT_EQ(g.offset(2), 2);
+    EXPECT_EQ(g.offset(3), 4); // the emoji is two code units
+    EXPECT_EQ(g.at(2), QString::fromUtf16(u"\U0001F600"));
+    EXPECT_EQ(g.indexAtOffset(3), 2);
+    EXPECT_EQ(g.indexAtOffset(text.size()), g.count());
+    EXPECT_EQ(g.mid(4, 6), u"deploy"_qs);
+}
+
+TEST(TextTest, CodePointOrderPutsSupplementaryCharactersAfterTheBmp) {
+    const QString high = QString::fromUtf16(u"\U0001F600");
+    const QString privateUse = QString::fromUtf16(u"\uE000");
+    EXPECT_TRUE(text::codePointLess(privateUse, high));
+    EXPECT_FALSE(text::codePointLess(high, privateUse));
+    EXPECT_TRUE(text::codePointLess(u"Zulu", u"alpha"));
+    EXPECT_TRUE(text::codePointLess(u"ab", u"abc"));
+    EXPECT_EQ(text::compareCodePoints(u"same", u"same"), 0);
+}
+
+TEST(TextTest, NormalisationAndFullCaseFolding) {
+    EXPECT_EQ(text::nfc(QString::fromUtf16(u"e\u0301")), QString::fromUtf16(u"\u00e9"));
+    EXPECT_EQ(text::nfd(QString::fromUtf16(u"\u00e9")), QString::fromUtf16(u"e\u0301"));
+    EXPECT_EQ(text::foldCase(QString::fromUtf16(u"Stra\u00dfe")), u"strasse"_qs);
+    EXPECT_EQ(text::upper(QString::fromUtf16(u"stra\u00dfe")), u"STRASSE"_qs);
+    EXPECT_EQ(text::foldCase(QString()), QString());
+}
+
+TEST(TextTest, BlankMeansOnlyWhiteSpaceAndLineBreaks) {
+    EXPECT_TRUE(text::isBlank(QString::fromUtf16(u" \t\n\u00a0\u0085\u2028")));
+    EXPECT_FALSE(text::isBlank(QString::fromUtf16(u"\u200b")));
+    EXPECT_EQ(text::trimmed(QString::fromUtf16(u"\u3000 x \r\n")), u"x"_qs);
+}
+
+TEST(TextTest, LocalizedCaseInsensitiveComparison) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(text::compareLocalizedCaseInsensitive(u"x/Readme.md"_qs, u"x/README.md"_qs), 0);
+    EXPECT_LT(text::compareLocalizedCaseInsensitive(u"alpha"_qs, u"Beta"_qs), 0);
+}
+
+TEST(TextTest, UuidsAreUpperCaseAndFresh) {
+    const QString a = newUuidText();
+    EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_qs).match(a).hasMatch());
+    EXPECT_NE(a, newUuidText());
+}
+
+TEST(TextTest, TimestampsAreSecondsSince1970) {
+    EXPECT_EQ(time::iso8601(1714559400.75), u"2024-05-01T10:30:00Z"_qs);
+    EXPECT_GT(time::now(), 1.7e9);
+    EXPECT_FALSE(time::fileModificationTime(u"/nonexistent/file"_qs).has_value());
+}
+
+} // namespace
