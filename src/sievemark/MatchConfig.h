@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+namespace sievemark {
+
+// Penalty for the candidate bytes skipped between two consecutive matched positions.
+struct GapPenalty {
+    enum class Kind { none, linear, affine };
+
+    Kind kind = Kind::none;
+    double perCharacter = 0; // linear only
+    double open = 0;         // affine only: the first skipped byte
+    double extend = 0;       // affine only: each further skipped byte
+
+    static GapPenalty none() { return {}; }
+    static GapPenalty linear(double perCharacter) { return {Kind::linear, perCharacter, 0, 0}; }
+    static GapPenalty affine(double open, double extend) { return {Kind::affine, 0, open, extend}; }
+    static GapPenalty defaults() { return affine(0.03, 0.005); }
+
+    // Same case and equal payload; the fields of other cases take no part.
+    friend bool operator==(const GapPenalty& a, const GapPenalty& b) {
+        if (a.kind != b.kind)
+            return false;
+        switch (a.kind) {
+        case Kind::none:
+            return true;
+        case Kind::linear:
+            return a.perCharacter == b.perCharacter;
+        case Kind::affine:
+            return a.open == b.open && a.extend == b.extend;
+        }
+        return false;
+    }
+};
+
+struct EditDistanceConfig {
+    std::int64_t maxEditDistance = 2;
+    std::int64_t longQueryMaxEditDistance = 3;
+    std::int64_t longQueryThreshold = 13;
+    double prefixWeight = 1.5;
+    double substringWeight = 1.0;
+    double wordBoundaryBonus = 0.1;
+    double consecutiveBonus = 0.05;
+    GapPenalty gapPenalty = GapPenalty::defaults();
+    double firstMatchBonus = 0.15;
+    std::int64_t firstMatchBonusRange = 10;
+    double lengthPenalty = 0.003;
+    double acronymWeight = 1.0;
+    bool isSubsequenceMatchingEnabled = true;
+
+    static const EditDistanceConfig& defaults();
+    static const EditDistanceConfig& boundaryTuned();
+
+    friend bool operator==(const EditDistanceConfig&, const EditDistanceConfig&) = default;
+};
+
+struct SmithWatermanConfig {
+    std::int64_t scoreMatch = 16;
+    std::int64_t penaltyGapStart = 3;
+    std::int64_t penaltyGapExtend = 1;
+    std::int64_t bonusConsecutive = 4;
+    std::int64_t bonusBoundary = 8;
+    std::int64_t bonusBoundaryWhitespace = 10;
+    std::int64_t bonusBoundaryDelimiter = 9;
+    std::int64_t bonusCamelCase = 5;
+    std::int64_t bonusFirstCharMultiplier = 2;
+    bool splitSpaces = true;
+
+    static const SmithWatermanConfig& defaults();
+
+    friend bool operator==(const SmithWatermanConfig&, const SmithWatermanConfig&) = default;
+};
+
+// Which scorer runs, with its parameters.
+using MatchingAlgorithm = std::variant<EditDistanceConfig, SmithWatermanConfig>;
+
+struct MatchConfig {
+    double minScore = 0.3; // a score below it is no match
+    MatchingAlgorithm algorithm = EditDistanceConfig{};
+
+    static const MatchConfig& editDistance();
+    static const MatchConfig& smithWaterman();
+    static const MatchConfig& boundaryTuned();
+
+    std::optional<EditDistanceConfig> editDistanceConfig() const;
+    std::optional<SmithWatermanConfig> smithWatermanConfig() const;
+
+    friend bool operator==(const MatchConfig&, const MatchConfig&) = default;
+};
+
+} // namespace sievemark

@@ -1,1 +1,0 @@
-#include "sievemark/MatchKind.h"
