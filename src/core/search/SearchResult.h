@@ -28,9 +28,10 @@ struct SearchMatch {
 
     SearchMatch() = default;
     // Without a label the match takes the field's label.
-    SearchMatch(SearchField field, std::optional<QString> label, QString text, std::vector<SearchTextRange> ranges)
-        : field(field), label(label ? std::move(*label) : tavrine::label(field)), text(std::move(text)),
-          ranges(std::move(ranges)) {}
+    SearchMatch(SearchField matchedField, std::optional<QString> matchLabel, QString matchText,
+                std::vector<SearchTextRange> matchRanges)
+        : field(matchedField), label(matchLabel ? std::move(*matchLabel) : tavrine::label(matchedField)),
+          text(std::move(matchText)), ranges(std::move(matchRanges)) {}
 
     friend bool operator==(const SearchMatch&, const SearchMatch&) = default;
 };
