@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/library/TavrineEntryDraft.h"
+#include "core/store/YamlWriter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tavrine {
+
+// Turns a valid draft into a new entry file: <library>/<type folder>/<topics>/<slug>.md.
+// Stateless; never replaces an existing file.
+class MarkdownEntryWriter {
+public:
+    // The whole file text: "---", the front matter, "---" and the trimmed body when there is one.
+    // Throws TavrineError::database with the draft's validation message when it is invalid.
+    QString markdown(const TavrineEntryDraft& draft) const;
+
+    // Where write() would put the entry now: the first of slug.md, slug-2.md, ... that does not
+    // exist in the entry's folder. Creates nothing.
+    QString destinationPath(const TavrineEntryDraft& draft, const QString& rootPath) const;
+
+    // Validates and renders the draft, creates its folders and publishes the file under the first
+    // free name, never replacing a file that appeared meanwhile. Returns the file's path.
+    // Throws TavrineError for an invalid draft (before any folder is made) and IoError when a
+    // folder or the file cannot be created.
+    QString write(const TavrineEntryDraft& draft, const QString& rootPath) const;
+
+    // The file-name stem of a text: lower-cased letters, marks and digits, other runs as one "-";
+    // "entry" when nothing is left.
+    static QString slug(const QString& text);
+
+private:
+    static QString folderPath(const TavrineEntryDraft& draft, const QString& rootPath);
+    static QStringList topicComponents(const QString& topicPath);
+    static QStringList trimmedArray(const QStringList& texts);
+    static std::optional<yaml::Value> displayDictionary(const std::optional<TavrineDisplay>& display);
+    static QString fileStem(const TavrineEntryDraft& draft);
+};
+
+} // namespace tavrine

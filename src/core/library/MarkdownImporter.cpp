@@ -1,0 +1,165 @@
+#include "core/library/MarkdownImporter.h"
+
+#include "core/search/SearchEngine.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <numeric>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace tavrine {
+namespace {
+
+struct FolderEntry {
+    QByteArray name;
+    bool isFolder = false;
+};
+
+struct DirectoryCloser {
+    DIR* dir;
+    ~DirectoryCloser() { ::closedir(dir); }
+};
+
+bool isMarkdownName(const QByteArray& name) {
+    const qsizetype n = name.size();
+    return n > 3 && name[n - 3] == '.' && (name[n - 2] == 'm' || name[n - 2] == 'M') &&
+           (name[n - 1] == 'd' || name[n - 1] == 'D');
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+IoError unreadableLibrary(const QString& root) {
+    return IoError(u"The library folder "_qs + root + u" is missing or unreadable."_qs);
+}
+
+// The visible folders and Markdown files of one folder, in the order the file system lists them.
+// Hidden items (a leading dot) and symbolic links are passed over. Returns false when the
+// folder cannot be read. The kinds come from the listing itself, so no file is stat'ed here
+// unless the file system leaves the kind unknown.
+bool listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false;
+    DirectoryCloser closer{dir};
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            return errno == 0;
+        if (entry->d_name[0] == '.')
+            continue;
+        QByteArray name(entry->d_name);
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue; // removed while listing
+                throw IoError(u"Could not read "_qs + joinPath(folder, QFile::decodeName(name)) + u": "_qs +
+                              QString::fromLocal8Bit(std::strerror(errno)) + u"."_qs);
+            }
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR)
+            entries.push_back({std::move(name), true});
+        else if (type == DT_REG && isMarkdownName(name))
+            entries.push_back({std::move(name), false});
+    }
+}
+
+} // namespace
+
+MarkdownImporter::MarkdownImporter(MarkdownParser parser, std::shared_ptr<SearchEngine> store)
+    : parser_(parser), store_(std::move(store)) {
+    if (!store_)
+        throw std::invalid_argument("MarkdownImporter needs a search engine");
+}
+
+std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath) const {
+    // A missing or unreadable library must not look like an empty one: that would wipe the index.
+    const QString root = QDir::cleanPath(rootPath);
+    struct stat info {};
+    if (root.isEmpty() || ::stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw unreadableLibrary(root);
+
+    // Depth first, each folder in listing order, descending where a subfolder is met; only one
+    // folder is open at a time.
+    struct Frame {
+        QString path;
+        std::vector<FolderEntry> entries;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack(1);
+    stack.back().path = root;
+    if (!listFolder(root, stack.back().entries))
+        throw unreadableLibrary(root);
+
+    std::vector<QString> files;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const FolderEntry& entry = frame.entries[frame.next++];
+        QString path = joinPath(frame.path, QFile::decodeName(entry.name));
+        if (!entry.isFolder) {
+            files.push_back(std::move(path));
+            continue;
+        }
+        Frame child;
+        child.path = std::move(path);
+        // An unreadable subfolder is passed over.
+        if (listFolder(child.path, child.entries))
+            stack.push_back(std::move(child));
+    }
+
+    // Sort keys once per path instead of collating on every comparison.
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(files.size());
+    for (const QString& file : files)
+        keys.push_back(collator.sortKey(file));
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<QString> sorted;
+    sorted.reserve(files.size());
+    for (const std::size_t index : order)
+        sorted.push_back(std::move(files[index]));
+    return sorted;
+}
+
+ImportSummary MarkdownImporter::importDirectory(const QString& rootPath) {
+    const QString root = QDir::cleanPath(rootPath);
+    const std::vector<QString> files = scanMarkdownFiles(root);
+    std::vector<TavrineItem> entries;
+    entries.reserve(files.size());
+    ImportSummary summary;
+    for (const QString& file : files) {
+        try {
+            entries.push_back(parser_.parse(file, root));
+        } catch (const Error& error) {
+            summary.issues.push_back({file, error.description()});
+        }
+    }
+    store_->replaceAll(entries);
+    summary.importedCount = static_cast<std::int64_t>(entries.size());
+    return summary;
+}
+
+} // namespace tavrine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/library/ImportSummary.h"
+#include "core/library/MarkdownParser.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tavrine {
+
+class SearchEngine;
+
+// Imports a library folder in one pass: every Markdown file beneath it is parsed, and the entries
+// replace the engine's whole content in one call. A new importer is made for each rescan.
+class MarkdownImporter {
+public:
+    MarkdownImporter(MarkdownParser parser, std::shared_ptr<SearchEngine> store);
+
+    // Files the parser rejects become issues (full path and message) and the rest still import.
+    // Throws IoError, leaving the engine untouched, when the library folder is missing or
+    // unreadable; the engine's own errors pass through.
+    ImportSummary importDirectory(const QString& rootPath);
+
+private:
+    // The Markdown files beneath the folder, in the user's locale's case-insensitive path order.
+    std::vector<QString> scanMarkdownFiles(const QString& rootPath) const;
+
+    MarkdownParser parser_;
+    std::shared_ptr<SearchEngine> store_;
+};
+
+} // namespace tavrine

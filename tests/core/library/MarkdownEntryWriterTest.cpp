@@ -1,0 +1,329 @@
+#include "core/library/MarkdownEntryWriter.h"
+#include "core/library/MarkdownParser.h"
+#include "core/library/TavrineError.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace tavrine;
+
+namespace {
+
+TavrineEntryDraft commandDraft(const QString& name, const QString& command) {
+    TavrineEntryDraft draft;
+    draft.type = TavrineItemType::command;
+    draft.name = name;
+    draft.command = command;
+    return draft;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Every file and folder below `root`, relative, sorted.
+QStringList tree(const QString& root) {
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(QDir(root).relativeFilePath(it.next()));
+    paths.sort();
+    return paths;
+}
+
+// ---- File text ---------------------------------------------------------------------------------
+
+TEST(MarkdownEntryWriterTest, WritesTheExactFrontMatterOfACommand) {
+    TavrineEntryDraft draft = commandDraft(u"Status"_qs, u"git status"_qs);
+    draft.tags = {u"git"_qs};
+    const QString expected = u"---\ncommand: git status\nname: Status\nschema: tavrine/v1\ntags:\n- git\ntype: command\n---\n"_qs;
+    EXPECT_EQ(MarkdownEntryWriter().markdown(draft), expected);
+    draft.notes = u"\n  Shows the working tree.\n\n"_qs;
+    EXPECT_EQ(MarkdownEntryWriter().markdown(draft), expected + u"\nShows the working tree.\n"_qs);
+}
+
+TEST(MarkdownEntryWriterTest, QuotesTextThatWouldReadAsAnotherType) {
+    TavrineEntryDraft draft;
+    draft.type = TavrineItemType::bug;
+    draft.name = u"Git: Status"_qs;
+    draft.bugID = u"4711"_qs;
+    draft.tags = {u"yes"_qs};
+    draft.description = u"1.0"_qs;
+    EXPECT_EQ(MarkdownEntryWriter().markdown(draft), u"---\n"
+                                                     "bug_id: '4711'\n"
+                                                     "description: '1.0'\n"
+                                                     "name: 'Git: Status'\n"
+                                                     "schema: tavrine/v1\n"
+                                                     "tags:\n"
+                                                     "- 'yes'\n"
+                                                     "type: bug\n"
+                                                     "---\n"_qs);
+}
+
+TEST(MarkdownEntryWriterTest, EscapesNonAsciiTextAndWritesBlocks) {
+    TavrineEntryDraft draft;
+    draft.type = TavrineItemType::script;
+    draft.name = u"Caf\u00e9"_qs;
+    draft.scriptLanguage = u"sh"_qs;
+    draft.script = u"  echo a\necho b\n"_qs;
+    draft.notes = u"Body with caf\u00e9 stays as it is."_qs;
+    EXPECT_EQ(MarkdownEntryWriter().markdown(draft), u"---\n"
+                                                     "language: sh\n"
+                                                     "name: \"Caf\\xE9\"\n"
+                                                     "schema: tavrine/v1\n"
+                                                     "script: |-\n"
+                                                     "  echo a\n"
+                                                     "  echo b\n"
+                                                     "type: script\n"
+                                                     "---\n"
+                                                     "\n"
+                                                     "Body with caf\u00e9 stays as it is.\n"_qs);
+    draft.script = u"echo\ta\necho b"_qs;
+    EXPECT_TRUE(MarkdownEntryWriter().markdown(draft).contains(u"\nscript: \"echo\\ta\\necho b\"\n"_qs));
+}
+
+TEST(MarkdownEntryWriterTest, WritesVariantsDisplayAndListsAsTheyQualify) {
+    TavrineEntryDraft draft;
+    draft.type = TavrineItemType::commandGroup;
+    draft.name = u"Listing"_qs;
+    draft.commands = {{u"a"_qs, u"First"_qs, u"  "_qs, u"dropped"_qs}, {u"b"_qs, u" "_qs, u" ls "_qs, u" out \n"_qs}};
+    draft.expectedOutput = u"group"_qs;
+    draft.tags = {u" b "_qs, u""_qs, u"a"_qs, u"b"_qs};
+    draft.aliases = {u" "_qs, u"\n"_qs};
+    draft.display = TavrineDisplay{u" L "_qs, u" "_qs, std::nullopt, u"i.png"_qs, u"#FF0000"_qs};
+    EXPECT_EQ(MarkdownEntryWriter().markdown(draft), u"---\n"
+                                                     "commands:\n"
+                                                     "- command: ls\n"
+                                                     "  expected_output: out\n"
+                                                     "  name: Command 2\n"
+                                                     "display:\n"
+                                                     "  color: '#FF0000'\n"
+                                                     "  image_icon: i.png\n"
+                                                     "  label: L\n"
+                                                     "expected_output: group\n"
+                                                     "name: Listing\n"
+                                                     "schema: tavrine/v1\n"
+                                                     "tags:\n"
+                                                     "- b\n"
+                                                     "- a\n"
+                                                     "- b\n"
+                                                     "type: command-group\n"
+                                                     "---\n"_qs);
+    draft.display = TavrineDisplay{u" "_qs, std::nullopt, u""_qs, std::nullopt, u"\t"_qs};
+    EXPECT_FALSE(MarkdownEntryWriter().markdown(draft).contains(u"display"_qs));
+}
+
+TEST(MarkdownEntryWriterTest, AnInvalidDraftThrowsItsValidationMessage) {
+    TavrineEntryDraft draft = commandDraft(u"  "_qs, u"ls"_qs);
+    try {
+        MarkdownEntryWriter().markdown(draft);
+        FAIL() << "expected a TavrineError";
+    } catch (const TavrineError& error) {
+        EXPECT_EQ(error, TavrineError::database(u"Name is required."_qs));
+        EXPECT_EQ(error.description(), u"Name is required."_qs);
+    }
+}
+
+// ---- Names and folders -------------------------------------------------------------------------
+
+TEST(MarkdownEntryWriterTest, SlugKeepsLettersMarksAndDigits) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"Deploy", u"deploy"},
+        {u"Git & Tips", u"git-tips"},
+        {u"!!!", u"entry"},
+        {u"", u"entry"},
+        {u"  a  --  b__c  ", u"a-b-c"},
+        {u"-x-", u"x"},
+        {u"Caf\u00e9 \u00dcber", u"caf\u00e9-\u00fcber"},
+        {u"e\u0301t\u00e9", u"e\u0301t\u00e9"},           // a combining mark stays
+        {u"\u0130stanbul", u"i\u0307stanbul"},             // full lower-casing
+        {u"\u65e5\u672c \u0661\u0662", u"\u65e5\u672c-\u0661\u0662"},
+        {u"Deploy \U0001F680 now", u"deploy-now"},
+        {u"v1.2/../x", u"v1-2-x"},
+    };
+    for (const auto& [text, slug] : cases)
+        EXPECT_EQ(MarkdownEntryWriter::slug(QString::fromUtf16(text)), QString::fromUtf16(slug))
+            << QString::fromUtf16(text).toStdString();
+}
+
+class MarkdownEntryWriterFileTest : public ::testing::Test {
+protected:
+    QString root() const { return dir.path(); }
+    QString at(const QString& relative) const { return dir.filePath(relative); }
+
+    QTemporaryDir dir;
+    MarkdownEntryWriter writer;
+};
+
+TEST_F(MarkdownEntryWriterFileTest, PlacesEntriesByTypeTopicAndSlug) {
+    TavrineEntryDraft command = commandDraft(u"Status"_qs, u"git status"_qs);
+    command.topicPath = u"/ Dev Tools /git/../a:b\\c/./"_qs;
+    EXPECT_EQ(writer.destinationPath(command, root()), at(u"Commands/Dev Tools/git/a-b-c/status.md"_qs));
+    EXPECT_FALSE(QFileInfo::exists(at(u"Commands"_qs))) << "destinationPath creates nothing";
+    EXPECT_EQ(writer.write(command, root()), at(u"Commands/Dev Tools/git/a-b-c/status.md"_qs));
+
+    TavrineEntryDraft bug;
+    bug.type = TavrineItemType::bug;
+    bug.name = u"Login fails"_qs;
+    bug.bugID = u" 4711 "_qs;
+    EXPECT_EQ(writer.write(bug, root()), at(u"Bugs/4711.md"_qs));
+    EXPECT_TRUE(readAll(at(u"Bugs/4711.md"_qs)).contains("\nbug_id: '4711'\n"));
+
+    TavrineEntryDraft note;
+    note.type = TavrineItemType::note;
+    note.name = u"Caf\u00e9 Notes"_qs;
+    note.notes = u"x"_qs;
+    EXPECT_EQ(writer.write(note, root()), at(u"Notes/caf\u00e9-notes.md"_qs));
+}
+
+TEST_F(MarkdownEntryWriterFileTest, NeverReplacesAnExistingName) {
+    const TavrineEntryDraft deploy = commandDraft(u"Deploy"_qs, u"make deploy"_qs);
+    EXPECT_EQ(writer.write(deploy, root()), at(u"Commands/deploy.md"_qs));
+    EXPECT_EQ(writer.destinationPath(deploy, root()), at(u"Commands/deploy-2.md"_qs));
+    EXPECT_EQ(writer.write(deploy, root()), at(u"Commands/deploy-2.md"_qs));
+    EXPECT_EQ(writer.write(deploy, root()), at(u"Commands/deploy-3.md"_qs));
+    EXPECT_EQ(tree(root()), QStringList({u"Commands"_qs, u"Commands/deploy-2.md"_qs, u"Commands/deploy-3.md"_qs,
+                                         u"Commands/deploy.md"_qs}));
+}
+
+TEST_F(MarkdownEntryWriterFileTest, AFileThatAppearsAfterTheDestinationWasChosenIsKept) {
+    const TavrineEntryDraft deploy = commandDraft(u"Deploy"_qs, u"make deploy"_qs);
+    const QString chosen = writer.destinationPath(deploy, root());
+    // Someone else creates the chosen name (a file, a dangling link, a folder) before the write.
+    ASSERT_TRUE(QDir().mkpath(at(u"Commands"_qs)));
+    QFile other(chosen);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("theirs");
+    other.close();
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(at(u"Commands/deploy-2.md"_qs)).constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(at(u"Commands/deploy-3.md"_qs)));
+
+    EXPECT_EQ(writer.write(deploy, root()), at(u"Commands/deploy-4.md"_qs));
+    EXPECT_EQ(readAll(chosen), QByteArray("theirs"));
+    EXPECT_EQ(QFileInfo(at(u"Commands/deploy-2.md"_qs)).symLinkTarget(), at(u"Commands/nowhere"_qs));
+    EXPECT_TRUE(readAll(at(u"Commands/deploy-4.md"_qs)).startsWith("---\ncommand: make deploy\n"));
+    // No staging file is left behind.
+    EXPECT_EQ(tree(root()), QStringList({u"Commands"_qs, u"Commands/deploy-2.md"_qs, u"Commands/deploy-3.md"_qs,
+                                         u"Commands/deploy-4.md"_qs, u"Commands/deploy.md"_qs}));
+}
+
+TEST_F(MarkdownEntryWriterFileTest, AnInvalidDraftCreatesNoFolders) {
+    TavrineEntryDraft draft;
+    draft.type = TavrineItemType::script;
+    draft.name = u"Backup"_qs;
+    draft.topicPath = u"ops/nightly"_qs;
+    draft.scriptLanguage = u"bash"_qs;
+    try {
+        writer.write(draft, root());
+        FAIL() << "expected a TavrineError";
+    } catch (const TavrineError& error) {
+        EXPECT_EQ(error.description(), u"Script is required."_qs);
+    }
+    EXPECT_EQ(tree(root()), QStringList());
+}
+
+TEST_F(MarkdownEntryWriterFileTest, FailuresNameWhatCouldNotBeCreated) {
+    // A file where the type folder should be.
+    QFile blocker(at(u"Commands"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(writer.write(commandDraft(u"x"_qs, u"ls"_qs), root()), IoError);
+
+    // A NUL cannot sneak a ".." past the topic cleaning.
+    TavrineEntryDraft note;
+    note.type = TavrineItemType::note;
+    note.name = u"x"_qs;
+    note.notes = u"x"_qs;
+    note.topicPath = u".."_qs + QChar(0) + u"x/.."_qs + QChar(0) + u"x"_qs;
+    EXPECT_THROW(writer.write(note, root()), IoError);
+    EXPECT_EQ(tree(root()), QStringList({u"Commands"_qs}));
+}
+
+// ---- Round trips --------------------------------------------------------------------------------
+
+// Tricky texts for every field: typed words, indicators, non-ASCII, several lines, tabs.
+const QStringList trickyTexts{u"yes"_qs,         u"1.0"_qs,          u"2024-05-01"_qs, u"~"_qs,
+                              u"Git: Status"_qs, u"#hash"_qs,        u"- dash"_qs,     u"'quoted'"_qs,
+                              u"Caf\u00e9 \U0001F600"_qs, u"two\nlines"_qs, u"tab\tand\nline"_qs, u"@at *star &amp"_qs};
+
+class WriterRoundTripTest : public ::testing::TestWithParam<TavrineItemType> {};
+
+TEST_P(WriterRoundTripTest, TheParserReadsBackWhatTheWriterWrote) {
+    QTemporaryDir dir;
+    for (const QString& tricky : trickyTexts) {
+        SCOPED_TRACE(tricky.toStdString());
+        TavrineEntryDraft draft;
+        draft.type = GetParam();
+        draft.topicPath = u"Topic/Sub"_qs;
+        draft.name = u"  "_qs + tricky + u" name"_qs;
+        draft.description = tricky;
+        draft.tags = {tricky, u" "_qs, u"plain"_qs};
+        draft.aliases = {tricky};
+        draft.display = TavrineDisplay{tricky, u"star"_qs, u"a.svg"_qs, u"b.png"_qs, u"#ABCDEF"_qs};
+        draft.notes = u"Body: "_qs + tricky;
+        draft.command = tricky;
+        draft.commands = {{u"1"_qs, u""_qs, u"ls"_qs, tricky}, {u"2"_qs, tricky, tricky, u""_qs}};
+        draft.expectedOutput = tricky;
+        draft.bugID = tricky;
+        draft.workaround = tricky;
+        draft.resolution = tricky;
+        draft.scriptLanguage = tricky;
+        draft.script = tricky + u"\nsecond line"_qs;
+
+        const QString path = MarkdownEntryWriter().write(draft, dir.path());
+        const TavrineItem item = MarkdownParser().parse(path, dir.path());
+        EXPECT_EQ(item.type, draft.type);
+        EXPECT_EQ(item.name, draft.name.trimmed());
+        EXPECT_EQ(item.description, tricky);
+        EXPECT_EQ(item.tags, QStringList({tricky, u"plain"_qs}));
+        EXPECT_EQ(item.aliases, QStringList({tricky}));
+        EXPECT_EQ(item.display, (TavrineDisplay{tricky, u"star"_qs, u"a.svg"_qs, u"b.png"_qs, u"#abcdef"_qs}));
+        EXPECT_EQ(item.notes, draft.notes);
+        EXPECT_EQ(item.relativePath, QDir(dir.path()).relativeFilePath(path));
+        EXPECT_EQ(item.topics.mid(1), QStringList({u"Topic"_qs, u"Sub"_qs}));
+        switch (draft.type) {
+        case TavrineItemType::command:
+            EXPECT_EQ(item.command, tricky);
+            EXPECT_EQ(item.expectedOutput, tricky);
+            break;
+        case TavrineItemType::commandGroup:
+            ASSERT_EQ(item.commands.size(), 2u);
+            EXPECT_EQ(item.commands[0].name, u"Command 1"_qs);
+            EXPECT_EQ(item.commands[0].command, u"ls"_qs);
+            EXPECT_EQ(item.commands[0].expectedOutput, tricky);
+            EXPECT_EQ(item.commands[1].name, tricky);
+            EXPECT_EQ(item.commands[1].command, tricky);
+            EXPECT_EQ(item.commands[1].expectedOutput, u""_qs);
+            EXPECT_EQ(item.expectedOutput, tricky);
+            break;
+        case TavrineItemType::bug:
+            EXPECT_EQ(item.bugID, tricky);
+            EXPECT_EQ(item.workaround, tricky);
+            EXPECT_EQ(item.resolution, tricky);
+            break;
+        case TavrineItemType::script:
+            EXPECT_EQ(item.scriptLanguage, tricky);
+            EXPECT_EQ(item.script, draft.script);
+            break;
+        case TavrineItemType::note:
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WriterRoundTripTest, ::testing::ValuesIn(allTavrineItemTypes),
+                         [](const ::testing::TestParamInfo<TavrineItemType>& param) {
+                             return rawValue(param.param).remove(u'-').toStdString();
+                         });
+
+} // namespace

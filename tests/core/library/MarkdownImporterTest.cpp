@@ -1,0 +1,230 @@
+#include "core/library/MarkdownImporter.h"
+#include "core/search/SearchEngine.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tavrine;
+
+namespace tavrine {
+void PrintTo(const ImportIssue& issue, std::ostream* out) {
+    *out << '{' << issue.path.toStdString() << ", " << issue.message.toStdString() << '}';
+}
+} // namespace tavrine
+
+namespace {
+
+// Records what the importer hands over; can be told to fail.
+class RecordingEngine : public SearchEngine {
+public:
+    void replaceAll(const std::vector<TavrineItem>& items) override {
+        ++replaceAllCalls;
+        if (failReplaceAll)
+            throw Error(u"The database is locked."_qs);
+        content = items;
+    }
+    void upsert(const TavrineItem&) override { throw std::logic_error("not used by the import"); }
+    void deleteSourcePaths(const QStringList&) override { throw std::logic_error("not used by the import"); }
+    std::vector<SearchResult> search(const QString&, std::int64_t) override { return {}; }
+    void recordCopy(const QString&) override {}
+    std::int64_t countItems() override { return static_cast<std::int64_t>(content.size()); }
+    std::vector<TavrineItem> allItems() override { return content; }
+
+    QStringList relativePaths() const {
+        QStringList paths;
+        for (const TavrineItem& item : content)
+            paths.append(item.relativePath);
+        return paths;
+    }
+
+    int replaceAllCalls = 0;
+    bool failReplaceAll = false;
+    std::vector<TavrineItem> content;
+};
+
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir())
+            ASSERT_TRUE(QDir().mkpath(target));
+        else
+            ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
+    }
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QByteArray noteFile = "---\nschema: tavrine/v1\ntype: note\nname: A note\n---\nBody.\n";
+
+class MarkdownImporterTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    ImportSummary import(const QString& root) { return MarkdownImporter(MarkdownParser(), engine).importDirectory(root); }
+    QString at(const QString& relative) const { return library.filePath(relative); }
+
+    QTemporaryDir library;
+    std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+};
+
+TEST_F(MarkdownImporterTest, ImportsTheFixtureLibraryAndReportsEveryBrokenFile) {
+    copyTree(QStringLiteral(TAVRINE_TEST_DATA_DIR "/library"), library.path());
+    // Too large to keep in the repository: one byte over the limit.
+    writeFile(at(u"Broken/huge.md"_qs), noteFile + QByteArray(MarkdownParser::maxFileSize, 'x'));
+
+    const ImportSummary summary = import(library.path());
+
+    EXPECT_EQ(engine->replaceAllCalls, 1);
+    EXPECT_EQ(summary.importedCount, 10);
+    EXPECT_EQ(engine->relativePaths(),
+              QStringList({u"archive.md/inside.md"_qs, u"Bugs/4711.md"_qs, u"Commands/Containers/docker-ps.md"_qs,
+                           u"Commands/git-status.md"_qs, u"Groups/git-log.md"_qs,
+                           u"Notes/Caf\u00e9/\u00fcber-notiz.md"_qs, u"Notes/Upper.MD"_qs,
+                           u"Notes/windows-crlf.md"_qs, u"Scripts/backup.md"_qs, u"Scripts/crlf-script.md"_qs}))
+        << "hidden items, other extensions and broken files stay out";
+    const std::vector<ImportIssue> expectedIssues{
+        {at(u"Broken/alias-bomb.md"_qs), u"alias-bomb.md is missing required field bug_id."_qs},
+        {at(u"Broken/bad-yaml.md"_qs),
+         u"bad-yaml.md has malformed YAML: did not find expected ',' or ']' while parsing a flow sequence at line 5, column 1."_qs},
+        {at(u"Broken/deep-nesting.md"_qs),
+         u"deep-nesting.md has malformed YAML: nesting is deeper than 512 levels at line 5, column 515."_qs},
+        {at(u"Broken/huge.md"_qs), u"huge.md is larger than 8 MiB."_qs},
+        {at(u"Broken/invalid-utf8.md"_qs), u"invalid-utf8.md is not valid UTF-8 text."_qs},
+        {at(u"Broken/missing-name.md"_qs), u"missing-name.md is missing required field name."_qs},
+        {at(u"Broken/no-front-matter.md"_qs), u"no-front-matter.md is missing YAML front matter."_qs},
+        {at(u"Broken/numeric-bug-id.md"_qs), u"numeric-bug-id.md is missing required field bug_id."_qs},
+        {at(u"Broken/unknown-type.md"_qs), u"unknown-type.md has invalid type snippet."_qs},
+        {at(u"Broken/wrong-schema.md"_qs), u"wrong-schema.md uses unsupported schema tavrine/v2."_qs},
+    };
+    EXPECT_EQ(summary.issues, expectedIssues);
+}
+
+TEST_F(MarkdownImporterTest, FixtureEntriesCarryTheirFields) {
+    copyTree(QStringLiteral(TAVRINE_TEST_DATA_DIR "/library"), library.path());
+    import(library.path());
+    std::map<QString, TavrineItem> byPath;
+    for (const TavrineItem& item : engine->content)
+        byPath[item.relativePath] = item;
+
+    const TavrineItem& docker = byPath.at(u"Commands/Containers/docker-ps.md"_qs);
+    EXPECT_EQ(docker.command, u"docker ps --format '{{.Names}}'"_qs);
+    EXPECT_EQ(docker.expectedOutput, u"web\ndb\n"_qs);
+    EXPECT_EQ(docker.topics, QStringList({u"Commands"_qs, u"Containers"_qs}));
+    EXPECT_EQ(docker.display->color, u"#1d63ed"_qs);
+    EXPECT_EQ(docker.sourcePath, at(u"Commands/Containers/docker-ps.md"_qs));
+
+    const TavrineItem& group = byPath.at(u"Groups/git-log.md"_qs);
+    ASSERT_EQ(group.commands.size(), 2u);
+    EXPECT_EQ(group.commands[1].name, u"Command 2"_qs);
+    EXPECT_EQ(group.primaryCopyText(), u"git log --oneline"_qs);
+
+    EXPECT_EQ(byPath.at(u"Bugs/4711.md"_qs).primaryCopyText(), u"4711"_qs);
+    EXPECT_EQ(byPath.at(u"Bugs/4711.md"_qs).expectedOutput, u""_qs);
+
+    const TavrineItem& note = byPath.at(u"Notes/Caf\u00e9/\u00fcber-notiz.md"_qs);
+    EXPECT_EQ(note.name, u"\u00dcber Zeichen"_qs);
+    EXPECT_EQ(note.tags, QStringList({u"Stra\u00dfe"_qs, u"\u65e5\u672c\u8a9e"_qs}));
+    EXPECT_EQ(note.topics, QStringList({u"Notes"_qs, u"Caf\u00e9"_qs}));
+    EXPECT_EQ(note.notes, u"Ein Absatz mit Umlauten: \u00e4\u00f6\u00fc \u00df.\n\nZweiter Absatz \U0001F600."_qs);
+
+    // Windows line ends read as single breaks: no blank line is gained anywhere.
+    EXPECT_EQ(byPath.at(u"Notes/windows-crlf.md"_qs).notes, u"First line\nSecond line\n\nAfter a blank line"_qs);
+    const TavrineItem& script = byPath.at(u"Scripts/crlf-script.md"_qs);
+    EXPECT_EQ(script.script, u"Get-Process\nStop-Process -Name x"_qs);
+    EXPECT_EQ(script.notes, u"Body line one\nBody line two"_qs);
+}
+
+TEST_F(MarkdownImporterTest, ImportsOnlyVisibleMarkdownFilesInPathOrder) {
+    writeFile(at(u"Notes/a.md"_qs), noteFile);
+    writeFile(at(u"Notes/B.MD"_qs), noteFile);
+    writeFile(at(u"Notes/c.markdown"_qs), noteFile);
+    writeFile(at(u"Notes/md"_qs), noteFile);
+    writeFile(at(u".hidden/d.md"_qs), noteFile);
+    writeFile(at(u".e.md"_qs), noteFile);
+    ASSERT_EQ(::symlink("a.md", QFile::encodeName(at(u"Notes/link.md"_qs)).constData()), 0);
+    ASSERT_EQ(::symlink("Notes", QFile::encodeName(at(u"Linked"_qs)).constData()), 0);
+
+    EXPECT_EQ(import(library.path()), (ImportSummary{2, {}}));
+    EXPECT_EQ(engine->relativePaths(), QStringList({u"Notes/a.md"_qs, u"Notes/B.MD"_qs}));
+}
+
+TEST_F(MarkdownImporterTest, PathsEqualButForCaseKeepTheirListingOrder) {
+    writeFile(at(u"x/Readme.md"_qs), noteFile);
+    writeFile(at(u"x/README.md"_qs), noteFile);
+    writeFile(at(u"x/readme.md"_qs), noteFile);
+    const QStringList listed = QDir(at(u"x"_qs)).entryList(QDir::Files, QDir::Unsorted);
+    import(library.path());
+    QStringList imported;
+    for (const TavrineItem& item : engine->content)
+        imported.append(QFileInfo(item.sourcePath).fileName());
+    EXPECT_EQ(imported, listed);
+}
+
+TEST_F(MarkdownImporterTest, AnEmptyLibraryEmptiesTheEngine) {
+    engine->content.push_back(TavrineItem{});
+    EXPECT_EQ(import(library.path()), (ImportSummary{0, {}}));
+    EXPECT_EQ(engine->replaceAllCalls, 1);
+    EXPECT_TRUE(engine->content.empty());
+}
+
+TEST_F(MarkdownImporterTest, AMissingLibraryFolderLeavesTheEngineAlone) {
+    engine->content.push_back(TavrineItem{});
+    writeFile(at(u"file.md"_qs), noteFile);
+    for (const QString& root : {at(u"gone"_qs), at(u"file.md"_qs), QString()}) {
+        SCOPED_TRACE(root.toStdString());
+        try {
+            import(root);
+            FAIL() << "expected an IoError";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.description(), u"The library folder "_qs + root + u" is missing or unreadable."_qs);
+        }
+    }
+    EXPECT_EQ(engine->replaceAllCalls, 0);
+    EXPECT_EQ(engine->content.size(), 1u);
+}
+
+TEST_F(MarkdownImporterTest, UnreadableFoldersInsideTheLibraryArePassedOver) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    writeFile(at(u"open/a.md"_qs), noteFile);
+    writeFile(at(u"closed/b.md"_qs), noteFile);
+    ASSERT_EQ(::chmod(QFile::encodeName(at(u"closed"_qs)).constData(), 0), 0);
+    const ImportSummary summary = import(library.path());
+    ::chmod(QFile::encodeName(at(u"closed"_qs)).constData(), 0755);
+    EXPECT_EQ(summary, (ImportSummary{1, {}}));
+}
+
+TEST_F(MarkdownImporterTest, AnEngineFailureEndsTheImport) {
+    writeFile(at(u"a.md"_qs), noteFile);
+    engine->failReplaceAll = true;
+    EXPECT_THROW(import(library.path()), Error);
+}
+
+TEST_F(MarkdownImporterTest, RootGivenWithATrailingSlashOrDotsGivesCleanPaths) {
+    writeFile(at(u"Notes/a.md"_qs), noteFile);
+    import(library.path() + u"/Notes/../"_qs);
+    ASSERT_EQ(engine->content.size(), 1u);
+    EXPECT_EQ(engine->content[0].sourcePath, at(u"Notes/a.md"_qs));
+    EXPECT_EQ(engine->content[0].relativePath, u"Notes/a.md"_qs);
+}
+
+} // namespace
