@@ -12,7 +12,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <numeric>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -126,22 +125,12 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
             stack.push_back(std::move(child));
     }
 
-    // Sort keys once per path instead of collating on every comparison.
+    // Comparing the paths directly beats building sort keys: they share long prefixes.
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(files.size());
-    for (const QString& file : files)
-        keys.push_back(collator.sortKey(file));
-    std::vector<std::size_t> order(files.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
-    std::vector<QString> sorted;
-    sorted.reserve(files.size());
-    for (const std::size_t index : order)
-        sorted.push_back(std::move(files[index]));
-    return sorted;
+    std::stable_sort(files.begin(), files.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return files;
 }
 
 ImportSummary MarkdownImporter::importDirectory(const QString& rootPath) {
