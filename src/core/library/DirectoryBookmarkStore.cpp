@@ -11,12 +11,15 @@
 namespace tavrine {
 namespace {
 
-bool isFolder(const QString& path) { return QDir::isAbsolutePath(path) && QFileInfo(path).isDir(); }
+bool isFolder(const QString& path) {
+    return QDir::isAbsolutePath(path) && QFileInfo(path).isDir();
+}
 
 } // namespace
 
 DirectoryBookmarkStore::DirectoryBookmarkStore(QString key, std::shared_ptr<QSettings> defaults)
-    : key_(std::move(key)), defaults_(std::move(defaults)) {
+    : key_(std::move(key))
+    , defaults_(std::move(defaults)) {
     if (!defaults_)
         throw std::invalid_argument("DirectoryBookmarkStore needs a settings object");
 }
@@ -24,7 +27,8 @@ DirectoryBookmarkStore::DirectoryBookmarkStore(QString key, std::shared_ptr<QSet
 void DirectoryBookmarkStore::save(const QString& folderPath) {
     const QString path = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
     if (folderPath.isEmpty() || !isFolder(path))
-        throw IoError(u"Could not remember the library folder "_qs + folderPath + u": it is not a folder."_qs);
+        throw IoError(u"Could not remember the library folder "_qs + folderPath +
+                      u": it is not a folder."_qs);
     defaults_->setValue(key_, QFile::encodeName(path));
     defaults_->sync();
     if (defaults_->status() != QSettings::NoError)

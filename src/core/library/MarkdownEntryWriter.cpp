@@ -41,7 +41,9 @@ QString candidateName(const QString& stem, qint64 number) {
     return number == 1 ? stem + u".md"_qs : stem + u'-' + QString::number(number) + u".md"_qs;
 }
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 IoError writeError(const QString& path, int error) {
     return IoError(u"Could not write "_qs + path + u": "_qs + systemError(error) + u"."_qs);
@@ -68,18 +70,21 @@ public:
     StagedFile(const QString& folder, const QByteArray& data) {
         const QByteArray folderPath = QFile::encodeName(folder);
         for (int attempt = 0; fd_ < 0; ++attempt) {
-            path_ = folderPath + "/.tavrine-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
-                    ".tmp";
+            path_ = folderPath + "/.tavrine-" +
+                    QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
             fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt >= 100))
-                throw IoError(u"Could not create a file in "_qs + folder + u": "_qs + systemError(errno) + u"."_qs);
+                throw IoError(u"Could not create a file in "_qs + folder + u": "_qs + systemError(errno) +
+                              u"."_qs);
         }
         if (!writeAll(fd_, data) || ::fsync(fd_) != 0)
-            throw IoError(u"Could not write a file in "_qs + folder + u": "_qs + systemError(errno) + u"."_qs);
+            throw IoError(u"Could not write a file in "_qs + folder + u": "_qs + systemError(errno) +
+                          u"."_qs);
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)
-            throw IoError(u"Could not write a file in "_qs + folder + u": "_qs + systemError(errno) + u"."_qs);
+            throw IoError(u"Could not write a file in "_qs + folder + u": "_qs + systemError(errno) +
+                          u"."_qs);
     }
     ~StagedFile() {
         if (fd_ >= 0)
@@ -102,7 +107,8 @@ enum class Publish { done, exists, unsupported };
 
 // Gives the staged file the name `destination` unless something already has it.
 Publish renameNoReplace(StagedFile& staged, const QByteArray& destination, const QString& shownPath) {
-    if (::renameat2(AT_FDCWD, staged.path().constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(AT_FDCWD, staged.path().constData(), AT_FDCWD, destination.constData(),
+                    RENAME_NOREPLACE) == 0) {
         staged.consumed();
         return Publish::done;
     }
@@ -192,7 +198,8 @@ QStringList MarkdownEntryWriter::trimmedArray(const QStringList& texts) {
     return result;
 }
 
-std::optional<yaml::Value> MarkdownEntryWriter::displayDictionary(const std::optional<TavrineDisplay>& display) {
+std::optional<yaml::Value>
+MarkdownEntryWriter::displayDictionary(const std::optional<TavrineDisplay>& display) {
     if (!display)
         return std::nullopt;
     std::vector<yaml::Value::Entry> entries;
@@ -219,7 +226,9 @@ QString MarkdownEntryWriter::markdown(const TavrineEntryDraft& draft) const {
     const auto add = [&](const char16_t* key, Value value) {
         entries.emplace_back(QString::fromUtf16(key), std::move(value));
     };
-    const auto addText = [&](const char16_t* key, const QString& text) { add(key, Value::text(text.trimmed())); };
+    const auto addText = [&](const char16_t* key, const QString& text) {
+        add(key, Value::text(text.trimmed()));
+    };
     const auto addUnlessBlank = [&](const char16_t* key, const QString& text) {
         if (!text::isBlank(text))
             addText(key, text);
@@ -255,7 +264,8 @@ QString MarkdownEntryWriter::markdown(const TavrineEntryDraft& draft) const {
             if (text::isBlank(variant.command))
                 continue;
             // Unnamed variants are numbered by their place in the whole list, skipped ones included.
-            const QString name = text::isBlank(variant.name) ? u"Command %1"_qs.arg(i + 1) : variant.name.trimmed();
+            const QString name =
+                text::isBlank(variant.name) ? u"Command %1"_qs.arg(i + 1) : variant.name.trimmed();
             std::vector<Value::Entry> fields{{u"command"_qs, Value::text(variant.command.trimmed())},
                                              {u"name"_qs, Value::text(name)}};
             if (!text::isBlank(variant.expectedOutput))
@@ -316,7 +326,8 @@ QString MarkdownEntryWriter::write(const TavrineEntryDraft& draft, const QString
     const QByteArray data = markdown(draft).toUtf8();
     const QString folder = folderPath(draft, rootPath);
     if (folder.contains(QChar(0)))
-        throw IoError(u"Could not create the folder "_qs + folder + u": the path contains a NUL character."_qs);
+        throw IoError(u"Could not create the folder "_qs + folder +
+                      u": the path contains a NUL character."_qs);
     if (!QDir().mkpath(folder))
         throw IoError(u"Could not create the folder "_qs + folder + u"."_qs);
 

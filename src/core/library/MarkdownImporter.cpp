@@ -81,7 +81,8 @@ bool listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
 } // namespace
 
 MarkdownImporter::MarkdownImporter(MarkdownParser parser, std::shared_ptr<SearchEngine> store)
-    : parser_(parser), store_(std::move(store)) {
+    : parser_(parser)
+    , store_(std::move(store)) {
     if (!store_)
         throw std::invalid_argument("MarkdownImporter needs a search engine");
 }

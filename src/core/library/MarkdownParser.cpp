@@ -25,7 +25,13 @@ const QString schemaV1 = u"tavrine/v1"_qs;
 // Windows line ends reads exactly like the same file with "\n".
 bool isLineBreak(QChar c) {
     switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;
@@ -86,7 +92,8 @@ const QString& textOf(const yaml::Node* value) {
 MarkdownParser::FileText MarkdownParser::readFile(const QString& filePath) {
     const QByteArray encoded = QFile::encodeName(filePath);
     if (encoded.contains('\0'))
-        throw IoError(u"Could not read "_qs + lastPathComponent(filePath) + u": the path contains a NUL character."_qs);
+        throw IoError(u"Could not read "_qs + lastPathComponent(filePath) +
+                      u": the path contains a NUL character."_qs);
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below as not a regular file.
     FileDescriptor file{::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
@@ -95,9 +102,11 @@ MarkdownParser::FileText MarkdownParser::readFile(const QString& filePath) {
     if (::fstat(file.fd, &info) != 0)
         throw readError(filePath, errno);
     if (!S_ISREG(info.st_mode))
-        throw IoError(u"Could not read "_qs + lastPathComponent(filePath) + u": it is not a regular file."_qs);
+        throw IoError(u"Could not read "_qs + lastPathComponent(filePath) +
+                      u": it is not a regular file."_qs);
     const auto tooLarge = [&] {
-        return IoError(lastPathComponent(filePath) + u" is larger than %1 MiB."_qs.arg(maxFileSize / (1024 * 1024)));
+        return IoError(lastPathComponent(filePath) +
+                       u" is larger than %1 MiB."_qs.arg(maxFileSize / (1024 * 1024)));
     };
     if (info.st_size > maxFileSize)
         throw tooLarge();
@@ -157,7 +166,8 @@ MarkdownParser::FrontMatter MarkdownParser::splitFrontMatter(const QString& text
             FrontMatter result;
             result.yaml = withLineFeeds(QStringView(text).sliced(yamlStart, previousLineEnd - yamlStart));
             if (lineEnd < n)
-                result.body = withLineFeeds(QStringView(text).sliced(afterLineBreak(text, lineEnd)).trimmed());
+                result.body =
+                    withLineFeeds(QStringView(text).sliced(afterLineBreak(text, lineEnd)).trimmed());
             return result;
         }
         if (lineEnd == n)
@@ -202,8 +212,8 @@ std::optional<TavrineDisplay> MarkdownParser::displayValue(const yaml::Node* val
     if (!value || !value->isTextKeyedMapping())
         return std::nullopt;
     TavrineDisplay display{nonEmptyString(value->find(u"label")), nonEmptyString(value->find(u"icon")),
-                           nonEmptyString(value->find(u"svg_icon")), nonEmptyString(value->find(u"image_icon")),
-                           nonEmptyString(value->find(u"color"))};
+                           nonEmptyString(value->find(u"svg_icon")),
+                           nonEmptyString(value->find(u"image_icon")), nonEmptyString(value->find(u"color"))};
     if (display.color)
         display.color = display.color->toLower();
     if (!display.label && !display.icon && !display.svgIcon && !display.imageIcon && !display.color)
@@ -224,7 +234,8 @@ std::vector<TavrineCommand> MarkdownParser::commandArray(const yaml::Node* value
         if (!command)
             throw TavrineError::missingRequiredField(filePath, u"commands[%1].command"_qs.arg(i));
         QString name = nonEmptyString(item->find(u"name")).value_or(u"Command %1"_qs.arg(i + 1));
-        commands.push_back({newUuidText(), std::move(name), std::move(*command), textOf(item->find(u"expected_output"))});
+        commands.push_back(
+            {newUuidText(), std::move(name), std::move(*command), textOf(item->find(u"expected_output"))});
     }
     return commands;
 }
@@ -236,7 +247,8 @@ QString MarkdownParser::relativePath(const QString& filePath, const QString& roo
     QStringView rest;
     if (root == u"/" && file.startsWith(u'/'))
         rest = QStringView(file);
-    else if (!root.isEmpty() && file.startsWith(root) && (file.size() == root.size() || file[root.size()] == u'/'))
+    else if (!root.isEmpty() && file.startsWith(root) &&
+             (file.size() == root.size() || file[root.size()] == u'/'))
         rest = QStringView(file).sliced(root.size());
     else
         return lastPathComponent(filePath);

@@ -19,7 +19,17 @@ public:
 
 // What a scalar resolves to. Quoted scalars are always text; plain ones follow the YAML 1.1
 // implicit typing (null, booleans, numbers, timestamps, the merge key "<<" and the value key "=").
-enum class ScalarType : std::uint8_t { text, null, boolean, integer, floating, timestamp, merge, value, tagged };
+enum class ScalarType : std::uint8_t {
+    text,
+    null,
+    boolean,
+    integer,
+    floating,
+    timestamp,
+    merge,
+    value,
+    tagged
+};
 
 // One node of a loaded document. An alias points at the anchored node itself, so repeated
 // anchors are shared, never copied, and a document stays linear in the size of its text.

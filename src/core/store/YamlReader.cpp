@@ -30,10 +30,18 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isDigitOrUnderscore(char c) { return isDigit(c) || c == '_'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
-bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isDigitOrUnderscore(char c) {
+    return isDigit(c) || c == '_';
+}
+bool isSign(char c) {
+    return c == '+' || c == '-';
+}
+bool isSpaceOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
 
 template <typename Predicate> bool allOf(std::string_view s, Predicate predicate) {
     return std::all_of(s.begin(), s.end(), predicate);
@@ -65,13 +73,15 @@ std::size_t sexagesimalGroupsEnd(std::string_view s, std::size_t j) {
 }
 
 bool isBoolean(std::string_view s) {
-    static constexpr std::array<std::string_view, 18> words{"yes",  "Yes",  "YES",   "no",    "No",    "NO",
-                                                            "true", "True", "TRUE",  "false", "False", "FALSE",
-                                                            "on",   "On",   "ON",    "off",   "Off",   "OFF"};
+    static constexpr std::array<std::string_view, 18> words{"yes",  "Yes",  "YES",  "no",    "No",    "NO",
+                                                            "true", "True", "TRUE", "false", "False", "FALSE",
+                                                            "on",   "On",   "ON",   "off",   "Off",   "OFF"};
     return std::find(words.begin(), words.end(), s) != words.end();
 }
 
-bool isNull(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
+bool isNull(std::string_view s) {
+    return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL";
+}
 
 bool isInteger(std::string_view s) {
     const std::string_view r = (!s.empty() && isSign(s[0])) ? s.substr(1) : s;
@@ -221,16 +231,9 @@ bool isTimestamp(std::string_view s) {
 
 ScalarType resolvePlain(std::string_view s) {
     // Every typed form starts with one of these characters (or is empty); anything else is text.
-    if (!s.empty()) {
-        switch (s[0]) {
-        case 'y': case 'Y': case 'n': case 'N': case 't': case 'T': case 'f': case 'F': case 'o': case 'O':
-        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-        case '+': case '-': case '.': case '~': case '<': case '=':
-            break;
-        default:
-            return ScalarType::text;
-        }
-    }
+    constexpr std::string_view typedStarts = "yYnNtTfFoO0123456789+-.~<=";
+    if (!s.empty() && typedStarts.find(s[0]) == npos)
+        return ScalarType::text;
     if (isBoolean(s))
         return ScalarType::boolean;
     if (isInteger(s))
@@ -302,7 +305,9 @@ struct Event {
     ~Event() { yaml_event_delete(&event); }
 };
 
-QString latin1(const char* text) { return text ? QString::fromLatin1(text) : QString(); }
+QString latin1(const char* text) {
+    return text ? QString::fromLatin1(text) : QString();
+}
 
 } // namespace
 
@@ -311,7 +316,9 @@ QString latin1(const char* text) { return text ? QString::fromLatin1(text) : QSt
 class DocumentBuilder {
 public:
     DocumentBuilder(QByteArrayView utf8, QStringView sourceName, int firstLine)
-        : utf8_(utf8), sourceName_(sourceName), firstLine_(firstLine) {}
+        : utf8_(utf8)
+        , sourceName_(sourceName)
+        , firstLine_(firstLine) {}
 
     Document build() {
         Parser p;
@@ -335,9 +342,10 @@ public:
             case YAML_ALIAS_EVENT: {
                 const auto found = anchors_.find(reinterpret_cast<const char*>(event.data.alias.anchor));
                 if (found == anchors_.end())
-                    throw errorAt(u"found undefined alias "_qs +
-                                      QString::fromUtf8(reinterpret_cast<const char*>(event.data.alias.anchor)),
-                                  event.start_mark);
+                    throw errorAt(
+                        u"found undefined alias "_qs +
+                            QString::fromUtf8(reinterpret_cast<const char*>(event.data.alias.anchor)),
+                        event.start_mark);
                 attach(found->second);
                 break;
             }
@@ -383,7 +391,8 @@ private:
     void open(Node::Kind kind, const yaml_char_t* anchor, const yaml_mark_t& mark) {
         if (open_.size() >= static_cast<std::size_t>(maxDepth))
             throw errorAt(u"nesting is deeper than %1 levels"_qs.arg(maxDepth), mark);
-        open_.push_back({&newNode(kind), anchor ? std::string(reinterpret_cast<const char*>(anchor)) : std::string()});
+        open_.push_back(
+            {&newNode(kind), anchor ? std::string(reinterpret_cast<const char*>(anchor)) : std::string()});
     }
 
     void close(const yaml_mark_t& mark) {
@@ -487,7 +496,8 @@ private:
             problem += u" "_qs + latin1(parser.context);
         if (parser.error == YAML_READER_ERROR) {
             // Reader errors carry a byte offset instead of a mark.
-            const std::size_t offset = std::min(parser.problem_offset, static_cast<std::size_t>(utf8_.size()));
+            const std::size_t offset =
+                std::min(parser.problem_offset, static_cast<std::size_t>(utf8_.size()));
             const QByteArrayView before = utf8_.first(static_cast<qsizetype>(offset));
             const auto line = static_cast<std::size_t>(before.count('\n'));
             const qsizetype lineStart = before.lastIndexOf('\n') + 1;

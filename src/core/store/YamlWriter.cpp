@@ -48,13 +48,15 @@ struct Emitter {
 };
 
 int appendOutput(void* data, unsigned char* buffer, size_t size) {
-    static_cast<QByteArray*>(data)->append(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    static_cast<QByteArray*>(data)->append(reinterpret_cast<const char*>(buffer),
+                                           static_cast<qsizetype>(size));
     return 1;
 }
 
 class Writer {
 public:
-    explicit Writer(yaml_emitter_t& emitter) : emitter_(emitter) {}
+    explicit Writer(yaml_emitter_t& emitter)
+        : emitter_(emitter) {}
 
     void document(const Value& root) {
         yaml_event_t event;
@@ -118,7 +120,8 @@ private:
         if (utf8.size() > std::numeric_limits<int>::max())
             throw YamlError(u"Could not write YAML: a text is too long."_qs);
         yaml_event_t event;
-        if (!yaml_scalar_event_initialize(&event, nullptr, nullptr, reinterpret_cast<yaml_char_t*>(utf8.data()),
+        if (!yaml_scalar_event_initialize(&event, nullptr, nullptr,
+                                          reinterpret_cast<yaml_char_t*>(utf8.data()),
                                           static_cast<int>(utf8.size()), 1, 1, style))
             throw YamlError(u"Could not write YAML: out of memory."_qs);
         send(event);
@@ -127,7 +130,8 @@ private:
     void send(yaml_event_t& event) {
         // yaml_emitter_emit takes ownership of the event, also when it fails.
         if (!yaml_emitter_emit(&emitter_, &event)) {
-            const QString problem = emitter_.problem ? QString::fromLatin1(emitter_.problem) : u"out of memory"_qs;
+            const QString problem =
+                emitter_.problem ? QString::fromLatin1(emitter_.problem) : u"out of memory"_qs;
             throw YamlError(u"Could not write YAML: "_qs + problem + u"."_qs);
         }
     }

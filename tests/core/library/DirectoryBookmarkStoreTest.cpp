@@ -1,5 +1,5 @@
-#include "core/Error.h"
 #include "core/library/DirectoryBookmarkStore.h"
+#include "core/Error.h"
 
 #include "QtPrinters.h"
 
@@ -17,7 +17,9 @@ protected:
     std::shared_ptr<QSettings> settings() const {
         return std::make_shared<QSettings>(home.filePath(u"tavrine.conf"_qs), QSettings::IniFormat);
     }
-    DirectoryBookmarkStore store() const { return DirectoryBookmarkStore(DirectoryBookmarkStore::importRootKey, settings()); }
+    DirectoryBookmarkStore store() const {
+        return DirectoryBookmarkStore(DirectoryBookmarkStore::importRootKey, settings());
+    }
 
     QTemporaryDir home;
     QTemporaryDir library;
@@ -62,7 +64,8 @@ TEST_F(DirectoryBookmarkStoreTest, OnlyBytesNamingAnAbsoluteFolderResolve) {
 
 TEST_F(DirectoryBookmarkStoreTest, SavingSomethingThatIsNotAFolderStoresNothing) {
     store().save(library.path());
-    for (const QString& path : {library.filePath(u"missing"_qs), home.filePath(u"tavrine.conf"_qs), QString()}) {
+    for (const QString& path :
+         {library.filePath(u"missing"_qs), home.filePath(u"tavrine.conf"_qs), QString()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_THROW(store().save(path), IoError);
         EXPECT_EQ(store().resolve(), library.path());

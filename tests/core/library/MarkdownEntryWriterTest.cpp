@@ -46,7 +46,8 @@ QStringList tree(const QString& root) {
 TEST(MarkdownEntryWriterTest, WritesTheExactFrontMatterOfACommand) {
     TavrineEntryDraft draft = commandDraft(u"Status"_qs, u"git status"_qs);
     draft.tags = {u"git"_qs};
-    const QString expected = u"---\ncommand: git status\nname: Status\nschema: tavrine/v1\ntags:\n- git\ntype: command\n---\n"_qs;
+    const QString expected =
+        u"---\ncommand: git status\nname: Status\nschema: tavrine/v1\ntags:\n- git\ntype: command\n---\n"_qs;
     EXPECT_EQ(MarkdownEntryWriter().markdown(draft), expected);
     draft.notes = u"\n  Shows the working tree.\n\n"_qs;
     EXPECT_EQ(MarkdownEntryWriter().markdown(draft), expected + u"\nShows the working tree.\n"_qs);
@@ -96,7 +97,8 @@ TEST(MarkdownEntryWriterTest, WritesVariantsDisplayAndListsAsTheyQualify) {
     TavrineEntryDraft draft;
     draft.type = TavrineItemType::commandGroup;
     draft.name = u"Listing"_qs;
-    draft.commands = {{u"a"_qs, u"First"_qs, u"  "_qs, u"dropped"_qs}, {u"b"_qs, u" "_qs, u" ls "_qs, u" out \n"_qs}};
+    draft.commands = {{u"a"_qs, u"First"_qs, u"  "_qs, u"dropped"_qs},
+                      {u"b"_qs, u" "_qs, u" ls "_qs, u" out \n"_qs}};
     draft.expectedOutput = u"group"_qs;
     draft.tags = {u" b "_qs, u""_qs, u"a"_qs, u"b"_qs};
     draft.aliases = {u" "_qs, u"\n"_qs};
@@ -145,8 +147,8 @@ TEST(MarkdownEntryWriterTest, SlugKeepsLettersMarksAndDigits) {
         {u"  a  --  b__c  ", u"a-b-c"},
         {u"-x-", u"x"},
         {u"Caf\u00e9 \u00dcber", u"caf\u00e9-\u00fcber"},
-        {u"e\u0301t\u00e9", u"e\u0301t\u00e9"},           // a combining mark stays
-        {u"\u0130stanbul", u"i\u0307stanbul"},             // full lower-casing
+        {u"e\u0301t\u00e9", u"e\u0301t\u00e9"}, // a combining mark stays
+        {u"\u0130stanbul", u"i\u0307stanbul"},  // full lower-casing
         {u"\u65e5\u672c \u0661\u0662", u"\u65e5\u672c-\u0661\u0662"},
         {u"Deploy \U0001F680 now", u"deploy-now"},
         {u"v1.2/../x", u"v1-2-x"},
@@ -192,8 +194,8 @@ TEST_F(MarkdownEntryWriterFileTest, NeverReplacesAnExistingName) {
     EXPECT_EQ(writer.destinationPath(deploy, root()), at(u"Commands/deploy-2.md"_qs));
     EXPECT_EQ(writer.write(deploy, root()), at(u"Commands/deploy-2.md"_qs));
     EXPECT_EQ(writer.write(deploy, root()), at(u"Commands/deploy-3.md"_qs));
-    EXPECT_EQ(tree(root()), QStringList({u"Commands"_qs, u"Commands/deploy-2.md"_qs, u"Commands/deploy-3.md"_qs,
-                                         u"Commands/deploy.md"_qs}));
+    EXPECT_EQ(tree(root()), QStringList({u"Commands"_qs, u"Commands/deploy-2.md"_qs,
+                                         u"Commands/deploy-3.md"_qs, u"Commands/deploy.md"_qs}));
 }
 
 TEST_F(MarkdownEntryWriterFileTest, AFileThatAppearsAfterTheDestinationWasChosenIsKept) {
@@ -213,8 +215,9 @@ TEST_F(MarkdownEntryWriterFileTest, AFileThatAppearsAfterTheDestinationWasChosen
     EXPECT_EQ(QFileInfo(at(u"Commands/deploy-2.md"_qs)).symLinkTarget(), at(u"Commands/nowhere"_qs));
     EXPECT_TRUE(readAll(at(u"Commands/deploy-4.md"_qs)).startsWith("---\ncommand: make deploy\n"));
     // No staging file is left behind.
-    EXPECT_EQ(tree(root()), QStringList({u"Commands"_qs, u"Commands/deploy-2.md"_qs, u"Commands/deploy-3.md"_qs,
-                                         u"Commands/deploy-4.md"_qs, u"Commands/deploy.md"_qs}));
+    EXPECT_EQ(tree(root()),
+              QStringList({u"Commands"_qs, u"Commands/deploy-2.md"_qs, u"Commands/deploy-3.md"_qs,
+                           u"Commands/deploy-4.md"_qs, u"Commands/deploy.md"_qs}));
 }
 
 TEST_F(MarkdownEntryWriterFileTest, AnInvalidDraftCreatesNoFolders) {
@@ -252,9 +255,18 @@ TEST_F(MarkdownEntryWriterFileTest, FailuresNameWhatCouldNotBeCreated) {
 // ---- Round trips --------------------------------------------------------------------------------
 
 // Tricky texts for every field: typed words, indicators, non-ASCII, several lines, tabs.
-const QStringList trickyTexts{u"yes"_qs,         u"1.0"_qs,          u"2024-05-01"_qs, u"~"_qs,
-                              u"Git: Status"_qs, u"#hash"_qs,        u"- dash"_qs,     u"'quoted'"_qs,
-                              u"Caf\u00e9 \U0001F600"_qs, u"two\nlines"_qs, u"tab\tand\nline"_qs, u"@at *star &amp"_qs};
+const QStringList trickyTexts{u"yes"_qs,
+                              u"1.0"_qs,
+                              u"2024-05-01"_qs,
+                              u"~"_qs,
+                              u"Git: Status"_qs,
+                              u"#hash"_qs,
+                              u"- dash"_qs,
+                              u"'quoted'"_qs,
+                              u"Caf\u00e9 \U0001F600"_qs,
+                              u"two\nlines"_qs,
+                              u"tab\tand\nline"_qs,
+                              u"@at *star &amp"_qs};
 
 class WriterRoundTripTest : public ::testing::TestWithParam<TavrineItemType> {};
 
@@ -287,7 +299,8 @@ TEST_P(WriterRoundTripTest, TheParserReadsBackWhatTheWriterWrote) {
         EXPECT_EQ(item.description, tricky);
         EXPECT_EQ(item.tags, QStringList({tricky, u"plain"_qs}));
         EXPECT_EQ(item.aliases, QStringList({tricky}));
-        EXPECT_EQ(item.display, (TavrineDisplay{tricky, u"star"_qs, u"a.svg"_qs, u"b.png"_qs, u"#abcdef"_qs}));
+        EXPECT_EQ(item.display,
+                  (TavrineDisplay{tricky, u"star"_qs, u"a.svg"_qs, u"b.png"_qs, u"#abcdef"_qs}));
         EXPECT_EQ(item.notes, draft.notes);
         EXPECT_EQ(item.relativePath, QDir(dir.path()).relativeFilePath(path));
         EXPECT_EQ(item.topics.mid(1), QStringList({u"Topic"_qs, u"Sub"_qs}));

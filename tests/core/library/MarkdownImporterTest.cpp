@@ -54,7 +54,8 @@ public:
 };
 
 void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + u'/' + QDir(from).relativeFilePath(source);
@@ -79,7 +80,9 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    ImportSummary import(const QString& root) { return MarkdownImporter(MarkdownParser(), engine).importDirectory(root); }
+    ImportSummary import(const QString& root) {
+        return MarkdownImporter(MarkdownParser(), engine).importDirectory(root);
+    }
     QString at(const QString& relative) const { return library.filePath(relative); }
 
     QTemporaryDir library;
@@ -95,11 +98,12 @@ TEST_F(MarkdownImporterTest, ImportsTheFixtureLibraryAndReportsEveryBrokenFile) 
 
     EXPECT_EQ(engine->replaceAllCalls, 1);
     EXPECT_EQ(summary.importedCount, 10);
-    EXPECT_EQ(engine->relativePaths(),
-              QStringList({u"archive.md/inside.md"_qs, u"Bugs/4711.md"_qs, u"Commands/Containers/docker-ps.md"_qs,
-                           u"Commands/git-status.md"_qs, u"Groups/git-log.md"_qs,
-                           u"Notes/Caf\u00e9/\u00fcber-notiz.md"_qs, u"Notes/Upper.MD"_qs,
-                           u"Notes/windows-crlf.md"_qs, u"Scripts/backup.md"_qs, u"Scripts/crlf-script.md"_qs}))
+    EXPECT_EQ(
+        engine->relativePaths(),
+        QStringList({u"archive.md/inside.md"_qs, u"Bugs/4711.md"_qs, u"Commands/Containers/docker-ps.md"_qs,
+                     u"Commands/git-status.md"_qs, u"Groups/git-log.md"_qs,
+                     u"Notes/Caf\u00e9/\u00fcber-notiz.md"_qs, u"Notes/Upper.MD"_qs,
+                     u"Notes/windows-crlf.md"_qs, u"Scripts/backup.md"_qs, u"Scripts/crlf-script.md"_qs}))
         << "hidden items, other extensions and broken files stay out";
     const std::vector<ImportIssue> expectedIssues{
         {at(u"Broken/alias-bomb.md"_qs), u"alias-bomb.md is missing required field bug_id."_qs},
@@ -144,10 +148,12 @@ TEST_F(MarkdownImporterTest, FixtureEntriesCarryTheirFields) {
     EXPECT_EQ(note.name, u"\u00dcber Zeichen"_qs);
     EXPECT_EQ(note.tags, QStringList({u"Stra\u00dfe"_qs, u"\u65e5\u672c\u8a9e"_qs}));
     EXPECT_EQ(note.topics, QStringList({u"Notes"_qs, u"Caf\u00e9"_qs}));
-    EXPECT_EQ(note.notes, u"Ein Absatz mit Umlauten: \u00e4\u00f6\u00fc \u00df.\n\nZweiter Absatz \U0001F600."_qs);
+    EXPECT_EQ(note.notes,
+              u"Ein Absatz mit Umlauten: \u00e4\u00f6\u00fc \u00df.\n\nZweiter Absatz \U0001F600."_qs);
 
     // Windows line ends read as single breaks: no blank line is gained anywhere.
-    EXPECT_EQ(byPath.at(u"Notes/windows-crlf.md"_qs).notes, u"First line\nSecond line\n\nAfter a blank line"_qs);
+    EXPECT_EQ(byPath.at(u"Notes/windows-crlf.md"_qs).notes,
+              u"First line\nSecond line\n\nAfter a blank line"_qs);
     const TavrineItem& script = byPath.at(u"Scripts/crlf-script.md"_qs);
     EXPECT_EQ(script.script, u"Get-Process\nStop-Process -Name x"_qs);
     EXPECT_EQ(script.notes, u"Body line one\nBody line two"_qs);
@@ -195,7 +201,8 @@ TEST_F(MarkdownImporterTest, AMissingLibraryFolderLeavesTheEngineAlone) {
             import(root);
             FAIL() << "expected an IoError";
         } catch (const IoError& error) {
-            EXPECT_EQ(error.description(), u"The library folder "_qs + root + u" is missing or unreadable."_qs);
+            EXPECT_EQ(error.description(),
+                      u"The library folder "_qs + root + u" is missing or unreadable."_qs);
         }
     }
     EXPECT_EQ(engine->replaceAllCalls, 0);

@@ -20,7 +20,8 @@ namespace {
 const QString filePath = u"/lib/f.md"_qs;
 const QString rootPath = u"/lib"_qs;
 
-TavrineItem parseText(const QString& content, const QString& path = filePath, const QString& root = rootPath) {
+TavrineItem parseText(const QString& content, const QString& path = filePath,
+                      const QString& root = rootPath) {
     return MarkdownParser().parse(content, path, root, 1700000000.5);
 }
 
@@ -54,7 +55,9 @@ struct RejectionCase {
     const char16_t* message;
 };
 
-void PrintTo(const RejectionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RejectionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ParserRejectionTest : public ::testing::TestWithParam<RejectionCase> {};
 
@@ -65,49 +68,69 @@ TEST_P(ParserRejectionTest, GivesTheFirstFailingCheck) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ParserRejectionTest,
     ::testing::Values(
-        RejectionCase{"blank first line", u"\n---\nschema: tavrine/v1\n---\n"_qs, u"f.md is missing YAML front matter."},
-        RejectionCase{"space first", u" ---\nschema: tavrine/v1\n---\n"_qs, u"f.md is missing YAML front matter."},
-        RejectionCase{"four dashes", u"----\nschema: tavrine/v1\n---\n"_qs, u"f.md is missing YAML front matter."},
-        RejectionCase{"trailing space", u"--- \nschema: tavrine/v1\n---\n"_qs, u"f.md is missing YAML front matter."},
+        RejectionCase{"blank first line", u"\n---\nschema: tavrine/v1\n---\n"_qs,
+                      u"f.md is missing YAML front matter."},
+        RejectionCase{"space first", u" ---\nschema: tavrine/v1\n---\n"_qs,
+                      u"f.md is missing YAML front matter."},
+        RejectionCase{"four dashes", u"----\nschema: tavrine/v1\n---\n"_qs,
+                      u"f.md is missing YAML front matter."},
+        RejectionCase{"trailing space", u"--- \nschema: tavrine/v1\n---\n"_qs,
+                      u"f.md is missing YAML front matter."},
         RejectionCase{"plain markdown", u"# Title\n"_qs, u"f.md is missing YAML front matter."},
-        RejectionCase{"only the opening", u"---"_qs, u"f.md has malformed YAML: Missing closing front matter delimiter."},
+        RejectionCase{"only the opening", u"---"_qs,
+                      u"f.md has malformed YAML: Missing closing front matter delimiter."},
         RejectionCase{"no closing", u"---\nschema: tavrine/v1\n"_qs,
                       u"f.md has malformed YAML: Missing closing front matter delimiter."},
         RejectionCase{"closing with a space", u"---\nschema: tavrine/v1\n--- \n"_qs,
                       u"f.md has malformed YAML: Missing closing front matter delimiter."},
-        RejectionCase{"empty front matter", u"---\n---\nbody"_qs, u"f.md has malformed YAML: Expected a YAML mapping."},
+        RejectionCase{"empty front matter", u"---\n---\nbody"_qs,
+                      u"f.md has malformed YAML: Expected a YAML mapping."},
         RejectionCase{"a list", entry("- a\n- b\n"), u"f.md has malformed YAML: Expected a YAML mapping."},
         RejectionCase{"a scalar", entry("just text\n"), u"f.md has malformed YAML: Expected a YAML mapping."},
-        RejectionCase{"a number key", entry("schema: tavrine/v1\n1: x\n"), u"f.md has malformed YAML: Expected a YAML mapping."},
-        RejectionCase{"a true key", entry("true: x\nschema: tavrine/v1\n"), u"f.md has malformed YAML: Expected a YAML mapping."},
+        RejectionCase{"a number key", entry("schema: tavrine/v1\n1: x\n"),
+                      u"f.md has malformed YAML: Expected a YAML mapping."},
+        RejectionCase{"a true key", entry("true: x\nschema: tavrine/v1\n"),
+                      u"f.md has malformed YAML: Expected a YAML mapping."},
         RejectionCase{"syntax error", entry("schema: tavrine/v1\nname: [x\n"),
-                      u"f.md has malformed YAML: did not find expected ',' or ']' while parsing a flow sequence at line 4, column 1."},
+                      u"f.md has malformed YAML: did not find expected ',' or ']' while parsing a flow "
+                      u"sequence at line 4, column 1."},
         RejectionCase{"no schema", entry("type: note\nname: x\n"), u"f.md uses unsupported schema nil."},
         RejectionCase{"schema not text", entry("schema: 1\n"), u"f.md uses unsupported schema nil."},
-        RejectionCase{"schema capitalised", entry("schema: Tavrine/v1\n"), u"f.md uses unsupported schema Tavrine/v1."},
-        RejectionCase{"schema quoted space", entry("schema: 'tavrine/v1 '\n"), u"f.md uses unsupported schema tavrine/v1 ."},
-        RejectionCase{"no type", entry("schema: tavrine/v1\nname: x\n"), u"f.md is missing required field type."},
-        RejectionCase{"type not text", entry("schema: tavrine/v1\ntype: [note]\n"), u"f.md is missing required field type."},
-        RejectionCase{"type capitalised", entry("schema: tavrine/v1\ntype: Note\n"), u"f.md has invalid type Note."},
+        RejectionCase{"schema capitalised", entry("schema: Tavrine/v1\n"),
+                      u"f.md uses unsupported schema Tavrine/v1."},
+        RejectionCase{"schema quoted space", entry("schema: 'tavrine/v1 '\n"),
+                      u"f.md uses unsupported schema tavrine/v1 ."},
+        RejectionCase{"no type", entry("schema: tavrine/v1\nname: x\n"),
+                      u"f.md is missing required field type."},
+        RejectionCase{"type not text", entry("schema: tavrine/v1\ntype: [note]\n"),
+                      u"f.md is missing required field type."},
+        RejectionCase{"type capitalised", entry("schema: tavrine/v1\ntype: Note\n"),
+                      u"f.md has invalid type Note."},
         RejectionCase{"type underscore", entry("schema: tavrine/v1\ntype: command_group\n"),
                       u"f.md has invalid type command_group."},
-        RejectionCase{"no name", entry("schema: tavrine/v1\ntype: note\n", "body"), u"f.md is missing required field name."},
+        RejectionCase{"no name", entry("schema: tavrine/v1\ntype: note\n", "body"),
+                      u"f.md is missing required field name."},
         RejectionCase{"blank name", entry("schema: tavrine/v1\ntype: note\nname: '  '\n", "body"),
                       u"f.md is missing required field name."},
         RejectionCase{"bare yes name", entry("schema: tavrine/v1\ntype: note\nname: yes\n", "body"),
                       u"f.md is missing required field name."},
         RejectionCase{"no command", entry("schema: tavrine/v1\ntype: command\nname: x\n"),
                       u"f.md is missing required field command."},
-        RejectionCase{"commands as texts", entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: [ls, pwd]\n"),
+        RejectionCase{"commands as texts",
+                      entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: [ls, pwd]\n"),
                       u"f.md is missing required field commands."},
-        RejectionCase{"commands empty", entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: []\n"),
+        RejectionCase{"commands empty",
+                      entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: []\n"),
                       u"f.md is missing required field commands."},
-        RejectionCase{"commands one mapping", entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: {command: ls}\n"),
+        RejectionCase{"commands one mapping",
+                      entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: {command: ls}\n"),
                       u"f.md is missing required field commands."},
-        RejectionCase{"second variant without command",
-                      entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: [{command: ls}, {name: y}]\n"),
-                      u"f.md is missing required field commands[1].command."},
-        RejectionCase{"numeric bug id", entry("schema: tavrine/v1\ntype: bug\nname: Login fails\nbug_id: 4711\n"),
+        RejectionCase{
+            "second variant without command",
+            entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: [{command: ls}, {name: y}]\n"),
+            u"f.md is missing required field commands[1].command."},
+        RejectionCase{"numeric bug id",
+                      entry("schema: tavrine/v1\ntype: bug\nname: Login fails\nbug_id: 4711\n"),
                       u"f.md is missing required field bug_id."},
         RejectionCase{"no language, no script", entry("schema: tavrine/v1\ntype: script\nname: x\n"),
                       u"f.md is missing required field language."},
@@ -177,22 +200,25 @@ TEST(MarkdownParserTest, ReadsACommandGroupEntry) {
 }
 
 TEST(MarkdownParserTest, ReadsBugScriptAndNoteEntriesAndDropsForeignFields) {
-    const TavrineItem bug = parseText(entry("schema: tavrine/v1\ntype: bug\nname: Login fails\nbug_id: '4711'\n"
-                                            "workaround: ' restart '\nexpected_output: dropped\ncommand: dropped\n"));
+    const TavrineItem bug =
+        parseText(entry("schema: tavrine/v1\ntype: bug\nname: Login fails\nbug_id: '4711'\n"
+                        "workaround: ' restart '\nexpected_output: dropped\ncommand: dropped\n"));
     EXPECT_EQ(bug.bugID, u"4711"_qs);
     EXPECT_EQ(bug.workaround, u" restart "_qs);
     EXPECT_EQ(bug.resolution, u""_qs);
     EXPECT_EQ(bug.expectedOutput, u""_qs);
     EXPECT_EQ(bug.command, std::nullopt);
 
-    const TavrineItem script = parseText(entry("schema: tavrine/v1\ntype: script\nname: Backup\nlanguage: ' bash '\n"
-                                               "script: |\n  set -e\n  rsync -a a b\n\nexpected_output: dropped\n"));
+    const TavrineItem script =
+        parseText(entry("schema: tavrine/v1\ntype: script\nname: Backup\nlanguage: ' bash '\n"
+                        "script: |\n  set -e\n  rsync -a a b\n\nexpected_output: dropped\n"));
     EXPECT_EQ(script.scriptLanguage, u"bash"_qs);
     EXPECT_EQ(script.script, u"set -e\nrsync -a a b"_qs);
     EXPECT_EQ(script.expectedOutput, u""_qs);
 
-    const TavrineItem note = parseText(entry("schema: tavrine/v1\ntype: note\nname: Idea\nexpected_output: dropped\n",
-                                             "Line one\n---\nStill the body\n"));
+    const TavrineItem note =
+        parseText(entry("schema: tavrine/v1\ntype: note\nname: Idea\nexpected_output: dropped\n",
+                        "Line one\n---\nStill the body\n"));
     EXPECT_EQ(note.notes, u"Line one\n---\nStill the body"_qs);
     EXPECT_EQ(note.expectedOutput, u""_qs);
     EXPECT_EQ(note.primaryCopyText(), note.notes);
@@ -215,21 +241,23 @@ TEST(MarkdownParserTest, ReadsTagsAsListsOrASingleText) {
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.yaml);
-        const TavrineItem item =
-            parseText(u"---\nschema: tavrine/v1\ntype: note\nname: x\n"_qs + QString::fromUtf8(c.yaml) + u"---\nbody"_qs);
+        const TavrineItem item = parseText(u"---\nschema: tavrine/v1\ntype: note\nname: x\n"_qs +
+                                           QString::fromUtf8(c.yaml) + u"---\nbody"_qs);
         EXPECT_EQ(item.tags, c.tags);
     }
 }
 
 TEST(MarkdownParserTest, ReadsDisplayOverrides) {
     const auto display = [](const char* yaml) {
-        return parseText(u"---\nschema: tavrine/v1\ntype: note\nname: x\n"_qs + QString::fromUtf8(yaml) + u"---\nbody"_qs)
+        return parseText(u"---\nschema: tavrine/v1\ntype: note\nname: x\n"_qs + QString::fromUtf8(yaml) +
+                         u"---\nbody"_qs)
             .display;
     };
     EXPECT_EQ(display("display:\n  color: ' #FF00AA '\n"),
               (TavrineDisplay{std::nullopt, std::nullopt, std::nullopt, std::nullopt, u"#ff00aa"_qs}));
-    EXPECT_EQ(display("display:\n  label: ' DKR '\n  icon: shippingbox\n  svg_icon: a.svg\n  image_icon: b.png\n"),
-              (TavrineDisplay{u"DKR"_qs, u"shippingbox"_qs, u"a.svg"_qs, u"b.png"_qs, std::nullopt}));
+    EXPECT_EQ(
+        display("display:\n  label: ' DKR '\n  icon: shippingbox\n  svg_icon: a.svg\n  image_icon: b.png\n"),
+        (TavrineDisplay{u"DKR"_qs, u"shippingbox"_qs, u"a.svg"_qs, u"b.png"_qs, std::nullopt}));
     EXPECT_EQ(display("display:\n  label: ' '\n  color: ''\n  icon: 12\n"), std::nullopt);
     EXPECT_EQ(display("display: red\n"), std::nullopt);
     EXPECT_EQ(display("display: [a]\n"), std::nullopt);
@@ -279,8 +307,14 @@ struct PathCase {
 TEST(MarkdownParserTest, DerivesRelativePathAndTopicsByPathComponents) {
     const PathCase cases[] = {
         {"/lib/a.md", "/lib", "a.md", {}},
-        {"/lib/Commands/Containers/x.md", "/lib", "Commands/Containers/x.md", {u"Commands"_qs, u"Containers"_qs}},
-        {"/lib/Commands/Containers/x.md", "/lib/", "Commands/Containers/x.md", {u"Commands"_qs, u"Containers"_qs}},
+        {"/lib/Commands/Containers/x.md",
+         "/lib",
+         "Commands/Containers/x.md",
+         {u"Commands"_qs, u"Containers"_qs}},
+        {"/lib/Commands/Containers/x.md",
+         "/lib/",
+         "Commands/Containers/x.md",
+         {u"Commands"_qs, u"Containers"_qs}},
         {"/lib/./Notes/../Notes/x.md", "/lib/sub/..", "Notes/x.md", {u"Notes"_qs}},
         {"/elsewhere/Notes/x.md", "/lib", "x.md", {}},
         // "/data/lib" is not a folder of "/data/library/a.md".
@@ -300,7 +334,8 @@ TEST(MarkdownParserTest, DerivesRelativePathAndTopicsByPathComponents) {
 }
 
 TEST(MarkdownParserTest, ParsingTwiceDiffersOnlyInIds) {
-    const QString text = entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: [{command: ls}]\n");
+    const QString text =
+        entry("schema: tavrine/v1\ntype: command-group\nname: x\ncommands: [{command: ls}]\n");
     const TavrineItem first = parseText(text);
     const TavrineItem second = parseText(text);
     EXPECT_NE(first.id, second.id);
@@ -310,7 +345,8 @@ TEST(MarkdownParserTest, ParsingTwiceDiffersOnlyInIds) {
 
 TEST(MarkdownParserTest, HostileYamlFailsCleanly) {
     // Ten levels of ten aliases: shared, never expanded; a list of lists is no tag list.
-    std::string bomb = "schema: tavrine/v1\ntype: note\nname: x\na0: &a0 [lol, lol, lol, lol, lol, lol, lol, lol]\n";
+    std::string bomb =
+        "schema: tavrine/v1\ntype: note\nname: x\na0: &a0 [lol, lol, lol, lol, lol, lol, lol, lol]\n";
     for (int level = 1; level <= 10; ++level) {
         bomb += "a" + std::to_string(level) + ": &a" + std::to_string(level) + " [";
         for (int k = 0; k < 10; ++k)
@@ -319,7 +355,8 @@ TEST(MarkdownParserTest, HostileYamlFailsCleanly) {
     }
     bomb += "tags: *a10\n";
     EXPECT_EQ(parseText(entry(bomb.c_str(), "body")).tags, QStringList());
-    const std::string deep = "schema: tavrine/v1\nx: " + std::string(100000, '[') + std::string(100000, ']') + "\n";
+    const std::string deep =
+        "schema: tavrine/v1\nx: " + std::string(100000, '[') + std::string(100000, ']') + "\n";
     EXPECT_THROW(parseText(entry(deep.c_str())), yaml::YamlError);
 }
 
@@ -363,12 +400,15 @@ TEST_F(MarkdownParserFileTest, AByteOrderMarkIsDropped) {
 }
 
 TEST_F(MarkdownParserFileTest, RefusesFilesItCannotReadWhole) {
-    EXPECT_EQ(parseError(write(u"bad.md"_qs, valid + "Bad \xff bytes\n")), u"bad.md is not valid UTF-8 text."_qs);
+    EXPECT_EQ(parseError(write(u"bad.md"_qs, valid + "Bad \xff bytes\n")),
+              u"bad.md is not valid UTF-8 text."_qs);
     // A character cut off at the very end is invalid too, not silently dropped.
     EXPECT_EQ(parseError(write(u"cut.md"_qs, valid + "body \xc3")), u"cut.md is not valid UTF-8 text."_qs);
-    EXPECT_EQ(parseError(dir.filePath(u"missing.md"_qs)), u"Could not read missing.md: No such file or directory."_qs);
+    EXPECT_EQ(parseError(dir.filePath(u"missing.md"_qs)),
+              u"Could not read missing.md: No such file or directory."_qs);
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.md"_qs));
-    EXPECT_EQ(parseError(dir.filePath(u"folder.md"_qs)), u"Could not read folder.md: it is not a regular file."_qs);
+    EXPECT_EQ(parseError(dir.filePath(u"folder.md"_qs)),
+              u"Could not read folder.md: it is not a regular file."_qs);
 }
 
 TEST_F(MarkdownParserFileTest, RefusesFilesOverTheSizeLimit) {

@@ -14,7 +14,9 @@ using namespace tavrine::yaml;
 
 namespace {
 
-Document loadText(const char* text) { return load(QByteArrayView(text)); }
+Document loadText(const char* text) {
+    return load(QByteArrayView(text));
+}
 
 const Node* valueOf(const Document& document, const char16_t* key) {
     EXPECT_NE(document.root(), nullptr);
@@ -28,7 +30,9 @@ struct ResolutionCase {
     bool isText;
 };
 
-void PrintTo(const ResolutionCase& c, std::ostream* out) { *out << '"' << c.yaml << '"'; }
+void PrintTo(const ResolutionCase& c, std::ostream* out) {
+    *out << '"' << c.yaml << '"';
+}
 
 class ScalarResolutionTest : public ::testing::TestWithParam<ResolutionCase> {};
 
@@ -62,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResolutionCase{"-x", true}, ResolutionCase{".", true}, ResolutionCase{"0x", true},
         ResolutionCase{"0o", true}, ResolutionCase{"+.5", true}, ResolutionCase{".5e3", true},
         ResolutionCase{"1:60", true}, ResolutionCase{"0:30", true}, ResolutionCase{"yes please", true},
-        ResolutionCase{"2024-05-01 x", true}, ResolutionCase{"2024-05-1", true}, ResolutionCase{"nulls", true},
-        ResolutionCase{"café", true}, ResolutionCase{"١٢", true}));
+        ResolutionCase{"2024-05-01 x", true}, ResolutionCase{"2024-05-1", true},
+        ResolutionCase{"nulls", true}, ResolutionCase{"café", true}, ResolutionCase{"١٢", true}));
 
 // The matchers stand in for the resolver's regular expressions; they must agree on every text.
 class ResolverPatterns {
@@ -113,8 +117,9 @@ TEST(ScalarResolutionTest, MatchersAgreeWithTheResolverPatterns) {
         level = std::move(next);
     }
     // Longer texts assembled from the pieces that dates, times and numbers are made of.
-    const char* pieces[] = {"2024", "-", "05", "5", "01", "T", "t", " ", "\t", "10", ":", "30", "00", ".",
-                            "25", "Z", "+", "01:00", "e", "E", "_", "0x", "0b", "0o", "inf", "nan", "7", "59"};
+    const char* pieces[] = {"2024", "-",  "05", "5",  "01",  "T",   "t", " ",     "\t", "10",
+                            ":",    "30", "00", ".",  "25",  "Z",   "+", "01:00", "e",  "E",
+                            "_",    "0x", "0b", "0o", "inf", "nan", "7", "59"};
     QRandomGenerator random(20240501);
     for (int i = 0; i < 20000; ++i) {
         std::string text;
@@ -123,9 +128,10 @@ TEST(ScalarResolutionTest, MatchersAgreeWithTheResolverPatterns) {
             text += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
         check(text);
     }
-    for (const char* text : {"2024-05-01", "2024-05-01 10:30:00", "2024-5-1T1:30:00.5 +01:00", "2024-05-01T10:30:00Z",
-                             "2024-05-01 10:30:00 -5", "2024-05-01  \t10:30:00.123\t+01:30", "190:20:30.15",
-                             "-1_2:3:45", "0b", "-0x", ".inf", "+.Inf", "-.nan", "1e+", "1E-5", ".1e+1"})
+    for (const char* text :
+         {"2024-05-01", "2024-05-01 10:30:00", "2024-5-1T1:30:00.5 +01:00", "2024-05-01T10:30:00Z",
+          "2024-05-01 10:30:00 -5", "2024-05-01  \t10:30:00.123\t+01:30", "190:20:30.15", "-1_2:3:45", "0b",
+          "-0x", ".inf", "+.Inf", "-.nan", "1e+", "1E-5", ".1e+1"})
         check(text);
     EXPECT_EQ(resolvePlain(std::string_view("-")), ScalarType::text);
     EXPECT_EQ(resolvePlain(QStringView(u"\u0661")), ScalarType::text);
@@ -169,7 +175,8 @@ TEST(YamlReaderTest, EmptyTextOrOnlyCommentsHasNoDocument) {
 }
 
 TEST(YamlReaderTest, KeepsBlockScalarsExactly) {
-    const Document document = loadText("a: |\n  one\n  two\nb: >-\n  folded\n  line\nc: \"caf\\xE9 \\u00e9\"\n");
+    const Document document =
+        loadText("a: |\n  one\n  two\nb: >-\n  folded\n  line\nc: \"caf\\xE9 \\u00e9\"\n");
     EXPECT_EQ(valueOf(document, u"a")->text, u"one\ntwo\n"_qs);
     EXPECT_EQ(valueOf(document, u"b")->text, u"folded line"_qs);
     EXPECT_EQ(valueOf(document, u"c")->text, QString::fromUtf8("café é"));
@@ -245,14 +252,16 @@ TEST(YamlReaderTest, SyntaxErrorsNameTheSourceAndItsFileLine) {
         load(QByteArrayView("name: ok\nbad: a: b\n"), u"entry.md", 2);
         FAIL() << "expected a YamlError";
     } catch (const YamlError& error) {
-        EXPECT_EQ(error.description(),
-                  u"entry.md has malformed YAML: mapping values are not allowed in this context at line 3, column 7."_qs);
+        EXPECT_EQ(
+            error.description(),
+            u"entry.md has malformed YAML: mapping values are not allowed in this context at line 3, column 7."_qs);
     }
     try {
         loadText("a: [1, 2\n");
         FAIL() << "expected a YamlError";
     } catch (const YamlError& error) {
-        EXPECT_TRUE(error.description().startsWith(u"Malformed YAML: "_qs)) << error.description().toStdString();
+        EXPECT_TRUE(error.description().startsWith(u"Malformed YAML: "_qs))
+            << error.description().toStdString();
     }
 }
 
@@ -261,12 +270,12 @@ TEST(YamlReaderTest, ASecondDocumentIsAnError) {
     EXPECT_NO_THROW(loadText("a: 1\n...\n"));
 }
 
-TEST(YamlReaderTest, ControlCharactersAreAnError) { EXPECT_THROW(loadText("a: b\x01\n"), YamlError); }
+TEST(YamlReaderTest, ControlCharactersAreAnError) {
+    EXPECT_THROW(loadText("a: b\x01\n"), YamlError);
+}
 
 TEST(YamlReaderTest, NestingIsLimited) {
-    const auto nested = [](int depth) {
-        return QByteArray(depth, '[') + QByteArray(depth, ']');
-    };
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
     EXPECT_NO_THROW(load(nested(maxDepth)));
     EXPECT_THROW(load(nested(maxDepth + 1)), YamlError);
     // Far deeper input fails the same way, without exhausting the stack.
