@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tavrine;
 using namespace tavrine::yaml;
 
@@ -70,7 +72,9 @@ TEST_P(YamlRoundTripTest, TextReadsBackUnchanged) {
     EXPECT_TRUE(value->isText()) << written.toStdString();
     EXPECT_EQ(value->text, original) << written.toStdString();
     EXPECT_EQ(document.root()->find(u"l")->children.at(0)->text, original);
-    EXPECT_TRUE(written.toStdString().find_first_of("\x80\xff") == std::string::npos) << "output is ASCII";
+    EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << "output is ASCII";
 }
 
 INSTANTIATE_TEST_SUITE_P(
