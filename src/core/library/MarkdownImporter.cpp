@@ -134,22 +134,25 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
     return files;
 }
 
-ImportSummary MarkdownImporter::importDirectory(const QString& rootPath) {
+MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& rootPath) const {
     const QString root = QDir::cleanPath(rootPath);
     const std::vector<QString> files = scanMarkdownFiles(root);
-    std::vector<TavrineItem> entries;
-    entries.reserve(files.size());
-    ImportSummary summary;
+    ParsedLibrary library;
+    library.entries.reserve(files.size());
     for (const QString& file : files) {
         try {
-            entries.push_back(parser_.parse(file, root));
+            library.entries.push_back(parser_.parse(file, root));
         } catch (const Error& error) {
-            summary.issues.push_back({file, error.description()});
+            library.issues.push_back({file, error.description()});
         }
     }
-    store_->replaceAll(entries);
-    summary.importedCount = static_cast<std::int64_t>(entries.size());
-    return summary;
+    return library;
+}
+
+ImportSummary MarkdownImporter::importDirectory(const QString& rootPath) {
+    ParsedLibrary library = parseDirectory(rootPath);
+    store_->replaceAll(library.entries);
+    return {static_cast<std::int64_t>(library.entries.size()), std::move(library.issues)};
 }
 
 } // namespace tavrine

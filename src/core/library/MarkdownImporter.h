@@ -22,6 +22,13 @@ public:
     // unreadable; the engine's own errors pass through.
     ImportSummary importDirectory(const QString& rootPath);
 
+    struct ParsedLibrary {
+        std::vector<TavrineItem> entries; // in file order
+        std::vector<ImportIssue> issues;
+    };
+    // The walk and the parse of importDirectory, without storing anything.
+    ParsedLibrary parseDirectory(const QString& rootPath) const;
+
 private:
     // The Markdown files beneath the folder, in the user's locale's case-insensitive path order.
     std::vector<QString> scanMarkdownFiles(const QString& rootPath) const;
