@@ -82,10 +82,7 @@ bool listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
 
 MarkdownImporter::MarkdownImporter(MarkdownParser parser, std::shared_ptr<SearchEngine> store)
     : parser_(parser)
-    , store_(std::move(store)) {
-    if (!store_)
-        throw std::invalid_argument("MarkdownImporter needs a search engine");
-}
+    , store_(std::move(store)) {}
 
 std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath) const {
     // A missing or unreadable library must not look like an empty one: that would wipe the index.
@@ -150,6 +147,8 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
 }
 
 ImportSummary MarkdownImporter::importDirectory(const QString& rootPath) {
+    if (!store_)
+        throw std::logic_error("MarkdownImporter has no search engine to import into");
     ParsedLibrary library = parseDirectory(rootPath);
     store_->replaceAll(library.entries);
     return {static_cast<std::int64_t>(library.entries.size()), std::move(library.issues)};

@@ -15,6 +15,7 @@ class SearchEngine;
 // replace the engine's whole content in one call. A new importer is made for each rescan.
 class MarkdownImporter {
 public:
+    // The store may be null for an importer that only walks and parses (parseDirectory).
     MarkdownImporter(MarkdownParser parser, std::shared_ptr<SearchEngine> store);
 
     // Files the parser rejects become issues (full path and message) and the rest still import.
@@ -29,9 +30,11 @@ public:
     // The walk and the parse of importDirectory, without storing anything.
     ParsedLibrary parseDirectory(const QString& rootPath) const;
 
-private:
     // The Markdown files beneath the folder, in the user's locale's case-insensitive path order.
+    // Throws IoError when the folder is missing or unreadable.
     std::vector<QString> scanMarkdownFiles(const QString& rootPath) const;
+
+private:
 
     MarkdownParser parser_;
     std::shared_ptr<SearchEngine> store_;
