@@ -57,6 +57,8 @@ QJsonDocument parseJson(const QString& column, const QString& text) {
 }
 
 QJsonArray parseArray(const QString& column, const QString& text) {
+    if (text == u"[]")
+        return {};
     const QJsonDocument document = parseJson(column, text);
     if (!document.isArray())
         throw DecodingError(u"The column "_qs + column + u" does not hold a JSON array."_qs);
@@ -216,13 +218,13 @@ const SqliteMigrator& migrator() {
 
 // ---- reading ----------------------------------------------------------------------------------------
 
-constexpr std::string_view selectAllItemsSql =
+constexpr std::string_view selectItemSql =
     "SELECT rowid, item_id, schema, type, source_path, relative_path, name, description, bug_id, command,\n"
     "    commands_json, script_language, script, expected_output, workaround, resolution, display_json,\n"
     "    tags_json, aliases_json, topics_json, notes, modified_at\n"
-    "FROM items ORDER BY name";
+    "FROM items WHERE rowid = ?";
 
-// Column positions of selectAllItemsSql, found by name once per read.
+// Column positions of selectItemSql, found by name once per read.
 struct ItemColumns {
     explicit ItemColumns(const SqliteStatement& statement)
         : rowID(statement.columnIndex(u"rowid"_qs)), itemID(statement.columnIndex(u"item_id"_qs)),
@@ -485,11 +487,23 @@ std::int64_t SQLiteMetadataStore::countItems() {
 std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
     std::vector<ImportIssue> unreadable;
     std::vector<TavrineItem> items = database_.read([&](SqliteTransaction& transaction) {
+        // Sorting only the row ids and names keeps the sort small; each row is then read by its id
+        // through one statement reused for every row.
+        std::vector<std::int64_t> rowIDs;
+        {
+            SqliteStatement ordered = transaction.prepare("SELECT rowid FROM items ORDER BY name");
+            while (ordered.step())
+                rowIDs.push_back(ordered.int64(0));
+        }
         std::vector<TavrineItem> result;
-        // One ordered pass over the rows instead of a query per row.
-        SqliteStatement select = transaction.prepare(selectAllItemsSql);
+        result.reserve(rowIDs.size());
+        SqliteStatement select = transaction.prepare(selectItemSql);
         const ItemColumns columns(select);
-        while (select.step()) {
+        for (const std::int64_t rowID : rowIDs) {
+            select.reset();
+            select.bind(1, rowID);
+            if (!select.step())
+                continue;
             try {
                 result.push_back(decodeItem(select, columns));
             } catch (const DecodingError& error) {

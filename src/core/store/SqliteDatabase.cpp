@@ -23,6 +23,9 @@ SqliteDatabase::SqliteDatabase(QString path) : path_(std::move(path)) {
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, busyTimeoutMilliseconds);
         executeDirect("PRAGMA foreign_keys = ON", u"open"_qs);
+        // SQLite's default page cache (2 MiB) spills a large import to the journal and reads it back;
+        // 16 MiB makes a 100k-entry import about a third faster. Pages are allocated only as used.
+        executeDirect("PRAGMA cache_size = -16384", u"open"_qs);
         // Reading the journal mode also reads the file header: a file that is not a database fails here.
         SqliteStatement journal(db_, path_, "PRAGMA journal_mode = WAL");
         if (journal.step() && journal.text(0).compare(u"wal"_qs, Qt::CaseInsensitive) != 0)

@@ -47,8 +47,9 @@ private:
 };
 
 // One connection to one database file, serialised by a mutex: every use is one transaction, and
-// callers from other threads wait for it. Opened with the WAL journal, foreign keys enforced and a
-// busy timeout. Throws SqliteError when the file cannot be opened or is not a database.
+// callers from other threads wait for it. Opened with the WAL journal, foreign keys enforced, a
+// busy timeout and a 16 MiB page cache. Throws SqliteError when the file cannot be opened or is not
+// a database.
 class SqliteDatabase {
 public:
     static constexpr int busyTimeoutMilliseconds = 5000;
