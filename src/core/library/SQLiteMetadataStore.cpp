@@ -30,7 +30,9 @@ struct SQLiteMetadataStore::UsageMove {
 
 namespace {
 
-QString fromAscii(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+QString fromAscii(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
 // Step 2 of opening: the folder must exist before SQLite can create the file in it.
 QString withFolderCreated(const QString& databasePath) {
@@ -42,7 +44,9 @@ QString withFolderCreated(const QString& databasePath) {
 
 // ---- JSON columns -----------------------------------------------------------------------------
 
-QString json(const QJsonArray& array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+QString json(const QJsonArray& array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
 QString json(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -51,8 +55,8 @@ QJsonDocument parseJson(const QString& column, const QString& text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
-        throw DecodingError(u"The column "_qs + column + u" does not hold valid JSON ("_qs + error.errorString() +
-                            u")."_qs);
+        throw DecodingError(u"The column "_qs + column + u" does not hold valid JSON ("_qs +
+                            error.errorString() + u")."_qs);
     return document;
 }
 
@@ -71,7 +75,8 @@ QStringList decodeStrings(const QString& column, const QString& text) {
     strings.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isString())
-            throw DecodingError(u"The column "_qs + column + u" holds a value that is not a string at position "_qs +
+            throw DecodingError(u"The column "_qs + column +
+                                u" holds a value that is not a string at position "_qs +
                                 QString::number(i + 1) + u"."_qs);
         strings.append(array.at(i).toString());
     }
@@ -111,11 +116,11 @@ std::optional<TavrineDisplay> decodeDisplay(const std::optional<QString>& text) 
 class ItemWriter {
 public:
     explicit ItemWriter(SqliteTransaction& transaction)
-        : upsertItem_(transaction.prepare(SQLiteMetadataStore::upsertItemSql)),
-          selectRowID_(transaction.prepare("SELECT rowid FROM items WHERE source_path = ?")),
-          deleteCommands_(transaction.prepare("DELETE FROM commands WHERE item_rowid = ?")),
-          insertCommand_(transaction.prepare(
-              "INSERT INTO commands(id, item_rowid, name, command, expected_output) VALUES (?, ?, ?, ?, ?)")) {}
+        : upsertItem_(transaction.prepare(SQLiteMetadataStore::upsertItemSql))
+        , selectRowID_(transaction.prepare("SELECT rowid FROM items WHERE source_path = ?"))
+        , deleteCommands_(transaction.prepare("DELETE FROM commands WHERE item_rowid = ?"))
+        , insertCommand_(transaction.prepare("INSERT INTO commands(id, item_rowid, name, command, "
+                                             "expected_output) VALUES (?, ?, ?, ?, ?)")) {}
 
     // `mayHaveCommands` is false when the row is known to have no variants stored yet (replaceAll
     // emptied the table and this path was not written before): that skips a scan of the whole
@@ -129,12 +134,30 @@ public:
         const QString tagsJson = json(QJsonArray::fromStringList(item.tags));
         const QString aliasesJson = json(QJsonArray::fromStringList(item.aliases));
         const QString topicsJson = json(QJsonArray::fromStringList(item.topics));
-        const SqliteValue displayJson = item.display ? SqliteValue(json(item.display->toJson())) : SqliteValue();
+        const SqliteValue displayJson =
+            item.display ? SqliteValue(json(item.display->toJson())) : SqliteValue();
 
-        upsertItem_.run({item.id, item.schema, rawValue(item.type), item.sourcePath, item.relativePath, item.name,
-                         item.description, item.bugID, item.command, commandsJson, item.scriptLanguage, item.script,
-                         item.expectedOutput, item.workaround, item.resolution, displayJson, tagsJson, aliasesJson,
-                         topicsJson, item.notes, item.modifiedAt});
+        upsertItem_.run({item.id,
+                         item.schema,
+                         rawValue(item.type),
+                         item.sourcePath,
+                         item.relativePath,
+                         item.name,
+                         item.description,
+                         item.bugID,
+                         item.command,
+                         commandsJson,
+                         item.scriptLanguage,
+                         item.script,
+                         item.expectedOutput,
+                         item.workaround,
+                         item.resolution,
+                         displayJson,
+                         tagsJson,
+                         aliasesJson,
+                         topicsJson,
+                         item.notes,
+                         item.modifiedAt});
 
         selectRowID_.reset();
         selectRowID_.bindAll({item.sourcePath});
@@ -165,7 +188,8 @@ void addColumnIfMissing(SqliteTransaction& transaction, const QString& table, co
     for (const SqliteRow& row : columns)
         if (row.text(u"name"_qs) == column)
             return;
-    transaction.execute((u"ALTER TABLE "_qs + table + u" ADD COLUMN "_qs + column + u" "_qs + definition).toStdString());
+    transaction.execute(
+        (u"ALTER TABLE "_qs + table + u" ADD COLUMN "_qs + column + u" "_qs + definition).toStdString());
 }
 
 void addRichFieldColumns(SqliteTransaction& transaction) {
@@ -227,22 +251,32 @@ constexpr std::string_view selectItemSql =
 // Column positions of selectItemSql, found by name once per read.
 struct ItemColumns {
     explicit ItemColumns(const SqliteStatement& statement)
-        : rowID(statement.columnIndex(u"rowid"_qs)), itemID(statement.columnIndex(u"item_id"_qs)),
-          schema(statement.columnIndex(u"schema"_qs)), type(statement.columnIndex(u"type"_qs)),
-          sourcePath(statement.columnIndex(u"source_path"_qs)),
-          relativePath(statement.columnIndex(u"relative_path"_qs)), name(statement.columnIndex(u"name"_qs)),
-          description(statement.columnIndex(u"description"_qs)), bugID(statement.columnIndex(u"bug_id"_qs)),
-          command(statement.columnIndex(u"command"_qs)), commandsJson(statement.columnIndex(u"commands_json"_qs)),
-          scriptLanguage(statement.columnIndex(u"script_language"_qs)), script(statement.columnIndex(u"script"_qs)),
-          expectedOutput(statement.columnIndex(u"expected_output"_qs)),
-          workaround(statement.columnIndex(u"workaround"_qs)), resolution(statement.columnIndex(u"resolution"_qs)),
-          displayJson(statement.columnIndex(u"display_json"_qs)), tagsJson(statement.columnIndex(u"tags_json"_qs)),
-          aliasesJson(statement.columnIndex(u"aliases_json"_qs)), topicsJson(statement.columnIndex(u"topics_json"_qs)),
-          notes(statement.columnIndex(u"notes"_qs)), modifiedAt(statement.columnIndex(u"modified_at"_qs)) {}
+        : rowID(statement.columnIndex(u"rowid"_qs))
+        , itemID(statement.columnIndex(u"item_id"_qs))
+        , schema(statement.columnIndex(u"schema"_qs))
+        , type(statement.columnIndex(u"type"_qs))
+        , sourcePath(statement.columnIndex(u"source_path"_qs))
+        , relativePath(statement.columnIndex(u"relative_path"_qs))
+        , name(statement.columnIndex(u"name"_qs))
+        , description(statement.columnIndex(u"description"_qs))
+        , bugID(statement.columnIndex(u"bug_id"_qs))
+        , command(statement.columnIndex(u"command"_qs))
+        , commandsJson(statement.columnIndex(u"commands_json"_qs))
+        , scriptLanguage(statement.columnIndex(u"script_language"_qs))
+        , script(statement.columnIndex(u"script"_qs))
+        , expectedOutput(statement.columnIndex(u"expected_output"_qs))
+        , workaround(statement.columnIndex(u"workaround"_qs))
+        , resolution(statement.columnIndex(u"resolution"_qs))
+        , displayJson(statement.columnIndex(u"display_json"_qs))
+        , tagsJson(statement.columnIndex(u"tags_json"_qs))
+        , aliasesJson(statement.columnIndex(u"aliases_json"_qs))
+        , topicsJson(statement.columnIndex(u"topics_json"_qs))
+        , notes(statement.columnIndex(u"notes"_qs))
+        , modifiedAt(statement.columnIndex(u"modified_at"_qs)) {}
 
-    int rowID, itemID, schema, type, sourcePath, relativePath, name, description, bugID, command, commandsJson,
-        scriptLanguage, script, expectedOutput, workaround, resolution, displayJson, tagsJson, aliasesJson,
-        topicsJson, notes, modifiedAt;
+    int rowID, itemID, schema, type, sourcePath, relativePath, name, description, bugID, command,
+        commandsJson, scriptLanguage, script, expectedOutput, workaround, resolution, displayJson, tagsJson,
+        aliasesJson, topicsJson, notes, modifiedAt;
 };
 
 TavrineItem decodeItem(const SqliteStatement& row, const ItemColumns& c) {
@@ -293,7 +327,7 @@ std::optional<SearchUsageSnapshot> decodeUsage(const SqliteStatement& row) {
     } else if (count.type() == SqliteValue::Type::real && !std::isnan(count.toDouble())) {
         constexpr double limit = 9223372036854775808.0;
         const double value = count.toDouble();
-        snapshot.copyCount = value >= limit ? std::numeric_limits<std::int64_t>::max()
+        snapshot.copyCount = value >= limit   ? std::numeric_limits<std::int64_t>::max()
                              : value < -limit ? std::numeric_limits<std::int64_t>::min()
                                               : static_cast<std::int64_t>(value);
     } else {
@@ -319,7 +353,8 @@ QString placeholders(qsizetype count) {
 
 // ---- opening -----------------------------------------------------------------------------------------
 
-SQLiteMetadataStore::SQLiteMetadataStore(const QString& databasePath) : database_(withFolderCreated(databasePath)) {
+SQLiteMetadataStore::SQLiteMetadataStore(const QString& databasePath)
+    : database_(withFolderCreated(databasePath)) {
     migrate();
     checkLayout();
 }
@@ -333,7 +368,9 @@ const QStringList& SQLiteMetadataStore::migrationNames() {
     return names;
 }
 
-void SQLiteMetadataStore::migrate() { migrator().migrate(database_); }
+void SQLiteMetadataStore::migrate() {
+    migrator().migrate(database_);
+}
 
 // Tables of the same names but another layout (another program's file, a damaged one) are refused
 // here, rather than failing on every later read or write.
@@ -348,7 +385,8 @@ void SQLiteMetadataStore::checkLayout() {
     database_.read([&](SqliteTransaction& transaction) {
         for (const Table& table : tables) {
             QSet<QString> present;
-            for (const SqliteRow& row : transaction.fetchAll("SELECT name FROM pragma_table_info(?)", {table.name}))
+            for (const SqliteRow& row :
+                 transaction.fetchAll("SELECT name FROM pragma_table_info(?)", {table.name}))
                 present.insert(row.text(u"name"_qs));
             if (present.isEmpty())
                 throw SqliteError::unexpectedLayout(database_.path(),
@@ -398,14 +436,16 @@ void SQLiteMetadataStore::replaceAll(const std::vector<TavrineItem>& items) {
         };
         std::vector<StoredUsage> stored;
         {
-            SqliteStatement select = transaction.prepare(
-                "SELECT items.source_path, usage_events.item_id, usage_events.copy_count, usage_events.last_copied_at\n"
-                "FROM items JOIN usage_events ON usage_events.item_id = items.item_id");
+            SqliteStatement select =
+                transaction.prepare("SELECT items.source_path, usage_events.item_id, "
+                                    "usage_events.copy_count, usage_events.last_copied_at\n"
+                                    "FROM items JOIN usage_events ON usage_events.item_id = items.item_id");
             while (select.step()) {
                 const SqliteValue path = select.value(0);
                 const SqliteValue id = select.value(1);
                 if (path.type() == SqliteValue::Type::text && id.type() == SqliteValue::Type::text)
-                    stored.push_back({path.toText(), {id.toText(), QString(), select.value(2), select.value(3)}});
+                    stored.push_back(
+                        {path.toText(), {id.toText(), QString(), select.value(2), select.value(3)}});
             }
         }
 
@@ -442,8 +482,10 @@ void SQLiteMetadataStore::upsert(const TavrineItem& item) {
             {item.sourcePath});
         ItemWriter writer(transaction);
         writer.write(item, true);
-        if (stored && stored->value(0).type() == SqliteValue::Type::text && stored->value(0).toText() != item.id)
-            moveUsage(transaction, {{stored->value(0).toText(), item.id, stored->value(1), stored->value(2)}});
+        if (stored && stored->value(0).type() == SqliteValue::Type::text &&
+            stored->value(0).toText() != item.id)
+            moveUsage(transaction,
+                      {{stored->value(0).toText(), item.id, stored->value(1), stored->value(2)}});
     });
 }
 
@@ -451,7 +493,8 @@ void SQLiteMetadataStore::deleteSourcePaths(const QStringList& sourcePaths) {
     if (sourcePaths.isEmpty())
         return;
     database_.write([&](SqliteTransaction& transaction) {
-        SqliteStatement select = transaction.prepare("SELECT rowid, item_id FROM items WHERE source_path = ?");
+        SqliteStatement select =
+            transaction.prepare("SELECT rowid, item_id FROM items WHERE source_path = ?");
         SqliteStatement deleteCommands = transaction.prepare("DELETE FROM commands WHERE item_rowid = ?");
         SqliteStatement deleteUsage = transaction.prepare("DELETE FROM usage_events WHERE item_id = ?");
         SqliteStatement deleteItem = transaction.prepare("DELETE FROM items WHERE rowid = ?");
@@ -472,7 +515,9 @@ void SQLiteMetadataStore::deleteSourcePaths(const QStringList& sourcePaths) {
 
 void SQLiteMetadataStore::recordCopy(const QString& itemID) {
     const Timestamp now = time::now();
-    database_.write([&](SqliteTransaction& transaction) { transaction.execute(recordCopySql, {itemID, now}); });
+    database_.write([&](SqliteTransaction& transaction) {
+        transaction.execute(recordCopySql, {itemID, now});
+    });
 }
 
 // ---- reading -----------------------------------------------------------------------------------------
@@ -527,18 +572,21 @@ QHash<QString, SearchUsageSnapshot> SQLiteMetadataStore::usageSnapshots(const QS
     if (itemIDs.isEmpty())
         return snapshots;
     QStringList ids = itemIDs;
-    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return text::codePointLess(a, b); });
+    std::sort(ids.begin(), ids.end(),
+              [](const QString& a, const QString& b) { return text::codePointLess(a, b); });
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
     database_.read([&](SqliteTransaction& transaction) {
         // Long lists are split so that no statement binds more parameters than SQLite allows.
-        const qsizetype batch = std::max<qsizetype>(1, std::min<qsizetype>(usageBatchSize, transaction.hostParameterLimit()));
+        const qsizetype batch =
+            std::max<qsizetype>(1, std::min<qsizetype>(usageBatchSize, transaction.hostParameterLimit()));
         std::optional<SqliteStatement> full;
         for (qsizetype start = 0; start < ids.size(); start += batch) {
             const qsizetype count = std::min(batch, ids.size() - start);
             const auto makeStatement = [&] {
-                const QString sql = u"SELECT item_id, copy_count, last_copied_at\nFROM usage_events\nWHERE item_id IN ("_qs +
-                                    placeholders(count) + u")"_qs;
+                const QString sql =
+                    u"SELECT item_id, copy_count, last_copied_at\nFROM usage_events\nWHERE item_id IN ("_qs +
+                    placeholders(count) + u")"_qs;
                 return transaction.prepare(sql.toStdString());
             };
             std::optional<SqliteStatement> partial;

@@ -125,11 +125,12 @@ public:
         "    topics_json = excluded.topics_json,\n"
         "    notes = excluded.notes,\n"
         "    modified_at = excluded.modified_at";
-    static constexpr std::string_view recordCopySql = "INSERT INTO usage_events(item_id, copy_count, last_copied_at)\n"
-                                                      "VALUES (?, 1, ?)\n"
-                                                      "ON CONFLICT(item_id) DO UPDATE SET\n"
-                                                      "    copy_count = copy_count + 1,\n"
-                                                      "    last_copied_at = excluded.last_copied_at";
+    static constexpr std::string_view recordCopySql =
+        "INSERT INTO usage_events(item_id, copy_count, last_copied_at)\n"
+        "VALUES (?, 1, ?)\n"
+        "ON CONFLICT(item_id) DO UPDATE SET\n"
+        "    copy_count = copy_count + 1,\n"
+        "    last_copied_at = excluded.last_copied_at";
 
 private:
     struct UsageMove;

@@ -8,12 +8,15 @@
 
 namespace tavrine {
 
-SqliteDatabase::SqliteDatabase(QString path) : path_(std::move(path)) {
+SqliteDatabase::SqliteDatabase(QString path)
+    : path_(std::move(path)) {
     // Our own mutex serialises the connection, so SQLite's per-connection mutex is not needed.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -30,7 +33,8 @@ SqliteDatabase::SqliteDatabase(QString path) : path_(std::move(path)) {
         SqliteStatement journal(db_, path_, "PRAGMA journal_mode = WAL");
         if (journal.step() && journal.text(0).compare(u"wal"_qs, Qt::CaseInsensitive) != 0)
             throw SqliteError(u"open"_qs, path_, SQLITE_ERROR,
-                              u"the WAL journal could not be enabled (journal mode "_qs + journal.text(0) + u")"_qs);
+                              u"the WAL journal could not be enabled (journal mode "_qs + journal.text(0) +
+                                  u")"_qs);
     } catch (const SqliteError& error) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -44,7 +48,9 @@ SqliteDatabase::SqliteDatabase(QString path) : path_(std::move(path)) {
     }
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close_v2(db_);
+}
 
 void SqliteDatabase::executeDirect(std::string_view sql, const QString& action) {
     try {
@@ -56,7 +62,8 @@ void SqliteDatabase::executeDirect(std::string_view sql, const QString& action) 
     }
 }
 
-SqliteDatabase::Lock::Lock(SqliteDatabase& database) : database_(database) {
+SqliteDatabase::Lock::Lock(SqliteDatabase& database)
+    : database_(database) {
     // A nested call would wait for itself forever.
     if (database_.owner_.load() == std::this_thread::get_id())
         throw std::logic_error("SqliteDatabase: transactions do not nest");
@@ -70,10 +77,13 @@ SqliteDatabase::Lock::~Lock() {
 }
 
 void SqliteDatabase::beginTransaction(Begin begin) {
-    executeDirect(begin == Begin::immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED", u"begin a transaction on"_qs);
+    executeDirect(begin == Begin::immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED",
+                  u"begin a transaction on"_qs);
 }
 
-void SqliteDatabase::commitTransaction() { executeDirect("COMMIT", u"commit a transaction to"_qs); }
+void SqliteDatabase::commitTransaction() {
+    executeDirect("COMMIT", u"commit a transaction to"_qs);
+}
 
 void SqliteDatabase::rollbackTransaction() noexcept {
     // Some errors (a full disk, an interrupted write) roll the transaction back by themselves.
@@ -118,7 +128,8 @@ std::optional<SqliteRow> SqliteTransaction::fetchOne(std::string_view sql, const
     return statement.row();
 }
 
-std::optional<SqliteValue> SqliteTransaction::fetchValue(std::string_view sql, const SqliteArguments& arguments) {
+std::optional<SqliteValue> SqliteTransaction::fetchValue(std::string_view sql,
+                                                         const SqliteArguments& arguments) {
     SqliteStatement statement = prepare(sql);
     statement.bindAll(arguments);
     if (!statement.step())
@@ -128,8 +139,12 @@ std::optional<SqliteValue> SqliteTransaction::fetchValue(std::string_view sql, c
     return statement.value(0);
 }
 
-int SqliteTransaction::hostParameterLimit() const { return sqlite3_limit(database_.db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }
+int SqliteTransaction::hostParameterLimit() const {
+    return sqlite3_limit(database_.db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+}
 
-const QString& SqliteTransaction::databasePath() const { return database_.path_; }
+const QString& SqliteTransaction::databasePath() const {
+    return database_.path_;
+}
 
 } // namespace tavrine

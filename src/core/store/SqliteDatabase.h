@@ -41,7 +41,8 @@ public:
 
 private:
     friend class SqliteDatabase;
-    explicit SqliteTransaction(SqliteDatabase& database) : database_(database) {}
+    explicit SqliteTransaction(SqliteDatabase& database)
+        : database_(database) {}
 
     SqliteDatabase& database_;
 };
@@ -64,13 +65,11 @@ public:
     // Runs fn(SqliteTransaction&) between BEGIN IMMEDIATE and COMMIT; an exception rolls it back and
     // propagates. Returns what fn returns. Transactions do not nest: calling write or read from
     // inside fn throws std::logic_error.
-    template <class Fn>
-    std::invoke_result_t<Fn&, SqliteTransaction&> write(Fn&& fn) {
+    template <class Fn> std::invoke_result_t<Fn&, SqliteTransaction&> write(Fn&& fn) {
         return transact(Begin::immediate, fn);
     }
     // The same between BEGIN DEFERRED and COMMIT, for reads.
-    template <class Fn>
-    std::invoke_result_t<Fn&, SqliteTransaction&> read(Fn&& fn) {
+    template <class Fn> std::invoke_result_t<Fn&, SqliteTransaction&> read(Fn&& fn) {
         return transact(Begin::deferred, fn);
     }
 
@@ -93,8 +92,7 @@ private:
         SqliteDatabase& database_;
     };
 
-    template <class Fn>
-    std::invoke_result_t<Fn&, SqliteTransaction&> transact(Begin begin, Fn& fn) {
+    template <class Fn> std::invoke_result_t<Fn&, SqliteTransaction&> transact(Begin begin, Fn& fn) {
         using Result = std::invoke_result_t<Fn&, SqliteTransaction&>;
         Lock lock(*this);
         SqliteTransaction transaction(*this);

@@ -13,7 +13,8 @@ class SqliteError : public Error {
 public:
     // "Could not <action> the database file <path>: <message> (SQLite error <code>)."
     // `action` reads after "Could not": "open", "run a statement on", "apply migration \"v1\" to".
-    SqliteError(QString action, QString databasePath, int extendedCode, QString sqliteMessage, QString sql = {});
+    SqliteError(QString action, QString databasePath, int extendedCode, QString sqliteMessage,
+                QString sql = {});
 
     // The file was written by a newer version: it records a migration this version does not know.
     static SqliteError unknownMigration(const QString& databasePath, const QString& migrationName);
@@ -29,8 +30,8 @@ public:
     const QString& sql() const { return sql_; }
 
 private:
-    SqliteError(QString description, QString action, QString databasePath, int extendedCode, QString sqliteMessage,
-                QString sql);
+    SqliteError(QString description, QString action, QString databasePath, int extendedCode,
+                QString sqliteMessage, QString sql);
 
     QString action_;
     QString databasePath_;

@@ -69,7 +69,8 @@ QStringList SqliteMigrator::migrate(SqliteDatabase& database) const {
             const bool didRun = database.write([&](SqliteTransaction& transaction) {
                 // Another process may have applied it since the record was read.
                 transaction.execute(createRecordTable);
-                if (transaction.fetchValue("SELECT 1 FROM tavrine_migrations WHERE name = ?", {migration.name}))
+                if (transaction.fetchValue("SELECT 1 FROM tavrine_migrations WHERE name = ?",
+                                           {migration.name}))
                     return false;
                 migration.body(transaction);
                 transaction.execute("INSERT INTO tavrine_migrations(name) VALUES (?)", {migration.name});

@@ -21,14 +21,17 @@ bool isBlankTail(const char* tail, const char* end) {
 } // namespace
 
 SqliteStatement::SqliteStatement(sqlite3* db, QString databasePath, std::string_view sql)
-    : db_(db), databasePath_(std::move(databasePath)) {
+    : db_(db)
+    , databasePath_(std::move(databasePath)) {
     if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw SqliteError(u"prepare a statement for"_qs, databasePath_, SQLITE_TOOBIG, u"statement too long"_qs);
+        throw SqliteError(u"prepare a statement for"_qs, databasePath_, SQLITE_TOOBIG,
+                          u"statement too long"_qs);
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), 0, &statement_, &tail);
     if (rc != SQLITE_OK)
         throw SqliteError(u"prepare a statement for"_qs, databasePath_, sqlite3_extended_errcode(db_),
-                          QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromUtf8(sql.data(), qsizetype(sql.size())));
+                          QString::fromUtf8(sqlite3_errmsg(db_)),
+                          QString::fromUtf8(sql.data(), qsizetype(sql.size())));
     // One statement per text: a second one would be silently ignored otherwise.
     if (!statement_ || !isBlankTail(tail, sql.data() + sql.size())) {
         sqlite3_finalize(statement_);
@@ -39,11 +42,15 @@ SqliteStatement::SqliteStatement(sqlite3* db, QString databasePath, std::string_
     }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(statement_);
+}
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)),
-      databasePath_(std::move(other.databasePath_)), columns_(std::move(other.columns_)) {}
+    : db_(other.db_)
+    , statement_(std::exchange(other.statement_, nullptr))
+    , databasePath_(std::move(other.databasePath_))
+    , columns_(std::move(other.columns_)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
@@ -57,13 +64,17 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 }
 
 void SqliteStatement::fail(const QString& action) const {
-    throw SqliteError(action, databasePath_, sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)),
-                      sql());
+    throw SqliteError(action, databasePath_, sqlite3_extended_errcode(db_),
+                      QString::fromUtf8(sqlite3_errmsg(db_)), sql());
 }
 
-QString SqliteStatement::sql() const { return statement_ ? QString::fromUtf8(sqlite3_sql(statement_)) : QString(); }
+QString SqliteStatement::sql() const {
+    return statement_ ? QString::fromUtf8(sqlite3_sql(statement_)) : QString();
+}
 
-int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(statement_); }
+int SqliteStatement::parameterCount() const {
+    return sqlite3_bind_parameter_count(statement_);
+}
 
 void SqliteStatement::bind(int index, const SqliteValue& value) {
     int rc = SQLITE_OK;
@@ -79,14 +90,14 @@ void SqliteStatement::bind(int index, const SqliteValue& value) {
         break;
     case SqliteValue::Type::text: {
         const QByteArray utf8 = value.toText().toUtf8();
-        rc = sqlite3_bind_text64(statement_, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        rc = sqlite3_bind_text64(statement_, index, utf8.constData(),
+                                 static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     case SqliteValue::Type::blob: {
         const QByteArray blob = value.toBlob();
-        rc = sqlite3_bind_blob64(statement_, index, blob.constData(), static_cast<sqlite3_uint64>(blob.size()),
-                                 SQLITE_TRANSIENT);
+        rc = sqlite3_bind_blob64(statement_, index, blob.constData(),
+                                 static_cast<sqlite3_uint64>(blob.size()), SQLITE_TRANSIENT);
         break;
     }
     }
@@ -127,7 +138,9 @@ void SqliteStatement::run(const SqliteArguments& arguments) {
     }
 }
 
-int SqliteStatement::columnCount() const { return sqlite3_column_count(statement_); }
+int SqliteStatement::columnCount() const {
+    return sqlite3_column_count(statement_);
+}
 
 QString SqliteStatement::columnName(int column) const {
     const char* name = sqlite3_column_name(statement_, column);

@@ -76,7 +76,8 @@ std::optional<double> SqliteValue::toOptionalDouble(const QString& column) const
 }
 
 SqliteRow::SqliteRow(std::shared_ptr<const QHash<QString, int>> columns, std::vector<SqliteValue> values)
-    : columns_(std::move(columns)), values_(std::move(values)) {}
+    : columns_(std::move(columns))
+    , values_(std::move(values)) {}
 
 const SqliteValue& SqliteRow::value(int index) const {
     if (index < 0 || index >= size())

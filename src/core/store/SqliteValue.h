@@ -22,17 +22,21 @@ public:
     SqliteValue(std::nullptr_t) {}
     // Any integer that fits a signed 64-bit value (so no 64-bit unsigned type).
     template <std::integral T>
-        requires(std::signed_integral<T> || sizeof(T) < sizeof(std::int64_t))
-    SqliteValue(T value) : value_(static_cast<std::int64_t>(value)) {}
-    SqliteValue(double value) : value_(value) {}
-    SqliteValue(QString value) : value_(std::move(value)) {}
-    SqliteValue(const char16_t* value) : value_(QString::fromUtf16(value)) {}
+    requires(std::signed_integral<T> || sizeof(T) < sizeof(std::int64_t)) SqliteValue(T value)
+        : value_(static_cast<std::int64_t>(value)) {}
+    SqliteValue(double value)
+        : value_(value) {}
+    SqliteValue(QString value)
+        : value_(std::move(value)) {}
+    SqliteValue(const char16_t* value)
+        : value_(QString::fromUtf16(value)) {}
     SqliteValue(const std::optional<QString>& value) {
         if (value)
             value_ = *value;
     }
     // Bound as a blob, never as text.
-    SqliteValue(QByteArray blob) : value_(std::move(blob)) {}
+    SqliteValue(QByteArray blob)
+        : value_(std::move(blob)) {}
 
     Type type() const { return static_cast<Type>(value_.index()); }
     bool isNull() const { return type() == Type::null; }
@@ -73,8 +77,12 @@ public:
     std::int64_t int64(const QString& name) const { return value(name).toInt64(name); }
     double real(const QString& name) const { return value(name).toDouble(name); }
     QString text(const QString& name) const { return value(name).toText(name); }
-    std::optional<QString> optionalText(const QString& name) const { return value(name).toOptionalText(name); }
-    std::optional<double> optionalReal(const QString& name) const { return value(name).toOptionalDouble(name); }
+    std::optional<QString> optionalText(const QString& name) const {
+        return value(name).toOptionalText(name);
+    }
+    std::optional<double> optionalReal(const QString& name) const {
+        return value(name).toOptionalDouble(name);
+    }
 
 private:
     std::shared_ptr<const QHash<QString, int>> columns_;

@@ -62,7 +62,8 @@ inline std::int64_t scalar(SqliteDatabase& db, std::string_view sql, const Sqlit
     return db.read([&](SqliteTransaction& tx) { return tx.fetchValue(sql, arguments)->toInt64(); });
 }
 
-inline std::vector<SqliteRow> rows(SqliteDatabase& db, std::string_view sql, const SqliteArguments& arguments = {}) {
+inline std::vector<SqliteRow> rows(SqliteDatabase& db, std::string_view sql,
+                                   const SqliteArguments& arguments = {}) {
     return db.read([&](SqliteTransaction& tx) { return tx.fetchAll(sql, arguments); });
 }
 

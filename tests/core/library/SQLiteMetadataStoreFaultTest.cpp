@@ -61,7 +61,8 @@ TEST(DamagedDatabaseTest, ATruncatedFileFailsLoudlyAndNeverReadsAsFewerEntries) 
         SQLiteMetadataStore store(path);
         std::vector<TavrineItem> items;
         for (int i = 0; i < 400; ++i)
-            items.push_back(makeItem(u"Entry %1"_qs.arg(i), u"/l/%1.md"_qs.arg(i), TavrineItemType::commandGroup));
+            items.push_back(
+                makeItem(u"Entry %1"_qs.arg(i), u"/l/%1.md"_qs.arg(i), TavrineItemType::commandGroup));
         store.replaceAll(items);
     }
     const QByteArray full = readFile(path);
@@ -127,8 +128,9 @@ TEST(DamagedDatabaseTest, AFullyMigratedFileWithTheWrongColumnsIsRefused) {
             SQLiteMetadataStore store(path);
             ADD_FAILURE() << "opened a damaged layout";
         } catch (const SqliteError& error) {
-            EXPECT_EQ(error.description(),
-                      u"The database file "_qs + path + u" has an unexpected layout: "_qs + QString::fromUtf16(c.problem));
+            EXPECT_EQ(error.description(), u"The database file "_qs + path +
+                                               u" has an unexpected layout: "_qs +
+                                               QString::fromUtf16(c.problem));
         }
     }
 }
@@ -152,7 +154,9 @@ TEST(DamagedDatabaseTest, AFileFromANewerVersionIsRefusedUntouched) {
     }
     {
         SqliteDatabase db(path);
-        db.write([](SqliteTransaction& tx) { tx.execute("DELETE FROM tavrine_migrations WHERE name LIKE 'v8%'"); });
+        db.write([](SqliteTransaction& tx) {
+            tx.execute("DELETE FROM tavrine_migrations WHERE name LIKE 'v8%'");
+        });
     }
     EXPECT_EQ(SQLiteMetadataStore(path).allItems(), std::vector<TavrineItem>{item});
 }
@@ -174,7 +178,8 @@ TEST(UnreadableRowTest, AllItemsSkipsAndReportsRowsThatCannotBeDecoded) {
         {"commands_json", "'[{\"name\":\"n\"}]'",
          u"The variant at position 1 of commands_json cannot be read: The key \"command\" is missing."},
         {"commands_json", "'{}'", u"The column commands_json does not hold a JSON array."},
-        {"tags_json", "'[\"a\", 1]'", u"The column tags_json holds a value that is not a string at position 2."},
+        {"tags_json", "'[\"a\", 1]'",
+         u"The column tags_json holds a value that is not a string at position 2."},
         {"display_json", "'[]'", u"The column display_json does not hold a JSON object."},
         {"display_json", "'{\"label\":5}'", u"The value of \"label\" is not a string."},
         {"name", "x'00ff'", u"The column \"name\" holds a blob, not text."},
@@ -194,10 +199,12 @@ TEST(UnreadableRowTest, AllItemsSkipsAndReportsRowsThatCannotBeDecoded) {
     EXPECT_EQ(store.allItems(), (std::vector<TavrineItem>{good1, good2}));
     std::vector<ImportIssue> expected;
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        expected.push_back({u"/l/bad%1.md"_qs.arg(i), u"The stored entry for bad%1.md could not be read: "_qs.arg(i) +
-                                                          QString::fromUtf16(cases[i].message)});
+        expected.push_back(
+            {u"/l/bad%1.md"_qs.arg(i), u"The stored entry for bad%1.md could not be read: "_qs.arg(i) +
+                                           QString::fromUtf16(cases[i].message)});
     std::vector<ImportIssue> reported = store.unreadableRows();
-    std::sort(reported.begin(), reported.end(), [](const ImportIssue& a, const ImportIssue& b) { return a.path < b.path; });
+    std::sort(reported.begin(), reported.end(),
+              [](const ImportIssue& a, const ImportIssue& b) { return a.path < b.path; });
     EXPECT_EQ(reported, expected);
     EXPECT_EQ(store.countItems(), std::int64_t(items.size()));
 
@@ -213,7 +220,8 @@ class FailingWriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 5; ++i)
-            before.push_back(makeItem(u"Entry %1"_qs.arg(i), u"/l/%1.md"_qs.arg(i), TavrineItemType::commandGroup));
+            before.push_back(
+                makeItem(u"Entry %1"_qs.arg(i), u"/l/%1.md"_qs.arg(i), TavrineItemType::commandGroup));
         store.replaceAll(before);
         store.recordCopy(before[0].id);
         store.recordCopy(before[3].id);
@@ -247,10 +255,12 @@ struct Fault {
 const Fault faults[] = {
     {"third entry", "CREATE TEMP TRIGGER fault BEFORE INSERT ON items "
                     "WHEN (SELECT COUNT(*) FROM items) >= 2 BEGIN SELECT RAISE(ABORT, 'injected'); END"},
-    {"fourth variant", "CREATE TEMP TRIGGER fault BEFORE INSERT ON commands "
-                       "WHEN (SELECT COUNT(*) FROM commands) >= 3 BEGIN SELECT RAISE(ABORT, 'injected'); END"},
-    {"counter removal", "CREATE TEMP TRIGGER fault BEFORE DELETE ON usage_events "
-                        "WHEN (SELECT COUNT(*) FROM usage_events) <= 2 BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+    {"fourth variant",
+     "CREATE TEMP TRIGGER fault BEFORE INSERT ON commands "
+     "WHEN (SELECT COUNT(*) FROM commands) >= 3 BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+    {"counter removal",
+     "CREATE TEMP TRIGGER fault BEFORE DELETE ON usage_events "
+     "WHEN (SELECT COUNT(*) FROM usage_events) <= 2 BEGIN SELECT RAISE(ABORT, 'injected'); END"},
     {"counter move", "CREATE TEMP TRIGGER fault BEFORE INSERT ON usage_events "
                      "BEGIN SELECT RAISE(ABORT, 'injected'); END"},
     {"last entry", "CREATE TEMP TRIGGER fault BEFORE INSERT ON items "
@@ -280,7 +290,10 @@ TEST_F(FailingWriteTest, AFailedReplaceAllLeavesEveryTableAsItWas) {
 TEST_F(FailingWriteTest, AFailedUpsertOrDeleteLeavesEveryTableAsItWas) {
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
         {"upsert", [&] { store.upsert(after[0]); }},
-        {"delete", [&] { store.deleteSourcePaths({u"/l/1.md"_qs, u"/l/0.md"_qs, u"/l/2.md"_qs}); }},
+        {"delete",
+         [&] {
+             store.deleteSourcePaths({u"/l/1.md"_qs, u"/l/0.md"_qs, u"/l/2.md"_qs});
+         }},
         {"record copy", [&] { store.recordCopy(before[1].id); }},
     };
     const char* triggers[] = {

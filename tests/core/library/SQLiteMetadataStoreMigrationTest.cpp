@@ -50,8 +50,9 @@ SqliteMigrator historicalMigrator(int upTo) {
         tx.execute(SQLiteMetadataStore::createUsageEventsSql);
         tx.execute("CREATE VIRTUAL TABLE item_fts USING fts5(name, description, notes)");
     });
-    add(2, u"v2-vocabulary"_qs,
-        [](SqliteTransaction& tx) { tx.execute("CREATE TABLE vocabulary (term TEXT PRIMARY KEY, frequency INTEGER)"); });
+    add(2, u"v2-vocabulary"_qs, [](SqliteTransaction& tx) {
+        tx.execute("CREATE TABLE vocabulary (term TEXT PRIMARY KEY, frequency INTEGER)");
+    });
     add(3, u"v3-rich-fields"_qs, [](SqliteTransaction& tx) {
         tx.execute("ALTER TABLE items ADD COLUMN expected_output TEXT NOT NULL DEFAULT ''");
         tx.execute("ALTER TABLE items ADD COLUMN workaround TEXT NOT NULL DEFAULT ''");
@@ -82,11 +83,13 @@ TEST_P(MigrationFromEarlierVersionTest, BringsTheFileToTheCurrentSchemaAndKeepsI
         historicalMigrator(version).migrate(db);
         db.write([](SqliteTransaction& tx) {
             // A variant in the oldest JSON form: no expected output.
-            tx.execute("INSERT INTO items (item_id, schema, type, source_path, relative_path, name, description,\n"
-                       "    bug_id, command, commands_json, tags_json, aliases_json, topics_json, notes, modified_at)\n"
-                       "VALUES ('OLD-ID', 'tavrine/v1', 'command-group', '/l/old.md', 'old.md', 'Old', 'd', NULL,\n"
-                       "    NULL, '[{\"id\":\"C1\",\"name\":\"N\",\"command\":\"ls\"}]', '[\"t\"]', '[]', '[]',\n"
-                       "    'body', 12.5)");
+            tx.execute(
+                "INSERT INTO items (item_id, schema, type, source_path, relative_path, name, description,\n"
+                "    bug_id, command, commands_json, tags_json, aliases_json, topics_json, notes, "
+                "modified_at)\n"
+                "VALUES ('OLD-ID', 'tavrine/v1', 'command-group', '/l/old.md', 'old.md', 'Old', 'd', NULL,\n"
+                "    NULL, '[{\"id\":\"C1\",\"name\":\"N\",\"command\":\"ls\"}]', '[\"t\"]', '[]', '[]',\n"
+                "    'body', 12.5)");
             tx.execute("INSERT INTO commands (id, item_rowid, name, command) VALUES ('C1', 1, 'N', 'ls')");
             tx.execute("INSERT INTO usage_events VALUES ('OLD-ID', 3, 10.0)");
             tx.execute("INSERT INTO item_fts (name, description, notes) VALUES ('Old', 'd', 'body')");
@@ -100,12 +103,13 @@ TEST_P(MigrationFromEarlierVersionTest, BringsTheFileToTheCurrentSchemaAndKeepsI
     QSet<QString> tables;
     for (const SqliteRow& row : rows(db, "SELECT name FROM sqlite_master WHERE type = 'table'"))
         tables.insert(row.text(u"name"_qs));
-    EXPECT_EQ(tables, (QSet<QString>{u"items"_qs, u"commands"_qs, u"usage_events"_qs, u"tavrine_migrations"_qs,
-                                     u"sqlite_sequence"_qs}));
+    EXPECT_EQ(tables, (QSet<QString>{u"items"_qs, u"commands"_qs, u"usage_events"_qs,
+                                     u"tavrine_migrations"_qs, u"sqlite_sequence"_qs}));
 
     const auto columns = [&](const char* table) {
         QSet<QString> names;
-        for (const SqliteRow& row : rows(db, "SELECT name FROM pragma_table_info(?)", {QString::fromLatin1(table)}))
+        for (const SqliteRow& row :
+             rows(db, "SELECT name FROM pragma_table_info(?)", {QString::fromLatin1(table)}))
             names.insert(row.text(u"name"_qs));
         return names;
     };
@@ -114,7 +118,8 @@ TEST_P(MigrationFromEarlierVersionTest, BringsTheFileToTheCurrentSchemaAndKeepsI
     for (const char* column : {"script_language", "script", "expected_output", "workaround", "resolution"}) {
         SCOPED_TRACE(column);
         const SqliteRow info =
-            rows(db, "SELECT * FROM pragma_table_info('items') WHERE name = ?", {QString::fromLatin1(column)}).at(0);
+            rows(db, "SELECT * FROM pragma_table_info('items') WHERE name = ?", {QString::fromLatin1(column)})
+                .at(0);
         EXPECT_EQ(info.text(u"type"_qs), u"TEXT"_qs);
         EXPECT_EQ(info.int64(u"notnull"_qs), 1);
         EXPECT_EQ(info.text(u"dflt_value"_qs), u"''"_qs);
@@ -145,7 +150,9 @@ TEST_P(MigrationFromEarlierVersionTest, BringsTheFileToTheCurrentSchemaAndKeepsI
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordedUpTo, MigrationFromEarlierVersionTest, ::testing::Range(1, 7),
-                         [](const ::testing::TestParamInfo<int>& param) { return "v" + std::to_string(param.param); });
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "v" + std::to_string(param.param);
+                         });
 
 TEST(MigrationTest, AnEmptyFileIsMigratedFromScratch) {
     QTemporaryDir dir;

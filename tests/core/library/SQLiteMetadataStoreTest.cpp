@@ -79,14 +79,20 @@ TEST(SQLiteMetadataStoreOpenTest, CreatesFolderAndFileWithTheExactTables) {
                           u"    last_copied_at REAL\n"
                           u")"_qs;
     SqliteDatabase& db = store.database();
-    for (const auto& [table, sql] : {std::pair{u"items"_qs, items}, {u"commands"_qs, commands}, {u"usage_events"_qs, usage}}) {
+    for (const auto& [table, sql] :
+         {std::pair{u"items"_qs, items}, {u"commands"_qs, commands}, {u"usage_events"_qs, usage}}) {
         SCOPED_TRACE(table.toStdString());
-        EXPECT_EQ(rows(db, "SELECT sql FROM sqlite_master WHERE name = ?", {table}).at(0).text(u"sql"_qs), sql);
+        EXPECT_EQ(rows(db, "SELECT sql FROM sqlite_master WHERE name = ?", {table}).at(0).text(u"sql"_qs),
+                  sql);
     }
     EXPECT_EQ(SqliteMigrator::appliedMigrations(db), allMigrations);
     EXPECT_EQ(SQLiteMetadataStore::migrationNames(), allMigrations);
     // No indexes but SQLite's own for the keys.
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex_%'"), 0);
+    EXPECT_EQ(
+        scalar(
+            db,
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex_%'"),
+        0);
     EXPECT_EQ(SQLiteMetadataStore::upsertItemSql.size(), 1115u);
     EXPECT_EQ(SQLiteMetadataStore::recordCopySql.size(), 191u);
 }
@@ -113,7 +119,8 @@ TEST(SQLiteMetadataStoreOpenTest, AFolderThatCannotBeMadeIsAnIoError) {
         SQLiteMetadataStore store(dir.filePath(u"file/sub/tavrine.sqlite"_qs));
         FAIL() << "opened below a file";
     } catch (const IoError& error) {
-        EXPECT_EQ(error.description(), u"The folder "_qs + dir.filePath(u"file/sub"_qs) + u" could not be created."_qs);
+        EXPECT_EQ(error.description(),
+                  u"The folder "_qs + dir.filePath(u"file/sub"_qs) + u" could not be created."_qs);
     }
 }
 
@@ -137,7 +144,8 @@ TEST_F(SQLiteMetadataStoreTest, EntriesOfEveryTypeRoundTrip) {
     std::vector<TavrineItem> items;
     for (TavrineItemType type : allTavrineItemTypes)
         items.push_back(makeItem(rawValue(type), u"/lib/"_qs + rawValue(type) + u".md"_qs, type));
-    items[0].display = TavrineDisplay{u"Label"_qs, u"terminal"_qs, std::nullopt, u"img/a.png"_qs, u"#ff0000"_qs};
+    items[0].display =
+        TavrineDisplay{u"Label"_qs, u"terminal"_qs, std::nullopt, u"img/a.png"_qs, u"#ff0000"_qs};
     items[1].tags = {u"git"_qs, u"Stra\u00dfe"_qs, u"\U0001F600"_qs};
     items[1].aliases = {u"gs"_qs};
     items[1].topics = {u"dev"_qs, u"vcs"_qs};
@@ -147,8 +155,9 @@ TEST_F(SQLiteMetadataStoreTest, EntriesOfEveryTypeRoundTrip) {
     store.replaceAll(items);
 
     std::vector<TavrineItem> expected = items;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const TavrineItem& a, const TavrineItem& b) { return text::codePointLess(a.name, b.name); });
+    std::stable_sort(expected.begin(), expected.end(), [](const TavrineItem& a, const TavrineItem& b) {
+        return text::codePointLess(a.name, b.name);
+    });
     EXPECT_EQ(store.allItems(), expected);
     EXPECT_EQ(store.countItems(), 5);
     EXPECT_TRUE(store.unreadableRows().empty());
@@ -162,7 +171,9 @@ TEST_F(SQLiteMetadataStoreTest, ColumnsHoldCompactJsonAndNullForAbsentValues) {
     store.replaceAll({group, plain, bare});
 
     const auto column = [&](const TavrineItem& item, const char* name) {
-        return rows(db, "SELECT * FROM items WHERE item_id = ?", {item.id}).at(0).value(QString::fromLatin1(name));
+        return rows(db, "SELECT * FROM items WHERE item_id = ?", {item.id})
+            .at(0)
+            .value(QString::fromLatin1(name));
     };
     EXPECT_EQ(column(bare, "commands_json"), SqliteValue(u"[]"_qs));
     EXPECT_EQ(column(bare, "tags_json"), SqliteValue(u"[]"_qs));
@@ -263,7 +274,8 @@ TEST_F(SQLiteMetadataStoreTest, RecordCopyCountsAndStampsEachCopy) {
     store.recordCopy(u"X"_qs);
     const Timestamp after = time::now();
 
-    const QHash<QString, SearchUsageSnapshot> usage = store.usageSnapshots({u"X"_qs, u"X"_qs, u"X"_qs, u"Y"_qs});
+    const QHash<QString, SearchUsageSnapshot> usage =
+        store.usageSnapshots({u"X"_qs, u"X"_qs, u"X"_qs, u"Y"_qs});
     ASSERT_EQ(usage.size(), 1);
     EXPECT_EQ(usage[u"X"_qs].copyCount, 2);
     ASSERT_TRUE(usage[u"X"_qs].lastCopiedAt);
@@ -272,7 +284,9 @@ TEST_F(SQLiteMetadataStoreTest, RecordCopyCountsAndStampsEachCopy) {
     EXPECT_LE(before, between);
 
     // A counter whose time was never set reads with no time.
-    db.write([](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events(item_id, copy_count) VALUES ('Z', 4)"); });
+    db.write([](SqliteTransaction& tx) {
+        tx.execute("INSERT INTO usage_events(item_id, copy_count) VALUES ('Z', 4)");
+    });
     EXPECT_EQ(store.usageSnapshots({u"Z"_qs}).value(u"Z"_qs), (SearchUsageSnapshot{4, std::nullopt}));
 }
 
@@ -373,11 +387,13 @@ TEST_F(SQLiteMetadataStoreTest, ACounterMovedOntoAnIdThatHasOneIsMerged) {
 
     // A counter without a time takes the other one's; the later time always wins.
     const TavrineItem a3 = reparsed(a2);
-    db.write([&](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events VALUES (?, 1, NULL)", {a3.id}); });
+    db.write(
+        [&](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events VALUES (?, 1, NULL)", {a3.id}); });
     store.upsert(a3);
     EXPECT_EQ(store.usageSnapshots({a3.id}).value(a3.id), (SearchUsageSnapshot{8, 100.5}));
     const TavrineItem a4 = reparsed(a3);
-    db.write([&](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events VALUES (?, 2, 200.0)", {a4.id}); });
+    db.write(
+        [&](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events VALUES (?, 2, 200.0)", {a4.id}); });
     store.upsert(a4);
     EXPECT_EQ(store.usageSnapshots({a4.id}).value(a4.id), (SearchUsageSnapshot{10, 200.0}));
 }

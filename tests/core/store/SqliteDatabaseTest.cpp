@@ -1,5 +1,5 @@
-#include "core/Error.h"
 #include "core/store/SqliteDatabase.h"
+#include "core/Error.h"
 #include "core/store/SqliteError.h"
 
 #include "QtPrinters.h"
@@ -39,6 +39,7 @@ TEST_F(SqliteDatabaseTest, OpensWithWalJournalForeignKeysAndBusyTimeout) {
         EXPECT_EQ(tx.fetchValue("PRAGMA journal_mode")->toText(), u"wal"_qs);
         EXPECT_EQ(tx.fetchValue("PRAGMA foreign_keys")->toInt64(), 1);
         EXPECT_EQ(tx.fetchValue("PRAGMA busy_timeout")->toInt64(), SqliteDatabase::busyTimeoutMilliseconds);
+        EXPECT_EQ(tx.fetchValue("PRAGMA cache_size")->toInt64(), -16384);
     });
 }
 
@@ -107,8 +108,12 @@ TEST_F(SqliteDatabaseTest, DoublesOutsideTheIntegerRangeDoNotReadAsIntegers) {
     const struct {
         double value;
         bool readable;
-    } cases[] = {{9223372036854775807.0, false}, {-9223372036854775808.0, true}, {1e300, false},
-                 {std::numeric_limits<double>::infinity(), false}, {-0.0, true}, {4.0, true}};
+    } cases[] = {{9223372036854775807.0, false},
+                 {-9223372036854775808.0, true},
+                 {1e300, false},
+                 {std::numeric_limits<double>::infinity(), false},
+                 {-0.0, true},
+                 {4.0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         const SqliteValue value(c.value);
@@ -161,7 +166,8 @@ TEST_F(SqliteDatabaseTest, AFailedCommitRollsBackAndLeavesTheConnectionUsable) {
     SqliteDatabase db(path());
     db.write([](SqliteTransaction& tx) {
         tx.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
-        tx.execute("CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+        tx.execute(
+            "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
     });
     // A deferred foreign key is checked only at COMMIT.
     try {
@@ -185,7 +191,8 @@ TEST_F(SqliteDatabaseTest, ForeignKeysAreEnforced) {
         tx.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
         tx.execute("CREATE TABLE child (parent_id INTEGER NOT NULL REFERENCES parent(id) ON DELETE CASCADE)");
     });
-    EXPECT_THROW(db.write([](SqliteTransaction& tx) { tx.execute("INSERT INTO child VALUES (1)"); }), SqliteError);
+    EXPECT_THROW(db.write([](SqliteTransaction& tx) { tx.execute("INSERT INTO child VALUES (1)"); }),
+                 SqliteError);
     db.write([](SqliteTransaction& tx) {
         tx.execute("INSERT INTO parent VALUES (1)");
         tx.execute("INSERT INTO child VALUES (1)");
@@ -260,7 +267,8 @@ TEST_F(SqliteDatabaseTest, FilesThatAreNotDatabasesFailToOpen) {
     } catch (const SqliteError& error) {
         EXPECT_EQ(error.primaryCode(), SQLITE_NOTADB);
         EXPECT_EQ(error.action(), u"open"_qs);
-        EXPECT_TRUE(error.description().startsWith(u"Could not open the database file "_qs + garbage.fileName()));
+        EXPECT_TRUE(
+            error.description().startsWith(u"Could not open the database file "_qs + garbage.fileName()));
     }
     // The file is left as it was.
     ASSERT_TRUE(garbage.open(QIODevice::ReadOnly));

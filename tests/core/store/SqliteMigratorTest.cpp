@@ -1,6 +1,6 @@
+#include "core/store/SqliteMigrator.h"
 #include "core/store/SqliteDatabase.h"
 #include "core/store/SqliteError.h"
-#include "core/store/SqliteMigrator.h"
 
 #include "QtPrinters.h"
 
@@ -58,14 +58,16 @@ TEST_F(SqliteMigratorTest, AFailingMigrationLeavesNeitherItsChangesNorItsRecord)
         FAIL() << "the migration did not fail";
     } catch (const SqliteError& error) {
         EXPECT_EQ(error.action(), u"apply migration \"c\" to"_qs);
-        EXPECT_TRUE(error.description().startsWith(u"Could not apply migration \"c\" to the database file "_qs))
+        EXPECT_TRUE(
+            error.description().startsWith(u"Could not apply migration \"c\" to the database file "_qs))
             << error.description().toStdString();
         EXPECT_TRUE(error.description().contains(u"no such table: no_such_table"_qs));
     }
     EXPECT_EQ(SqliteMigrator::appliedMigrations(db), (QStringList{u"a"_qs, u"b"_qs}));
     EXPECT_TRUE(hasTable(db, u"a"_qs));
     EXPECT_FALSE(hasTable(db, u"c"_qs));
-    EXPECT_EQ(db.read([](SqliteTransaction& tx) { return tx.fetchValue("SELECT COUNT(*) FROM a")->toInt64(); }), 0);
+    EXPECT_EQ(
+        db.read([](SqliteTransaction& tx) { return tx.fetchValue("SELECT COUNT(*) FROM a")->toInt64(); }), 0);
 
     // Once mended, the run goes on from the failed migration.
     EXPECT_EQ(migrator().migrate(db), QStringList{u"c"_qs});
@@ -89,9 +91,10 @@ TEST_F(SqliteMigratorTest, RefusesAFileWrittenByANewerVersion) {
         FAIL() << "an unknown migration was accepted";
     } catch (const SqliteError& error) {
         EXPECT_EQ(error.extendedCode(), 0);
-        EXPECT_EQ(error.description(), u"The database file "_qs + db.path() +
-                                           u" records the migration \"future\", which this version of Tavrine does "
-                                           u"not know; it was written by a newer version."_qs);
+        EXPECT_EQ(error.description(),
+                  u"The database file "_qs + db.path() +
+                      u" records the migration \"future\", which this version of Tavrine does "
+                      u"not know; it was written by a newer version."_qs);
     }
     // Nothing ran, not even the migrations it lacks.
     EXPECT_TRUE(runs.empty());
