@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -344,6 +348,53 @@ TEST_F(FailingWriteTest, ConstraintViolationsRollBackTheWholeImport) {
         }
         EXPECT_EQ(dump(db), snapshot);
     }
+}
+
+TEST(KilledWriterTest, AWriterThatDiesMidImportLosesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"tavrine.sqlite"_qs);
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 50; ++i)
+        items.push_back(
+            makeItem(u"Entry %1"_qs.arg(i), u"/l/%1.md"_qs.arg(i), TavrineItemType::commandGroup));
+    QStringList before;
+    {
+        SQLiteMetadataStore store(path);
+        store.replaceAll(items);
+        store.recordCopy(items[0].id);
+        before = dump(store.database());
+    }
+    // The child opens the file itself (a connection must not cross fork) and dies inside its write
+    // transaction, after enough rows that uncommitted pages have spilled into the journal.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            SQLiteMetadataStore store(path);
+            store.database().write([](SqliteTransaction& tx) {
+                tx.execute("PRAGMA cache_size = 10");
+                tx.execute("DELETE FROM commands");
+                tx.execute("DELETE FROM items");
+                tx.execute("DELETE FROM usage_events");
+                SqliteStatement insert = tx.prepare("INSERT INTO usage_events VALUES (?, 1, 0)");
+                for (int i = 0; i < 5000; ++i)
+                    insert.run({u"junk-%1"_qs.arg(i)});
+                _exit(0);
+            });
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // Uncommitted pages did reach the journal.
+    ASSERT_GT(QFileInfo(path + u"-wal"_qs).size(), 20 * 4096);
+
+    SQLiteMetadataStore store(path);
+    EXPECT_EQ(dump(store.database()), before);
+    EXPECT_EQ(store.allItems().size(), items.size());
 }
 
 } // namespace
