@@ -135,7 +135,7 @@ std::optional<SqliteValue> SqliteTransaction::fetchValue(std::string_view sql,
     if (!statement.step())
         return std::nullopt;
     if (statement.columnCount() < 1)
-        return SqliteValue();
+        return std::optional<SqliteValue>(std::in_place);
     return statement.value(0);
 }
 
