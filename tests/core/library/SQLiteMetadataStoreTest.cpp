@@ -1,0 +1,443 @@
+#include "core/library/SQLiteMetadataStore.h"
+#include "core/library/TavrineError.h"
+#include "core/store/SqliteMigrator.h"
+#include "core/text/Text.h"
+
+#include "MetadataStoreTestSupport.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace tavrine;
+using namespace tavrine::testing;
+
+namespace {
+
+const QStringList allMigrations = {u"v1"_qs,
+                                   u"v2-vocabulary"_qs,
+                                   u"v3-rich-fields"_qs,
+                                   u"v4-search-relevance-indexes"_qs,
+                                   u"v5-script-items"_qs,
+                                   u"v6-trigram-search-index"_qs,
+                                   u"v7-remove-sqlite-search-indexes"_qs};
+
+class SQLiteMetadataStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"tavrine.sqlite"_qs);
+    SQLiteMetadataStore store{path};
+    SqliteDatabase& db = store.database();
+};
+
+TEST(SQLiteMetadataStoreOpenTest, CreatesFolderAndFileWithTheExactTables) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a/b/tavrine.sqlite"_qs);
+    SQLiteMetadataStore store(path);
+    EXPECT_TRUE(QFile::exists(path));
+
+    const QString items = u"CREATE TABLE items (\n"
+                          u"    rowid INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                          u"    item_id TEXT NOT NULL UNIQUE,\n"
+                          u"    schema TEXT NOT NULL,\n"
+                          u"    type TEXT NOT NULL,\n"
+                          u"    source_path TEXT NOT NULL UNIQUE,\n"
+                          u"    relative_path TEXT NOT NULL,\n"
+                          u"    name TEXT NOT NULL,\n"
+                          u"    description TEXT NOT NULL,\n"
+                          u"    bug_id TEXT,\n"
+                          u"    command TEXT,\n"
+                          u"    commands_json TEXT NOT NULL,\n"
+                          u"    script_language TEXT NOT NULL DEFAULT '',\n"
+                          u"    script TEXT NOT NULL DEFAULT '',\n"
+                          u"    expected_output TEXT NOT NULL DEFAULT '',\n"
+                          u"    workaround TEXT NOT NULL DEFAULT '',\n"
+                          u"    resolution TEXT NOT NULL DEFAULT '',\n"
+                          u"    display_json TEXT,\n"
+                          u"    tags_json TEXT NOT NULL,\n"
+                          u"    aliases_json TEXT NOT NULL,\n"
+                          u"    topics_json TEXT NOT NULL,\n"
+                          u"    notes TEXT NOT NULL,\n"
+                          u"    modified_at REAL NOT NULL\n"
+                          u")"_qs;
+    const QString commands = u"CREATE TABLE commands (\n"
+                             u"    id TEXT PRIMARY KEY,\n"
+                             u"    item_rowid INTEGER NOT NULL REFERENCES items(rowid) ON DELETE CASCADE,\n"
+                             u"    name TEXT NOT NULL,\n"
+                             u"    command TEXT NOT NULL,\n"
+                             u"    expected_output TEXT NOT NULL DEFAULT ''\n"
+                             u")"_qs;
+    const QString usage = u"CREATE TABLE usage_events (\n"
+                          u"    item_id TEXT PRIMARY KEY,\n"
+                          u"    copy_count INTEGER NOT NULL DEFAULT 0,\n"
+                          u"    last_copied_at REAL\n"
+                          u")"_qs;
+    SqliteDatabase& db = store.database();
+    for (const auto& [table, sql] :
+         {std::pair{u"items"_qs, items}, {u"commands"_qs, commands}, {u"usage_events"_qs, usage}}) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(rows(db, "SELECT sql FROM sqlite_master WHERE name = ?", {table}).at(0).text(u"sql"_qs),
+                  sql);
+    }
+    EXPECT_EQ(SqliteMigrator::appliedMigrations(db), allMigrations);
+    EXPECT_EQ(SQLiteMetadataStore::migrationNames(), allMigrations);
+    // No indexes but SQLite's own for the keys.
+    EXPECT_EQ(
+        scalar(
+            db,
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_autoindex_%'"),
+        0);
+    EXPECT_EQ(SQLiteMetadataStore::upsertItemSql.size(), 1115u);
+    EXPECT_EQ(SQLiteMetadataStore::recordCopySql.size(), 191u);
+}
+
+TEST(SQLiteMetadataStoreOpenTest, ReopeningRunsNoMigration) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"tavrine.sqlite"_qs);
+    { SQLiteMetadataStore store(path); }
+    {
+        SqliteDatabase db(path);
+        // v7 would drop this table again if it ran.
+        db.write([](SqliteTransaction& tx) { tx.execute("CREATE TABLE vocabulary (word TEXT)"); });
+    }
+    SQLiteMetadataStore store(path);
+    EXPECT_EQ(scalar(store.database(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'vocabulary'"), 1);
+}
+
+TEST(SQLiteMetadataStoreOpenTest, AFolderThatCannotBeMadeIsAnIoError) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(u"file"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        SQLiteMetadataStore store(dir.filePath(u"file/sub/tavrine.sqlite"_qs));
+        FAIL() << "opened below a file";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.description(),
+                  u"The folder "_qs + dir.filePath(u"file/sub"_qs) + u" could not be created."_qs);
+    }
+}
+
+TEST(SQLiteMetadataStoreOpenTest, InMemoryGivesAFreshFileInTheTemporaryFolder) {
+    QTemporaryDir dir;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toUtf8());
+    auto first = SQLiteMetadataStore::inMemory();
+    auto second = SQLiteMetadataStore::inMemory();
+    qputenv("TMPDIR", previous);
+    EXPECT_NE(first->database().path(), second->database().path());
+    for (SQLiteMetadataStore* store : {first.get(), second.get()}) {
+        EXPECT_TRUE(store->database().path().startsWith(QDir(dir.path()).canonicalPath()) ||
+                    store->database().path().startsWith(dir.path()));
+        EXPECT_TRUE(store->database().path().endsWith(u".sqlite"_qs));
+        EXPECT_EQ(store->countItems(), 0);
+    }
+}
+
+TEST_F(SQLiteMetadataStoreTest, EntriesOfEveryTypeRoundTrip) {
+    std::vector<TavrineItem> items;
+    for (TavrineItemType type : allTavrineItemTypes)
+        items.push_back(makeItem(rawValue(type), u"/lib/"_qs + rawValue(type) + u".md"_qs, type));
+    items[0].display =
+        TavrineDisplay{u"Label"_qs, u"terminal"_qs, std::nullopt, u"img/a.png"_qs, u"#ff0000"_qs};
+    items[1].tags = {u"git"_qs, u"Stra\u00dfe"_qs, u"\U0001F600"_qs};
+    items[1].aliases = {u"gs"_qs};
+    items[1].topics = {u"dev"_qs, u"vcs"_qs};
+    items[2].display = TavrineDisplay{};
+    items[3].modifiedAt = 0.000001;
+    items[4].notes = u"# Title\n\n\"quotes\" \\ back\\slash / and \u0000 nul"_qs;
+    store.replaceAll(items);
+
+    std::vector<TavrineItem> expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [](const TavrineItem& a, const TavrineItem& b) {
+        return text::codePointLess(a.name, b.name);
+    });
+    EXPECT_EQ(store.allItems(), expected);
+    EXPECT_EQ(store.countItems(), 5);
+    EXPECT_TRUE(store.unreadableRows().empty());
+}
+
+TEST_F(SQLiteMetadataStoreTest, ColumnsHoldCompactJsonAndNullForAbsentValues) {
+    TavrineItem group = makeItem(u"Group"_qs, u"/lib/group.md"_qs, TavrineItemType::commandGroup);
+    TavrineItem plain = makeItem(u"Plain"_qs, u"/lib/plain.md"_qs);
+    plain.display = TavrineDisplay{std::nullopt, std::nullopt, std::nullopt, std::nullopt, u"red"_qs};
+    TavrineItem bare = makeItem(u"Bare"_qs, u"/lib/bare.md"_qs, TavrineItemType::note);
+    store.replaceAll({group, plain, bare});
+
+    const auto column = [&](const TavrineItem& item, const char* name) {
+        return rows(db, "SELECT * FROM items WHERE item_id = ?", {item.id})
+            .at(0)
+            .value(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(column(bare, "commands_json"), SqliteValue(u"[]"_qs));
+    EXPECT_EQ(column(bare, "tags_json"), SqliteValue(u"[]"_qs));
+    EXPECT_TRUE(column(bare, "display_json").isNull());
+    EXPECT_TRUE(column(bare, "bug_id").isNull());
+    EXPECT_TRUE(column(bare, "command").isNull());
+    EXPECT_EQ(column(plain, "display_json"), SqliteValue(u"{\"color\":\"red\"}"_qs));
+    EXPECT_EQ(column(plain, "type"), SqliteValue(u"command"_qs));
+    EXPECT_EQ(column(group, "type"), SqliteValue(u"command-group"_qs));
+    EXPECT_EQ(column(group, "modified_at"), SqliteValue(1714559400.123456));
+
+    // The variants are mirrored in commands, linked to their entry's row.
+    const std::int64_t groupRow = column(group, "rowid").toInt64();
+    const auto variants = rows(db, "SELECT * FROM commands ORDER BY name");
+    ASSERT_EQ(variants.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(variants[i].text(u"id"_qs), group.commands[i].id);
+        EXPECT_EQ(variants[i].int64(u"item_rowid"_qs), groupRow);
+        EXPECT_EQ(variants[i].text(u"command"_qs), group.commands[i].command);
+        EXPECT_EQ(variants[i].text(u"expected_output"_qs), group.commands[i].expectedOutput);
+    }
+}
+
+TEST_F(SQLiteMetadataStoreTest, AllItemsIsInByteOrderOfTheName) {
+    EXPECT_EQ(store.countItems(), 0);
+    EXPECT_TRUE(store.allItems().empty());
+    store.replaceAll({makeItem(u"alpha"_qs, u"/l/1.md"_qs), makeItem(u"Zulu"_qs, u"/l/2.md"_qs),
+                      makeItem(u"\u00c4rger"_qs, u"/l/3.md"_qs), makeItem(u"Alpha"_qs, u"/l/4.md"_qs)});
+    EXPECT_EQ(names(store.allItems()), (QStringList{u"Alpha"_qs, u"Zulu"_qs, u"alpha"_qs, u"\u00c4rger"_qs}));
+    EXPECT_EQ(store.countItems(), 4);
+}
+
+TEST_F(SQLiteMetadataStoreTest, ReplaceAllReplacesEntriesAndKeepsCounters) {
+    const TavrineItem a = makeItem(u"A"_qs, u"/l/a.md"_qs, TavrineItemType::commandGroup);
+    store.replaceAll({a, makeItem(u"B"_qs, u"/l/b.md"_qs)});
+    store.recordCopy(a.id);
+    store.recordCopy(u"not-an-entry"_qs);
+
+    store.replaceAll({});
+    EXPECT_EQ(store.countItems(), 0);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM commands"), 0);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM usage_events"), 2);
+
+    // Two entries of one path: one row, holding the later entry and only its variants.
+    TavrineItem first = makeItem(u"First"_qs, u"/l/same.md"_qs, TavrineItemType::commandGroup);
+    TavrineItem second = makeItem(u"Second"_qs, u"/l/same.md"_qs, TavrineItemType::commandGroup);
+    second.commands.pop_back();
+    store.replaceAll({first, second});
+    EXPECT_EQ(store.allItems(), std::vector<TavrineItem>{second});
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM commands"), 1);
+    EXPECT_EQ(rows(db, "SELECT id FROM commands").at(0).text(u"id"_qs), second.commands[0].id);
+}
+
+TEST_F(SQLiteMetadataStoreTest, UpsertUpdatesTheRowOfItsPathInPlace) {
+    const TavrineItem old = makeItem(u"Old"_qs, u"/l/x.md"_qs, TavrineItemType::commandGroup);
+    const TavrineItem other = makeItem(u"Other"_qs, u"/l/y.md"_qs, TavrineItemType::commandGroup);
+    store.replaceAll({old, other});
+    const std::int64_t rowID = scalar(db, "SELECT rowid FROM items WHERE source_path = '/l/x.md'");
+
+    TavrineItem updated = makeItem(u"New"_qs, u"/l/x.md"_qs, TavrineItemType::commandGroup);
+    updated.commands.resize(1);
+    store.upsert(updated);
+    EXPECT_EQ(scalar(db, "SELECT rowid FROM items WHERE source_path = '/l/x.md'"), rowID);
+    EXPECT_EQ(store.allItems(), (std::vector<TavrineItem>{updated, other}));
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM commands WHERE item_rowid = ?", {rowID}), 1);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM commands"), 3);
+
+    // A new path gets a new row; rowids are never reused.
+    store.upsert(makeItem(u"Third"_qs, u"/l/z.md"_qs));
+    EXPECT_GT(scalar(db, "SELECT rowid FROM items WHERE source_path = '/l/z.md'"), rowID + 1);
+    EXPECT_EQ(store.countItems(), 3);
+}
+
+TEST_F(SQLiteMetadataStoreTest, DeleteSourcePathsRemovesEntriesVariantsAndCounters) {
+    const TavrineItem a = makeItem(u"A"_qs, u"/l/a.md"_qs, TavrineItemType::commandGroup);
+    const TavrineItem b = makeItem(u"B"_qs, u"/l/b.md"_qs, TavrineItemType::commandGroup);
+    store.replaceAll({a, b});
+    store.recordCopy(a.id);
+    store.recordCopy(b.id);
+
+    store.deleteSourcePaths({u"/l/a.md"_qs, u"/l/unknown.md"_qs});
+    EXPECT_EQ(store.allItems(), std::vector<TavrineItem>{b});
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM commands"), 2);
+    EXPECT_EQ(store.usageSnapshots({a.id, b.id}).keys(), QList<QString>{b.id});
+
+    // An empty list opens no transaction at all, so it may even run inside another one.
+    db.write([&](SqliteTransaction&) {
+        store.deleteSourcePaths({});
+        EXPECT_TRUE(store.usageSnapshots({}).isEmpty());
+    });
+    EXPECT_EQ(store.countItems(), 1);
+}
+
+TEST_F(SQLiteMetadataStoreTest, RecordCopyCountsAndStampsEachCopy) {
+    const Timestamp before = time::now();
+    store.recordCopy(u"X"_qs);
+    const Timestamp between = time::now();
+    store.recordCopy(u"X"_qs);
+    const Timestamp after = time::now();
+
+    const QHash<QString, SearchUsageSnapshot> usage =
+        store.usageSnapshots({u"X"_qs, u"X"_qs, u"X"_qs, u"Y"_qs});
+    ASSERT_EQ(usage.size(), 1);
+    EXPECT_EQ(usage[u"X"_qs].copyCount, 2);
+    ASSERT_TRUE(usage[u"X"_qs].lastCopiedAt);
+    EXPECT_GE(*usage[u"X"_qs].lastCopiedAt, between);
+    EXPECT_LE(*usage[u"X"_qs].lastCopiedAt, after);
+    EXPECT_LE(before, between);
+
+    // A counter whose time was never set reads with no time.
+    db.write([](SqliteTransaction& tx) {
+        tx.execute("INSERT INTO usage_events(item_id, copy_count) VALUES ('Z', 4)");
+    });
+    EXPECT_EQ(store.usageSnapshots({u"Z"_qs}).value(u"Z"_qs), (SearchUsageSnapshot{4, std::nullopt}));
+}
+
+TEST_F(SQLiteMetadataStoreTest, UsageOfManyIdsIsReadInBatchesWithinTheParameterLimit) {
+    QStringList ids;
+    db.write([&](SqliteTransaction& tx) {
+        for (int i = 0; i < 1203; ++i) {
+            ids.append(u"ID-%1"_qs.arg(i, 5, 10, QChar(u'0')));
+            if (i % 3 == 0)
+                tx.execute("INSERT INTO usage_events VALUES (?, ?, ?)", {ids.back(), i + 1, double(i)});
+        }
+    });
+    const auto check = [&](qsizetype count) {
+        SCOPED_TRACE(count);
+        const QHash<QString, SearchUsageSnapshot> usage = store.usageSnapshots(ids.mid(0, count));
+        EXPECT_EQ(usage.size(), (count + 2) / 3);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i % 3 == 0)
+                EXPECT_EQ(usage.value(ids[i]), (SearchUsageSnapshot{i + 1, double(i)})) << i;
+            else
+                EXPECT_FALSE(usage.contains(ids[i])) << i;
+        }
+    };
+    // More ids than one statement binds by default.
+    check(1203);
+    // A connection that allows fewer parameters than the batch size: under, at and over its multiples.
+    db.setHostParameterLimit(7);
+    for (qsizetype count : {1, 6, 7, 8, 14, 15, 100})
+        check(count);
+    db.setHostParameterLimit(1);
+    check(10);
+}
+
+TEST_F(SQLiteMetadataStoreTest, UnknownTypesReadAsCommandsAndEmptyDisplayAsNone) {
+    TavrineItem item = makeItem(u"Odd"_qs, u"/l/odd.md"_qs);
+    item.display = TavrineDisplay{u"L"_qs, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    store.upsert(item);
+    db.write([](SqliteTransaction& tx) {
+        tx.execute("UPDATE items SET type = 'Command-Group', display_json = ''");
+    });
+    const std::vector<TavrineItem> read = store.allItems();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].type, TavrineItemType::command);
+    EXPECT_EQ(read[0].display, std::nullopt);
+
+    // Variants stored without an id or expected output get a fresh id and "".
+    db.write([](SqliteTransaction& tx) {
+        tx.execute("UPDATE items SET commands_json = '[{\"name\":\"N\",\"command\":\"ls\"}]'");
+    });
+    const std::vector<TavrineItem> again = store.allItems();
+    ASSERT_EQ(again.at(0).commands.size(), 1u);
+    EXPECT_EQ(again[0].commands[0].id.size(), 36);
+    EXPECT_EQ(again[0].commands[0].expectedOutput, QString());
+}
+
+// ---- copy counters follow their file across rescans ----------------------------------------------
+
+TEST_F(SQLiteMetadataStoreTest, CountersSurviveARescanThatGivesEveryEntryANewId) {
+    const TavrineItem a = makeItem(u"A"_qs, u"/l/a.md"_qs);
+    const TavrineItem b = makeItem(u"B"_qs, u"/l/b.md"_qs);
+    const TavrineItem gone = makeItem(u"Gone"_qs, u"/l/gone.md"_qs);
+    store.replaceAll({a, b, gone});
+    store.recordCopy(a.id);
+    store.recordCopy(a.id);
+    store.recordCopy(gone.id);
+    const SearchUsageSnapshot aUsage = store.usageSnapshots({a.id}).value(a.id);
+
+    const TavrineItem a2 = reparsed(a);
+    const TavrineItem b2 = reparsed(b);
+    store.replaceAll({a2, b2});
+    const QHash<QString, SearchUsageSnapshot> usage = store.usageSnapshots({a.id, a2.id, b2.id, gone.id});
+    EXPECT_EQ(usage.value(a2.id), aUsage);
+    EXPECT_FALSE(usage.contains(a.id));
+    EXPECT_FALSE(usage.contains(b2.id));
+    // The counter of an entry that did not come back stays as it was.
+    EXPECT_EQ(usage.value(gone.id).copyCount, 1);
+
+    // And once more, through a single upsert.
+    const TavrineItem a3 = reparsed(a2);
+    store.upsert(a3);
+    EXPECT_EQ(store.usageSnapshots({a2.id, a3.id}), (QHash<QString, SearchUsageSnapshot>{{a3.id, aUsage}}));
+    // Storing the same entry again changes nothing.
+    store.upsert(a3);
+    store.replaceAll({a3, b2});
+    EXPECT_EQ(store.usageSnapshots({a3.id}).value(a3.id), aUsage);
+}
+
+TEST_F(SQLiteMetadataStoreTest, ACounterMovedOntoAnIdThatHasOneIsMerged) {
+    const TavrineItem a = makeItem(u"A"_qs, u"/l/a.md"_qs);
+    store.replaceAll({a});
+    const TavrineItem a2 = reparsed(a);
+    db.write([&](SqliteTransaction& tx) {
+        tx.execute("INSERT INTO usage_events VALUES (?, 3, 100.5)", {a.id});
+        tx.execute("INSERT INTO usage_events VALUES (?, 4, 50.25)", {a2.id});
+    });
+    store.replaceAll({a2});
+    EXPECT_EQ(store.usageSnapshots({a2.id}).value(a2.id), (SearchUsageSnapshot{7, 100.5}));
+
+    // A counter without a time takes the other one's; the later time always wins.
+    const TavrineItem a3 = reparsed(a2);
+    db.write(
+        [&](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events VALUES (?, 1, NULL)", {a3.id}); });
+    store.upsert(a3);
+    EXPECT_EQ(store.usageSnapshots({a3.id}).value(a3.id), (SearchUsageSnapshot{8, 100.5}));
+    const TavrineItem a4 = reparsed(a3);
+    db.write(
+        [&](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events VALUES (?, 2, 200.0)", {a4.id}); });
+    store.upsert(a4);
+    EXPECT_EQ(store.usageSnapshots({a4.id}).value(a4.id), (SearchUsageSnapshot{10, 200.0}));
+}
+
+TEST_F(SQLiteMetadataStoreTest, EntriesThatTradeIdsKeepTheirOwnCounters) {
+    const TavrineItem a = makeItem(u"A"_qs, u"/l/a.md"_qs);
+    const TavrineItem b = makeItem(u"B"_qs, u"/l/b.md"_qs);
+    store.replaceAll({a, b});
+    store.recordCopy(a.id);
+    store.recordCopy(b.id);
+    store.recordCopy(b.id);
+    TavrineItem aTakesB = a;
+    aTakesB.id = b.id;
+    TavrineItem bTakesA = b;
+    bTakesA.id = a.id;
+    store.replaceAll({aTakesB, bTakesA});
+    const QHash<QString, SearchUsageSnapshot> usage = store.usageSnapshots({a.id, b.id});
+    EXPECT_EQ(usage.value(b.id).copyCount, 1); // now the id of a.md
+    EXPECT_EQ(usage.value(a.id).copyCount, 2); // now the id of b.md
+
+    // Two entries of one path: the counter goes to the one that is stored.
+    store.recordCopy(b.id);
+    const TavrineItem first = reparsed(aTakesB);
+    const TavrineItem last = reparsed(aTakesB);
+    store.replaceAll({first, last, bTakesA});
+    EXPECT_EQ(store.usageSnapshots({first.id, last.id}).keys(), QList<QString>{last.id});
+    EXPECT_EQ(store.usageSnapshots({last.id}).value(last.id).copyCount, 2);
+}
+
+TEST_F(SQLiteMetadataStoreTest, ConcurrentCallersAreSerialised) {
+    const TavrineItem a = makeItem(u"A"_qs, u"/l/a.md"_qs);
+    store.replaceAll({a});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                store.recordCopy(a.id);
+                EXPECT_EQ(store.allItems().size(), 1u);
+                store.usageSnapshots({a.id});
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(store.usageSnapshots({a.id}).value(a.id).copyCount, 100);
+}
+
+} // namespace
