@@ -1,5 +1,7 @@
 #include "core/library/SQLiteMetadataStore.h"
 
+#include "core/store/Json.h"
+
 #include "core/Error.h"
 #include "core/library/TavrineError.h"
 #include "core/store/SqliteError.h"
@@ -43,13 +45,6 @@ QString withFolderCreated(const QString& databasePath) {
 }
 
 // ---- JSON columns -----------------------------------------------------------------------------
-
-QString json(const QJsonArray& array) {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-QString json(const QJsonObject& object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 QJsonDocument parseJson(const QString& column, const QString& text) {
     QJsonParseError error;
@@ -127,15 +122,17 @@ public:
     // commands table, which has no index on item_rowid.
     void write(const TavrineItem& item, bool mayHaveCommands) {
         // Everything is encoded before the first statement runs.
-        QJsonArray commands;
-        for (const TavrineCommand& variant : item.commands)
-            commands.append(variant.toJson());
-        const QString commandsJson = json(commands);
-        const QString tagsJson = json(QJsonArray::fromStringList(item.tags));
-        const QString aliasesJson = json(QJsonArray::fromStringList(item.aliases));
-        const QString topicsJson = json(QJsonArray::fromStringList(item.topics));
-        const SqliteValue displayJson =
-            item.display ? SqliteValue(json(item.display->toJson())) : SqliteValue();
+        QString commandsJson = u"["_qs;
+        for (std::size_t i = 0; i < item.commands.size(); ++i) {
+            if (i > 0)
+                commandsJson += u',';
+            item.commands[i].appendJson(commandsJson);
+        }
+        commandsJson += u']';
+        const QString tagsJson = json::stringArray(item.tags);
+        const QString aliasesJson = json::stringArray(item.aliases);
+        const QString topicsJson = json::stringArray(item.topics);
+        const SqliteValue displayJson = item.display ? SqliteValue(item.display->toJsonText()) : SqliteValue();
 
         upsertItem_.run({item.id,
                          item.schema,

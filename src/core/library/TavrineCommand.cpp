@@ -1,12 +1,16 @@
 #include "core/library/TavrineCommand.h"
 
-#include "core/library/JsonFields.h"
+#include "core/store/Json.h"
 #include "core/text/Uuid.h"
 
 namespace tavrine {
 
-QJsonObject TavrineCommand::toJson() const {
-    return QJsonObject{{u"id"_qs, id}, {u"name"_qs, name}, {u"command"_qs, command}, {u"expectedOutput"_qs, expectedOutput}};
+void TavrineCommand::appendJson(QString& out) const {
+    json::ObjectWriter object(out);
+    object.field(u"id", id);
+    object.field(u"name", name);
+    object.field(u"command", command);
+    object.field(u"expectedOutput", expectedOutput);
 }
 
 TavrineCommand TavrineCommand::fromJson(const QJsonObject& object) {

@@ -14,8 +14,8 @@ struct TavrineCommand {
 
     friend bool operator==(const TavrineCommand&, const TavrineCommand&) = default;
 
-    // {"id", "name", "command", "expectedOutput"}, all four always written.
-    QJsonObject toJson() const;
+    // Appends {"id","name","command","expectedOutput"} as compact JSON; all four are always written.
+    void appendJson(QString& out) const;
     // "name" and "command" are required strings; a missing "id" gets a fresh UUID, a missing
     // "expectedOutput" becomes "". Throws DecodingError.
     static TavrineCommand fromJson(const QJsonObject& object);

@@ -1,21 +1,24 @@
 #include "core/library/TavrineDisplay.h"
 
-#include "core/library/JsonFields.h"
+#include "core/store/Json.h"
 
 namespace tavrine {
 
-QJsonObject TavrineDisplay::toJson() const {
-    QJsonObject object;
-    const auto put = [&object](const char16_t* key, const std::optional<QString>& value) {
-        if (value)
-            object.insert(QString::fromUtf16(key), *value);
-    };
-    put(u"label", label);
-    put(u"icon", icon);
-    put(u"svgIcon", svgIcon);
-    put(u"imageIcon", imageIcon);
-    put(u"color", color);
-    return object;
+QString TavrineDisplay::toJsonText() const {
+    QString out;
+    {
+        json::ObjectWriter object(out);
+        const auto put = [&object](QStringView key, const std::optional<QString>& value) {
+            if (value)
+                object.field(key, *value);
+        };
+        put(u"label", label);
+        put(u"icon", icon);
+        put(u"svgIcon", svgIcon);
+        put(u"imageIcon", imageIcon);
+        put(u"color", color);
+    }
+    return out;
 }
 
 TavrineDisplay TavrineDisplay::fromJson(const QJsonObject& object) {

@@ -17,8 +17,8 @@ struct TavrineDisplay {
 
     friend bool operator==(const TavrineDisplay&, const TavrineDisplay&) = default;
 
-    // Absent fields are left out; keys "label", "icon", "svgIcon", "imageIcon", "color".
-    QJsonObject toJson() const;
+    // Compact JSON with the keys "label", "icon", "svgIcon", "imageIcon", "color"; absent fields are left out.
+    QString toJsonText() const;
     // A missing key or null is absent; any other non-string value throws DecodingError.
     static TavrineDisplay fromJson(const QJsonObject& object);
 };
