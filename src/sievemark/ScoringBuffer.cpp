@@ -118,17 +118,24 @@ void ScoringBuffer::shrinkIfNeeded() {
     const std::int64_t q = highWaterQueryLength;
     const std::int64_t newC = std::max<std::int64_t>(product(2, c), 128);
     const std::int64_t newQ = std::max<std::int64_t>(product(2, q), 64);
-    if (countOf(candidateStorage.bytes.size()) > product(4, c))
+    // A list is given back only when its replacement is smaller: with the floors of 64 query and 128
+    // candidate bytes, a replacement for short queries can be as large as the list itself, or larger, and
+    // replacing it at every check would allocate for ever on a steady workload.
+    const auto bytes = countOf(candidateStorage.bytes.size());
+    if (bytes > product(4, c) && newC < bytes)
         candidateStorage = CandidateStorage(newC);
-    if (countOf(editDistanceState.row.size()) > std::min(product(4, q), INT64_MAX - 4) + 4)
+    const auto rows = countOf(editDistanceState.row.size());
+    if (rows > std::min(product(4, q), INT64_MAX - 4) + 4 && newQ + 1 < rows)
         editDistanceState = EditDistanceState(newQ);
-    if (countOf(matchPositions.size()) > product(4, q))
+    const auto positions = countOf(matchPositions.size());
+    if (positions > product(4, q) && newQ < positions)
         matchPositions.assign(sizeOf(newQ), 0);
-    if (countOf(alignmentState.traceback.size()) > product(product(4, c), q))
+    const auto cells = countOf(alignmentState.traceback.size());
+    if (cells > product(product(4, c), q) && product(newQ, newC) < cells)
         alignmentState = AlignmentState(newQ, newC);
     if (wordInitials.size() > 128)
         wordInitials.assign(minimumWordInitials, 0);
-    if (smithWatermanState.queryCapacity > product(4, q))
+    if (smithWatermanState.queryCapacity > product(4, q) && newQ < smithWatermanState.queryCapacity)
         smithWatermanState = SmithWatermanState(newQ);
     highWaterCandidateLength = 0;
     highWaterQueryLength = 0;

@@ -99,6 +99,27 @@ TEST(ScoringBuffer, ShrinkFloorsAndWordInitials) {
     EXPECT_EQ(buffer.highWaterQueryLength, 0);
 }
 
+TEST(ScoringBuffer, SteadyShortQueriesNeverReallocate) {
+    // Short queries and candidates sit under the floors: a check must not swap the lists for equal or larger
+    // ones on every window.
+    ScoringBuffer buffer(64, 128);
+    buffer.ensureCapacity(3, 40);
+    const auto* rows = buffer.editDistanceState.row.data();
+    const auto* positions = buffer.matchPositions.data();
+    const auto* traceback = buffer.alignmentState.traceback.data();
+    const auto* sw = buffer.smithWatermanState.buffer.data();
+    const auto* bytes = buffer.candidateStorage.bytes.data();
+    const std::size_t tracebackSize = buffer.alignmentState.traceback.size();
+    for (int i = 0; i < 5000; ++i)
+        buffer.recordUsage(3, 40);
+    EXPECT_EQ(buffer.editDistanceState.row.data(), rows);
+    EXPECT_EQ(buffer.matchPositions.data(), positions);
+    EXPECT_EQ(buffer.alignmentState.traceback.data(), traceback);
+    EXPECT_EQ(buffer.alignmentState.traceback.size(), tracebackSize);
+    EXPECT_EQ(buffer.smithWatermanState.buffer.data(), sw);
+    EXPECT_EQ(buffer.candidateStorage.bytes.data(), bytes);
+}
+
 TEST(ScoringBuffer, RotateRowsCyclesRoles) {
     EditDistanceState state(2);
     state.row[0] = 1;
