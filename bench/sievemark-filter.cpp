@@ -11,10 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
+// Reads standard input in one go when it is a file, so the text is not copied while it grows.
 std::string readAll(std::FILE* in) {
     std::string data;
+    struct stat info {};
+    if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        data.reserve(static_cast<std::size_t>(info.st_size) + 1);
     std::vector<char> chunk(1 << 20);
     std::size_t got = 0;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0)
@@ -54,9 +60,10 @@ int main(int argc, char** argv) {
     const std::string input = readAll(stdin);
     std::vector<std::string_view> lines;
     for (std::size_t start = 0; start < input.size();) {
-        std::size_t end = input.find('\n', start);
-        if (end == std::string::npos)
-            end = input.size();
+        const void* newline = std::memchr(input.data() + start, '\n', input.size() - start);
+        const std::size_t end =
+            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - input.data())
+                    : input.size();
         lines.emplace_back(input.data() + start, end - start);
         start = end + 1;
     }
