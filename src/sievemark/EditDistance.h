@@ -1,0 +1,26 @@
+#pragma once
+
+#include "sievemark/MatchConfig.h"
+#include "sievemark/MatchKind.h"
+#include "sievemark/ScoringBuffer.h"
+#include "sievemark/TextFolding.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace sievemark {
+
+// Restricted Damerau-Levenshtein (optimal string alignment) distance of the query to the best prefix of the
+// candidate, looking at no more than query length + maxEditDistance candidate bytes; absent above the budget.
+std::optional<std::int64_t> prefixEditDistance(ByteSpan query, ByteSpan candidate, EditDistanceState& state,
+                                               std::int64_t maxEditDistance);
+
+// The same distance to the best substring of the candidate; absent above the budget or for empty input.
+std::optional<std::int64_t> substringEditDistance(ByteSpan query, ByteSpan candidate,
+                                                  EditDistanceState& state, std::int64_t maxEditDistance);
+
+// 1 - d / q, softened by the prefix or substring weight; never below 0.
+double normalizedScore(std::int64_t editDistance, std::int64_t queryLength, MatchKind kind,
+                       const EditDistanceConfig& config);
+
+} // namespace sievemark

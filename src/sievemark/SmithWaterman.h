@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sievemark/FuzzyQuery.h"
+#include "sievemark/MatchConfig.h"
+#include "sievemark/MatchResult.h"
+#include "sievemark/ScoringBuffer.h"
+#include "sievemark/TextFolding.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace sievemark {
+
+// The configuration as 32-bit values, each clamped into range, so that no sum of scores can overflow.
+struct SmithWatermanWeights {
+    std::int32_t scoreMatch = 0;
+    std::int32_t penaltyGapStart = 0;
+    std::int32_t penaltyGapExtend = 0;
+    std::int32_t bonusConsecutive = 0;
+    std::int32_t bonusBoundary = 0;
+    std::int32_t bonusBoundaryWhitespace = 0;
+    std::int32_t bonusBoundaryDelimiter = 0;
+    std::int32_t bonusCamelCase = 0;
+    std::int32_t bonusFirstCharMultiplier = 0;
+
+    explicit SmithWatermanWeights(const SmithWatermanConfig& config);
+};
+
+// Bonus of the first output byte of a character that stays several bytes long (or a Latin-1 letter folded
+// to one): whitespace and delimiters before it start a word, letters and other multi-byte letters go on.
+std::int32_t multiBytePositionBonus(std::int64_t outIdx, std::uint8_t prevByte, std::int32_t bonusBoundaryVal,
+                                    std::int32_t bonusBoundaryWhitespaceVal,
+                                    std::int32_t bonusBoundaryDelimiterVal);
+
+// Folds the candidate as lowercaseUTF8 does and writes one bonus per folded byte; returns the folded length.
+// `bytes` and `bonus` hold at least as many entries as the candidate has bytes.
+std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const SmithWatermanConfig& config,
+                                         std::span<std::uint8_t> bytes, std::span<std::int32_t> bonus);
+
+// Best local alignment score of the query bytes against the folded candidate with its bonuses; 0 for empty
+// input. Sums saturate at the 32-bit range.
+std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<const std::int32_t> bonus,
+                                SmithWatermanState& state, const SmithWatermanConfig& config);
+
+// Scores one candidate by local alignment (by atoms for a query split at spaces), with an acronym check for
+// short one-piece queries.
+std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const FuzzyQuery& query,
+                                                  const SmithWatermanConfig& swConfig,
+                                                  CandidateStorage& candidateStorage,
+                                                  SmithWatermanState& smithWatermanState,
+                                                  std::vector<std::uint8_t>& wordInitials);
+
+} // namespace sievemark
