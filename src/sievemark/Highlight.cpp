@@ -157,7 +157,7 @@ highlightEditDistance(ByteSpan normalizedBytes, ByteSpan candidateUTF8, bool isA
     const auto align = [&] {
         return optimalAlignment(q, c, mask, positions, alignment, edConfig).positionCount;
     };
-    const bool fitsTraceback = n <= static_cast<std::size_t>(AlignmentState::maxCandidateLength);
+    const bool fitsTraceback = n <= static_cast<std::size_t>(AlignmentState::tracebackCandidateLimit);
     std::int64_t placed = 0;
     if (m > 4) {
         placed = fitsTraceback ? align() : findMatchPositions(q, c, mask, positions);
