@@ -50,6 +50,20 @@ bool isASCIIAlphanumeric(std::uint8_t byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
+// Each query byte at its first occurrence after the previous one: finds the query whenever it is a
+// subsequence, which the word-start preference alone does not (it may jump past the only later byte).
+std::int64_t leftmostPositions(ByteSpan query, ByteSpan candidate, std::vector<std::int64_t>& positions) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < query.size(); ++i) {
+        while (at < candidate.size() && candidate[at] != query[i])
+            ++at;
+        if (at == candidate.size())
+            return 0;
+        positions[i] = static_cast<std::int64_t>(at++);
+    }
+    return static_cast<std::int64_t>(query.size());
+}
+
 } // namespace
 
 bool isBoundaryPosition(std::int64_t position, ByteSpan candidate, std::uint64_t boundaryMask) {
@@ -116,7 +130,7 @@ std::int64_t findMatchPositions(ByteSpan query, ByteSpan candidate, std::uint64_
                 found = static_cast<const std::uint8_t*>(hit) - candidate.data();
         }
         if (found < 0)
-            return 0;
+            return leftmostPositions(query, candidate, positions);
         positions[i] = found;
         start = static_cast<std::size_t>(found) + 1;
     }

@@ -17,8 +17,9 @@ bool isBoundaryPosition(std::int64_t position, ByteSpan candidate, std::uint64_t
 double calculateBonuses(std::span<const std::int64_t> matchPositions, std::int64_t positionCount,
                         ByteSpan candidate, std::uint64_t boundaryMask, const EditDistanceConfig& config);
 
-// Greedy positions preferring a word start within a short window ahead; returns the query length, or 0 when
-// the query is not a subsequence of the candidate. `positions` grows to the query length when shorter.
+// Greedy positions preferring a word start within a short window ahead; when that preference leads past the
+// only later occurrence of a byte, the leftmost positions instead. Returns the query length, or 0 when the
+// query is not a subsequence of the candidate. `positions` grows to the query length when shorter.
 std::int64_t findMatchPositions(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
                                 std::vector<std::int64_t>& positions);
 

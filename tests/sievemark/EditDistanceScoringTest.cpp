@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"one_byte_inside_word", "l", "hello", ScoredMatch{0.988, MatchKind::substring}},
         ScoreCase{"one_byte_none", "z", "hello", std::nullopt},
         ScoreCase{"one_byte_skips_greek", "a", "\u03B1", std::nullopt},
+        // Only a subsequence: the later word start of a must not hide the match.
+        ScoreCase{"subsequence_past_word_start", "ac", "xabc_a", ScoredMatch{0.759667, MatchKind::substring}},
         ScoreCase{"mask_rejects", "xyzw", "abcdefgh", std::nullopt},
         ScoreCase{"typo_full_length", "deplyo", "deploy", ScoredMatch{0.966667, MatchKind::prefix}},
         ScoreCase{"short_fuzzy_prefix_ignored", "hle", "hello", std::nullopt}),
@@ -190,6 +192,10 @@ TEST(ScoringBonuses, GreedyPositions) {
     EXPECT_EQ(positions[1], 20);
     EXPECT_EQ(findMatchPositions(utf8Bytes("ab"), utf8Bytes("aaa"), maskOf("aaa"), positions), 0);
     EXPECT_EQ(findMatchPositions({}, utf8Bytes("aaa"), 1, positions), 0);
+    // The word start at 4 leaves no b after it: the query is still found, at its leftmost positions.
+    EXPECT_EQ(findMatchPositions(utf8Bytes("ab"), utf8Bytes("xab_a"), maskOf("xab_a"), positions), 2);
+    EXPECT_EQ(positions[0], 1);
+    EXPECT_EQ(positions[1], 2);
 }
 
 TEST(ScoringBonuses, OptimalAlignment) {
