@@ -30,7 +30,7 @@ struct AlignmentResult {
 };
 
 // The positions with the highest bonus, by dynamic programming with a traceback; candidates longer than
-// AlignmentState::maxCandidateLength get the greedy positions.
+// AlignmentState::tracebackCandidateLimit get the greedy positions.
 AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
                                  std::vector<std::int64_t>& positions, AlignmentState& state,
                                  const EditDistanceConfig& config);

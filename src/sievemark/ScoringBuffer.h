@@ -60,7 +60,7 @@ struct AlignmentState {
     std::vector<double> scoreRows;
 
     // Candidates longer than this get greedy positions instead of a traceback.
-    static constexpr std::int64_t maxCandidateLength = 512;
+    static constexpr std::int64_t tracebackCandidateLimit = 512;
 
     AlignmentState() = default;
     AlignmentState(std::int64_t maxQueryLength, std::int64_t maxCandidateLength);

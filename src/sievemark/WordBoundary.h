@@ -3,6 +3,7 @@
 #include "sievemark/TextFolding.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace sievemark {
 
@@ -33,6 +34,14 @@ std::uint64_t computeBoundaryMask(ByteSpan bytes);
 // The boundary mask indexed by folded positions but decided on the unfolded bytes, so that camel case
 // survives folding.
 std::uint64_t computeBoundaryMaskCompressed(ByteSpan originalBytes, bool isASCII);
+
+// Word starts of folded bytes: the mask's bits, then every position from 64 on where the boundary rule holds.
+std::int64_t countWordStarts(ByteSpan folded, std::uint64_t boundaryMask);
+
+// Writes the first byte of every word start, in order, into wordInitials (doubling it when full); returns how
+// many were written.
+std::int64_t collectWordInitials(ByteSpan folded, std::uint64_t boundaryMask,
+                                 std::vector<std::uint8_t>& wordInitials);
 
 // One step of the compressed mask over a confusable: its ASCII substitute, when it has one, becomes the
 // previous byte and takes one folded position; otherwise the character keeps its width.

@@ -1,0 +1,263 @@
+#include "sievemark/ScoringBonuses.h"
+
+#include "sievemark/WordBoundary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace sievemark {
+
+namespace {
+
+constexpr double negativeInfinity = -std::numeric_limits<double>::infinity();
+
+struct GapCost {
+    double open = 0;
+    double extend = 0;
+
+    explicit GapCost(const GapPenalty& penalty) {
+        switch (penalty.kind) {
+        case GapPenalty::Kind::none:
+            break;
+        case GapPenalty::Kind::linear:
+            open = extend = penalty.perCharacter;
+            break;
+        case GapPenalty::Kind::affine:
+            open = penalty.open;
+            extend = penalty.extend;
+            break;
+        }
+    }
+
+    double of(std::int64_t skipped) const { return open + extend * static_cast<double>(skipped - 1); }
+};
+
+double firstMatchTerm(std::int64_t first, const EditDistanceConfig& config) {
+    if (config.firstMatchBonus > 0 && first >= 0 && first < config.firstMatchBonusRange)
+        return config.firstMatchBonus *
+               (1.0 - static_cast<double>(first) / static_cast<double>(config.firstMatchBonusRange));
+    return 0;
+}
+
+double wordBonus(std::int64_t position, ByteSpan candidate, std::uint64_t boundaryMask,
+                 const EditDistanceConfig& config) {
+    return isBoundaryPosition(position, candidate, boundaryMask) ? config.wordBoundaryBonus : 0.0;
+}
+
+bool isASCIIAlphanumeric(std::uint8_t byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+} // namespace
+
+bool isBoundaryPosition(std::int64_t position, ByteSpan candidate, std::uint64_t boundaryMask) {
+    if (position < 0)
+        return false;
+    if (position < 64)
+        return (boundaryMask >> position) & 1U;
+    if (position >= static_cast<std::int64_t>(candidate.size()))
+        return false;
+    const auto j = static_cast<std::size_t>(position);
+    return isWordBoundaryFromPrev(candidate[j - 1], candidate[j]);
+}
+
+double calculateBonuses(std::span<const std::int64_t> matchPositions, std::int64_t positionCount,
+                        ByteSpan candidate, std::uint64_t boundaryMask, const EditDistanceConfig& config) {
+    const std::size_t k =
+        std::min(static_cast<std::size_t>(std::max<std::int64_t>(positionCount, 0)), matchPositions.size());
+    if (k == 0)
+        return 0;
+    const GapCost gap(config.gapPenalty);
+    double total = wordBonus(matchPositions[0], candidate, boundaryMask, config);
+    for (std::size_t t = 1; t < k; ++t) {
+        const std::int64_t p = matchPositions[t];
+        const std::int64_t before = matchPositions[t - 1];
+        total += wordBonus(p, candidate, boundaryMask, config);
+        if (p == before + 1)
+            total += config.consecutiveBonus;
+        else if (p > before + 1)
+            total -= gap.of(p - before - 1);
+    }
+    return total + firstMatchTerm(matchPositions[0], config);
+}
+
+std::int64_t findMatchPositions(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
+                                std::vector<std::int64_t>& positions) {
+    const std::size_t q = query.size();
+    const std::size_t m = candidate.size();
+    if (q == 0 || m == 0)
+        return 0;
+    if (positions.size() < q)
+        positions.assign(q, 0);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < q; ++i) {
+        const std::uint8_t wanted = query[i];
+        // A short look-ahead for a word start: a later start usually reads better than the first hit.
+        const std::size_t windowEnd = std::min(start + q + 5, m);
+        std::int64_t found = -1;
+        std::int64_t firstEqual = -1;
+        for (std::size_t p = start; p < windowEnd; ++p) {
+            if (candidate[p] != wanted)
+                continue;
+            if (isBoundaryPosition(static_cast<std::int64_t>(p), candidate, boundaryMask)) {
+                found = static_cast<std::int64_t>(p);
+                break;
+            }
+            if (firstEqual < 0)
+                firstEqual = static_cast<std::int64_t>(p);
+        }
+        if (found < 0)
+            found = firstEqual;
+        if (found < 0 && windowEnd < m) {
+            const void* hit = std::memchr(candidate.data() + windowEnd, wanted, m - windowEnd);
+            if (hit)
+                found = static_cast<const std::uint8_t*>(hit) - candidate.data();
+        }
+        if (found < 0)
+            return 0;
+        positions[i] = found;
+        start = static_cast<std::size_t>(found) + 1;
+    }
+    return static_cast<std::int64_t>(q);
+}
+
+AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
+                                 std::vector<std::int64_t>& positions, AlignmentState& state,
+                                 const EditDistanceConfig& config) {
+    const std::size_t q = query.size();
+    const std::size_t m = candidate.size();
+    if (q == 0 || m == 0)
+        return {};
+    if (static_cast<std::int64_t>(m) > AlignmentState::tracebackCandidateLimit) {
+        const std::int64_t count = findMatchPositions(query, candidate, boundaryMask, positions);
+        if (count == 0)
+            return {};
+        return {count, calculateBonuses(positions, count, candidate, boundaryMask, config)};
+    }
+    if (positions.size() < q)
+        positions.assign(q, 0);
+    state.ensureCapacity(static_cast<std::int64_t>(q), static_cast<std::int64_t>(m));
+    const std::size_t cells = q * m;
+    std::uint8_t* traceback = state.traceback.data();
+    std::memset(traceback, 0, cells);
+    // Rolling rows of the two score matrices: previous and current candidate position.
+    if (state.scoreRows.size() < 4 * q)
+        state.scoreRows.assign(4 * q, 0.0);
+    double* prevM = state.scoreRows.data();
+    double* prevG = prevM + q;
+    double* curM = prevG + q;
+    double* curG = curM + q;
+    std::fill(prevM, prevM + 2 * q, negativeInfinity);
+
+    const GapCost gap(config.gapPenalty);
+    double best = negativeInfinity;
+    std::size_t end = 0;
+    bool fromM = true;
+    for (std::size_t j = 0; j < m; ++j) {
+        const double bonus = wordBonus(static_cast<std::int64_t>(j), candidate, boundaryMask, config);
+        for (std::size_t i = 0; i < q; ++i) {
+            double g = negativeInfinity;
+            if (j > 0) {
+                if (std::isfinite(prevG[i]) && prevM[i] - gap.open <= prevG[i] - gap.extend)
+                    g = prevG[i] - gap.extend;
+                else if (std::isfinite(prevM[i]))
+                    g = prevM[i] - gap.open;
+            }
+            double mScore = negativeInfinity;
+            if (candidate[j] == query[i]) {
+                std::uint8_t code = 0;
+                if (i == 0) {
+                    mScore = bonus;
+                    code = 2;
+                } else if (j > 0) {
+                    const double diagonal = std::isfinite(prevM[i - 1])
+                                                ? prevM[i - 1] + config.consecutiveBonus + bonus
+                                                : negativeInfinity;
+                    const double acrossGap =
+                        std::isfinite(prevG[i - 1]) ? prevG[i - 1] + bonus : negativeInfinity;
+                    if (std::isfinite(acrossGap) && (!std::isfinite(diagonal) || acrossGap > diagonal)) {
+                        mScore = acrossGap;
+                        code = 2;
+                    } else if (std::isfinite(diagonal)) {
+                        mScore = diagonal;
+                        code = 1;
+                    }
+                }
+                traceback[j * q + i] = code;
+            }
+            curM[i] = mScore;
+            curG[i] = g;
+            if (i == q - 1) {
+                if (mScore > best) {
+                    best = mScore;
+                    end = j;
+                    fromM = true;
+                }
+                if (g > best) {
+                    best = g;
+                    end = j;
+                    fromM = false;
+                }
+            }
+        }
+        std::swap(prevM, curM);
+        std::swap(prevG, curG);
+    }
+    if (!std::isfinite(best))
+        return {};
+    auto cell = [&](std::size_t j, std::size_t i) { return traceback[j * q + i]; };
+    if (!fromM) {
+        // The gap was still open at the end: the match ended at the last position where the query's last
+        // byte was matched.
+        std::size_t j = end + 1;
+        while (j > 0 && cell(j - 1, q - 1) == 0)
+            --j;
+        if (j == 0)
+            return {};
+        end = j - 1;
+    }
+    positions[q - 1] = static_cast<std::int64_t>(end);
+    for (std::size_t i = q - 1; i >= 1; --i) {
+        const auto j = static_cast<std::size_t>(positions[i]);
+        if (cell(j, i) == 1) {
+            positions[i - 1] = static_cast<std::int64_t>(j - 1);
+            continue;
+        }
+        std::size_t earlier = j;
+        while (earlier > 0 && cell(earlier - 1, i - 1) == 0)
+            --earlier;
+        if (earlier == 0)
+            return {};
+        positions[i - 1] = static_cast<std::int64_t>(earlier - 1);
+    }
+    return {static_cast<std::int64_t>(q), best + firstMatchTerm(positions[0], config)};
+}
+
+std::int64_t findContiguousSubstring(ByteSpan query, ByteSpan candidate, std::uint64_t /*boundaryMask*/) {
+    const std::size_t q = query.size();
+    const std::size_t m = candidate.size();
+    if (q == 0 || m < q)
+        return -1;
+    std::int64_t first = -1;
+    const std::uint8_t* data = candidate.data();
+    std::size_t s = 0;
+    while (s + q <= m) {
+        const void* hit = std::memchr(data + s, query[0], m - q + 1 - s);
+        if (!hit)
+            break;
+        s = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
+        if (std::memcmp(data + s, query.data(), q) == 0) {
+            if (first < 0)
+                first = static_cast<std::int64_t>(s);
+            const bool endsWord = s + q >= m || !isASCIIAlphanumeric(data[s + q]);
+            if (endsWord && isWordBoundary(static_cast<std::int64_t>(s), candidate))
+                return static_cast<std::int64_t>(s);
+        }
+        ++s;
+    }
+    return first;
+}
+
+} // namespace sievemark

@@ -1,0 +1,412 @@
+#include "sievemark/Sievemarker.h"
+
+#include "sievemark/EditDistance.h"
+#include "sievemark/Prefilters.h"
+#include "sievemark/ScoringBonuses.h"
+#include "sievemark/SmithWaterman.h"
+#include "sievemark/Trigrams.h"
+#include "sievemark/WordBoundary.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace sievemark {
+
+namespace {
+
+bool isASCIIAlphanumeric(std::uint8_t byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+std::int64_t countOf(std::size_t size) {
+    return static_cast<std::int64_t>(size);
+}
+
+// Trigram windows of the candidate found in the query's sorted keys.
+std::int64_t countSharedSorted(ByteSpan candidate, const std::vector<std::uint32_t>& keys) {
+    if (candidate.size() < 3 || keys.empty())
+        return 0;
+    std::int64_t shared = 0;
+    for (std::size_t i = 0; i + 2 < candidate.size(); ++i) {
+        if (candidate[i] == ' ' || candidate[i + 1] == ' ' || candidate[i + 2] == ' ')
+            continue;
+        if (std::binary_search(keys.begin(), keys.end(),
+                               trigramHash(candidate[i], candidate[i + 1], candidate[i + 2])))
+            ++shared;
+    }
+    return shared;
+}
+
+// The scratch parts one edit-distance call works in.
+struct Scratch {
+    ByteSpan query;
+    ByteSpan candidate; // folded
+    const EditDistanceConfig& config;
+    double minScore;
+    EditDistanceState& rows;
+    std::vector<std::int64_t>& positions;
+    AlignmentState& alignment;
+    std::vector<std::uint8_t>& wordInitials;
+};
+
+struct AlignmentBonus {
+    std::int64_t count = 0;
+    double bonus = 0;
+};
+
+AlignmentBonus computeAlignmentIfNeeded(Sievemarker::ScoringState& state, Scratch& scratch) {
+    if (state.cachedPositionCount >= 0)
+        return {state.cachedPositionCount, state.cachedBonus};
+    AlignmentBonus result;
+    if (scratch.query.size() <= 4) {
+        result.count =
+            findMatchPositions(scratch.query, scratch.candidate, state.boundaryMask, scratch.positions);
+        if (result.count >= 1)
+            result.bonus = calculateBonuses(scratch.positions, result.count, scratch.candidate,
+                                            state.boundaryMask, scratch.config);
+    } else {
+        const AlignmentResult aligned =
+            optimalAlignment(scratch.query, scratch.candidate, state.boundaryMask, scratch.positions,
+                             scratch.alignment, scratch.config);
+        result = {aligned.positionCount, aligned.bonus};
+    }
+    state.cachedPositionCount = result.count;
+    state.cachedBonus = result.bonus;
+    return result;
+}
+
+// An exact hit takes the whole bonus up to 1; a fuzzy one at most 80% of the distance left to 1.
+double withBonus(double score, std::int64_t distance, Sievemarker::ScoringState& state, Scratch& scratch) {
+    const AlignmentBonus aligned = computeAlignmentIfNeeded(state, scratch);
+    if (aligned.count < 1)
+        return score;
+    if (distance == 0)
+        return std::min(1.0, score + aligned.bonus);
+    return score + std::min((1.0 - score) * 0.8, aligned.bonus);
+}
+
+double lengthPenalty(const Scratch& scratch) {
+    const auto n = countOf(scratch.candidate.size());
+    const auto q = countOf(scratch.query.size());
+    return n > q ? scratch.config.lengthPenalty * static_cast<double>(n - q) : 0.0;
+}
+
+void store(Sievemarker::ScoringState& state, double score, MatchKind kind) {
+    state.bestScore = score;
+    state.bestKind = kind;
+}
+
+std::optional<std::int64_t> scorePrefix(Sievemarker::ScoringState& state, Scratch& scratch) {
+    const auto q = countOf(scratch.query.size());
+    const auto n = countOf(scratch.candidate.size());
+    const std::optional<std::int64_t> distance =
+        prefixEditDistance(scratch.query, scratch.candidate, scratch.rows, state.effectiveMaxEditDistance);
+    // A short query with a fuzzy prefix in a longer candidate is mostly noise.
+    if (!distance || !(q > 3 || *distance == 0 || n == q))
+        return std::nullopt;
+    const std::int64_t d = *distance;
+    double s = normalizedScore(d, q, MatchKind::prefix, scratch.config);
+    if (n == q && d > 0)
+        s += (1.0 - s) * 0.7;
+    if (state.needsAlignment)
+        s = withBonus(s, d, state, scratch);
+    if (n > q) {
+        const double penalty = lengthPenalty(scratch);
+        s -= penalty;
+        if (d == 0)
+            s += std::min(0.15, 0.9 * penalty);
+    }
+    s = std::min(s, 1.0);
+    if (s >= scratch.minScore)
+        store(state, s, MatchKind::prefix);
+    return d;
+}
+
+void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch) {
+    const auto q = countOf(scratch.query.size());
+    const auto n = countOf(scratch.candidate.size());
+    const std::int64_t start = findContiguousSubstring(scratch.query, scratch.candidate, state.boundaryMask);
+    std::int64_t f = 0;
+    if (start < 0) {
+        if (state.bestScore >= 0.7)
+            return;
+        const std::optional<std::int64_t> distance = substringEditDistance(
+            scratch.query, scratch.candidate, scratch.rows, state.effectiveMaxEditDistance);
+        if (!distance)
+            return;
+        f = *distance;
+        if (q < 4 && f > 0 && n != q)
+            return;
+    }
+    double s = normalizedScore(f, q, MatchKind::substring, scratch.config);
+    if (state.needsAlignment) {
+        if (start >= 0) {
+            if (countOf(scratch.positions.size()) < q)
+                scratch.positions.assign(static_cast<std::size_t>(q), 0);
+            for (std::int64_t t = 0; t < q; ++t)
+                scratch.positions[static_cast<std::size_t>(t)] = start + t;
+            state.cachedPositionCount = q;
+            state.cachedBonus =
+                calculateBonuses(scratch.positions, q, scratch.candidate, state.boundaryMask, scratch.config);
+            s = withBonus(s, 0, state, scratch);
+        } else {
+            s = withBonus(s, f, state, scratch);
+        }
+    }
+    const double penalty = lengthPenalty(scratch);
+    s -= penalty;
+    if (f == 0 && state.cachedPositionCount == q && q >= 1) {
+        const std::int64_t first = scratch.positions[0];
+        const std::int64_t last = scratch.positions[static_cast<std::size_t>(q - 1)];
+        const bool contiguous = last - first + 1 == q;
+        const bool endsWord =
+            last + 1 >= n || !isASCIIAlphanumeric(scratch.candidate[static_cast<std::size_t>(last + 1)]);
+        if (contiguous && endsWord && isWordBoundary(first, scratch.candidate))
+            s += std::min(0.15, 0.8 * penalty);
+    }
+    s = std::min(s, 1.0);
+    if (s > state.bestScore && s >= scratch.minScore)
+        store(state, s, MatchKind::substring);
+}
+
+// Returns false when the candidate folded to nothing, which also rules out the acronym stage.
+bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
+    const auto q = countOf(scratch.query.size());
+    const auto n = countOf(scratch.candidate.size());
+    if (state.cachedPositionCount < 0) {
+        if (n == 0)
+            return false;
+        std::size_t at = 0;
+        for (const std::uint8_t wanted : scratch.query) {
+            while (at < scratch.candidate.size() && scratch.candidate[at] != wanted)
+                ++at;
+            if (at == scratch.candidate.size())
+                return true;
+            ++at;
+        }
+    }
+    const AlignmentBonus aligned = computeAlignmentIfNeeded(state, scratch);
+    if (aligned.count != q || q < 1)
+        return true;
+    std::int64_t gaps = 0;
+    for (std::size_t i = 1; i < static_cast<std::size_t>(q); ++i)
+        gaps += scratch.positions[i] - scratch.positions[i - 1] - 1;
+    double s =
+        std::max(1.0 - static_cast<double>(gaps + scratch.positions[0]) / static_cast<double>(n), 0.3) *
+        scratch.config.substringWeight;
+    s += std::min((1.0 - s) * 0.8, aligned.bonus);
+    s -= lengthPenalty(scratch);
+    s = std::min(s, 1.0);
+    if (s > state.bestScore && s >= scratch.minScore)
+        store(state, s, MatchKind::substring);
+    return true;
+}
+
+void scoreAcronym(Sievemarker::ScoringState& state, Scratch& scratch) {
+    const auto q = countOf(scratch.query.size());
+    if (scratch.candidate.empty())
+        return;
+    const std::int64_t words = countWordStarts(scratch.candidate, state.boundaryMask);
+    if (words < 3 || words < q)
+        return;
+    const std::int64_t initials =
+        collectWordInitials(scratch.candidate, state.boundaryMask, scratch.wordInitials);
+    std::int64_t matched = 0;
+    for (std::int64_t i = 0; i < initials && matched < q; ++i)
+        if (scratch.wordInitials[static_cast<std::size_t>(i)] ==
+            scratch.query[static_cast<std::size_t>(matched)])
+            ++matched;
+    if (matched < q)
+        return;
+    double s =
+        (static_cast<double>(q) / static_cast<double>(initials) * 0.4 + 0.55) * scratch.config.acronymWeight;
+    s = std::min(s, 1.0);
+    if (s > state.bestScore && s >= scratch.minScore)
+        store(state, s, MatchKind::acronym);
+}
+
+} // namespace
+
+FuzzyQuery Sievemarker::prepare(std::string_view query) const {
+    const ByteSpan raw = utf8Bytes(query);
+    const bool isASCII = std::none_of(raw.begin(), raw.end(), [](std::uint8_t byte) { return byte >= 0x80; });
+    std::vector<std::uint8_t> folded(raw.size(), 0);
+    folded.resize(lowercaseUTF8(raw, folded, {}, isASCII));
+    const std::uint64_t mask = computeCharBitmask(folded);
+    const bool containsSpaces = std::find(folded.begin(), folded.end(), ' ') != folded.end();
+    TrigramSet trigrams = folded.size() > 2 ? computeTrigrams(folded) : TrigramSet{};
+    return FuzzyQuery(std::string(query), std::move(folded), mask, std::move(trigrams), containsSpaces,
+                      config_);
+}
+
+ScoringBuffer Sievemarker::makeBuffer() const {
+    return ScoringBuffer(64, 128);
+}
+
+std::optional<ScoredMatch> Sievemarker::score(std::string_view candidate, const FuzzyQuery& query,
+                                              ScoringBuffer& buffer) const {
+    return score(utf8Bytes(candidate), query, buffer);
+}
+
+std::optional<ScoredMatch> Sievemarker::score(ByteSpan utf8, const FuzzyQuery& query,
+                                              ScoringBuffer& buffer) const {
+    buffer.recordUsage(countOf(query.lowercased().size()), countOf(utf8.size()));
+    return scoreDispatch(utf8, query, buffer);
+}
+
+std::optional<ScoredMatch> Sievemarker::scoreDispatch(ByteSpan utf8, const FuzzyQuery& query,
+                                                      ScoringBuffer& buffer) const {
+    if (const auto* sw = std::get_if<SmithWatermanConfig>(&query.config().algorithm))
+        return scoreSmithWatermanImpl(utf8, query, *sw, buffer.candidateStorage, buffer.smithWatermanState,
+                                      buffer.wordInitials);
+    const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
+    if (query.lowercased().size() == 1)
+        return scoreTinyQuery1(utf8, countOf(utf8.size()), query.lowercased()[0], ed,
+                               query.config().minScore);
+    return scoreImpl(utf8, query, ed, buffer.candidateStorage, buffer.editDistanceState,
+                     buffer.matchPositions, buffer.alignmentState, buffer.wordInitials);
+}
+
+std::optional<ScoredMatch>
+Sievemarker::scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
+                       CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,
+                       std::vector<std::int64_t>& matchPositions, AlignmentState& alignmentState,
+                       std::vector<std::uint8_t>& wordInitials) {
+    const ByteSpan queryBytes = query.lowercasedBytes();
+    const auto q = countOf(queryBytes.size());
+    const auto c = countOf(candidate.size());
+    if (q == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+    if (c == 0 || c < query.minCandidateLength())
+        return std::nullopt;
+    const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(candidate);
+    if (std::popcount(query.charBitmask() & ~check.mask) > query.bitmaskTolerance())
+        return std::nullopt;
+
+    editDistanceState.ensureCapacity(q);
+    candidateStorage.ensureCapacity(c);
+    if (countOf(matchPositions.size()) < q)
+        matchPositions.assign(static_cast<std::size_t>(q), 0);
+    const std::size_t n = lowercaseUTF8(candidate, candidateStorage.bytes, {}, check.isASCII);
+    const ByteSpan folded(candidateStorage.bytes.data(), n);
+
+    if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+
+    const std::int64_t k = query.effectiveMaxEditDistance();
+    if (q >= 4) {
+        const auto trigramCount = countOf(query.trigrams().size());
+        // Each edit breaks at most three windows.
+        const std::int64_t allowed =
+            3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+        if (allowed < trigramCount &&
+            countSharedSorted(folded, query.sortedTrigrams()) < trigramCount - allowed)
+            return std::nullopt;
+    }
+
+    ScoringState state;
+    state.boundaryMask = computeBoundaryMaskCompressed(candidate, check.isASCII);
+    state.effectiveMaxEditDistance = k;
+    state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
+                           edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
+    const double minScore = query.config().minScore;
+    Scratch scratch{queryBytes,        folded,         edConfig,       minScore,
+                    editDistanceState, matchPositions, alignmentState, wordInitials};
+
+    const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
+    if (!(prefixDistance && *prefixDistance == 0))
+        scoreSubstring(state, scratch);
+    bool foldedToSomething = true;
+    if (edConfig.isSubsequenceMatchingEnabled && state.bestScore < minScore)
+        foldedToSomething = scoreSubsequence(state, scratch);
+    if (foldedToSomething && q >= 2 && q < 9)
+        scoreAcronym(state, scratch);
+
+    if (state.bestScore >= minScore)
+        return ScoredMatch{std::min(state.bestScore, 1.0), state.bestKind};
+    return std::nullopt;
+}
+
+std::optional<ScoredMatch> Sievemarker::scoreTinyQuery1(ByteSpan candidate, std::int64_t candidateLength,
+                                                        std::uint8_t q0, const EditDistanceConfig& edConfig,
+                                                        double minScore) {
+    const std::int64_t c = std::clamp<std::int64_t>(candidateLength, 0, countOf(candidate.size()));
+    auto baseLetter = [](std::uint8_t second) { return latin1ToASCII(lowercaseLatinExtended(second)); };
+    if (c == 2 && candidate[0] == 0xC3 && baseLetter(candidate[1]) == q0)
+        return ScoredMatch{1.0, MatchKind::exact};
+    if (c == 1) {
+        if (lowercaseASCII(candidate[0]) == q0)
+            return ScoredMatch{1.0, MatchKind::exact};
+        return std::nullopt;
+    }
+    if (c < 1)
+        return std::nullopt;
+
+    const double penalty = edConfig.lengthPenalty * static_cast<double>(c - 1);
+    auto firstMatchTerm = [&](std::int64_t at) {
+        if (edConfig.firstMatchBonus > 0 && at < edConfig.firstMatchBonusRange)
+            return edConfig.firstMatchBonus *
+                   (1.0 - static_cast<double>(at) / static_cast<double>(edConfig.firstMatchBonusRange));
+        return 0.0;
+    };
+
+    std::int64_t boundaryAt = -1;
+    std::int64_t boundaryWidth = 1;
+    std::int64_t remembered = -1;
+    std::int64_t i = 0;
+    while (i < c) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::uint8_t byte = candidate[at];
+        if (byte == 0xCE || byte == 0xCF || byte == 0xD0 || byte == 0xD1) {
+            i += 2;
+            continue;
+        }
+        std::int64_t width = 1;
+        bool matches = false;
+        if (byte == 0xC3 && i + 1 < c) {
+            width = 2;
+            matches = baseLetter(candidate[at + 1]) == q0;
+        } else {
+            matches = lowercaseASCII(byte) == q0;
+        }
+        if (matches) {
+            if (i == 0 || isWordBoundaryFromPrev(candidate[at - 1], byte)) {
+                boundaryAt = i;
+                boundaryWidth = width;
+                break;
+            }
+            if (remembered < 0)
+                remembered = i;
+        }
+        i += width;
+    }
+
+    double s = 0;
+    MatchKind kind = MatchKind::substring;
+    if (boundaryAt == 0) {
+        s = std::min(1.0, 1.0 + edConfig.wordBoundaryBonus + edConfig.firstMatchBonus) - penalty +
+            std::min(0.15, 0.9 * penalty);
+        kind = MatchKind::prefix;
+    } else if (boundaryAt > 0) {
+        s = std::min(1.0, 1.0 + edConfig.wordBoundaryBonus + firstMatchTerm(boundaryAt)) - penalty;
+        const std::int64_t after = boundaryAt + boundaryWidth;
+        if (after >= c || !isASCIIAlphanumeric(candidate[static_cast<std::size_t>(after)]))
+            s += std::min(0.15, 0.8 * penalty);
+    } else if (remembered >= 0) {
+        s = std::min(1.0, 1.0 + firstMatchTerm(remembered)) - penalty;
+    } else {
+        return std::nullopt;
+    }
+    s = std::min(s, 1.0);
+    if (s < minScore)
+        return std::nullopt;
+    return ScoredMatch{s, kind};
+}
+
+std::optional<ScoredMatch> Sievemarker::score(std::string_view candidate, std::string_view query) const {
+    ScoringBuffer buffer = makeBuffer();
+    return score(candidate, prepare(query), buffer);
+}
+
+} // namespace sievemark

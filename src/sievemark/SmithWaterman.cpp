@@ -1,0 +1,386 @@
+#include "sievemark/SmithWaterman.h"
+
+#include "sievemark/Prefilters.h"
+#include "sievemark/SaturatingArithmetic.h"
+#include "sievemark/WordBoundary.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sievemark {
+
+namespace {
+
+enum class ByteClass { whitespace, delimiter, digit, upper, lower, other };
+
+constexpr ByteClass classOf(std::uint8_t byte) {
+    if (byte == '\t' || byte == ' ')
+        return ByteClass::whitespace;
+    if (byte == '/' || byte == ':' || byte == ';' || byte == '|')
+        return ByteClass::delimiter;
+    if (byte >= '0' && byte <= '9')
+        return ByteClass::digit;
+    if (byte >= 'A' && byte <= 'Z')
+        return ByteClass::upper;
+    if (byte >= 'a' && byte <= 'z')
+        return ByteClass::lower;
+    return ByteClass::other;
+}
+
+constexpr bool isLetterContinuation(std::uint8_t byte) {
+    return (byte >= 0x80 && byte <= 0xBF) || byte == 0xC3 || (byte >= 0xCE && byte <= 0xD1);
+}
+
+// Bonus of a byte from its own class and the class of the byte before it (both unfolded).
+std::int32_t asciiBonus(std::uint8_t prev, std::uint8_t current, const SmithWatermanWeights& w) {
+    const ByteClass before = classOf(prev);
+    switch (classOf(current)) {
+    case ByteClass::whitespace:
+        return w.bonusBoundaryWhitespace;
+    case ByteClass::delimiter:
+    case ByteClass::other:
+        return w.bonusBoundary;
+    case ByteClass::digit:
+        switch (before) {
+        case ByteClass::whitespace:
+            return w.bonusBoundaryWhitespace;
+        case ByteClass::delimiter:
+            return w.bonusBoundaryDelimiter;
+        case ByteClass::digit:
+            return 0;
+        default:
+            return w.bonusCamelCase;
+        }
+    case ByteClass::upper:
+        switch (before) {
+        case ByteClass::whitespace:
+            return w.bonusBoundaryWhitespace;
+        case ByteClass::delimiter:
+            return w.bonusBoundaryDelimiter;
+        case ByteClass::lower:
+            return w.bonusCamelCase;
+        case ByteClass::other:
+            return w.bonusBoundary;
+        default:
+            return 0;
+        }
+    case ByteClass::lower:
+        switch (before) {
+        case ByteClass::whitespace:
+            return w.bonusBoundaryWhitespace;
+        case ByteClass::delimiter:
+            return w.bonusBoundaryDelimiter;
+        case ByteClass::other:
+            return w.bonusBoundary;
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// A byte copied alone on the non-ASCII path: ASCII letters go on after a multi-byte letter, and a byte of
+// 0x80 or above counts as punctuation.
+std::int32_t singleByteBonus(std::uint8_t prev, std::uint8_t current, const SmithWatermanWeights& w) {
+    if (current >= 0x80)
+        return w.bonusBoundary;
+    const ByteClass own = classOf(current);
+    if ((own == ByteClass::lower || own == ByteClass::upper) && isLetterContinuation(prev))
+        return 0;
+    return asciiBonus(prev, current, w);
+}
+
+std::int64_t sat(std::int64_t a, std::int64_t b) {
+    return saturatingAdd(a, b);
+}
+
+} // namespace
+
+SmithWatermanWeights::SmithWatermanWeights(const SmithWatermanConfig& config)
+    : scoreMatch(clampToInt32(config.scoreMatch))
+    , penaltyGapStart(clampToInt32(config.penaltyGapStart))
+    , penaltyGapExtend(clampToInt32(config.penaltyGapExtend))
+    , bonusConsecutive(clampToInt32(config.bonusConsecutive))
+    , bonusBoundary(clampToInt32(config.bonusBoundary))
+    , bonusBoundaryWhitespace(clampToInt32(config.bonusBoundaryWhitespace))
+    , bonusBoundaryDelimiter(clampToInt32(config.bonusBoundaryDelimiter))
+    , bonusCamelCase(clampToInt32(config.bonusCamelCase))
+    , bonusFirstCharMultiplier(clampToInt32(config.bonusFirstCharMultiplier)) {}
+
+std::int32_t multiBytePositionBonus(std::int64_t outIdx, std::uint8_t prevByte, std::int32_t bonusBoundaryVal,
+                                    std::int32_t bonusBoundaryWhitespaceVal,
+                                    std::int32_t bonusBoundaryDelimiterVal) {
+    if (outIdx == 0)
+        return bonusBoundaryWhitespaceVal;
+    switch (classOf(prevByte)) {
+    case ByteClass::whitespace:
+        return bonusBoundaryWhitespaceVal;
+    case ByteClass::delimiter:
+        return bonusBoundaryDelimiterVal;
+    case ByteClass::digit:
+    case ByteClass::upper:
+    case ByteClass::lower:
+        return 0;
+    case ByteClass::other:
+        return isLetterContinuation(prevByte) ? 0 : bonusBoundaryVal;
+    }
+    return 0;
+}
+
+std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const SmithWatermanConfig& config,
+                                         std::span<std::uint8_t> bytes, std::span<std::int32_t> bonus) {
+    const SmithWatermanWeights w(config);
+    const std::size_t count = std::min({candidate.size(), bytes.size(), bonus.size()});
+    if (count == 0)
+        return 0;
+    const std::uint8_t* in = candidate.data();
+    std::uint8_t* out = bytes.data();
+    std::int32_t* outBonus = bonus.data();
+
+    if (isASCII) {
+        out[0] = confusableASCIIToCanonical(lowercaseASCII(in[0]));
+        outBonus[0] = w.bonusBoundaryWhitespace;
+        for (std::size_t i = 1; i < count; ++i) {
+            out[i] = confusableASCIIToCanonical(lowercaseASCII(in[i]));
+            outBonus[i] = asciiBonus(in[i - 1], in[i], w);
+        }
+        return count;
+    }
+
+    std::size_t i = 0;
+    std::size_t o = 0;
+    std::uint8_t prev = 0;
+    auto emitFirst = [&](std::uint8_t byte, std::int32_t value) {
+        out[o] = byte;
+        outBonus[o] = o == 0 ? w.bonusBoundaryWhitespace : value;
+        ++o;
+    };
+    auto emitRest = [&](std::uint8_t byte) {
+        out[o] = byte;
+        outBonus[o] = 0;
+        ++o;
+    };
+    auto multiByte = [&]() {
+        return multiBytePositionBonus(static_cast<std::int64_t>(o), prev, w.bonusBoundary,
+                                      w.bonusBoundaryWhitespace, w.bonusBoundaryDelimiter);
+    };
+    while (i < count) {
+        const std::uint8_t c = in[i];
+        const bool hasSecond = i + 1 < count;
+        const std::uint8_t second = hasSecond ? in[i + 1] : 0;
+        if (c < 0x80) {
+            emitFirst(confusableASCIIToCanonical(lowercaseASCII(c)), singleByteBonus(prev, c, w));
+            prev = c;
+            i += 1;
+        } else if (c == 0xC3 && hasSecond) {
+            const std::uint8_t lower = lowercaseLatinExtended(second);
+            const std::int32_t value = multiByte();
+            if (const std::uint8_t ascii = latin1ToASCII(lower)) {
+                emitFirst(ascii, value);
+            } else {
+                emitFirst(0xC3, value);
+                emitRest(lower);
+            }
+            prev = second;
+            i += 2;
+        } else if ((c == 0xCC || c == 0xCD) && hasSecond && isCombiningMark(c, second)) {
+            i += 2;
+        } else if ((c == 0xCE || c == 0xCF || c == 0xD0 || c == 0xD1) && hasSecond) {
+            const auto [lead, tail] = c <= 0xCF ? lowercaseGreek(c, second) : lowercaseCyrillic(c, second);
+            emitFirst(lead, multiByte());
+            emitRest(tail);
+            prev = second;
+            i += 2;
+        } else if ((c == 0xC2 || c == 0xCA) && hasSecond) {
+            if (const std::uint8_t ascii = confusable2ByteToASCII(c, second)) {
+                emitFirst(ascii, ascii == ' ' ? w.bonusBoundaryWhitespace : w.bonusBoundary);
+                prev = ascii;
+            } else {
+                emitFirst(c, multiByte());
+                emitRest(second);
+                prev = second;
+            }
+            i += 2;
+        } else if (c == 0xE2 && i + 2 < count) {
+            const std::uint8_t third = in[i + 2];
+            if (const std::uint8_t ascii = confusable3ByteToASCII(second, third)) {
+                emitFirst(ascii, w.bonusBoundary);
+                prev = ascii;
+            } else {
+                emitFirst(c, multiByte());
+                emitRest(second);
+                emitRest(third);
+                prev = third;
+            }
+            i += 3;
+        } else {
+            emitFirst(c, singleByteBonus(prev, c, w));
+            prev = c;
+            i += 1;
+        }
+    }
+    return o;
+}
+
+std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<const std::int32_t> bonus,
+                                SmithWatermanState& state, const SmithWatermanConfig& config) {
+    const std::size_t n = query.size();
+    const std::size_t length = std::min(candidate.size(), bonus.size());
+    if (n == 0 || length == 0)
+        return 0;
+    state.ensureCapacity(static_cast<std::int64_t>(n));
+    const SmithWatermanWeights w(config);
+    std::int32_t* matchRow = state.buffer.data();
+    std::int32_t* gapRow = matchRow + n;
+    std::int32_t* carriedRow = gapRow + n;
+    std::fill(matchRow, matchRow + 3 * n, 0);
+
+    // Sums are taken in 64 bits and stored back clamped to the 32-bit range.
+    std::int64_t best = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t c = candidate[i];
+        const std::int64_t b = bonus[i];
+        std::int64_t prevM = matchRow[0];
+        std::int64_t prevG = gapRow[0];
+        std::int64_t prevC = carriedRow[0];
+        gapRow[0] =
+            clampToInt32(std::max({std::int64_t{0}, prevM - w.penaltyGapStart, prevG - w.penaltyGapExtend}));
+        if (c == query[0]) {
+            matchRow[0] = clampToInt32(sat(w.scoreMatch, b * w.bonusFirstCharMultiplier));
+            carriedRow[0] = static_cast<std::int32_t>(b);
+        } else {
+            matchRow[0] = 0;
+            carriedRow[0] = 0;
+        }
+        for (std::size_t j = 1; j < n; ++j) {
+            const std::int64_t oldM = matchRow[j];
+            const std::int64_t oldG = gapRow[j];
+            const std::int64_t oldC = carriedRow[j];
+            gapRow[j] = clampToInt32(
+                std::max({std::int64_t{0}, oldM - w.penaltyGapStart, oldG - w.penaltyGapExtend}));
+            if (c != query[j]) {
+                matchRow[j] = 0;
+                carriedRow[j] = 0;
+            } else {
+                std::int64_t m = 0;
+                std::int64_t carriedOut = 0;
+                if (prevM > 0) {
+                    std::int64_t carried = std::max<std::int64_t>(prevC, w.bonusConsecutive);
+                    if (b >= w.bonusBoundary)
+                        carried = std::max(carried, b);
+                    const std::int64_t h = prevM + w.scoreMatch + std::max(carried, b);
+                    if (h > 0) {
+                        m = h;
+                        carriedOut = carried;
+                    }
+                }
+                if (prevG > 0) {
+                    const std::int64_t g = prevG + w.scoreMatch + b;
+                    if (g > m) {
+                        m = g;
+                        carriedOut = b;
+                    }
+                }
+                matchRow[j] = clampToInt32(m);
+                carriedRow[j] = clampToInt32(carriedOut);
+            }
+            prevM = oldM;
+            prevG = oldG;
+            prevC = oldC;
+        }
+        best = std::max({best, std::int64_t{matchRow[n - 1]}, std::int64_t{gapRow[n - 1]}});
+    }
+    return clampToInt32(best);
+}
+
+namespace {
+
+double ratio(std::int64_t raw, std::int64_t maximum) {
+    return std::clamp(static_cast<double>(raw) / static_cast<double>(maximum), 0.0, 1.0);
+}
+
+} // namespace
+
+std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const FuzzyQuery& query,
+                                                  const SmithWatermanConfig& swConfig,
+                                                  CandidateStorage& candidateStorage,
+                                                  SmithWatermanState& smithWatermanState,
+                                                  std::vector<std::uint8_t>& wordInitials) {
+    const ByteSpan queryBytes = query.lowercasedBytes();
+    const auto n = static_cast<std::int64_t>(queryBytes.size());
+    const double minScore = query.config().minScore;
+    if (n == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+    if (candidate.empty())
+        return std::nullopt;
+    candidateStorage.ensureCapacity(static_cast<std::int64_t>(candidate.size()));
+    smithWatermanState.ensureCapacity(n);
+    const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(candidate);
+    if ((query.charBitmask() & ~check.mask) != 0)
+        return std::nullopt;
+
+    const std::size_t length = foldWithSmithWatermanBonuses(candidate, check.isASCII, swConfig,
+                                                            candidateStorage.bytes, candidateStorage.bonus);
+    const ByteSpan folded(candidateStorage.bytes.data(), length);
+    const std::span<const std::int32_t> bonus(candidateStorage.bonus.data(), length);
+    if (length == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), length) == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+
+    const std::int64_t maximum = query.maxSmithWatermanScore();
+    const std::vector<QueryAtom>& atoms = query.atoms();
+    if (atoms.size() < 2) {
+        double s = -1;
+        if (length > 0) {
+            const std::int32_t raw =
+                smithWatermanScore(queryBytes, folded, bonus, smithWatermanState, swConfig);
+            if (raw > 0 && maximum >= 1) {
+                s = ratio(raw, maximum);
+                if (s < minScore)
+                    s = -1;
+            }
+        }
+        MatchKind kind = MatchKind::alignment;
+        if (n >= 2 && n <= 8) {
+            const std::uint64_t mask = computeBoundaryMaskCompressed(candidate, check.isASCII);
+            const std::int64_t words = countWordStarts(folded, mask);
+            if (words >= 3 && words >= n) {
+                const std::int64_t initials = collectWordInitials(folded, mask, wordInitials);
+                std::int64_t j = 0;
+                for (std::int64_t k = 0; k < initials && j < n; ++k)
+                    if (queryBytes[static_cast<std::size_t>(j)] == wordInitials[static_cast<std::size_t>(k)])
+                        ++j;
+                if (j == n) {
+                    const double v =
+                        std::min(static_cast<double>(n) / static_cast<double>(initials) * 0.4 + 0.55, 1.0);
+                    if (v > s && v >= minScore) {
+                        s = v;
+                        kind = MatchKind::acronym;
+                    }
+                }
+            }
+        }
+        if (s >= minScore)
+            return ScoredMatch{std::min(s, 1.0), kind};
+        return std::nullopt;
+    }
+
+    std::int64_t total = 0;
+    for (const QueryAtom& atom : atoms) {
+        if (atom.length < 1 || length < 1 || atom.start < 0 || atom.start > n - atom.length)
+            return std::nullopt;
+        const ByteSpan piece =
+            queryBytes.subspan(static_cast<std::size_t>(atom.start), static_cast<std::size_t>(atom.length));
+        const std::int32_t raw = smithWatermanScore(piece, folded, bonus, smithWatermanState, swConfig);
+        if (raw <= 0)
+            return std::nullopt;
+        total += raw;
+    }
+    if (maximum <= 0)
+        return std::nullopt;
+    const double s = ratio(total, maximum);
+    if (s >= minScore)
+        return ScoredMatch{s, MatchKind::alignment};
+    return std::nullopt;
+}
+
+} // namespace sievemark

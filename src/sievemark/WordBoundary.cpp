@@ -1,0 +1,107 @@
+#include "sievemark/WordBoundary.h"
+
+#include "sievemark/ScoringBuffer.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace sievemark {
+
+bool isWordBoundary(std::int64_t at, ByteSpan bytes) {
+    const auto count = static_cast<std::int64_t>(bytes.size());
+    if (at == 0)
+        return true;
+    if (at < 0 || at >= count)
+        return false;
+    const auto i = static_cast<std::size_t>(at);
+    return isWordBoundaryFromPrev(bytes[i - 1], bytes[i]);
+}
+
+bool isCamelCaseBoundary(std::int64_t at, ByteSpan bytes) {
+    const auto count = static_cast<std::int64_t>(bytes.size());
+    if (at <= 0 || at >= count)
+        return false;
+    const auto i = static_cast<std::size_t>(at);
+    return bytes[i - 1] >= 'a' && bytes[i - 1] <= 'z' && bytes[i] >= 'A' && bytes[i] <= 'Z';
+}
+
+std::uint64_t computeBoundaryMask(ByteSpan bytes) {
+    if (bytes.empty())
+        return 0;
+    std::uint64_t mask = 1;
+    const std::size_t end = std::min<std::size_t>(bytes.size(), 64);
+    for (std::size_t i = 1; i < end; ++i)
+        if (isWordBoundaryFromPrev(bytes[i - 1], bytes[i]))
+            mask |= 1ULL << i;
+    return mask;
+}
+
+std::uint64_t computeBoundaryMaskCompressed(ByteSpan originalBytes, bool isASCII) {
+    if (isASCII)
+        return computeBoundaryMask(originalBytes);
+    std::uint64_t mask = 0;
+    const std::size_t n = originalBytes.size();
+    std::size_t i = 0;
+    std::int64_t q = 0;
+    std::uint8_t prev = 0;
+    while (i < n && q < 64) {
+        const std::uint8_t c = originalBytes[i];
+        const bool hasSecond = i + 1 < n;
+        const std::uint8_t second = hasSecond ? originalBytes[i + 1] : 0;
+        if (hasSecond && isCombiningMark(c, second)) {
+            i += 2;
+            continue;
+        }
+        if (q == 0 || isWordBoundaryFromPrev(prev, c))
+            mask |= 1ULL << q;
+        if (c == 0xC3 && hasSecond) {
+            q += latin1ToASCII(lowercaseLatinExtended(second)) != 0 ? 1 : 2;
+            prev = second;
+            i += 2;
+        } else if ((c == 0xCE || c == 0xCF || c == 0xD0 || c == 0xD1) && hasSecond) {
+            q += 2;
+            prev = second;
+            i += 2;
+        } else if ((c == 0xC2 || c == 0xCA) && hasSecond) {
+            advanceConfusable(confusable2ByteToASCII(c, second), second, 2, prev, q);
+            i += 2;
+        } else if (c == 0xE2 && i + 2 < n) {
+            const std::uint8_t third = originalBytes[i + 2];
+            advanceConfusable(confusable3ByteToASCII(second, third), third, 3, prev, q);
+            i += 3;
+        } else {
+            q += 1;
+            prev = c;
+            i += 1;
+        }
+    }
+    return mask;
+}
+
+std::int64_t countWordStarts(ByteSpan folded, std::uint64_t boundaryMask) {
+    std::int64_t words = std::popcount(boundaryMask);
+    for (std::size_t i = 64; i < folded.size(); ++i)
+        if (isWordBoundaryFromPrev(folded[i - 1], folded[i]))
+            ++words;
+    return words;
+}
+
+std::int64_t collectWordInitials(ByteSpan folded, std::uint64_t boundaryMask,
+                                 std::vector<std::uint8_t>& wordInitials) {
+    std::size_t count = 0;
+    auto append = [&](std::uint8_t byte) {
+        if (wordInitials.size() <= count)
+            growWordInitials(wordInitials, count);
+        wordInitials[count++] = byte;
+    };
+    const std::size_t low = std::min<std::size_t>(folded.size(), 64);
+    for (std::size_t i = 0; i < low; ++i)
+        if ((boundaryMask >> i) & 1U)
+            append(folded[i]);
+    for (std::size_t i = 64; i < folded.size(); ++i)
+        if (isWordBoundaryFromPrev(folded[i - 1], folded[i]))
+            append(folded[i]);
+    return static_cast<std::int64_t>(count);
+}
+
+} // namespace sievemark
