@@ -44,9 +44,13 @@ FieldNames namesOf(SearchField field) {
 
 } // namespace
 
-QString rawValue(SearchField field) { return QString::fromUtf16(namesOf(field).raw); }
+QString rawValue(SearchField field) {
+    return QString::fromUtf16(namesOf(field).raw);
+}
 
-QString label(SearchField field) { return QString::fromUtf16(namesOf(field).label); }
+QString label(SearchField field) {
+    return QString::fromUtf16(namesOf(field).label);
+}
 
 std::optional<SearchField> searchFieldFromRaw(QStringView raw) {
     for (const SearchField field : allSearchFields)

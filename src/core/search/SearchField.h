@@ -3,12 +3,13 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace tavrine {
 
 // The searchable fields of an entry.
-enum class SearchField {
+enum class SearchField : std::uint8_t {
     name,
     alias,
     bugID,
@@ -26,9 +27,10 @@ enum class SearchField {
 };
 
 inline constexpr std::array<SearchField, 14> allSearchFields{
-    SearchField::name,           SearchField::alias,      SearchField::bugID,      SearchField::description,
-    SearchField::commandName,    SearchField::commandBody, SearchField::scriptLanguage, SearchField::scriptBody,
-    SearchField::expectedOutput, SearchField::workaround, SearchField::resolution, SearchField::notes,
+    SearchField::name,           SearchField::alias,       SearchField::bugID,
+    SearchField::description,    SearchField::commandName, SearchField::commandBody,
+    SearchField::scriptLanguage, SearchField::scriptBody,  SearchField::expectedOutput,
+    SearchField::workaround,     SearchField::resolution,  SearchField::notes,
     SearchField::tags,           SearchField::topics};
 
 // The case name: "name", "bugID", "commandName", ...

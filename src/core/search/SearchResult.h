@@ -30,8 +30,10 @@ struct SearchMatch {
     // Without a label the match takes the field's label.
     SearchMatch(SearchField matchedField, std::optional<QString> matchLabel, QString matchText,
                 std::vector<SearchTextRange> matchRanges)
-        : field(matchedField), label(matchLabel ? std::move(*matchLabel) : tavrine::label(matchedField)),
-          text(std::move(matchText)), ranges(std::move(matchRanges)) {}
+        : field(matchedField)
+        , label(matchLabel ? std::move(*matchLabel) : tavrine::label(matchedField))
+        , text(std::move(matchText))
+        , ranges(std::move(matchRanges)) {}
 
     friend bool operator==(const SearchMatch&, const SearchMatch&) = default;
 };
@@ -41,7 +43,7 @@ struct SearchResult {
     QString id;
     TavrineItem item;
     double score = 0;
-    QString matchedText; // the line shown under the entry's name
+    QString matchedText;              // the line shown under the entry's name
     std::vector<SearchMatch> matches; // strongest first, at most 8
 
     friend bool operator==(const SearchResult&, const SearchResult&) = default;

@@ -1,0 +1,390 @@
+// Search latency of the native search store over a generated library, beside an SQLite FTS5 table
+// that holds the same searchable text and answers the same queries by bm25.
+// Usage: bench-search [--entries N] [--seed S] [--queries K]
+//   (defaults 10000 entries, seed 20261212, every generated query; K keeps the first K of the
+//   shuffled query set, for large libraries where each query takes long)
+// Each engine is measured in a child process of its own, so its memory is its own.
+
+#include "core/library/MarkdownImporter.h"
+#include "core/library/MarkdownParser.h"
+#include "core/search/NativeSearchIndex.h"
+#include "core/search/NativeSearchStore.h"
+#include "core/search/QueryNormalizer.h"
+#include "core/store/SqliteDatabase.h"
+#include "support/LibraryGenerator.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace tavrine;
+
+namespace {
+
+enum class QueryKind { prefix, word, bugID, typo, multiWord, filter, empty };
+constexpr std::array<const char*, 7> kindNames{"typed prefix", "word",   "bug id", "typo",
+                                               "multi-word",   "filter", "empty"};
+constexpr std::size_t kindCount = kindNames.size();
+
+struct Query {
+    QString text;
+    QueryKind kind = QueryKind::word;
+};
+
+struct Latencies {
+    double p50 = 0, p90 = 0, p99 = 0;
+};
+
+// What a child reports back through its pipe: plain numbers only.
+struct Report {
+    double buildSeconds = 0;
+    double bytesPerEntry = 0;
+    long peakKilobytes = 0;
+    std::int64_t queries = 0;
+    std::int64_t emptyResults = 0;
+    Latencies all;
+    std::array<Latencies, kindCount> byKind{};
+};
+
+long statusKilobytes(const char* field) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kilobytes = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0)
+            kilobytes = std::strtol(line + length, nullptr, 10);
+    std::fclose(status);
+    return kilobytes;
+}
+
+// Resident memory after handing freed pages back, so that a delta measures what is still held.
+long residentKilobytes() {
+    ::malloc_trim(0);
+    return statusKilobytes("VmRSS:");
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Report inChild(const std::function<Report()>& work) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        std::exit(1);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        Report report = work();
+        report.peakKilobytes = statusKilobytes("VmHWM:");
+        const ssize_t written = ::write(fds[1], &report, sizeof report);
+        ::_exit(written == sizeof report ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Report report;
+    const ssize_t got = ::read(fds[0], &report, sizeof report);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (got != sizeof report || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench-search: a measured pass failed\n");
+        std::exit(1);
+    }
+    return report;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+Latencies latencies(const std::vector<double>& values) {
+    return {percentile(values, 0.5), percentile(values, 0.9), percentile(values, 0.99)};
+}
+
+// Times every query once; each text is distinct, so no answer comes from a result cache.
+Report measure(const std::vector<Query>& queries, const std::function<bool(const QString&)>& search) {
+    std::vector<double> all;
+    std::array<std::vector<double>, kindCount> byKind;
+    Report report;
+    for (const Query& query : queries) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool found = search(query.text);
+        const double microseconds = secondsSince(start) * 1e6;
+        all.push_back(microseconds);
+        byKind[static_cast<std::size_t>(query.kind)].push_back(microseconds);
+        if (!found)
+            ++report.emptyResults;
+    }
+    report.queries = static_cast<std::int64_t>(queries.size());
+    report.all = latencies(all);
+    for (std::size_t kind = 0; kind < kindCount; ++kind)
+        report.byKind[kind] = latencies(byKind[kind]);
+    return report;
+}
+
+// Queries a user of such a library would type: every keystroke of a few names, single words, bug
+// ids in the spellings people use, words with one typo, a few words at once, tag filters and the
+// empty query. Duplicates are dropped, so each query is answered from scratch.
+std::vector<Query> makeQueries(const bench::GeneratedLibrary& library, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](const QStringList& list) {
+        return list[std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(random)];
+    };
+    const QStringList& vocabulary = bench::generatorVocabulary();
+    std::vector<Query> queries;
+    QSet<QString> seen;
+    const auto add = [&](const QString& text, QueryKind kind) {
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            queries.push_back({text, kind});
+        }
+    };
+
+    add(QString(), QueryKind::empty);
+    for (int i = 0; i < 40 && !library.names.isEmpty(); ++i) {
+        const QString name = pick(library.names).toLower();
+        for (qsizetype length = 1; length <= std::min<qsizetype>(name.size(), 18); ++length)
+            add(name.left(length), QueryKind::prefix);
+    }
+    for (int i = 0; i < 150; ++i)
+        add(pick(vocabulary), QueryKind::word);
+    for (int i = 0; i < 60 && !library.bugIDs.isEmpty(); ++i) {
+        const QString id = pick(library.bugIDs);
+        switch (i % 3) {
+        case 0:
+            add(id, QueryKind::bugID);
+            break;
+        case 1:
+            add(id.toLower(), QueryKind::bugID);
+            break;
+        default:
+            add(QString(id).remove(u'-'), QueryKind::bugID);
+            break;
+        }
+    }
+    for (int i = 0; i < 150; ++i) {
+        QString word = pick(vocabulary);
+        if (word.size() < 4)
+            continue;
+        const auto at = std::uniform_int_distribution<qsizetype>(1, word.size() - 1)(random);
+        switch (i % 3) {
+        case 0: // a neighbouring letter
+            word[at] = QChar(u'a' + (word[at].unicode() - u'a' + 1) % 26);
+            break;
+        case 1: // two letters swapped
+            std::swap(word[at - 1], word[at]);
+            break;
+        default: // one letter dropped
+            word.remove(at, 1);
+            break;
+        }
+        add(word, QueryKind::typo);
+    }
+    for (int i = 0; i < 100; ++i) {
+        const int words = 2 + i % 3;
+        QStringList parts;
+        for (int w = 0; w < words; ++w)
+            parts << pick(vocabulary);
+        add(parts.join(u' '), QueryKind::multiWord);
+    }
+    for (int i = 0; i < 40 && !library.tags.isEmpty(); ++i)
+        add(u"@"_qs + pick(library.tags) + (i % 2 ? u" "_qs + pick(vocabulary) : QString()),
+            QueryKind::filter);
+    std::shuffle(queries.begin(), queries.end(), random);
+    return queries;
+}
+
+// The FTS5 baseline: one row per entry with the same searchable text in a few columns.
+constexpr const char* ftsSchema = "CREATE VIRTUAL TABLE entries USING fts5(name, aliases, bug_id, "
+                                  "description, body, commands, script, tags, "
+                                  "topics, tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3 4')";
+constexpr const char* ftsInsert =
+    "INSERT INTO entries(rowid, name, aliases, bug_id, description, body, commands, "
+    "script, tags, topics) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* ftsSearch =
+    "SELECT rowid, name FROM entries WHERE entries MATCH ? ORDER BY bm25(entries, 10.0, 8.0, 10.0, 5.0, 3.0, "
+    "6.0, 4.0, 5.0, 4.0) LIMIT 20";
+constexpr const char* ftsEmpty = "SELECT rowid, name FROM entries ORDER BY name LIMIT 20";
+
+void fillFts(SqliteDatabase& database, const std::vector<TavrineItem>& items) {
+    database.write([&](SqliteTransaction& tx) {
+        tx.execute(ftsSchema);
+        SqliteStatement insert = tx.prepare(ftsInsert);
+        std::int64_t rowid = 0;
+        for (const TavrineItem& item : items) {
+            QStringList aliases = item.aliases;
+            if (item.display && item.display->label)
+                aliases << *item.display->label;
+            QStringList commands;
+            if (item.command)
+                commands << *item.command;
+            for (const TavrineCommand& variant : item.commands)
+                commands << variant.name << variant.command << variant.expectedOutput;
+            commands << item.expectedOutput;
+            QStringList tags;
+            for (const QString& tag : item.tags)
+                tags << u"@"_qs + tag;
+            insert.run({SqliteValue(++rowid), SqliteValue(item.name), SqliteValue(aliases.join(u' ')),
+                        SqliteValue(item.bugID.value_or(QString())), SqliteValue(item.description),
+                        SqliteValue(QStringList{item.workaround, item.resolution, item.notes}.join(u'\n')),
+                        SqliteValue(commands.join(u'\n')),
+                        SqliteValue(item.scriptLanguage + u'\n' + item.script), SqliteValue(tags.join(u' ')),
+                        SqliteValue(item.topics.join(u" / "_qs))});
+        }
+    });
+}
+
+// The query in FTS5 syntax: leading "@" words restrict the tags column, every other word is a
+// prefix term, all of them required.
+QString ftsExpression(const QString& query) {
+    static const QRegularExpression nonWord(u"[^\\p{L}\\p{N}]+"_qs,
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    QStringList terms;
+    bool leading = true;
+    for (const QString& word : query.split(u' ', Qt::SkipEmptyParts)) {
+        const bool filter = leading && word.startsWith(u'@');
+        leading = filter;
+        for (const QString& part : QString(word).replace(nonWord, u" "_qs).split(u' ', Qt::SkipEmptyParts))
+            terms << (filter ? u"tags:\""_qs + part + u"\""_qs : u"\""_qs + part + u"\"*"_qs);
+    }
+    return terms.join(u' ');
+}
+
+Report measureNative(const QString& root, const QString& databasePath, const std::vector<Query>& queries) {
+    const MarkdownImporter walker(MarkdownParser(), nullptr);
+    std::vector<TavrineItem> items = walker.parseDirectory(root).entries;
+    const auto entries = static_cast<double>(items.size());
+
+    Report report;
+    {
+        const long before = residentKilobytes();
+        const auto start = std::chrono::steady_clock::now();
+        auto index = std::make_unique<NativeSearchIndex>(items, QueryNormalizer());
+        report.buildSeconds = secondsSince(start);
+        report.bytesPerEntry = static_cast<double>(residentKilobytes() - before) * 1024.0 / entries;
+    }
+
+    auto store = std::make_shared<NativeSearchStore>(databasePath);
+    store->replaceAll(items);
+    items.clear();
+    for (int i = 0; i < 20; ++i) // warms the database's page cache and the code
+        store->search(queries[static_cast<std::size_t>(i) % queries.size()].text + u" warm"_qs);
+
+    const Report measured =
+        measure(queries, [&](const QString& query) { return !store->search(query, 20).empty(); });
+    report.queries = measured.queries;
+    report.emptyResults = measured.emptyResults;
+    report.all = measured.all;
+    report.byKind = measured.byKind;
+    return report;
+}
+
+Report measureFts(const QString& root, const QString& databasePath, const std::vector<Query>& queries) {
+    const MarkdownImporter walker(MarkdownParser(), nullptr);
+    std::vector<TavrineItem> items = walker.parseDirectory(root).entries;
+
+    Report report;
+    SqliteDatabase database(databasePath);
+    const auto start = std::chrono::steady_clock::now();
+    fillFts(database, items);
+    report.buildSeconds = secondsSince(start);
+    items.clear();
+
+    // One read transaction around all queries, so that each is one reused statement's run.
+    database.read([&](SqliteTransaction& tx) {
+        SqliteStatement search = tx.prepare(ftsSearch);
+        SqliteStatement empty = tx.prepare(ftsEmpty);
+        const auto run = [&](const QString& query) {
+            const QString expression = ftsExpression(query);
+            SqliteStatement& statement = expression.isEmpty() ? empty : search;
+            statement.reset();
+            if (!expression.isEmpty())
+                statement.bind(1, SqliteValue(expression));
+            int rows = 0;
+            while (statement.step()) {
+                statement.text(1); // the result row is read, as a caller would
+                ++rows;
+            }
+            return rows > 0;
+        };
+        for (int i = 0; i < 20; ++i)
+            run(queries[static_cast<std::size_t>(i) % queries.size()].text);
+        const Report measured = measure(queries, run);
+        report.queries = measured.queries;
+        report.emptyResults = measured.emptyResults;
+        report.all = measured.all;
+        report.byKind = measured.byKind;
+    });
+    return report;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    long long entries = 10000;
+    std::uint32_t seed = 20261212;
+    long long queryCount = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--entries") == 0)
+            entries = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--seed") == 0)
+            seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (std::strcmp(argv[i], "--queries") == 0)
+            queryCount = std::max(1LL, std::atoll(argv[i + 1]));
+    }
+
+    QTemporaryDir scratch;
+    const QString root = scratch.path() + u"/library"_qs;
+    const bench::GeneratedLibrary library = bench::generateLibrary(root, entries, seed);
+    std::vector<Query> queries = makeQueries(library, seed);
+    if (queryCount > 0 && static_cast<std::size_t>(queryCount) < queries.size())
+        queries.resize(static_cast<std::size_t>(queryCount));
+    std::printf("bench-search: %lld entries, %.1f MB of Markdown, %zu distinct queries\n",
+                static_cast<long long>(library.entries), static_cast<double>(library.bytes) / 1e6,
+                queries.size());
+
+    const Report native =
+        inChild([&] { return measureNative(root, scratch.path() + u"/native.sqlite"_qs, queries); });
+    const Report fts =
+        inChild([&] { return measureFts(root, scratch.path() + u"/fts5.sqlite"_qs, queries); });
+
+    std::printf("index build      : %8.3f s   memory %.0f bytes per entry   peak RSS %.1f MB\n",
+                native.buildSeconds, native.bytesPerEntry,
+                static_cast<double>(native.peakKilobytes) / 1024.0);
+    std::printf("native search    : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us   (%lld of %lld queries found "
+                "nothing)\n",
+                native.all.p50, native.all.p90, native.all.p99, static_cast<long long>(native.emptyResults),
+                static_cast<long long>(native.queries));
+    for (std::size_t kind = 0; kind < kindCount; ++kind)
+        std::printf("  %-14s : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us\n", kindNames[kind],
+                    native.byKind[kind].p50, native.byKind[kind].p90, native.byKind[kind].p99);
+    std::printf("fts5 table build : %8.3f s   peak RSS %.1f MB\n", fts.buildSeconds,
+                static_cast<double>(fts.peakKilobytes) / 1024.0);
+    std::printf("fts5 bm25 search : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us   (%lld of %lld queries found "
+                "nothing)\n",
+                fts.all.p50, fts.all.p90, fts.all.p99, static_cast<long long>(fts.emptyResults),
+                static_cast<long long>(fts.queries));
+    std::printf("search-vs-fts5: %.2f at %lld entries\n", native.all.p99 / fts.all.p50, entries);
+    return 0;
+}

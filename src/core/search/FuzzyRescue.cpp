@@ -1,0 +1,166 @@
+#include "core/search/FuzzyRescue.h"
+
+#include "core/text/Graphemes.h"
+#include "core/text/Text.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tavrine {
+
+namespace {
+
+sievemark::MatchConfig rescueConfig() {
+    sievemark::MatchConfig config;
+    config.minScore = FuzzyRescue::matcherMinScore;
+    config.algorithm = sievemark::EditDistanceConfig::defaults();
+    return config;
+}
+
+// The characters of a text, each in composed form so that equal characters compare equal.
+std::vector<QString> characters(QStringView text) {
+    const text::Graphemes graphemes(text);
+    std::vector<QString> result;
+    result.reserve(static_cast<std::size_t>(graphemes.count()));
+    for (qsizetype i = 0; i < graphemes.count(); ++i) {
+        const QStringView character = graphemes.at(i);
+        result.push_back(text::isAscii(character) ? character.toString() : text::nfc(character.toString()));
+    }
+    return result;
+}
+
+// Levenshtein over two sequences of comparable characters, row by row over `rows`.
+template <typename Sequence>
+std::optional<qsizetype> boundedDistance(const Sequence& rows, const Sequence& columns, qsizetype budget) {
+    const auto columnCount = static_cast<std::size_t>(columns.size());
+    std::vector<qsizetype> previous(columnCount + 1);
+    std::vector<qsizetype> current(columnCount + 1);
+    for (std::size_t j = 0; j <= columnCount; ++j)
+        previous[j] = static_cast<qsizetype>(j);
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(rows.size()); ++i) {
+        current[0] = static_cast<qsizetype>(i);
+        qsizetype rowMinimum = current[0];
+        for (std::size_t j = 1; j <= columnCount; ++j) {
+            const bool same = rows[static_cast<qsizetype>(i - 1)] == columns[static_cast<qsizetype>(j - 1)];
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+            rowMinimum = std::min(rowMinimum, current[j]);
+        }
+        if (rowMinimum > budget)
+            return std::nullopt;
+        std::swap(previous, current);
+    }
+    const qsizetype distance = previous[columnCount];
+    return distance <= budget ? std::optional<qsizetype>(distance) : std::nullopt;
+}
+
+} // namespace
+
+FuzzyRescue::FuzzyRescue()
+    : sievemarker_(rescueConfig()) {}
+
+bool FuzzyRescue::shouldRun(const SearchCandidateSet& candidates, std::int64_t limit) {
+    if (candidates.containsExact())
+        return false;
+    const std::int64_t ceiling = std::clamp(limit, smallestCandidateCeiling, largestCandidateCeiling);
+    const auto count = static_cast<std::int64_t>(candidates.size());
+    if (count >= ceiling)
+        return false;
+    if (count == 0)
+        return true;
+    return candidates.maxScore() < strongScore;
+}
+
+std::optional<qsizetype> FuzzyRescue::boundedEditDistance(QStringView a, QStringView b, qsizetype budget) {
+    // Tokens hold no "\r\n", so in ASCII every code unit is a character of its own.
+    if (text::isAscii(a) && text::isAscii(b))
+        return boundedDistance(a, b, budget);
+    return boundedDistance(characters(a), characters(b), budget);
+}
+
+ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
+                                                 const NativeSearchIndex& index, const SearchQueryPlan& plan,
+                                                 const ItemSlotSet& allowed) {
+    ItemSlotSet credited;
+    for (const SearchQueryPlan::Token& token : plan.tokens) {
+        const text::Graphemes graphemes(token.text);
+        const qsizetype length = graphemes.count();
+        if (length < shortestText)
+            continue;
+        const qsizetype budget = length < twoEditLength ? 1 : 2;
+        const QString initial = text::nfc(graphemes.at(0).toString());
+        for (qsizetype candidateLength = std::max<qsizetype>(length - budget, 2);
+             candidateLength <= length + budget; ++candidateLength) {
+            index.forEachFuzzyToken(candidateLength, initial, [&](QStringView indexed) {
+                if (!boundedEditDistance(indexed, token.text, budget))
+                    return;
+                for (const IndexPosting& posting : index.tokenPostings(indexed)) {
+                    if (!allowed.contains(posting.item))
+                        continue;
+                    credited.insert(posting.item);
+                    candidates.credit(posting.item, posting.weight * tokenFactor, CandidateSource::fuzzy);
+                }
+            });
+        }
+    }
+    return credited;
+}
+
+void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                                     const SearchQueryPlan& plan, const ItemSlotSet& allowed) const {
+    if (text::Graphemes::count(plan.rawText) < shortestQuery)
+        return;
+    const ItemSlotSet tokenCredited = addFuzzyTokenCandidates(candidates, index, plan, allowed);
+
+    QStringList texts{plan.rawText};
+    for (const SearchQueryPlan::Token& token : plan.tokens)
+        texts.append(token.text);
+    std::vector<sievemark::FuzzyQuery> queries;
+    for (const QString& text : texts) {
+        const QString trimmed = text::trimmed(text);
+        if (text::Graphemes::count(trimmed) >= shortestText)
+            queries.push_back(sievemarker_.prepare(trimmed.toStdString()));
+    }
+    if (queries.empty())
+        return;
+
+    ItemSlotSet toScore = tokenCredited;
+    for (const SearchCandidateSet::Entry& entry : candidates.entries())
+        toScore.insert(entry.slot);
+    if (toScore.isEmpty())
+        return;
+    std::vector<std::pair<std::string, ItemSlot>> ordered;
+    toScore.forEach([&](ItemSlot slot) { ordered.emplace_back(index.itemID(slot).toStdString(), slot); });
+    // UTF-8 byte order is code-point order.
+    std::sort(ordered.begin(), ordered.end());
+    if (ordered.size() > scoredEntryCap)
+        ordered.resize(scoredEntryCap);
+
+    sievemark::ScoringBuffer buffer(64, 128);
+    std::string fieldText;
+    for (const auto& [id, slot] : ordered) {
+        if (!allowed.contains(slot))
+            continue;
+        const std::optional<SearchDocument> document = index.document(slot);
+        if (!document)
+            continue;
+        for (const SearchFieldRecord& record : document->fields) {
+            fieldText = record.text.toStdString();
+            std::optional<double> best;
+            for (const sievemark::FuzzyQuery& query : queries)
+                if (const std::optional<sievemark::ScoredMatch> match =
+                        sievemarker_.score(fieldText, query, buffer))
+                    best = std::max(best.value_or(match->score), match->score);
+            if (!best)
+                continue;
+            const bool listField = record.field == SearchField::tags || record.field == SearchField::topics;
+            if (*best < (listField ? tagAcceptance : fieldAcceptance))
+                continue;
+            candidates.credit(slot, record.weight * *best, CandidateSource::fuzzy);
+        }
+    }
+}
+
+} // namespace tavrine

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/library/TavrineItem.h"
+#include "core/search/IndexPosting.h"
+#include "core/search/ItemSlotSet.h"
+#include "core/search/QueryNormalizer.h"
+#include "core/search/SearchDocument.h"
+#include "core/text/FoldedSearch.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tavrine {
+
+// The in-memory index over all library entries: token, prefix and n-gram postings, exact keys
+// (bug IDs, names, aliases), a tag and topic filter map, and tokens by length and first character
+// for the fuzzy stage. A plain value: copies are independent.
+//
+// Entries are numbered by slot; an ID keeps its slot, so the postings of a removed entry count
+// again when an entry with the same ID comes back. Postings are only ever added; readers admit
+// a slot only through itemIDs(), which knows the live entries.
+class NativeSearchIndex {
+public:
+    NativeSearchIndex() = default;
+    NativeSearchIndex(const std::vector<TavrineItem>& items, const QueryNormalizer& normalizer);
+
+    // Adds the entry under its ID; does not look for an earlier version.
+    void insert(const TavrineItem& item, const QueryNormalizer& normalizer);
+    // Takes the entry out of every live set; an unknown ID changes nothing.
+    void remove(const QString& itemID);
+
+    // The live entries carrying every filter as a tag or topic; every live entry without filters.
+    ItemSlotSet itemIDs(const QStringList& filters) const;
+
+    // Entries.
+    const ItemSlotSet& allIDs() const { return allIDs_; }
+    qsizetype count() const { return allIDs_.size(); }
+    // The slot of an ID that was ever indexed here.
+    std::optional<ItemSlot> slot(const QString& itemID) const;
+    const QString& itemID(ItemSlot slot) const { return slotIDs_[slot]; }
+    // The indexed entry, or null when the slot's entry is not indexed.
+    const TavrineItem* item(ItemSlot slot) const {
+        return slot < items_.size() ? items_[slot].get() : nullptr;
+    }
+    const TavrineItem* item(const QString& itemID) const;
+    // The entry's document (documentsByID), or none when it is not indexed.
+    std::optional<SearchDocument> document(const QString& itemID) const;
+    std::optional<SearchDocument> document(ItemSlot slot) const;
+    // Calls `visit(slot, item)` for every indexed entry, ascending slot.
+    template <typename Visit> void forEachItem(Visit&& visit) const {
+        allIDs_.forEach([&](ItemSlot slot) { visit(slot, *items_[slot]); });
+    }
+
+    // Exact keys. Null when the key was never filed; a key can remain with an empty list.
+    // Lists are ascending slots.
+    const std::vector<ItemSlot>* exactBugIDs(const QString& key) const { return find(exactBugIDs_, key); }
+    const std::vector<ItemSlot>* exactNames(const QString& key) const { return find(exactNames_, key); }
+    const std::vector<ItemSlot>* exactAliases(const QString& key) const { return find(exactAliases_, key); }
+    const std::vector<ItemSlot>* tagTopicIDs(const QString& key) const { return find(tagTopicIDs_, key); }
+
+    // Postings of one index token, in insertion order.
+    std::span<const IndexPosting> tokenPostings(QStringView token) const;
+    // Visits `visit(const IndexPosting&)` for every posting filed under this prefix of 2 to 24
+    // characters: the postings of every token that begins with it, token by token in code-point order.
+    template <typename Visit> void forEachPrefixPosting(QStringView prefix, Visit&& visit) const {
+        if (!isPrefixKey(prefix))
+            return;
+        forEachTokenStartingWith(prefix, [&](const Token& token) {
+            for (const IndexPosting& posting : token.postings)
+                visit(posting);
+        });
+    }
+    // Slots that have this 3- or 4-character window in one of their tokens, ascending.
+    std::span<const ItemSlot> ngramPostings(QStringView ngram) const;
+    // Visits `visit(QStringView token)` for every index token of `length` characters whose first
+    // character is `initial`, in code-point order.
+    template <typename Visit>
+    void forEachFuzzyToken(qsizetype length, QStringView initial, Visit&& visit) const {
+        if (initial.isEmpty())
+            return;
+        forEachTokenStartingWith(initial, [&](const Token& token) {
+            if (token.length == length)
+                visit(QStringView(token.text));
+        });
+    }
+    // Every index token, code-point order.
+    qsizetype tokenCount() const { return static_cast<qsizetype>(vocabulary_.size()); }
+
+    // Prefixes of 2, 3, ..., min(length, 24) characters, shortest first.
+    static QStringList prefixes(QStringView token);
+    // Every window of 3 and of 4 characters of a text of at least 4 characters (ngrams(in:)).
+    static QStringList ngramsIn(QStringView text);
+    // The n-grams of the text's tokens of at least 4 characters, as a query looks them up (ngrams(for:)).
+    static QStringList ngramsFor(QStringView text);
+
+private:
+    struct Token {
+        QString text;             // NFC, lower-cased
+        std::uint32_t length = 0; // characters
+        std::vector<IndexPosting> postings;
+    };
+    using SlotMap = QHash<QString, std::vector<ItemSlot>>;
+
+    static const std::vector<ItemSlot>* find(const SlotMap& map, const QString& key) {
+        const auto it = map.constFind(key);
+        return it == map.cend() ? nullptr : &it.value();
+    }
+    static bool isPrefixKey(QStringView prefix);
+    // Index of the first token not below `text` in code-point order.
+    size_t lowerBound(QStringView text) const;
+    template <typename Visit> void forEachTokenStartingWith(QStringView start, Visit&& visit) const {
+        for (size_t i = lowerBound(start); i < vocabulary_.size(); ++i) {
+            const Token& token = vocabulary_[i];
+            if (!QStringView(token.text).startsWith(start))
+                break;
+            if (text::hasCharacterPrefix(token.text, start))
+                visit(token);
+        }
+    }
+
+    struct Batch;
+    void add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch);
+    void commit(Batch& batch);
+    ItemSlot slotFor(const QString& itemID);
+
+    std::vector<QString> slotIDs_;
+    QHash<QString, ItemSlot> slotsByID_;
+    std::vector<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
+    ItemSlotSet allIDs_;
+    std::vector<Token> vocabulary_; // code-point order
+    // N-grams of at most four UTF-16 units (nearly all of them) packed into one integer each;
+    // tokens never hold a zero unit, so the packing is unambiguous.
+    QHash<quint64, std::vector<ItemSlot>> packedNgramPostings_;
+    SlotMap ngramPostings_; // the longer ones
+    SlotMap exactBugIDs_;
+    SlotMap exactNames_;
+    SlotMap exactAliases_;
+    SlotMap tagTopicIDs_;
+};
+
+} // namespace tavrine

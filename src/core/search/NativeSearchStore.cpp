@@ -1,0 +1,300 @@
+#include "core/search/NativeSearchStore.h"
+
+#include "core/search/SearchCandidateStages.h"
+#include "core/search/SearchRanker.h"
+#include "core/text/Text.h"
+#include "core/text/Timestamp.h"
+#include "core/text/Uuid.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tavrine {
+
+namespace {
+
+std::vector<SearchResult> resultsOf(const std::vector<RankedSearchCandidate>& ranked) {
+    std::vector<SearchResult> results;
+    results.reserve(ranked.size());
+    for (const RankedSearchCandidate& candidate : ranked)
+        results.push_back(candidate.result);
+    return results;
+}
+
+// One entry the ranker accepted, before it becomes a result.
+struct Ranked {
+    const TavrineItem* item = nullptr;
+    SearchRanker::RankedItem ranked;
+    SearchCandidateSet::Entry candidate;
+};
+
+// Higher score first, then name in the user's locale ignoring case; 0 when these two tie.
+int scoreAndNameOrder(const Ranked& a, const Ranked& b) {
+    if (a.ranked.score != b.ranked.score)
+        return a.ranked.score > b.ranked.score ? -1 : 1;
+    return text::compareLocalizedCaseInsensitive(a.item->name, b.item->name);
+}
+
+// The first `limit` of the list in the order `less`, which must be total. Only these few become
+// results, so a long candidate list costs no copies of its entries.
+template <typename Less>
+std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std::int64_t limit, Less less) {
+    std::vector<std::size_t> order(ranked.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const std::size_t kept = std::min(order.size(), static_cast<std::size_t>(limit));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
+                      [&](std::size_t a, std::size_t b) { return less(a, b); });
+    std::vector<RankedSearchCandidate> results;
+    results.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        Ranked& entry = ranked[order[i]];
+        const TavrineItem& item = *entry.item;
+        results.push_back({SearchResult{item.id, item, entry.ranked.score,
+                                        std::move(entry.ranked.matchedText), std::move(entry.ranked.matches)},
+                           SearchCandidate{item.id, entry.candidate.score, entry.candidate.sources}});
+    }
+    return results;
+}
+
+std::optional<SearchUsageSnapshot> usageOf(const QHash<QString, SearchUsageSnapshot>& usage,
+                                           const QString& id) {
+    const auto found = usage.constFind(id);
+    return found == usage.cend() ? std::nullopt : std::optional<SearchUsageSnapshot>(*found);
+}
+
+} // namespace
+
+NativeSearchStore::NativeSearchStore(const QString& databasePath)
+    : metadataStore_(databasePath)
+    , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)) {}
+
+std::shared_ptr<NativeSearchStore> NativeSearchStore::inMemory() {
+    return std::make_shared<NativeSearchStore>(QDir::tempPath() + u'/' + newUuidText() + u".sqlite"_qs);
+}
+
+NativeSearchStore::Snapshot NativeSearchStore::currentSnapshot() const {
+    const std::lock_guard lock(stateMutex_);
+    return {index_, indexRevision_, cacheEpoch_};
+}
+
+std::shared_ptr<const NativeSearchIndex> NativeSearchStore::indexSnapshot() const {
+    return currentSnapshot().index;
+}
+
+std::int64_t NativeSearchStore::indexRevision() const {
+    return currentSnapshot().revision;
+}
+
+std::size_t NativeSearchStore::cachedListCount() const {
+    const std::lock_guard lock(stateMutex_);
+    return resultCache_.size();
+}
+
+SearchResultCache::Results NativeSearchStore::cachedResults(const SearchCacheKey& key) const {
+    const std::lock_guard lock(stateMutex_);
+    return resultCache_.find(key);
+}
+
+void NativeSearchStore::cache(SearchResultCache::Results results, const SearchCacheKey& key,
+                              std::uint64_t cacheEpoch) {
+    const std::lock_guard lock(stateMutex_);
+    // Ranked on content, or with copy counts, that have changed since.
+    if (key.indexRevision != indexRevision_ || cacheEpoch != cacheEpoch_)
+        return;
+    resultCache_.store(key, std::move(results));
+}
+
+void NativeSearchStore::clearCacheLocked() {
+    resultCache_.clear();
+    ++cacheEpoch_;
+}
+
+void NativeSearchStore::swapIndex(std::shared_ptr<const NativeSearchIndex> index) {
+    const std::lock_guard lock(stateMutex_);
+    index_ = std::move(index);
+    ++indexRevision_;
+    clearCacheLocked();
+}
+
+void NativeSearchStore::rebuildFromMetadata() {
+    const std::lock_guard mutation(mutationMutex_);
+    swapIndex(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_));
+}
+
+void NativeSearchStore::replaceAll(const std::vector<TavrineItem>& items) {
+    // The database keeps one entry per source file, the later one; so does the index.
+    std::vector<TavrineItem> latest;
+    latest.reserve(items.size());
+    QHash<QString, std::size_t> positionByPath;
+    for (const TavrineItem& item : items) {
+        const auto found = positionByPath.constFind(item.sourcePath);
+        if (found == positionByPath.cend()) {
+            positionByPath.insert(item.sourcePath, latest.size());
+            latest.push_back(item);
+        } else {
+            latest[*found] = item;
+        }
+    }
+    // Built before the lock: it depends on the list alone, and is dropped if the write fails.
+    auto index = std::make_shared<const NativeSearchIndex>(latest, normalizer_);
+    const std::lock_guard mutation(mutationMutex_);
+    metadataStore_.replaceAll(items);
+    swapIndex(std::move(index));
+}
+
+void NativeSearchStore::upsert(const TavrineItem& item) {
+    const std::lock_guard mutation(mutationMutex_);
+    metadataStore_.upsert(item);
+    // No other mutation can run now, so the current index is the one to change.
+    auto index = std::make_shared<NativeSearchIndex>(*currentSnapshot().index);
+    std::vector<QString> stale;
+    index->forEachItem([&](ItemSlot slot, const TavrineItem& indexed) {
+        if (indexed.sourcePath == item.sourcePath && indexed.id != item.id)
+            stale.push_back(index->itemID(slot));
+    });
+    for (const QString& id : stale)
+        index->remove(id);
+    index->remove(item.id);
+    index->insert(item, normalizer_);
+    swapIndex(std::move(index));
+}
+
+void NativeSearchStore::deleteSourcePaths(const QStringList& sourcePaths) {
+    const QSet<QString> paths(sourcePaths.cbegin(), sourcePaths.cend());
+    const std::lock_guard mutation(mutationMutex_);
+    if (!sourcePaths.isEmpty())
+        metadataStore_.deleteSourcePaths(sourcePaths);
+    std::shared_ptr<const NativeSearchIndex> current = currentSnapshot().index;
+    std::vector<QString> removed;
+    current->forEachItem([&](ItemSlot slot, const TavrineItem& indexed) {
+        if (paths.contains(indexed.sourcePath))
+            removed.push_back(current->itemID(slot));
+    });
+    if (!removed.empty()) {
+        auto index = std::make_shared<NativeSearchIndex>(*current);
+        for (const QString& id : removed)
+            index->remove(id);
+        current = std::move(index);
+    }
+    swapIndex(std::move(current));
+}
+
+void NativeSearchStore::recordCopy(const QString& itemID) {
+    metadataStore_.recordCopy(itemID);
+    const std::lock_guard lock(stateMutex_);
+    clearCacheLocked();
+}
+
+std::int64_t NativeSearchStore::countItems() {
+    return metadataStore_.countItems();
+}
+
+std::vector<TavrineItem> NativeSearchStore::allItems() {
+    return metadataStore_.allItems();
+}
+
+std::vector<SearchResult> NativeSearchStore::search(const QString& query, std::int64_t limit) {
+    return resultsOf(rankedSearch(query, limit));
+}
+
+std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString& query, std::int64_t limit) {
+    const SearchQueryPlan plan = SearchRanker::plan(normalizer_.parse(query));
+    const Snapshot snapshot = currentSnapshot();
+    const NativeSearchIndex& index = *snapshot.index;
+    const std::int64_t effectiveLimit = std::max<std::int64_t>(limit, 1);
+    const SearchCacheKey key{text::lower(text::trimmed(query)), effectiveLimit, snapshot.revision};
+    if (const SearchResultCache::Results cached = cachedResults(key))
+        return *cached;
+
+    const ItemSlotSet allowed = index.itemIDs(plan.filters);
+    if (allowed.isEmpty())
+        return {};
+
+    std::vector<RankedSearchCandidate> ranked;
+    if (plan.rawText.isEmpty()) {
+        ranked = rankEmptyQuery(index, allowed, effectiveLimit);
+    } else {
+        SearchCandidateSet candidates;
+        SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
+        SearchCandidateStages::addTokenCandidates(candidates, index, plan, allowed);
+        SearchCandidateStages::addNgramCandidates(candidates, index, plan, allowed);
+        if (FuzzyRescue::shouldRun(candidates, effectiveLimit))
+            fuzzyRescue_.addFuzzyCandidates(candidates, index, plan, allowed);
+        if (candidates.isEmpty())
+            return {};
+
+        QStringList ids;
+        ids.reserve(static_cast<qsizetype>(candidates.size()));
+        for (const SearchCandidateSet::Entry& entry : candidates.entries())
+            ids.append(index.itemID(entry.slot));
+        const QHash<QString, SearchUsageSnapshot> usage = metadataStore_.usageSnapshots(ids);
+        const Timestamp now = time::now();
+
+        std::vector<Ranked> accepted;
+        accepted.reserve(candidates.size());
+        for (const SearchCandidateSet::Entry& entry : candidates.entries()) {
+            const TavrineItem* item = index.item(entry.slot);
+            if (!item)
+                continue;
+            const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
+            std::optional<SearchRanker::RankedItem> rankedItem =
+                SearchRanker::rank(*item, plan, entry.score, usageScore);
+            if (!rankedItem || rankedItem->matches.empty())
+                continue;
+            accepted.push_back({item, std::move(*rankedItem), entry});
+        }
+        // Score, name, then ID: no two results tie.
+        ranked = bestResults(accepted, effectiveLimit, [&](std::size_t a, std::size_t b) {
+            if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
+                return order < 0;
+            return text::codePointLess(accepted[a].item->id, accepted[b].item->id);
+        });
+    }
+
+    auto shared = std::make_shared<const std::vector<RankedSearchCandidate>>(std::move(ranked));
+    cache(shared, key, snapshot.cacheEpoch);
+    return *shared;
+}
+
+std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const NativeSearchIndex& index,
+                                                                     const ItemSlotSet& allowed,
+                                                                     std::int64_t limit) {
+    // Listed in ID order, so that entries the order leaves tied come out the same way every time.
+    std::vector<const TavrineItem*> items;
+    items.reserve(static_cast<std::size_t>(allowed.size()));
+    allowed.forEach([&](ItemSlot slot) {
+        if (const TavrineItem* item = index.item(slot))
+            items.push_back(item);
+    });
+    std::sort(items.begin(), items.end(),
+              [](const TavrineItem* a, const TavrineItem* b) { return text::codePointLess(a->id, b->id); });
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(items.size()));
+    for (const TavrineItem* item : items)
+        ids.append(item->id);
+    const QHash<QString, SearchUsageSnapshot> usage = metadataStore_.usageSnapshots(ids);
+    const Timestamp now = time::now();
+
+    const SearchQueryPlan emptyPlan;
+    std::vector<Ranked> accepted;
+    accepted.reserve(items.size());
+    for (const TavrineItem* item : items) {
+        const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
+        std::optional<SearchRanker::RankedItem> rankedItem =
+            SearchRanker::rank(*item, emptyPlan, 0, usageScore);
+        // Without query text there are no matches; the entry is listed all the same.
+        if (rankedItem)
+            accepted.push_back({item, std::move(*rankedItem), {}});
+    }
+    // Score, name, then the listing order.
+    return bestResults(accepted, limit, [&](std::size_t a, std::size_t b) {
+        if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
+            return order < 0;
+        return a < b;
+    });
+}
+
+} // namespace tavrine

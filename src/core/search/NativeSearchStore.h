@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/library/ImportSummary.h"
+#include "core/library/SQLiteMetadataStore.h"
+#include "core/search/FuzzyRescue.h"
+#include "core/search/NativeSearchIndex.h"
+#include "core/search/QueryNormalizer.h"
+#include "core/search/SearchCandidate.h"
+#include "core/search/SearchEngine.h"
+#include "core/search/SearchResultCache.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tavrine {
+
+// The search engine: entries and copy counters live in the metadata database, an in-memory index
+// answers queries, and the last 64 ranked lists are cached.
+//
+// Every mutation writes the database first and then swaps in a changed copy of the index, both under
+// one mutation lock, so database and index always hold the same entries. Searches take the current
+// index (a shared pointer) under a short state lock and rank without any lock; a mutation never
+// disturbs an index a search is reading.
+class NativeSearchStore final : public SearchEngine {
+public:
+    using SearchEngine::search;
+
+    // Opens (creating or migrating) the database and builds the index from its entries. Rows that
+    // cannot be decoded are left out and listed by unreadableRows(). Throws the metadata store's errors.
+    explicit NativeSearchStore(const QString& databasePath);
+    // A store on a fresh, empty database file in the temporary folder.
+    static std::shared_ptr<NativeSearchStore> inMemory();
+
+    NativeSearchStore(const NativeSearchStore&) = delete;
+    NativeSearchStore& operator=(const NativeSearchStore&) = delete;
+
+    SQLiteMetadataStore& metadataStore() { return metadataStore_; }
+
+    // Reloads every entry from the database into a fresh index.
+    void rebuildFromMetadata();
+    // The database rows the last load of the index had to leave out.
+    std::vector<ImportIssue> unreadableRows() const { return metadataStore_.unreadableRows(); }
+
+    void replaceAll(const std::vector<TavrineItem>& items) override;
+    void upsert(const TavrineItem& item) override;
+    void deleteSourcePaths(const QStringList& sourcePaths) override;
+    std::vector<SearchResult> search(const QString& query, std::int64_t limit) override;
+    void recordCopy(const QString& itemID) override;
+    std::int64_t countItems() override;
+    std::vector<TavrineItem> allItems() override;
+
+    // The search pipeline: at most max(limit, 1) results with the candidates they were ranked from,
+    // best first. Fails only when the copy counters cannot be read.
+    std::vector<RankedSearchCandidate> rankedSearch(const QString& query, std::int64_t limit);
+
+    // Raised by one on every change of the index content.
+    std::int64_t indexRevision() const;
+    // How many ranked lists the cache holds.
+    std::size_t cachedListCount() const;
+    // The index searches currently rank on.
+    std::shared_ptr<const NativeSearchIndex> indexSnapshot() const;
+
+    static constexpr std::int64_t defaultLimit = 20;
+
+private:
+    struct Snapshot {
+        std::shared_ptr<const NativeSearchIndex> index;
+        std::int64_t revision = 0;
+        std::uint64_t cacheEpoch = 0;
+    };
+
+    Snapshot currentSnapshot() const;
+    SearchResultCache::Results cachedResults(const SearchCacheKey& key) const;
+    void cache(SearchResultCache::Results results, const SearchCacheKey& key, std::uint64_t cacheEpoch);
+    // Callers hold stateMutex_.
+    void clearCacheLocked();
+    // Callers hold mutationMutex_.
+    void swapIndex(std::shared_ptr<const NativeSearchIndex> index);
+
+    std::vector<RankedSearchCandidate> rankEmptyQuery(const NativeSearchIndex& index,
+                                                      const ItemSlotSet& allowed, std::int64_t limit);
+
+    SQLiteMetadataStore metadataStore_;
+    QueryNormalizer normalizer_;
+    FuzzyRescue fuzzyRescue_;
+
+    // Held across a mutation's database write and its index swap; searches never take it.
+    std::mutex mutationMutex_;
+    // Guards the four fields below, for short sections only.
+    mutable std::mutex stateMutex_;
+    std::shared_ptr<const NativeSearchIndex> index_;
+    std::int64_t indexRevision_ = 0;
+    SearchResultCache resultCache_;
+    // Raised whenever the cache is emptied, so that a list ranked before that is not stored after it.
+    std::uint64_t cacheEpoch_ = 0;
+};
+
+} // namespace tavrine

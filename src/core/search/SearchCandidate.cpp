@@ -1,0 +1,69 @@
+#include "core/search/SearchCandidate.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavrine {
+
+namespace {
+
+constexpr std::array<CandidateSource, 5> allSources{CandidateSource::exact, CandidateSource::token,
+                                                    CandidateSource::prefix, CandidateSource::ngram,
+                                                    CandidateSource::fuzzy};
+
+} // namespace
+
+QString rawValue(CandidateSource source) {
+    switch (source) {
+    case CandidateSource::exact:
+        return u"exact"_qs;
+    case CandidateSource::token:
+        return u"token"_qs;
+    case CandidateSource::prefix:
+        return u"prefix"_qs;
+    case CandidateSource::ngram:
+        return u"ngram"_qs;
+    case CandidateSource::fuzzy:
+        return u"fuzzy"_qs;
+    }
+    return {};
+}
+
+std::optional<CandidateSource> candidateSourceFromRaw(QStringView raw) {
+    for (CandidateSource source : allSources)
+        if (raw == rawValue(source))
+            return source;
+    return std::nullopt;
+}
+
+void SearchCandidateSet::credit(ItemSlot slot, double score, CandidateSource source) {
+    // Written so that NaN ends up as 0 as well.
+    const double clamped = score > 0 ? std::min(score, SearchCandidate::maximumScore) : 0.0;
+    const auto [position, added] = positions_.try_emplace(slot, entries_.size());
+    if (added) {
+        entries_.push_back(Entry{slot, clamped, {source}});
+        return;
+    }
+    Entry& entry = entries_[position->second];
+    entry.sources.insert(source);
+    entry.score = std::min(entry.score + clamped, SearchCandidate::maximumScore);
+}
+
+const SearchCandidateSet::Entry* SearchCandidateSet::find(ItemSlot slot) const {
+    const auto position = positions_.find(slot);
+    return position == positions_.end() ? nullptr : &entries_[position->second];
+}
+
+bool SearchCandidateSet::containsExact() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& entry) { return entry.sources.contains(CandidateSource::exact); });
+}
+
+double SearchCandidateSet::maxScore() const {
+    double best = 0;
+    for (const Entry& entry : entries_)
+        best = std::max(best, entry.score);
+    return best;
+}
+
+} // namespace tavrine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/library/TavrineItem.h"
+#include "core/search/ParsedSearchQuery.h"
+#include "core/search/SearchQueryPlan.h"
+#include "core/search/SearchResult.h"
+#include "core/search/SearchTokenizer.h"
+#include "core/text/TextRange.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tavrine {
+
+// Plans a query, matches it field by field against an entry and ranks the entry.
+// Pure functions; none can fail.
+namespace SearchRanker {
+
+// One field's match: how strongly it matched, which plan tokens it satisfied, and where.
+struct ScoredMatch {
+    double score = 0;
+    SearchMatch match;
+    std::vector<qsizetype> matchedTokenIndexes; // ascending, no duplicates
+    bool phraseMatched = false;
+
+    friend bool operator==(const ScoredMatch&, const ScoredMatch&) = default;
+};
+
+// One entry judged to be a result.
+struct RankedItem {
+    double score = 0;
+    std::vector<SearchMatch> matches; // strongest first, at most 8
+    QString matchedText;
+
+    friend bool operator==(const RankedItem&, const RankedItem&) = default;
+};
+
+enum class MatchCategory { identifier, technical, prose, metadata };
+MatchCategory category(SearchField field);
+
+struct DisplayText {
+    QString text;
+    std::vector<SearchTextRange> ranges;
+
+    friend bool operator==(const DisplayText&, const DisplayText&) = default;
+};
+
+SearchQueryPlan plan(const ParsedSearchQuery& parsed);
+
+// True when the entry carries every filter as a whole tag or topic (case-insensitive).
+bool matchesFilters(const TavrineItem& item, const QStringList& filters);
+
+std::optional<ScoredMatch> fieldMatch(SearchField field, const QString& text, const QString& label,
+                                      double weight, const SearchQueryPlan& plan, bool exactOverride);
+
+// One match per field; among equal scores the earliest wins. Returned in field order.
+std::vector<ScoredMatch> strongestMatchPerField(const std::vector<ScoredMatch>& matches);
+
+std::vector<SearchTokenizer::TokenRange> tokenRanges(QStringView text);
+
+// Levenshtein distance over characters; canonically equivalent characters are equal.
+std::int64_t editDistance(QStringView a, QStringView b);
+
+// The first token of `text` within 1 edit (2 from 6 characters) of `token`.
+std::optional<text::TextRange> approximateRange(QStringView token, QStringView text);
+
+// Joins overlapping and touching ranges; the input is sorted by lower bound.
+std::vector<text::TextRange> merged(const std::vector<text::TextRange>& ranges);
+
+// A window of at most `maxLength` characters around the first range, with "..." where cut, and
+// the ranges moved into it (in UTF-16 units of the display text).
+DisplayText displayTextAndRanges(const QString& text, const std::vector<text::TextRange>& ranges,
+                                 qsizetype maxLength);
+
+// Whether and how strongly the entry answers the plan. backendScore is the candidate's evidence
+// from the index, usageScore its copy history.
+std::optional<RankedItem> rank(const TavrineItem& item, const SearchQueryPlan& plan, double backendScore,
+                               double usageScore);
+
+// Per category: the best score plus 0.18 of the second and third.
+double evidenceScore(const std::vector<ScoredMatch>& matches);
+
+// The line shown for a result under the entry's name.
+QString matchedText(const TavrineItem& item, const std::vector<SearchMatch>& matches);
+
+} // namespace SearchRanker
+} // namespace tavrine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/text/TextRange.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace tavrine {
+
+// Cuts text into search tokens and widens a token into its spelling variants. Index and query use
+// the same rules, so a query word meets an indexed word whenever they share a variant.
+// Tokens are lower-cased and NFC; lengths count characters (grapheme clusters).
+namespace SearchTokenizer {
+
+struct TokenRange {
+    QString token;         // trimmed of "-" and "_", lower-cased
+    text::TextRange range; // the whole raw run in the scanned text, UTF-16 offsets
+
+    friend bool operator==(const TokenRange&, const TokenRange&) = default;
+};
+
+// Tokens of at least 2 characters, in text order, repeats kept.
+std::vector<TokenRange> tokenRanges(QStringView text);
+
+// Every variant of every token with at least `minimumLength` characters; sorted in code-point
+// order, no duplicates.
+QStringList tokens(QStringView text, qsizetype minimumLength);
+
+// The tokens, each once, in order of first appearance; no variants.
+QStringList queryTokens(QStringView text);
+
+// The token first, then longer variants before shorter, equal lengths in code-point order.
+QStringList variants(QStringView token);
+
+// Pieces between "-" and "_", in order, none empty.
+QStringList splitParts(QStringView token);
+// The English suffix forms of a token (plural and "ing"/"ed"), each of at least 3 characters.
+QStringList morphologicalVariants(QStringView token);
+
+} // namespace SearchTokenizer
+} // namespace tavrine

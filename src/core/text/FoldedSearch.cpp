@@ -1,0 +1,168 @@
+#include "core/text/FoldedSearch.h"
+
+#include "core/text/Graphemes.h"
+#include "core/text/Text.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <vector>
+
+namespace tavrine::text {
+namespace {
+
+inline char16_t asciiLower(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+}
+
+// Appends the folded form of one code point: canonical decomposition, nonspacing marks dropped,
+// full case folding (which can bring marks back: "İ" folds to "i" + U+0307, dropped too).
+template <typename Sink> void foldCodePoint(char32_t codePoint, Sink&& sink) {
+    if (codePoint < 0x80) {
+        sink(asciiLower(static_cast<char16_t>(codePoint)));
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfdNormalizer = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString decomposed;
+    if (U_FAILURE(status) || !nfdNormalizer->getDecomposition(static_cast<UChar32>(codePoint), decomposed))
+        decomposed = icu::UnicodeString(static_cast<UChar32>(codePoint));
+    const auto emitCodePoint = [&](UChar32 out) {
+        if (out <= 0xFFFF) {
+            sink(static_cast<char16_t>(out));
+        } else {
+            sink(QChar::highSurrogate(static_cast<char32_t>(out)));
+            sink(QChar::lowSurrogate(static_cast<char32_t>(out)));
+        }
+    };
+    for (int32_t i = 0; i < decomposed.length(); i += decomposed.char32At(i) > 0xFFFF ? 2 : 1) {
+        const UChar32 part = decomposed.char32At(i);
+        if (u_charType(part) == U_NON_SPACING_MARK)
+            continue;
+        icu::UnicodeString folded(part);
+        folded.foldCase(U_FOLD_CASE_DEFAULT);
+        for (int32_t k = 0; k < folded.length(); k += folded.char32At(k) > 0xFFFF ? 2 : 1) {
+            const UChar32 out = folded.char32At(k);
+            if (u_charType(out) != U_NON_SPACING_MARK)
+                emitCodePoint(out);
+        }
+    }
+}
+
+template <typename Visit> void forEachCodePoint(QStringView text, Visit&& visit) {
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            visit(QChar::surrogateToUcs4(unit, text[i + 1].unicode()), i, i + 2);
+            i += 2;
+        } else {
+            visit(static_cast<char32_t>(unit), i, i + 1);
+            i += 1;
+        }
+    }
+}
+
+// Is `offset` (strictly inside the text) a character boundary? Decided without ICU when both
+// neighbours are below U+0300, where only CR LF joins two units.
+bool isBoundary(QStringView text, qsizetype offset, const Graphemes* graphemes) {
+    if (offset <= 0 || offset >= text.size())
+        return true;
+    const char16_t before = text[offset - 1].unicode();
+    const char16_t after = text[offset].unicode();
+    if (before < 0x300 && after < 0x300)
+        return !(before == u'\r' && after == u'\n');
+    if (graphemes != nullptr)
+        return graphemes->offset(graphemes->indexAtOffset(offset)) == offset;
+    const Graphemes local(text);
+    return local.offset(local.indexAtOffset(offset)) == offset;
+}
+
+} // namespace
+
+QString foldForSearch(QStringView text) {
+    QString folded;
+    folded.reserve(text.size());
+    if (isAscii(text)) {
+        for (const QChar c : text)
+            folded.append(QChar(asciiLower(c.unicode())));
+        return folded;
+    }
+    forEachCodePoint(text, [&](char32_t codePoint, qsizetype, qsizetype) {
+        foldCodePoint(codePoint, [&](char16_t unit) { folded.append(QChar(unit)); });
+    });
+    return folded;
+}
+
+std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle) {
+    const QString foldedNeedle = foldForSearch(needle);
+    if (foldedNeedle.isEmpty() || haystack.isEmpty())
+        return std::nullopt;
+    if (isAscii(haystack)) {
+        if (!isAscii(foldedNeedle))
+            return std::nullopt;
+        const qsizetype at = haystack.indexOf(foldedNeedle, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            return std::nullopt;
+        TextRange range{at, at + foldedNeedle.size()};
+        // Only "\r\n" is a character of two units here.
+        if (range.lower > 0 && haystack[range.lower] == u'\n' && haystack[range.lower - 1] == u'\r')
+            --range.lower;
+        if (range.upper < haystack.size() && haystack[range.upper] == u'\n' &&
+            haystack[range.upper - 1] == u'\r')
+            ++range.upper;
+        return range;
+    }
+
+    // Fold the haystack, remembering for each folded unit the code point it came from.
+    thread_local QString folded;
+    thread_local std::vector<qsizetype> sourceStart;
+    thread_local std::vector<qsizetype> sourceEnd;
+    folded.clear();
+    sourceStart.clear();
+    sourceEnd.clear();
+    forEachCodePoint(haystack, [&](char32_t codePoint, qsizetype start, qsizetype end) {
+        foldCodePoint(codePoint, [&](char16_t unit) {
+            folded.append(QChar(unit));
+            sourceStart.push_back(start);
+            sourceEnd.push_back(end);
+        });
+    });
+    const qsizetype at = folded.indexOf(foldedNeedle);
+    if (at < 0)
+        return std::nullopt;
+    const auto first = static_cast<size_t>(at);
+    const auto last = static_cast<size_t>(at + foldedNeedle.size() - 1);
+    const Graphemes graphemes(haystack);
+    TextRange range{sourceStart[first], sourceEnd[last]};
+    range.lower = graphemes.offset(graphemes.indexAtOffset(range.lower));
+    const qsizetype lastCharacter = graphemes.indexAtOffset(range.upper - 1);
+    range.upper = graphemes.offset(lastCharacter + 1);
+    return range;
+}
+
+bool containsCharacters(QStringView text, QStringView needle) {
+    if (needle.isEmpty())
+        return true;
+    const bool ascii = isAscii(text) && isAscii(needle);
+    const QString composedText = ascii ? text.toString() : nfc(text.toString());
+    const QString composedNeedle = ascii ? needle.toString() : nfc(needle.toString());
+    std::optional<Graphemes> graphemes;
+    if (!ascii)
+        graphemes.emplace(composedText);
+    for (qsizetype at = composedText.indexOf(composedNeedle); at >= 0;
+         at = composedText.indexOf(composedNeedle, at + 1)) {
+        const Graphemes* boundaries = graphemes ? &*graphemes : nullptr;
+        if (isBoundary(composedText, at, boundaries) &&
+            isBoundary(composedText, at + composedNeedle.size(), boundaries))
+            return true;
+    }
+    return false;
+}
+
+bool hasCharacterPrefix(QStringView text, QStringView prefix) {
+    return text.startsWith(prefix) && isBoundary(text, prefix.size(), nullptr);
+}
+
+} // namespace tavrine::text

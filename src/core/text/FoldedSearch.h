@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/text/TextRange.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace tavrine::text {
+
+// Text compared without case and without diacritics: decomposed, nonspacing marks dropped, fully
+// case-folded ("Café" -> "cafe", "Straße" -> "strasse").
+QString foldForSearch(QStringView text);
+
+// The first occurrence of `needle` in `haystack`, ignoring case and diacritics, widened to whole
+// characters of `haystack`. None when the folded needle is empty or not found.
+std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle);
+
+// Whether `text` contains `needle` as a run of whole characters (canonically equivalent texts match).
+bool containsCharacters(QStringView text, QStringView needle);
+
+// Whether `text` begins with `prefix` and the prefix ends on a character boundary of `text`.
+// Both are expected in the same normalisation form.
+bool hasCharacterPrefix(QStringView text, QStringView prefix);
+
+} // namespace tavrine::text

@@ -1,0 +1,213 @@
+// The store keeps database, index, revision and result cache in step through every mutation, and
+// a failed database write changes nothing.
+
+#include "SearchTestSupport.h"
+
+#include "QtPrinters.h"
+#include "core/Error.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+namespace tavrine::testing {
+namespace {
+
+class NativeSearchStoreTest : public StoreTest {};
+
+TEST_F(NativeSearchStoreTest, OpensWithTheStoredEntriesAtRevisionZero) {
+    store->replaceAll({entry(u"Deploy app"_qs), entry(u"Restart nginx"_qs)});
+    store.reset();
+    store = std::make_shared<NativeSearchStore>(databasePath());
+    EXPECT_EQ(store->indexRevision(), 0);
+    EXPECT_EQ(store->cachedListCount(), 0u);
+    EXPECT_EQ(names(store->search(u"nginx"_qs)), QStringList{u"Restart nginx"_qs});
+    EXPECT_EQ(store->cachedListCount(), 1u);
+
+    store->rebuildFromMetadata();
+    EXPECT_EQ(store->indexRevision(), 1);
+    EXPECT_EQ(store->cachedListCount(), 0u);
+    EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy app"_qs});
+}
+
+TEST_F(NativeSearchStoreTest, EveryMutationRaisesTheRevisionOnceAndEmptiesTheCache) {
+    const TavrineItem kept = entry(u"Kept entry"_qs, u"/library/kept.md"_qs);
+    store->replaceAll({kept, entry(u"Other entry"_qs, u"/library/other.md"_qs)});
+    struct Row {
+        const char* name;
+        std::function<void()> mutate;
+        std::int64_t revisionStep;
+    };
+    const Row rows[] = {
+        {"replaceAll",
+         [&] {
+             store->replaceAll({kept, entry(u"Other entry"_qs, u"/library/other.md"_qs)});
+         },
+         1},
+        {"upsert", [&] { store->upsert(entry(u"New entry"_qs)); }, 1},
+        {"deleteSourcePaths of an unknown path", [&] { store->deleteSourcePaths({u"/nowhere.md"_qs}); }, 1},
+        {"deleteSourcePaths of nothing", [&] { store->deleteSourcePaths({}); }, 1},
+        {"deleteSourcePaths of a stored path", [&] { store->deleteSourcePaths({u"/library/other.md"_qs}); },
+         1},
+        {"rebuildFromMetadata", [&] { store->rebuildFromMetadata(); }, 1},
+        {"recordCopy", [&] { store->recordCopy(kept.id); }, 0},
+        {"recordCopy of an unknown id", [&] { store->recordCopy(u"no such id"_qs); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store->search(u"entry"_qs);
+        store->search(QString());
+        ASSERT_EQ(store->cachedListCount(), 2u);
+        const std::int64_t before = store->indexRevision();
+        row.mutate();
+        EXPECT_EQ(store->indexRevision(), before + row.revisionStep);
+        EXPECT_EQ(store->cachedListCount(), 0u);
+    }
+}
+
+TEST_F(NativeSearchStoreTest, DeletingNoPathsLeavesTheDatabaseAlone) {
+    store->replaceAll({entry(u"Kept entry"_qs)});
+    inject("CREATE TEMP TRIGGER fault BEFORE DELETE ON items BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    EXPECT_NO_THROW(store->deleteSourcePaths({}));
+    EXPECT_THROW(store->deleteSourcePaths({store->allItems().front().sourcePath}), Error);
+    EXPECT_EQ(names(store->search(u"kept"_qs)), QStringList{u"Kept entry"_qs});
+}
+
+TEST_F(NativeSearchStoreTest, UpsertReplacesTheEntryOfTheSameFileWhateverItsID) {
+    const TavrineItem old = entry(u"Deploy app"_qs, u"/library/deploy.md"_qs);
+    store->replaceAll({old, entry(u"Deploy docs"_qs, u"/library/docs.md"_qs)});
+    TavrineItem renamed = entry(u"Deploy service"_qs, u"/library/deploy.md"_qs);
+    store->upsert(renamed);
+
+    const std::vector<SearchResult> results = store->search(u"deploy"_qs);
+    EXPECT_EQ(names(results), (QStringList{u"Deploy docs"_qs, u"Deploy service"_qs}));
+    EXPECT_TRUE(store->search(u"app"_qs).empty());
+    EXPECT_EQ(store->countItems(), 2);
+    for (const SearchResult& result : results)
+        EXPECT_EQ(result.id, result.item.id);
+
+    // The same ID again, with other text: the old words no longer lead to it.
+    renamed.name = u"Rollout service"_qs;
+    store->upsert(renamed);
+    EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy docs"_qs});
+    EXPECT_EQ(names(store->search(u"rollout"_qs)), QStringList{u"Rollout service"_qs});
+}
+
+TEST_F(NativeSearchStoreTest, DeleteRemovesTheEntriesOfThosePathsOnly) {
+    store->replaceAll({entry(u"Deploy app"_qs, u"/library/a.md"_qs),
+                       entry(u"Deploy docs"_qs, u"/library/b.md"_qs),
+                       entry(u"Deploy site"_qs, u"/library/c.md"_qs)});
+    store->deleteSourcePaths({u"/library/a.md"_qs, u"/library/c.md"_qs, u"/library/unknown.md"_qs});
+    EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy docs"_qs});
+    EXPECT_EQ(store->countItems(), 1);
+}
+
+TEST_F(NativeSearchStoreTest, ReplaceAllKeepsTheLaterEntryOfARepeatedFileInIndexAndDatabase) {
+    store->replaceAll(
+        {entry(u"Deploy first"_qs, u"/library/a.md"_qs), entry(u"Deploy second"_qs, u"/library/a.md"_qs)});
+    EXPECT_EQ(store->countItems(), 1);
+    EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy second"_qs});
+    EXPECT_EQ(store->allItems().front().id, store->search(u"deploy"_qs).front().id);
+
+    store->replaceAll({});
+    EXPECT_EQ(store->countItems(), 0);
+    EXPECT_TRUE(store->allItems().empty());
+    EXPECT_TRUE(store->search(u"deploy"_qs).empty());
+    EXPECT_TRUE(store->search(QString()).empty());
+}
+
+TEST_F(NativeSearchStoreTest, AFailedWriteLeavesEveryResultAsItWas) {
+    store->replaceAll(
+        {entry(u"Deploy app"_qs, u"/library/a.md"_qs), entry(u"Restart nginx"_qs, u"/library/b.md"_qs)});
+    const QStringList queries{u"deploy"_qs, u"nginx"_qs, u"new"_qs, QString()};
+    const auto snapshot = [&] {
+        std::vector<std::vector<SearchResult>> results;
+        for (const QString& query : queries)
+            results.push_back(store->search(query));
+        return results;
+    };
+    struct Row {
+        const char* name;
+        const char* trigger;
+        std::function<void()> mutate;
+    };
+    const Row rows[] = {
+        {"replaceAll",
+         "CREATE TEMP TRIGGER fault BEFORE INSERT ON items BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] { store->replaceAll({entry(u"New entry"_qs)}); }},
+        {"upsert of a new file",
+         "CREATE TEMP TRIGGER fault BEFORE INSERT ON items BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] { store->upsert(entry(u"New entry"_qs)); }},
+        {"upsert over a stored file",
+         "CREATE TEMP TRIGGER fault BEFORE UPDATE ON items BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] { store->upsert(entry(u"New entry"_qs, u"/library/a.md"_qs)); }},
+        {"deleteSourcePaths",
+         "CREATE TEMP TRIGGER fault BEFORE DELETE ON items BEGIN SELECT RAISE(ABORT, 'injected'); END",
+         [&] { store->deleteSourcePaths({u"/library/a.md"_qs}); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto before = snapshot();
+        const std::int64_t revision = store->indexRevision();
+        const std::size_t cached = store->cachedListCount();
+        inject(row.trigger);
+        EXPECT_THROW(row.mutate(), Error);
+        clearInjection();
+        EXPECT_EQ(store->indexRevision(), revision);
+        EXPECT_EQ(store->cachedListCount(), cached);
+        EXPECT_EQ(snapshot(), before);
+        store->rebuildFromMetadata(); // the database agrees with the index
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(NativeSearchStoreTest, ACopyRaisesTheEntryAndIsSeenAtOnce) {
+    const TavrineItem alpha = entry(u"Deploy alpha"_qs);
+    const TavrineItem beta = entry(u"Deploy beta"_qs);
+    store->replaceAll({alpha, beta});
+    EXPECT_EQ(names(store->search(u"deploy"_qs)), (QStringList{u"Deploy alpha"_qs, u"Deploy beta"_qs}));
+    store->recordCopy(beta.id);
+    EXPECT_EQ(names(store->search(u"deploy"_qs)), (QStringList{u"Deploy beta"_qs, u"Deploy alpha"_qs}));
+    EXPECT_EQ(names(store->search(QString())), (QStringList{u"Deploy beta"_qs, u"Deploy alpha"_qs}));
+}
+
+TEST_F(NativeSearchStoreTest, InMemoryStoresAreFreshAndSeparate) {
+    const std::shared_ptr<NativeSearchStore> first = NativeSearchStore::inMemory();
+    const std::shared_ptr<NativeSearchStore> second = NativeSearchStore::inMemory();
+    EXPECT_NE(first->metadataStore().database().path(), second->metadataStore().database().path());
+    EXPECT_TRUE(first->metadataStore().database().path().endsWith(u".sqlite"_qs));
+    first->upsert(entry(u"Only in the first"_qs));
+    EXPECT_EQ(first->countItems(), 1);
+    EXPECT_EQ(second->countItems(), 0);
+    EXPECT_TRUE(second->search(u"first"_qs).empty());
+    for (const auto& made : {first, second})
+        QFile::remove(made->metadataStore().database().path());
+}
+
+TEST_F(NativeSearchStoreTest, OpeningSkipsRowsThatCannotBeReadAndKeepsTheRest) {
+    store->replaceAll(
+        {entry(u"Deploy app"_qs, u"/library/a.md"_qs), entry(u"Deploy docs"_qs, u"/library/b.md"_qs)});
+    store->metadataStore().database().write([](SqliteTransaction& tx) {
+        tx.execute("UPDATE items SET tags_json = 'not json' WHERE source_path = '/library/b.md'");
+    });
+    store.reset();
+    store = std::make_shared<NativeSearchStore>(databasePath());
+    EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy app"_qs});
+    ASSERT_EQ(store->unreadableRows().size(), 1u);
+    EXPECT_EQ(store->unreadableRows().front().path, u"/library/b.md"_qs);
+}
+
+TEST_F(NativeSearchStoreTest, TheDefaultLimitIsTwenty) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back(entry(u"Deploy "_qs + QString::number(i + 100)));
+    store->replaceAll(items);
+    EXPECT_EQ(store->search(u"deploy"_qs), store->search(u"deploy"_qs, 20));
+    EXPECT_EQ(store->search(u"deploy"_qs).size(), 20u);
+    EXPECT_EQ(store->search(u"deploy"_qs, 0).size(), 1u);
+    EXPECT_EQ(store->search(u"deploy"_qs, -5).size(), 1u);
+    EXPECT_EQ(store->search(u"deploy"_qs, 100).size(), 30u);
+}
+
+} // namespace
+} // namespace tavrine::testing

@@ -1,0 +1,223 @@
+// The candidate stages, the cache key and the result order of a ranked search.
+
+#include "SearchTestSupport.h"
+
+#include "QtPrinters.h"
+#include "core/search/SearchCandidateStages.h"
+#include "core/search/SearchRanker.h"
+
+namespace tavrine::testing {
+namespace {
+
+SearchQueryPlan planFor(const QString& query) {
+    return SearchRanker::plan(QueryNormalizer().parse(query));
+}
+
+// The candidate scores one stage gives, by entry name.
+QHash<QString, double> stageScores(const std::vector<TavrineItem>& items, const QString& query,
+                                   void (*stage)(SearchCandidateSet&, const NativeSearchIndex&,
+                                                 const SearchQueryPlan&, const ItemSlotSet&)) {
+    const NativeSearchIndex index(items, QueryNormalizer());
+    SearchCandidateSet candidates;
+    stage(candidates, index, planFor(query), index.itemIDs({}));
+    QHash<QString, double> scores;
+    for (const SearchCandidateSet::Entry& entry : candidates.entries())
+        scores.insert(index.item(entry.slot)->name, entry.score);
+    return scores;
+}
+
+TEST(CandidateStagesTest, ExactStageCreditsBugIDsNamesAndAliases) {
+    TavrineItem bug = entry(u"Login fails"_qs, QString(), TavrineItemType::bug);
+    bug.bugID = u"ABC-123"_qs;
+    TavrineItem aliased = entry(u"List containers"_qs);
+    aliased.aliases = {u"Deploy App"_qs};
+    TavrineItem labelled = entry(u"Labelled"_qs);
+    labelled.display = TavrineDisplay{};
+    labelled.display->label = u"deploy app"_qs;
+    TavrineItem both = entry(u"Deploy App"_qs);
+    both.aliases = {u"deploy app"_qs};
+    const std::vector<TavrineItem> items{bug,           entry(u" Deploy App "_qs), aliased, labelled, both,
+                                         entry(u"r"_qs)};
+
+    const auto exact = SearchCandidateStages::addExactCandidates;
+    EXPECT_EQ(stageScores(items, u"abc 123"_qs, exact).value(u"Login fails"_qs), 500);
+    EXPECT_EQ(stageScores(items, u"ABC123"_qs, exact).value(u"Login fails"_qs), 500);
+    const QHash<QString, double> scores = stageScores(items, u"Deploy App"_qs, exact);
+    EXPECT_EQ(scores.value(u" Deploy App "_qs), 470);
+    EXPECT_EQ(scores.value(u"List containers"_qs), 450);
+    EXPECT_EQ(scores.value(u"Labelled"_qs), 450);
+    EXPECT_EQ(scores.value(u"Deploy App"_qs), 500);
+    EXPECT_EQ(scores.size(), 4);
+    // One-character words are not looked up.
+    EXPECT_TRUE(stageScores(items, u"r"_qs, exact).isEmpty());
+}
+
+TEST(CandidateStagesTest, TokenStageCreditsPostingsPrefixesAndCoverage) {
+    TavrineItem both = entry(u"Both"_qs);
+    both.description = u"gamma delta"_qs; // notes entries weigh descriptions 170
+    TavrineItem one = entry(u"One"_qs);
+    one.description = u"gamma"_qs;
+    TavrineItem longer = entry(u"Longer"_qs);
+    longer.description = u"gammaray"_qs;
+    const std::vector<TavrineItem> items{both, one, longer};
+    const auto token = SearchCandidateStages::addTokenCandidates;
+
+    // The token itself at 170, as its own prefix at 0.78 x 170, and 70 for covering the query.
+    const QHash<QString, double> single = stageScores(items, u"gamma"_qs, token);
+    EXPECT_DOUBLE_EQ(single.value(u"One"_qs), 170 + 132.6 + 70);
+    EXPECT_DOUBLE_EQ(single.value(u"Longer"_qs), 132.6 + 70);
+    // Two tokens: only entries hit by both get 140; their credits saturate at 500.
+    const QHash<QString, double> pair = stageScores(items, u"gamma delta"_qs, token);
+    EXPECT_DOUBLE_EQ(pair.value(u"Both"_qs), 500);
+    EXPECT_DOUBLE_EQ(pair.value(u"One"_qs), 170 + 132.6);
+    // A name token (300) saturates on its own: 300 + 234.
+    EXPECT_DOUBLE_EQ(stageScores({entry(u"Deploy"_qs)}, u"deploy"_qs, token).value(u"Deploy"_qs), 500);
+}
+
+TEST(CandidateStagesTest, NgramStageNeedsFortyFivePercentOfTheQueryNgrams) {
+    // "zyxwvu" has 7 n-grams; 4 of them are needed.
+    TavrineItem five = entry(u"Five"_qs);
+    five.description = u"zyxwvq"_qs; // zyx yxw xwv zyxw yxwv
+    TavrineItem three = entry(u"Three"_qs);
+    three.description = u"zyxwab"_qs; // zyx yxw zyxw
+    TavrineItem all = entry(u"All"_qs);
+    all.description = u"zyxwvu"_qs;
+    const QHash<QString, double> scores =
+        stageScores({five, three, all}, u"zyxwvu"_qs, SearchCandidateStages::addNgramCandidates);
+    EXPECT_DOUBLE_EQ(scores.value(u"Five"_qs), 70 + 120.0 * 5 / 7);
+    EXPECT_DOUBLE_EQ(scores.value(u"All"_qs), 190);
+    EXPECT_FALSE(scores.contains(u"Three"_qs));
+    EXPECT_TRUE(stageScores({all}, u"zyx"_qs, SearchCandidateStages::addNgramCandidates).isEmpty());
+}
+
+TEST(CandidateStagesTest, StagesCreditOnlyAllowedEntries) {
+    TavrineItem tagged = entry(u"Deploy tagged"_qs);
+    tagged.tags = {u"ops"_qs};
+    const std::vector<TavrineItem> items{tagged, entry(u"Deploy plain"_qs)};
+    const NativeSearchIndex index(items, QueryNormalizer());
+    const SearchQueryPlan plan = planFor(u"@ops deploy"_qs);
+    SearchCandidateSet candidates;
+    SearchCandidateStages::addExactCandidates(candidates, index, plan, index.itemIDs(plan.filters));
+    SearchCandidateStages::addTokenCandidates(candidates, index, plan, index.itemIDs(plan.filters));
+    SearchCandidateStages::addNgramCandidates(candidates, index, plan, index.itemIDs(plan.filters));
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(index.item(candidates.entries().front().slot)->name, u"Deploy tagged"_qs);
+}
+
+class RankedSearchTest : public StoreTest {};
+
+TEST_F(RankedSearchTest, TheCacheKeyIsTheTrimmedLowerCasedQueryAndTheEffectiveLimit) {
+    store->replaceAll({entry(u"Deploy app"_qs), entry(u"Deploy docs"_qs)});
+    store->search(u"Deploy"_qs);
+    store->search(u"  deploy \n"_qs);
+    EXPECT_EQ(store->cachedListCount(), 1u);
+    store->search(u"deploy x"_qs);
+    EXPECT_EQ(store->cachedListCount(), 2u);
+    store->search(u"deploy"_qs, 0);
+    store->search(u"deploy"_qs, -3);
+    store->search(u"deploy"_qs, 1);
+    EXPECT_EQ(store->cachedListCount(), 3u);
+}
+
+TEST_F(RankedSearchTest, EmptyAnswersAreNotCached) {
+    TavrineItem tagged = entry(u"Deploy app"_qs);
+    tagged.tags = {u"ops"_qs};
+    store->replaceAll({tagged});
+    EXPECT_TRUE(store->search(u"@nothing deploy"_qs).empty());
+    EXPECT_TRUE(store->search(u"@nothing"_qs).empty());
+    EXPECT_TRUE(store->search(u"zzzz"_qs).empty());
+    EXPECT_EQ(store->cachedListCount(), 0u);
+}
+
+TEST_F(RankedSearchTest, FilterOnlyAndEmptyQueriesListByUsageThenName) {
+    TavrineItem zulu = entry(u"Zulu"_qs);
+    zulu.tags = {u"git"_qs};
+    zulu.description = u"Last by name"_qs;
+    TavrineItem alpha = entry(u"alpha"_qs);
+    alpha.tags = {u"Git"_qs, u"ops"_qs};
+    TavrineItem beta = entry(u"Beta"_qs);
+    beta.topics = {u"Git"_qs};
+    TavrineItem other = entry(u"Other"_qs);
+    store->replaceAll({zulu, alpha, beta, other});
+
+    const std::vector<SearchResult> byName = store->search(u"@git"_qs);
+    EXPECT_EQ(names(byName), (QStringList{u"alpha"_qs, u"Beta"_qs, u"Zulu"_qs}));
+    for (const SearchResult& result : byName)
+        EXPECT_TRUE(result.matches.empty());
+    EXPECT_EQ(byName.back().matchedText, u"Last by name"_qs);
+    EXPECT_EQ(byName.front().matchedText, u"alpha"_qs);
+    EXPECT_EQ(names(store->search(u"@git @ops"_qs)), QStringList{u"alpha"_qs});
+
+    store->recordCopy(zulu.id);
+    EXPECT_EQ(names(store->search(u"@git"_qs)), (QStringList{u"Zulu"_qs, u"alpha"_qs, u"Beta"_qs}));
+    EXPECT_EQ(names(store->search(QString())),
+              (QStringList{u"Zulu"_qs, u"alpha"_qs, u"Beta"_qs, u"Other"_qs}));
+    EXPECT_EQ(names(store->search(u"   "_qs, 2)), (QStringList{u"Zulu"_qs, u"alpha"_qs}));
+}
+
+TEST_F(RankedSearchTest, ABugIDHitIsExactAndFirst) {
+    TavrineItem bug = entry(u"Login fails"_qs, QString(), TavrineItemType::bug);
+    bug.bugID = u"ABC-123"_qs;
+    TavrineItem mention = entry(u"Notes on abc"_qs);
+    mention.description = u"abc 123 abc-124"_qs;
+    store->replaceAll({mention, bug});
+    const std::vector<RankedSearchCandidate> ranked = store->rankedSearch(u"abc-123"_qs, 20);
+    ASSERT_FALSE(ranked.empty());
+    EXPECT_EQ(ranked.front().result.item.name, u"Login fails"_qs);
+    EXPECT_DOUBLE_EQ(ranked.front().candidate.score, 500);
+    EXPECT_TRUE(ranked.front().candidate.sources.contains(CandidateSource::exact));
+    for (const RankedSearchCandidate& candidate : ranked)
+        EXPECT_FALSE(candidate.candidate.sources.contains(CandidateSource::fuzzy));
+}
+
+TEST_F(RankedSearchTest, EqualScoresOrderByNameIgnoringCaseThenByID) {
+    TavrineItem beta = withID(entry(u"Beta"_qs), u"1"_qs);
+    TavrineItem alpha = withID(entry(u"alpha"_qs), u"2"_qs);
+    TavrineItem upper = withID(entry(u"Deploy"_qs), u"4"_qs);
+    TavrineItem lower = withID(entry(u"deploy"_qs), u"3"_qs);
+    for (TavrineItem* item : {&beta, &alpha, &upper, &lower})
+        item->description = u"shared words"_qs;
+    store->replaceAll({beta, alpha, upper, lower});
+    const std::vector<SearchResult> results = store->search(u"shared"_qs);
+    ASSERT_EQ(results.size(), 4u);
+    for (const SearchResult& result : results)
+        EXPECT_DOUBLE_EQ(result.score, results.front().score);
+    QStringList ids;
+    for (const SearchResult& result : results)
+        ids.append(result.id);
+    EXPECT_EQ(ids, (QStringList{u"2"_qs, u"1"_qs, u"3"_qs, u"4"_qs}));
+}
+
+TEST_F(RankedSearchTest, AnEntryWithoutMatchesIsNoResultButIsListedForTheEmptyQuery) {
+    TavrineItem item = entry(u"Rollout"_qs, u"/library/a.md"_qs);
+    item.description = u"kubernetes"_qs;
+    store->replaceAll({item});
+    item.description = u"helm"_qs;
+    store->upsert(item); // same ID: its old postings still lead to it
+    const std::vector<RankedSearchCandidate> ranked = store->rankedSearch(u"kubernetes"_qs, 20);
+    EXPECT_TRUE(ranked.empty());
+    EXPECT_EQ(names(store->search(QString())), QStringList{u"Rollout"_qs});
+}
+
+TEST_F(RankedSearchTest, ResultsAreBestFirstWithoutRepeats) {
+    std::vector<TavrineItem> items;
+    for (const char16_t* name : {u"Deploy app", u"Deploy docs", u"App deploy script", u"Undeployable"}) {
+        items.push_back(entry(QString::fromUtf16(name)));
+        items.back().description = u"deploy deploy"_qs;
+    }
+    store->replaceAll(items);
+    const std::vector<SearchResult> results = store->search(u"deploy app"_qs);
+    ASSERT_GE(results.size(), 2u);
+    EXPECT_EQ(results.front().item.name, u"Deploy app"_qs);
+    QSet<QString> ids;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_FALSE(ids.contains(results[i].id));
+        ids.insert(results[i].id);
+        if (i > 0) {
+            EXPECT_GE(results[i - 1].score, results[i].score);
+        }
+    }
+}
+
+} // namespace
+} // namespace tavrine::testing
