@@ -148,15 +148,22 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
                 *it = {slot, weight, record.field};
         }
     }
+    // Tokens of one entry share most of their n-grams: file each distinct one once.
+    thread_local std::vector<quint64> packedNgrams;
+    packedNgrams.clear();
     for (auto it = best.cbegin(); it != best.cend(); ++it) {
         batch.postings[it.key()].push_back(it.value());
         forEachNgram(it.key(), [&](QStringView ngram) {
             if (const auto key = packed(ngram))
-                fileSlot(packedNgramPostings_[*key], slot);
+                packedNgrams.push_back(*key);
             else
                 fileSlot(ngramPostings_[ngram.toString()], slot);
         });
     }
+    std::sort(packedNgrams.begin(), packedNgrams.end());
+    packedNgrams.erase(std::unique(packedNgrams.begin(), packedNgrams.end()), packedNgrams.end());
+    for (const quint64 key : packedNgrams)
+        fileSlot(packedNgramPostings_[key], slot);
 }
 
 void NativeSearchIndex::commit(Batch& batch) {

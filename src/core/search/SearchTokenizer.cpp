@@ -188,9 +188,13 @@ QStringList variants(QStringView token) {
 
 QStringList tokens(QStringView text, qsizetype minimumLength) {
     QSet<QString> seen;
+    QSet<QString> widened;
     QStringList out;
     const qsizetype floor = std::max<qsizetype>(minimumLength, 2);
     for (const TokenRange& range : tokenRanges(text)) {
+        if (widened.contains(range.token))
+            continue;
+        widened.insert(range.token);
         for (const QString& variant : variants(range.token)) {
             if (!seen.contains(variant) && characterCount(variant) >= floor) {
                 seen.insert(variant);
