@@ -43,6 +43,14 @@ QStringView stripJoiners(QStringView text) {
 
 // Lower-cased and composed, so that equal tokens are equal strings.
 QString normalizedToken(QStringView raw) {
+    if (text::isAscii(raw)) {
+        QString lowered(raw.size(), Qt::Uninitialized);
+        std::transform(raw.begin(), raw.end(), lowered.begin(), [](QChar c) {
+            const char16_t unit = c.unicode();
+            return QChar(unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit);
+        });
+        return lowered;
+    }
     const QString lowered = raw.toString().toLower();
     return text::isAscii(lowered) ? lowered : text::nfc(lowered);
 }
