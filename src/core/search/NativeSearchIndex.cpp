@@ -97,7 +97,8 @@ struct NativeSearchIndex::Batch {
     QHash<QString, TokenNumber> numbers;              // variant text to batch number
     std::vector<QString> texts;                       // by batch number
     std::vector<Postings> postings;                   // by batch number, in insertion order
-    QHash<QString, std::vector<TokenNumber>> widened; // raw token to its variants' batch numbers
+    QHash<QString, std::vector<TokenNumber>> widened; // raw run to its variants' batch numbers
+    std::vector<text::TextRange> runs;
     // The strongest posting of each token of the entry being added.
     std::vector<std::size_t> bestStamps; // by batch number: the entry whose best is held
     std::vector<IndexPosting> best;      // by batch number
@@ -117,15 +118,19 @@ struct NativeSearchIndex::Batch {
         return created;
     }
 
-    const std::vector<TokenNumber>& variantNumbers(const QString& rawToken) {
-        auto it = widened.find(rawToken);
+    // The variants of the token a raw run gives, none when it gives none.
+    const std::vector<TokenNumber>& variantNumbers(QStringView run) {
+        // Looked up without copying the run; only a run seen for the first time is copied.
+        auto it = widened.find(QString::fromRawData(run.data(), run.size()));
         if (it == widened.end()) {
             std::vector<TokenNumber> found;
-            for (const QString& variant : SearchTokenizer::variants(rawToken)) {
-                if (text::Graphemes::count(variant) >= 2)
-                    found.push_back(number(variant));
+            for (const SearchTokenizer::TokenRange& range : SearchTokenizer::tokenRanges(run)) {
+                for (const QString& variant : SearchTokenizer::variants(range.token)) {
+                    if (text::Graphemes::count(variant) >= 2)
+                        found.push_back(number(variant));
+                }
             }
-            it = widened.insert(rawToken, std::move(found));
+            it = widened.insert(run.toString(), std::move(found));
         }
         return it.value();
     }
@@ -176,8 +181,10 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
     batch.touched.clear();
     for (const SearchFieldRecord& record : document.fields) {
         const auto weight = static_cast<std::uint16_t>(std::clamp(record.weight, 0.0, 65535.0));
-        for (const SearchTokenizer::TokenRange& range : SearchTokenizer::tokenRanges(record.text)) {
-            for (const TokenNumber number : batch.variantNumbers(range.token)) {
+        SearchTokenizer::tokenRuns(record.text, batch.runs);
+        for (const text::TextRange run : batch.runs) {
+            for (const TokenNumber number :
+                 batch.variantNumbers(QStringView(record.text).mid(run.lower, run.length()))) {
                 if (batch.bestStamps[number] != stamp) {
                     batch.bestStamps[number] = stamp;
                     batch.best[number] = {slot, weight, record.field};

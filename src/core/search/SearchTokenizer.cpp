@@ -82,8 +82,8 @@ void addUnique(QStringList& list, QSet<QString>& seen, const QString& value) {
 
 } // namespace
 
-std::vector<TokenRange> tokenRanges(QStringView text) {
-    std::vector<TokenRange> out;
+void tokenRuns(QStringView text, std::vector<text::TextRange>& runs) {
+    runs.clear();
     if (text::isAscii(text)) {
         // Every ASCII unit is a character of its own; "\r\n" never belongs to a token.
         qsizetype start = -1;
@@ -92,11 +92,11 @@ std::vector<TokenRange> tokenRanges(QStringView text) {
             if (inToken && start < 0) {
                 start = i;
             } else if (!inToken && start >= 0) {
-                appendTokenRange(text, {start, i}, out);
+                runs.push_back({start, i});
                 start = -1;
             }
         }
-        return out;
+        return;
     }
     const text::Graphemes graphemes(text);
     qsizetype start = -1;
@@ -105,10 +105,19 @@ std::vector<TokenRange> tokenRanges(QStringView text) {
         if (inToken && start < 0) {
             start = graphemes.offset(i);
         } else if (!inToken && start >= 0) {
-            appendTokenRange(text, {start, graphemes.offset(i)}, out);
+            runs.push_back({start, graphemes.offset(i)});
             start = -1;
         }
     }
+}
+
+std::vector<TokenRange> tokenRanges(QStringView text) {
+    std::vector<text::TextRange> runs;
+    tokenRuns(text, runs);
+    std::vector<TokenRange> out;
+    out.reserve(runs.size());
+    for (const text::TextRange run : runs)
+        appendTokenRange(text, run, out);
     return out;
 }
 

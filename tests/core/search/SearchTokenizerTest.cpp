@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tavrine;
 
 namespace {
@@ -27,6 +29,18 @@ TEST_P(TokenRangesTest, CutsRunsOfTokenCharacters) {
         EXPECT_EQ(ranges[i].token, c.expected[i].token) << i;
         EXPECT_EQ(ranges[i].range, c.expected[i].range) << i;
     }
+    // The raw runs hold every token's range; a reused buffer loses its old content.
+    std::vector<text::TextRange> runs{{99, 100}};
+    SearchTokenizer::tokenRuns(QString::fromUtf16(c.text), runs);
+    EXPECT_GE(runs.size(), ranges.size());
+    for (const SearchTokenizer::TokenRange& range : ranges)
+        EXPECT_NE(std::find(runs.begin(), runs.end(), range.range), runs.end()) << range.token.toStdString();
+}
+
+TEST(TokenRunsTest, KeepsShortRunsAndJoinersThatTokensDrop) {
+    std::vector<text::TextRange> runs;
+    SearchTokenizer::tokenRuns(u"x+y a-- _-_ \u00e9t\u00e9", runs);
+    EXPECT_EQ(runs, (std::vector<text::TextRange>{{0, 1}, {2, 3}, {4, 7}, {8, 11}, {12, 15}}));
 }
 
 using TR = SearchTokenizer::TokenRange;
