@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tavrine {
 namespace {
@@ -151,19 +152,18 @@ void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& n
 }
 
 ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
-    const auto it = slotsByID_.constFind(itemID);
-    if (it != slotsByID_.cend())
-        return it.value();
+    if (const ItemSlot* known = slotsByID_.find(itemID))
+        return *known;
     const auto slot = static_cast<ItemSlot>(slotIDs_.size());
     slotIDs_.push_back(itemID);
-    slotsByID_.insert(itemID, slot);
-    items_.emplace_back();
+    slotsByID_[itemID] = slot;
+    items_.push_back(nullptr);
     return slot;
 }
 
 void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch) {
     const ItemSlot slot = slotFor(item.id);
-    items_[slot] = std::make_shared<const TavrineItem>(item);
+    items_.edit(slot) = std::make_shared<const TavrineItem>(item);
     allIDs_.insert(slot);
 
     const ExactKeys keys = exactKeys(item, normalizer);
@@ -208,7 +208,7 @@ void NativeSearchIndex::commit(Batch& batch) {
             continue;
         const size_t at = lowerBound(text);
         if (at < order_.size() && tokens_[order_[at]].text == text) {
-            std::shared_ptr<Postings>& postings = tokens_[order_[at]].postings;
+            std::shared_ptr<Postings>& postings = tokens_.edit(order_[at]).postings;
             // Copies of the index may be reading this list: change a private clone.
             if (postings.use_count() > 1) {
                 auto clone = std::make_shared<Postings>();
@@ -257,15 +257,13 @@ void NativeSearchIndex::remove(const QString& itemID) {
     if (!found || !items_[*found])
         return;
     const ItemSlot slot = *found;
-    const std::shared_ptr<const TavrineItem> item = std::move(items_[slot]);
-    items_[slot].reset();
+    const std::shared_ptr<const TavrineItem> item = std::exchange(items_.edit(slot), nullptr);
     allIDs_.erase(slot);
 
     // Keys that exist lose the slot; no key is created, an emptied one stays.
     const auto unfile = [&](SlotMap& map, const QString& key) {
-        const auto it = map.find(key);
-        if (it != map.end())
-            unfileSlot(*it, slot);
+        if (std::vector<ItemSlot>* members = map.findToEdit(key))
+            unfileSlot(*members, slot);
     };
     const ExactKeys keys = exactKeys(*item, QueryNormalizer());
     unfile(exactNames_, keys.name);
@@ -282,7 +280,7 @@ ItemSlotSet NativeSearchIndex::itemIDs(const QStringList& filters) const {
         return allIDs_;
     ItemSlotSet result;
     for (qsizetype i = 0; i < filters.size(); ++i) {
-        const std::vector<ItemSlot>* members = find(tagTopicIDs_, exactKey(filters[i]));
+        const std::vector<ItemSlot>* members = tagTopicIDs_.find(exactKey(filters[i]));
         const ItemSlotSet set = members ? ItemSlotSet::fromSlots(*members) : ItemSlotSet();
         if (i == 0)
             result = set;
@@ -295,10 +293,8 @@ ItemSlotSet NativeSearchIndex::itemIDs(const QStringList& filters) const {
 }
 
 std::optional<ItemSlot> NativeSearchIndex::slot(const QString& itemID) const {
-    const auto it = slotsByID_.constFind(itemID);
-    if (it == slotsByID_.cend())
-        return std::nullopt;
-    return it.value();
+    const ItemSlot* found = slotsByID_.find(itemID);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 const TavrineItem* NativeSearchIndex::item(const QString& itemID) const {
@@ -335,13 +331,10 @@ std::span<const IndexPosting> NativeSearchIndex::tokenPostings(QStringView token
 
 std::vector<ItemSlot> NativeSearchIndex::ngramPostings(QStringView ngram) const {
     const TokenNumbers* holders = nullptr;
-    if (const auto key = packed(ngram)) {
-        const auto it = packedNgramTokens_.constFind(*key);
-        holders = it == packedNgramTokens_.cend() ? nullptr : &it.value();
-    } else {
-        const auto it = ngramTokens_.constFind(ngram.toString());
-        holders = it == ngramTokens_.cend() ? nullptr : &it.value();
-    }
+    if (const auto key = packed(ngram))
+        holders = packedNgramTokens_.find(*key);
+    else
+        holders = ngramTokens_.find(ngram.toString());
     if (holders == nullptr)
         return {};
     ItemSlotSet holding;

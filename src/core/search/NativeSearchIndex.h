@@ -5,6 +5,8 @@
 #include "core/search/ItemSlotSet.h"
 #include "core/search/QueryNormalizer.h"
 #include "core/search/SearchDocument.h"
+#include "core/search/ShardedHash.h"
+#include "core/search/SharedChunks.h"
 #include "core/text/FoldedSearch.h"
 
 #include <QHash>
@@ -62,10 +64,10 @@ public:
 
     // Exact keys. Null when the key was never filed; a key can remain with an empty list.
     // Lists are ascending slots.
-    const std::vector<ItemSlot>* exactBugIDs(const QString& key) const { return find(exactBugIDs_, key); }
-    const std::vector<ItemSlot>* exactNames(const QString& key) const { return find(exactNames_, key); }
-    const std::vector<ItemSlot>* exactAliases(const QString& key) const { return find(exactAliases_, key); }
-    const std::vector<ItemSlot>* tagTopicIDs(const QString& key) const { return find(tagTopicIDs_, key); }
+    const std::vector<ItemSlot>* exactBugIDs(const QString& key) const { return exactBugIDs_.find(key); }
+    const std::vector<ItemSlot>* exactNames(const QString& key) const { return exactNames_.find(key); }
+    const std::vector<ItemSlot>* exactAliases(const QString& key) const { return exactAliases_.find(key); }
+    const std::vector<ItemSlot>* tagTopicIDs(const QString& key) const { return tagTopicIDs_.find(key); }
 
     // Postings of one index token, in insertion order.
     std::span<const IndexPosting> tokenPostings(QStringView token) const;
@@ -113,13 +115,9 @@ private:
         // Shared with copies of the index; a list is cloned before it changes while shared.
         std::shared_ptr<Postings> postings;
     };
-    using SlotMap = QHash<QString, std::vector<ItemSlot>>;
+    using SlotMap = ShardedHash<QString, std::vector<ItemSlot>>;
     using TokenNumbers = std::vector<TokenNumber>; // ascending
 
-    static const std::vector<ItemSlot>* find(const SlotMap& map, const QString& key) {
-        const auto it = map.constFind(key);
-        return it == map.cend() ? nullptr : &it.value();
-    }
     static bool isPrefixKey(QStringView prefix);
     // Position in order_ of the first token not below `text` in code-point order.
     size_t lowerBound(QStringView text) const;
@@ -139,16 +137,17 @@ private:
     void fileNgrams(TokenNumber number);
     ItemSlot slotFor(const QString& itemID);
 
-    std::vector<QString> slotIDs_;
-    QHash<QString, ItemSlot> slotsByID_;
-    std::vector<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
+    // Per-entry and per-token tables are chunked or sharded, so that a copy shares nearly all of them.
+    SharedChunks<QString> slotIDs_;
+    ShardedHash<QString, ItemSlot> slotsByID_;
+    SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
     ItemSlotSet allIDs_;
-    std::vector<Token> tokens_;
+    SharedChunks<Token> tokens_;
     std::vector<TokenNumber> order_; // tokens_ in code-point order of their text
     // The tokens holding each n-gram. N-grams of at most four UTF-16 units (nearly all of them) are
     // packed into one integer each; tokens never hold a zero unit, so the packing is unambiguous.
-    QHash<quint64, TokenNumbers> packedNgramTokens_;
-    QHash<QString, TokenNumbers> ngramTokens_; // the longer ones
+    ShardedHash<quint64, TokenNumbers> packedNgramTokens_;
+    ShardedHash<QString, TokenNumbers> ngramTokens_; // the longer ones
     SlotMap exactBugIDs_;
     SlotMap exactNames_;
     SlotMap exactAliases_;

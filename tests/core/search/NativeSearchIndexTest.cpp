@@ -274,3 +274,65 @@ TEST(NativeSearchIndexTest, CopiesAreIndependent) {
 }
 
 } // namespace
+
+namespace {
+
+// Everything a reader of the index can see of a few keys, to compare an index before and after.
+struct Observed {
+    qsizetype count = 0;
+    qsizetype tokenCount = 0;
+    QStringList live;
+    std::vector<std::pair<QString, IndexPosting>> shared;
+    std::vector<ItemSlot> ngram;
+    QStringList names;
+    QStringList tagged;
+    QStringList names299;
+
+    friend bool operator==(const Observed&, const Observed&) = default;
+};
+
+Observed observe(const NativeSearchIndex& index) {
+    return {index.count(),
+            index.tokenCount(),
+            ids(index, index.itemIDs({})),
+            postings(index, u"shared"_qs),
+            index.ngramPostings(u"hare"_qs),
+            ids(index, index.exactNames(u"entry 7"_qs)),
+            ids(index, index.itemIDs({u"t1"_qs})),
+            ids(index, index.exactNames(u"entry 299"_qs))};
+}
+
+TEST(NativeSearchIndexTest, ChangesToACopyLeaveALargeOriginalAsItWas) {
+    // Enough entries and tokens to fill several chunks and every shard.
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 700; ++i) {
+        TavrineItem item = entry(u"ID-%1"_qs.arg(i), u"Entry %1"_qs.arg(i));
+        item.description = u"shared word%1 w%2"_qs.arg(i).arg(i % 9);
+        item.tags = {u"t%1"_qs.arg(i % 3)};
+        items.push_back(item);
+    }
+    const NativeSearchIndex original(items, QueryNormalizer());
+    const Observed before = observe(original);
+    ASSERT_EQ(before.shared.size(), 700u);
+
+    NativeSearchIndex changed = original;
+    TavrineItem fresh = entry(u"ID-new"_qs, u"Entry 7"_qs);
+    fresh.description = u"shared novelword"_qs;
+    fresh.tags = {u"t1"_qs};
+    changed.insert(fresh, QueryNormalizer());
+    changed.remove(u"ID-299"_qs);
+    changed.remove(u"ID-7"_qs);
+    changed.insert(items[5], QueryNormalizer());
+
+    EXPECT_EQ(observe(original), before);
+    const Observed after = observe(changed);
+    EXPECT_EQ(after.count, 699);
+    EXPECT_EQ(after.shared.size(), 702u);
+    EXPECT_EQ(after.names, QStringList{u"ID-new"_qs});
+    EXPECT_TRUE(after.names299.isEmpty());
+    EXPECT_GT(after.tokenCount, before.tokenCount);
+    EXPECT_EQ(original.item(u"ID-299"_qs)->name, u"Entry 299"_qs);
+    EXPECT_EQ(changed.item(u"ID-299"_qs), nullptr);
+}
+
+} // namespace
