@@ -144,6 +144,18 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The n-gram stage of a query gathers its sets from token postings; time it for sample names.
+    std::vector<double> ngramTimes;
+    std::size_t ngramSlots = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(library.names.size(), 50); ++i) {
+        const auto start = Clock::now();
+        for (const QString& ngram : NativeSearchIndex::ngramsFor(library.names[i]))
+            ngramSlots += index->ngramPostings(ngram).size();
+        ngramTimes.push_back(secondsSince(start));
+    }
+    if (!ngramTimes.empty())
+        std::printf("n-grams    : %8.2f ms median per query of %zu sample names (%zu slots in all)\n",
+                    median(ngramTimes) * 1e3, ngramTimes.size(), ngramSlots);
     std::printf("copy       : %8.2f ms median\n", median(copyTimes) * 1e3);
     std::printf("copy+insert: %8.2f ms median\n", median(insertTimes) * 1e3);
     std::printf("copy+remove: %8.2f ms median\n", median(removeTimes) * 1e3);
