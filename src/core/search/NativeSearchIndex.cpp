@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tavrine {
 namespace {
@@ -91,9 +92,49 @@ ExactKeys exactKeys(const TavrineItem& item, const QueryNormalizer& normalizer) 
 
 } // namespace
 
-// Postings of the entries added since the last commit, by token, in insertion order.
+// The entries added since the last commit. Tokens get batch numbers, and each distinct raw token
+// of the batch is widened into its variants once: a library repeats its words many times.
 struct NativeSearchIndex::Batch {
-    QHash<QString, std::vector<IndexPosting>> postings;
+    QHash<QString, TokenNumber> numbers;              // variant text to batch number
+    std::vector<QString> texts;                       // by batch number
+    std::vector<Postings> postings;                   // by batch number, in insertion order
+    QHash<QString, std::vector<TokenNumber>> widened; // raw run to its variants' batch numbers
+    std::vector<text::TextRange> runs;
+    // The strongest posting of each token of the entry being added.
+    std::vector<std::size_t> bestStamps; // by batch number: the entry whose best is held
+    std::vector<IndexPosting> best;      // by batch number
+    std::vector<TokenNumber> touched;    // the entry's tokens
+    std::size_t stamp = 0;
+
+    TokenNumber number(const QString& text) {
+        const auto it = numbers.constFind(text);
+        if (it != numbers.cend())
+            return it.value();
+        const auto created = static_cast<TokenNumber>(texts.size());
+        numbers.insert(text, created);
+        texts.push_back(text);
+        postings.emplace_back();
+        bestStamps.push_back(0);
+        best.emplace_back();
+        return created;
+    }
+
+    // The variants of the token a raw run gives, none when it gives none.
+    const std::vector<TokenNumber>& variantNumbers(QStringView run) {
+        // Looked up without copying the run; only a run seen for the first time is copied.
+        auto it = widened.find(QString::fromRawData(run.data(), run.size()));
+        if (it == widened.end()) {
+            std::vector<TokenNumber> found;
+            for (const SearchTokenizer::TokenRange& range : SearchTokenizer::tokenRanges(run)) {
+                for (const QString& variant : SearchTokenizer::variants(range.token)) {
+                    if (text::Graphemes::count(variant) >= 2)
+                        found.push_back(number(variant));
+                }
+            }
+            it = widened.insert(run.toString(), std::move(found));
+        }
+        return it.value();
+    }
 };
 
 NativeSearchIndex::NativeSearchIndex(const std::vector<TavrineItem>& items,
@@ -111,19 +152,18 @@ void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& n
 }
 
 ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
-    const auto it = slotsByID_.constFind(itemID);
-    if (it != slotsByID_.cend())
-        return it.value();
+    if (const ItemSlot* known = slotsByID_.find(itemID))
+        return *known;
     const auto slot = static_cast<ItemSlot>(slotIDs_.size());
     slotIDs_.push_back(itemID);
-    slotsByID_.insert(itemID, slot);
-    items_.emplace_back();
+    slotsByID_[itemID] = slot;
+    items_.push_back(nullptr);
     return slot;
 }
 
 void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch) {
     const ItemSlot slot = slotFor(item.id);
-    items_[slot] = std::make_shared<const TavrineItem>(item);
+    items_.edit(slot) = std::make_shared<const TavrineItem>(item);
     allIDs_.insert(slot);
 
     const ExactKeys keys = exactKeys(item, normalizer);
@@ -137,57 +177,79 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
 
     // Each token keeps its strongest field; among equal weights the earlier record.
     const SearchDocument document(item, normalizer);
-    QHash<QString, IndexPosting> best;
+    const std::size_t stamp = ++batch.stamp;
+    batch.touched.clear();
     for (const SearchFieldRecord& record : document.fields) {
         const auto weight = static_cast<std::uint16_t>(std::clamp(record.weight, 0.0, 65535.0));
-        for (const QString& token : SearchTokenizer::tokens(record.text, 2)) {
-            const auto it = best.find(token);
-            if (it == best.end())
-                best.insert(token, {slot, weight, record.field});
-            else if (it->weight < weight)
-                *it = {slot, weight, record.field};
+        SearchTokenizer::tokenRuns(record.text, batch.runs);
+        for (const text::TextRange run : batch.runs) {
+            for (const TokenNumber number :
+                 batch.variantNumbers(QStringView(record.text).mid(run.lower, run.length()))) {
+                if (batch.bestStamps[number] != stamp) {
+                    batch.bestStamps[number] = stamp;
+                    batch.best[number] = {slot, weight, record.field};
+                    batch.touched.push_back(number);
+                } else if (batch.best[number].weight < weight) {
+                    batch.best[number] = {slot, weight, record.field};
+                }
+            }
         }
     }
-    for (auto it = best.cbegin(); it != best.cend(); ++it) {
-        batch.postings[it.key()].push_back(it.value());
-        forEachNgram(it.key(), [&](QStringView ngram) {
-            if (const auto key = packed(ngram))
-                fileSlot(packedNgramPostings_[*key], slot);
-            else
-                fileSlot(ngramPostings_[ngram.toString()], slot);
-        });
-    }
+    for (const TokenNumber number : batch.touched)
+        batch.postings[number].push_back(batch.best[number]);
 }
 
 void NativeSearchIndex::commit(Batch& batch) {
-    std::vector<Token> fresh;
-    for (auto it = batch.postings.begin(); it != batch.postings.end(); ++it) {
-        const size_t at = lowerBound(it.key());
-        if (at < vocabulary_.size() && vocabulary_[at].text == it.key()) {
-            std::vector<IndexPosting>& postings = vocabulary_[at].postings;
-            postings.insert(postings.end(), it->begin(), it->end());
+    std::vector<TokenNumber> fresh;
+    for (size_t local = 0; local < batch.texts.size(); ++local) {
+        const QString& text = batch.texts[local];
+        Postings& added = batch.postings[local];
+        if (added.empty())
+            continue;
+        const size_t at = lowerBound(text);
+        if (at < order_.size() && tokens_[order_[at]].text == text) {
+            std::shared_ptr<Postings>& postings = tokens_.edit(order_[at]).postings;
+            // Copies of the index may be reading this list: change a private clone.
+            if (postings.use_count() > 1) {
+                auto clone = std::make_shared<Postings>();
+                clone->reserve(postings->size() + added.size());
+                clone->assign(postings->begin(), postings->end());
+                postings = std::move(clone);
+            }
+            postings->insert(postings->end(), added.begin(), added.end());
         } else {
-            std::vector<IndexPosting> postings = std::move(*it);
-            postings.shrink_to_fit();
-            fresh.push_back({it.key(), static_cast<std::uint32_t>(text::Graphemes::count(it.key())),
-                             std::move(postings)});
+            added.shrink_to_fit();
+            const auto number = static_cast<TokenNumber>(tokens_.size());
+            tokens_.push_back({text, static_cast<std::uint32_t>(text::Graphemes::count(text)),
+                               std::make_shared<Postings>(std::move(added))});
+            fileNgrams(number);
+            fresh.push_back(number);
         }
     }
-    batch.postings.clear();
     if (fresh.empty())
         return;
-    const auto less = [](const Token& a, const Token& b) { return text::codePointLess(a.text, b.text); };
+    const auto less = [&](TokenNumber a, TokenNumber b) {
+        return text::codePointLess(tokens_[a].text, tokens_[b].text);
+    };
     std::sort(fresh.begin(), fresh.end(), less);
-    if (vocabulary_.empty()) {
-        vocabulary_ = std::move(fresh);
-        return;
-    }
-    std::vector<Token> combined;
-    combined.reserve(vocabulary_.size() + fresh.size());
-    std::merge(std::make_move_iterator(vocabulary_.begin()), std::make_move_iterator(vocabulary_.end()),
-               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()),
-               std::back_inserter(combined), less);
-    vocabulary_ = std::move(combined);
+    std::vector<TokenNumber> combined;
+    combined.reserve(order_.size() + fresh.size());
+    std::merge(order_.begin(), order_.end(), fresh.begin(), fresh.end(), std::back_inserter(combined), less);
+    order_ = std::move(combined);
+}
+
+void NativeSearchIndex::fileNgrams(TokenNumber number) {
+    // A token may repeat a window ("aaaaa"); numbers only grow, so a repeat is the last one filed.
+    const auto file = [&](TokenNumbers& holders) {
+        if (holders.empty() || holders.back() != number)
+            holders.push_back(number);
+    };
+    forEachNgram(tokens_[number].text, [&](QStringView ngram) {
+        if (const auto key = packed(ngram))
+            file(packedNgramTokens_[*key]);
+        else
+            file(ngramTokens_[ngram.toString()]);
+    });
 }
 
 void NativeSearchIndex::remove(const QString& itemID) {
@@ -195,15 +257,13 @@ void NativeSearchIndex::remove(const QString& itemID) {
     if (!found || !items_[*found])
         return;
     const ItemSlot slot = *found;
-    const std::shared_ptr<const TavrineItem> item = std::move(items_[slot]);
-    items_[slot].reset();
+    const std::shared_ptr<const TavrineItem> item = std::exchange(items_.edit(slot), nullptr);
     allIDs_.erase(slot);
 
     // Keys that exist lose the slot; no key is created, an emptied one stays.
     const auto unfile = [&](SlotMap& map, const QString& key) {
-        const auto it = map.find(key);
-        if (it != map.end())
-            unfileSlot(*it, slot);
+        if (std::vector<ItemSlot>* members = map.findToEdit(key))
+            unfileSlot(*members, slot);
     };
     const ExactKeys keys = exactKeys(*item, QueryNormalizer());
     unfile(exactNames_, keys.name);
@@ -220,7 +280,7 @@ ItemSlotSet NativeSearchIndex::itemIDs(const QStringList& filters) const {
         return allIDs_;
     ItemSlotSet result;
     for (qsizetype i = 0; i < filters.size(); ++i) {
-        const std::vector<ItemSlot>* members = find(tagTopicIDs_, exactKey(filters[i]));
+        const std::vector<ItemSlot>* members = tagTopicIDs_.find(exactKey(filters[i]));
         const ItemSlotSet set = members ? ItemSlotSet::fromSlots(*members) : ItemSlotSet();
         if (i == 0)
             result = set;
@@ -233,10 +293,8 @@ ItemSlotSet NativeSearchIndex::itemIDs(const QStringList& filters) const {
 }
 
 std::optional<ItemSlot> NativeSearchIndex::slot(const QString& itemID) const {
-    const auto it = slotsByID_.constFind(itemID);
-    if (it == slotsByID_.cend())
-        return std::nullopt;
-    return it.value();
+    const ItemSlot* found = slotsByID_.find(itemID);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 const TavrineItem* NativeSearchIndex::item(const QString& itemID) const {
@@ -257,26 +315,34 @@ std::optional<SearchDocument> NativeSearchIndex::document(const QString& itemID)
 }
 
 size_t NativeSearchIndex::lowerBound(QStringView text) const {
-    const auto it = std::lower_bound(
-        vocabulary_.begin(), vocabulary_.end(), text,
-        [](const Token& token, QStringView value) { return text::codePointLess(token.text, value); });
-    return static_cast<size_t>(it - vocabulary_.begin());
+    const auto it =
+        std::lower_bound(order_.begin(), order_.end(), text, [&](TokenNumber number, QStringView value) {
+            return text::codePointLess(tokens_[number].text, value);
+        });
+    return static_cast<size_t>(it - order_.begin());
 }
 
 std::span<const IndexPosting> NativeSearchIndex::tokenPostings(QStringView token) const {
     const size_t at = lowerBound(token);
-    if (at < vocabulary_.size() && vocabulary_[at].text == token)
-        return vocabulary_[at].postings;
+    if (at < order_.size() && tokens_[order_[at]].text == token)
+        return *tokens_[order_[at]].postings;
     return {};
 }
 
-std::span<const ItemSlot> NativeSearchIndex::ngramPostings(QStringView ngram) const {
-    if (const auto key = packed(ngram)) {
-        const auto it = packedNgramPostings_.constFind(*key);
-        return it == packedNgramPostings_.cend() ? std::span<const ItemSlot>() : std::span(it.value());
+std::vector<ItemSlot> NativeSearchIndex::ngramPostings(QStringView ngram) const {
+    const TokenNumbers* holders = nullptr;
+    if (const auto key = packed(ngram))
+        holders = packedNgramTokens_.find(*key);
+    else
+        holders = ngramTokens_.find(ngram.toString());
+    if (holders == nullptr)
+        return {};
+    ItemSlotSet holding;
+    for (const TokenNumber number : *holders) {
+        for (const IndexPosting& posting : *tokens_[number].postings)
+            holding.insert(posting.item);
     }
-    const auto it = ngramPostings_.constFind(ngram.toString());
-    return it == ngramPostings_.cend() ? std::span<const ItemSlot>() : std::span(it.value());
+    return holding.toVector();
 }
 
 bool NativeSearchIndex::isPrefixKey(QStringView prefix) {

@@ -5,6 +5,8 @@
 #include "core/search/ItemSlotSet.h"
 #include "core/search/QueryNormalizer.h"
 #include "core/search/SearchDocument.h"
+#include "core/search/ShardedHash.h"
+#include "core/search/SharedChunks.h"
 #include "core/text/FoldedSearch.h"
 
 #include <QHash>
@@ -22,7 +24,8 @@ namespace tavrine {
 
 // The in-memory index over all library entries: token, prefix and n-gram postings, exact keys
 // (bug IDs, names, aliases), a tag and topic filter map, and tokens by length and first character
-// for the fuzzy stage. A plain value: copies are independent.
+// for the fuzzy stage. A plain value: copies are independent. A copy shares the posting lists
+// with its original and clones a list only when it changes, so a copy before each change is cheap.
 //
 // Entries are numbered by slot; an ID keeps its slot, so the postings of a removed entry count
 // again when an entry with the same ID comes back. Postings are only ever added; readers admit
@@ -61,10 +64,10 @@ public:
 
     // Exact keys. Null when the key was never filed; a key can remain with an empty list.
     // Lists are ascending slots.
-    const std::vector<ItemSlot>* exactBugIDs(const QString& key) const { return find(exactBugIDs_, key); }
-    const std::vector<ItemSlot>* exactNames(const QString& key) const { return find(exactNames_, key); }
-    const std::vector<ItemSlot>* exactAliases(const QString& key) const { return find(exactAliases_, key); }
-    const std::vector<ItemSlot>* tagTopicIDs(const QString& key) const { return find(tagTopicIDs_, key); }
+    const std::vector<ItemSlot>* exactBugIDs(const QString& key) const { return exactBugIDs_.find(key); }
+    const std::vector<ItemSlot>* exactNames(const QString& key) const { return exactNames_.find(key); }
+    const std::vector<ItemSlot>* exactAliases(const QString& key) const { return exactAliases_.find(key); }
+    const std::vector<ItemSlot>* tagTopicIDs(const QString& key) const { return tagTopicIDs_.find(key); }
 
     // Postings of one index token, in insertion order.
     std::span<const IndexPosting> tokenPostings(QStringView token) const;
@@ -74,12 +77,13 @@ public:
         if (!isPrefixKey(prefix))
             return;
         forEachTokenStartingWith(prefix, [&](const Token& token) {
-            for (const IndexPosting& posting : token.postings)
+            for (const IndexPosting& posting : *token.postings)
                 visit(posting);
         });
     }
-    // Slots that have this 3- or 4-character window in one of their tokens, ascending.
-    std::span<const ItemSlot> ngramPostings(QStringView ngram) const;
+    // Slots that have this 3- or 4-character window in one of their tokens, ascending. Gathered
+    // from the postings of the tokens that hold the window, so an entry costs no memory per n-gram.
+    std::vector<ItemSlot> ngramPostings(QStringView ngram) const;
     // Visits `visit(QStringView token)` for every index token of `length` characters whose first
     // character is `initial`, in code-point order.
     template <typename Visit>
@@ -92,7 +96,7 @@ public:
         });
     }
     // Every index token, code-point order.
-    qsizetype tokenCount() const { return static_cast<qsizetype>(vocabulary_.size()); }
+    qsizetype tokenCount() const { return static_cast<qsizetype>(tokens_.size()); }
 
     // Prefixes of 2, 3, ..., min(length, 24) characters, shortest first.
     static QStringList prefixes(QStringView token);
@@ -102,23 +106,24 @@ public:
     static QStringList ngramsFor(QStringView text);
 
 private:
+    using Postings = std::vector<IndexPosting>;
+    // Tokens are numbered in the order they first appear; a number never changes.
+    using TokenNumber = std::uint32_t;
     struct Token {
         QString text;             // NFC, lower-cased
         std::uint32_t length = 0; // characters
-        std::vector<IndexPosting> postings;
+        // Shared with copies of the index; a list is cloned before it changes while shared.
+        std::shared_ptr<Postings> postings;
     };
-    using SlotMap = QHash<QString, std::vector<ItemSlot>>;
+    using SlotMap = ShardedHash<QString, std::vector<ItemSlot>>;
+    using TokenNumbers = std::vector<TokenNumber>; // ascending
 
-    static const std::vector<ItemSlot>* find(const SlotMap& map, const QString& key) {
-        const auto it = map.constFind(key);
-        return it == map.cend() ? nullptr : &it.value();
-    }
     static bool isPrefixKey(QStringView prefix);
-    // Index of the first token not below `text` in code-point order.
+    // Position in order_ of the first token not below `text` in code-point order.
     size_t lowerBound(QStringView text) const;
     template <typename Visit> void forEachTokenStartingWith(QStringView start, Visit&& visit) const {
-        for (size_t i = lowerBound(start); i < vocabulary_.size(); ++i) {
-            const Token& token = vocabulary_[i];
+        for (size_t i = lowerBound(start); i < order_.size(); ++i) {
+            const Token& token = tokens_[order_[i]];
             if (!QStringView(token.text).startsWith(start))
                 break;
             if (text::hasCharacterPrefix(token.text, start))
@@ -129,17 +134,20 @@ private:
     struct Batch;
     void add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch);
     void commit(Batch& batch);
+    void fileNgrams(TokenNumber number);
     ItemSlot slotFor(const QString& itemID);
 
-    std::vector<QString> slotIDs_;
-    QHash<QString, ItemSlot> slotsByID_;
-    std::vector<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
+    // Per-entry and per-token tables are chunked or sharded, so that a copy shares nearly all of them.
+    SharedChunks<QString> slotIDs_;
+    ShardedHash<QString, ItemSlot> slotsByID_;
+    SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
     ItemSlotSet allIDs_;
-    std::vector<Token> vocabulary_; // code-point order
-    // N-grams of at most four UTF-16 units (nearly all of them) packed into one integer each;
-    // tokens never hold a zero unit, so the packing is unambiguous.
-    QHash<quint64, std::vector<ItemSlot>> packedNgramPostings_;
-    SlotMap ngramPostings_; // the longer ones
+    SharedChunks<Token> tokens_;
+    std::vector<TokenNumber> order_; // tokens_ in code-point order of their text
+    // The tokens holding each n-gram. N-grams of at most four UTF-16 units (nearly all of them) are
+    // packed into one integer each; tokens never hold a zero unit, so the packing is unambiguous.
+    ShardedHash<quint64, TokenNumbers> packedNgramTokens_;
+    ShardedHash<QString, TokenNumbers> ngramTokens_; // the longer ones
     SlotMap exactBugIDs_;
     SlotMap exactNames_;
     SlotMap exactAliases_;

@@ -43,6 +43,14 @@ QStringView stripJoiners(QStringView text) {
 
 // Lower-cased and composed, so that equal tokens are equal strings.
 QString normalizedToken(QStringView raw) {
+    if (text::isAscii(raw)) {
+        QString lowered(raw.size(), Qt::Uninitialized);
+        std::transform(raw.begin(), raw.end(), lowered.begin(), [](QChar c) {
+            const char16_t unit = c.unicode();
+            return QChar(unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit);
+        });
+        return lowered;
+    }
     const QString lowered = raw.toString().toLower();
     return text::isAscii(lowered) ? lowered : text::nfc(lowered);
 }
@@ -74,8 +82,8 @@ void addUnique(QStringList& list, QSet<QString>& seen, const QString& value) {
 
 } // namespace
 
-std::vector<TokenRange> tokenRanges(QStringView text) {
-    std::vector<TokenRange> out;
+void tokenRuns(QStringView text, std::vector<text::TextRange>& runs) {
+    runs.clear();
     if (text::isAscii(text)) {
         // Every ASCII unit is a character of its own; "\r\n" never belongs to a token.
         qsizetype start = -1;
@@ -84,11 +92,11 @@ std::vector<TokenRange> tokenRanges(QStringView text) {
             if (inToken && start < 0) {
                 start = i;
             } else if (!inToken && start >= 0) {
-                appendTokenRange(text, {start, i}, out);
+                runs.push_back({start, i});
                 start = -1;
             }
         }
-        return out;
+        return;
     }
     const text::Graphemes graphemes(text);
     qsizetype start = -1;
@@ -97,10 +105,19 @@ std::vector<TokenRange> tokenRanges(QStringView text) {
         if (inToken && start < 0) {
             start = graphemes.offset(i);
         } else if (!inToken && start >= 0) {
-            appendTokenRange(text, {start, graphemes.offset(i)}, out);
+            runs.push_back({start, graphemes.offset(i)});
             start = -1;
         }
     }
+}
+
+std::vector<TokenRange> tokenRanges(QStringView text) {
+    std::vector<text::TextRange> runs;
+    tokenRuns(text, runs);
+    std::vector<TokenRange> out;
+    out.reserve(runs.size());
+    for (const text::TextRange run : runs)
+        appendTokenRange(text, run, out);
     return out;
 }
 
@@ -188,9 +205,13 @@ QStringList variants(QStringView token) {
 
 QStringList tokens(QStringView text, qsizetype minimumLength) {
     QSet<QString> seen;
+    QSet<QString> widened;
     QStringList out;
     const qsizetype floor = std::max<qsizetype>(minimumLength, 2);
     for (const TokenRange& range : tokenRanges(text)) {
+        if (widened.contains(range.token))
+            continue;
+        widened.insert(range.token);
         for (const QString& variant : variants(range.token)) {
             if (!seen.contains(variant) && characterCount(variant) >= floor) {
                 seen.insert(variant);

@@ -24,6 +24,9 @@ struct TokenRange {
 
 // Tokens of at least 2 characters, in text order, repeats kept.
 std::vector<TokenRange> tokenRanges(QStringView text);
+// The runs of token characters that tokenRanges cuts its tokens from, untrimmed and of any length, in
+// text order. `runs` is refilled, so that one buffer can serve many texts.
+void tokenRuns(QStringView text, std::vector<text::TextRange>& runs);
 
 // Every variant of every token with at least `minimumLength` characters; sorted in code-point
 // order, no duplicates.

@@ -15,15 +15,15 @@ bool isAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-void asciiBoundaries(QStringView text, std::vector<qsizetype>& out) {
-    out.push_back(0);
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i] == u'\n' && text[i - 1] == u'\r')
+// Appends the boundaries of an ASCII `piece`, which starts at `offset` of the text, after its first.
+void asciiBoundaries(QStringView piece, qsizetype offset, std::vector<qsizetype>& out) {
+    for (qsizetype i = 1; i < piece.size(); ++i) {
+        if (piece[i] == u'\n' && piece[i - 1] == u'\r')
             continue;
-        out.push_back(i);
+        out.push_back(offset + i);
     }
-    if (!text.isEmpty())
-        out.push_back(text.size());
+    if (!piece.isEmpty())
+        out.push_back(offset + piece.size());
 }
 
 // Creating a break iterator loads rule data; keep one per thread.
@@ -39,26 +39,54 @@ icu::BreakIterator& characterIterator() {
     return *iterator;
 }
 
-void icuBoundaries(QStringView text, std::vector<qsizetype>& out) {
+// Appends the boundaries of `piece`, which starts at `offset` of the text, after its first.
+void icuBoundaries(QStringView piece, qsizetype offset, std::vector<qsizetype>& out) {
     UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUChars(nullptr, reinterpret_cast<const UChar*>(text.utf16()), text.size(), &status);
+    UText* utext =
+        utext_openUChars(nullptr, reinterpret_cast<const UChar*>(piece.utf16()), piece.size(), &status);
     icu::BreakIterator& iterator = characterIterator();
     iterator.setText(utext, status);
-    for (int32_t position = iterator.first(); position != icu::BreakIterator::DONE; position = iterator.next())
-        out.push_back(position);
+    for (int32_t position = iterator.next(); position != icu::BreakIterator::DONE; position = iterator.next())
+        out.push_back(offset + position);
     utext_close(utext);
-    if (out.empty())
-        out.push_back(0);
+}
+
+// No rule joins two ASCII characters into one cluster except "\r\n", so the text splits there into
+// pieces that can be segmented one by one; only pieces holding other characters need ICU.
+bool isAsciiBreak(QStringView text, qsizetype at) {
+    const char16_t before = text[at - 1].unicode();
+    const char16_t after = text[at].unicode();
+    return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
+}
+
+void mixedBoundaries(QStringView text, std::vector<qsizetype>& out) {
+    out.push_back(0);
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = start + 1;
+        while (end < size && !isAsciiBreak(text, end))
+            ++end;
+        const QStringView piece = text.mid(start, end - start);
+        if (piece.size() == 1 || isAscii(piece))
+            asciiBoundaries(piece, start, out);
+        else
+            icuBoundaries(piece, start, out);
+        start = end;
+    }
 }
 
 } // namespace
 
-Graphemes::Graphemes(QStringView text) : text_(text) {
+Graphemes::Graphemes(QStringView text)
+    : text_(text) {
     boundaries_.reserve(static_cast<size_t>(text.size()) + 1);
-    if (isAscii(text))
-        asciiBoundaries(text, boundaries_);
-    else
-        icuBoundaries(text, boundaries_);
+    if (isAscii(text)) {
+        boundaries_.push_back(0);
+        asciiBoundaries(text, 0, boundaries_);
+    } else {
+        mixedBoundaries(text, boundaries_);
+    }
 }
 
 QStringView Graphemes::mid(qsizetype first, qsizetype n) const {

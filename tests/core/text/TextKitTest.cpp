@@ -10,6 +10,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <random>
+#include <vector>
+
 using namespace tavrine;
 
 namespace {
@@ -28,13 +31,14 @@ TEST_P(GraphemeCountTest, CountsUserPerceivedCharacters) {
     EXPECT_EQ(text::Graphemes(text).count(), c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, GraphemeCountTest,
-    ::testing::Values(GraphemeCase{u"", 0}, GraphemeCase{u"abc", 3}, GraphemeCase{u"a\r\nb", 3},
-                      GraphemeCase{u"\r\r\n\n", 3}, GraphemeCase{u"e\u0301t\u00e9", 3},
-                      // A ZWJ family is one character, a flag pair is one.
-                      GraphemeCase{u"x\U0001F468\u200D\U0001F469\u200D\U0001F467y", 3},
-                      GraphemeCase{u"\U0001F1E9\U0001F1EA", 1}, GraphemeCase{u"\U0001F600 deploy", 8}));
+INSTANTIATE_TEST_SUITE_P(Texts, GraphemeCountTest,
+                         ::testing::Values(GraphemeCase{u"", 0}, GraphemeCase{u"abc", 3},
+                                           GraphemeCase{u"a\r\nb", 3}, GraphemeCase{u"\r\r\n\n", 3},
+                                           GraphemeCase{u"e\u0301t\u00e9", 3},
+                                           // A ZWJ family is one character, a flag pair is one.
+                                           GraphemeCase{u"x\U0001F468\u200D\U0001F469\u200D\U0001F467y", 3},
+                                           GraphemeCase{u"\U0001F1E9\U0001F1EA", 1},
+                                           GraphemeCase{u"\U0001F600 deploy", 8}));
 
 TEST(GraphemesTest, OffsetsAreUtf16AndIndexLookupFindsTheContainingCharacter) {
     const QString text = QString::fromUtf16(u"x \U0001F600 deploy");
@@ -45,6 +49,36 @@ TEST(GraphemesTest, OffsetsAreUtf16AndIndexLookupFindsTheContainingCharacter) {
     EXPECT_EQ(g.indexAtOffset(3), 2);
     EXPECT_EQ(g.indexAtOffset(text.size()), g.count());
     EXPECT_EQ(g.mid(4, 6), u"deploy"_qs);
+}
+
+// Texts strung together from whole characters, ASCII among them, must split exactly where the
+// characters meet: ASCII next to a combining mark, a prepended sign or a line break joins.
+TEST(GraphemesTest, MixedTextsSplitWhereTheirCharactersMeet) {
+    const std::vector<QString> characters{u"a"_qs,
+                                          u"Z"_qs,
+                                          u" "_qs,
+                                          u"-"_qs,
+                                          u"\r\n"_qs,
+                                          QString::fromUtf16(u"e\u0301"),
+                                          QString::fromUtf16(u"\u00e9"),
+                                          QString::fromUtf16(u"\u06001"), // a prepended sign holds the digit
+                                          QString::fromUtf16(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"),
+                                          QString::fromUtf16(u"\U0001F1E9\U0001F1EA"),
+                                          QString::fromUtf16(u"\u1100\u1161\u11A8"),
+                                          QString::fromUtf16(u"\u0e01\u0e33"),
+                                          QString::fromUtf16(u"\U0001F600"),
+                                          QString::fromUtf16(u"x\u0308\u0301")};
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        std::vector<qsizetype> expected{0};
+        const auto length = std::uniform_int_distribution<int>(1, 12)(random);
+        for (int i = 0; i < length; ++i) {
+            text += characters[std::uniform_int_distribution<size_t>(0, characters.size() - 1)(random)];
+            expected.push_back(text.size());
+        }
+        EXPECT_EQ(text::Graphemes(text).boundaries(), expected) << text.toStdString();
+    }
 }
 
 TEST(TextTest, CodePointOrderPutsSupplementaryCharactersAfterTheBmp) {
@@ -79,7 +113,9 @@ TEST(TextTest, LocalizedCaseInsensitiveComparison) {
 
 TEST(TextTest, UuidsAreUpperCaseAndFresh) {
     const QString a = newUuidText();
-    EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_qs).match(a).hasMatch());
+    EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_qs)
+                    .match(a)
+                    .hasMatch());
     EXPECT_NE(a, newUuidText());
 }
 

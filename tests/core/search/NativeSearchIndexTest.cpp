@@ -1,0 +1,338 @@
+#include "core/search/NativeSearchIndex.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrine;
+
+namespace {
+
+TavrineItem entry(const QString& id, const QString& name) {
+    TavrineItem item;
+    item.id = id;
+    item.name = name;
+    item.sourcePath = id + u".md"_qs;
+    return item;
+}
+
+QStringList ids(const NativeSearchIndex& index, const ItemSlotSet& set) {
+    QStringList out;
+    set.forEach([&](ItemSlot slot) { out.append(index.itemID(slot)); });
+    return out;
+}
+
+QStringList ids(const NativeSearchIndex& index, const std::vector<ItemSlot>* list) {
+    QStringList out;
+    if (list)
+        for (const ItemSlot slot : *list)
+            out.append(index.itemID(slot));
+    return out;
+}
+
+std::vector<std::pair<QString, IndexPosting>> postings(const NativeSearchIndex& index, const QString& token) {
+    std::vector<std::pair<QString, IndexPosting>> out;
+    for (const IndexPosting& posting : index.tokenPostings(token))
+        out.emplace_back(index.itemID(posting.item), posting);
+    return out;
+}
+
+IndexPosting onlyPosting(const NativeSearchIndex& index, const QString& token) {
+    const auto list = index.tokenPostings(token);
+    EXPECT_EQ(list.size(), 1u) << token.toStdString();
+    return list.empty() ? IndexPosting{} : list.front();
+}
+
+TEST(SearchDocumentTest, RecordsInOrderWithWeightsAndBlankOnesDropped) {
+    TavrineItem item = entry(u"A"_qs, u"Deploy"_qs);
+    item.type = TavrineItemType::bug;
+    item.aliases = {u"ship"_qs};
+    item.display = TavrineDisplay{u"Label"_qs, {}, {}, {}, {}};
+    item.bugID = u"ab-1"_qs;
+    item.description = u"desc"_qs;
+    item.tags = {u"git"_qs, u"docker"_qs};
+    item.topics = {u"Dev"_qs, u"Tools"_qs};
+    item.commands = {{u"c"_qs, u"push"_qs, u"git push"_qs, u" \n "_qs}};
+    item.scriptLanguage = u"  "_qs;
+    const SearchDocument document(item, QueryNormalizer());
+    std::vector<std::tuple<SearchField, QString, double>> records;
+    for (const SearchFieldRecord& record : document.fields) {
+        EXPECT_EQ(record.itemID, u"A"_qs);
+        records.emplace_back(record.field, record.text, record.weight);
+    }
+    const std::vector<std::tuple<SearchField, QString, double>> expected{
+        {SearchField::name, u"Deploy"_qs, 300},       {SearchField::alias, u"ship"_qs, 280},
+        {SearchField::alias, u"Label"_qs, 250},       {SearchField::bugID, u"ab-1"_qs, 360},
+        {SearchField::bugID, u"AB-1"_qs, 330},        {SearchField::bugID, u"AB1"_qs, 330},
+        {SearchField::bugID, u"AB 1"_qs, 330},        {SearchField::description, u"desc"_qs, 240},
+        {SearchField::tags, u"@git @docker"_qs, 190}, {SearchField::topics, u"Dev / Tools"_qs, 170},
+        {SearchField::commandName, u"push"_qs, 280},  {SearchField::commandBody, u"git push"_qs, 275}};
+    EXPECT_EQ(records, expected);
+}
+
+TEST(NativeSearchIndexTest, ExactKeysAreTrimmedAndLowerCased) {
+    TavrineItem deploy = entry(u"A"_qs, u" Deploy App "_qs);
+    deploy.aliases = {u" Ship "_qs};
+    deploy.display = TavrineDisplay{u"Rocket"_qs, {}, {}, {}, {}};
+    deploy.bugID = u"abc-12 3"_qs;
+    deploy.tags = {u"Git"_qs};
+    deploy.topics = {u"git"_qs, u"Ops"_qs};
+    const NativeSearchIndex index({deploy, entry(u"B"_qs, QString())}, QueryNormalizer());
+    EXPECT_EQ(ids(index, index.exactNames(u"deploy app"_qs)), QStringList{u"A"_qs});
+    EXPECT_EQ(ids(index, index.exactNames(QString())), QStringList{u"B"_qs});
+    EXPECT_EQ(ids(index, index.exactAliases(u"ship"_qs)), QStringList{u"A"_qs});
+    EXPECT_EQ(ids(index, index.exactAliases(u"rocket"_qs)), QStringList{u"A"_qs});
+    EXPECT_EQ(ids(index, index.exactBugIDs(u"ABC123"_qs)), QStringList{u"A"_qs});
+    EXPECT_EQ(ids(index, index.tagTopicIDs(u"git"_qs)), QStringList{u"A"_qs});
+    EXPECT_EQ(ids(index, index.tagTopicIDs(u"ops"_qs)), QStringList{u"A"_qs});
+    EXPECT_EQ(index.exactNames(u"nothing"_qs), nullptr);
+    EXPECT_EQ(index.count(), 2);
+}
+
+TEST(NativeSearchIndexTest, EachTokenKeepsItsStrongestEarliestField) {
+    TavrineItem item = entry(u"A"_qs, u"deploy"_qs);
+    item.description = u"deploy release"_qs;
+    item.aliases = {u"rollout"_qs};
+    item.commands = {{u"c"_qs, u"rollout"_qs, u"kubectl"_qs, QString()}};
+    item.type = TavrineItemType::command;
+    TavrineItem bug = entry(u"B"_qs, u"x"_qs);
+    bug.type = TavrineItemType::bug;
+    bug.description = u"crash"_qs;
+    TavrineItem note = entry(u"C"_qs, u"y"_qs);
+    note.type = TavrineItemType::note;
+    note.description = u"crash"_qs;
+    note.notes = u"journal"_qs;
+    const NativeSearchIndex index({item, bug, note}, QueryNormalizer());
+
+    EXPECT_EQ(onlyPosting(index, u"deploy"_qs), (IndexPosting{0, 300, SearchField::name}));
+    EXPECT_EQ(onlyPosting(index, u"release"_qs), (IndexPosting{0, 170, SearchField::description}));
+    EXPECT_EQ(onlyPosting(index, u"rollout"_qs), (IndexPosting{0, 280, SearchField::alias}));
+    const auto crash = postings(index, u"crash"_qs);
+    ASSERT_EQ(crash.size(), 2u);
+    EXPECT_EQ(crash[0].first, u"B"_qs);
+    EXPECT_EQ(crash[0].second.weight, 240);
+    EXPECT_EQ(crash[1].first, u"C"_qs);
+    EXPECT_EQ(crash[1].second.weight, 170);
+    EXPECT_EQ(onlyPosting(index, u"journal"_qs).weight, 255);
+    EXPECT_TRUE(index.tokenPostings(u"absent"_qs).empty());
+}
+
+TEST(NativeSearchIndexTest, PrefixPostingsFollowTheirTokens) {
+    const QString longToken = QString(30, u'a');
+    const NativeSearchIndex index({entry(u"A"_qs, u"deploy "_qs + longToken), entry(u"B"_qs, u"dev"_qs)},
+                                  QueryNormalizer());
+    const auto prefixed = [&](const QString& prefix) {
+        QStringList out;
+        index.forEachPrefixPosting(
+            prefix, [&](const IndexPosting& posting) { out.append(index.itemID(posting.item)); });
+        return out;
+    };
+    EXPECT_EQ(prefixed(u"de"_qs), (QStringList{u"A"_qs, u"B"_qs}));
+    EXPECT_EQ(prefixed(u"dep"_qs), QStringList{u"A"_qs});
+    EXPECT_EQ(prefixed(u"deploy"_qs), QStringList{u"A"_qs});
+    EXPECT_EQ(prefixed(u"dev"_qs), QStringList{u"B"_qs});
+    EXPECT_TRUE(prefixed(u"d"_qs).isEmpty());
+    EXPECT_EQ(prefixed(QString(24, u'a')), QStringList{u"A"_qs});
+    EXPECT_TRUE(prefixed(QString(25, u'a')).isEmpty());
+    EXPECT_EQ(index.tokenPostings(longToken).size(), 1u);
+}
+
+TEST(NativeSearchIndexTest, PrefixesAndNgrams) {
+    EXPECT_EQ(NativeSearchIndex::prefixes(QString(30, u'x')).size(), 23);
+    EXPECT_EQ(NativeSearchIndex::prefixes(u"ab"), QStringList{u"ab"_qs});
+    EXPECT_TRUE(NativeSearchIndex::prefixes(u"a").isEmpty());
+    EXPECT_EQ(NativeSearchIndex::prefixes(u"x\U0001F600y"),
+              (QStringList{u"x\U0001F600"_qs, u"x\U0001F600y"_qs}));
+    EXPECT_EQ(NativeSearchIndex::ngramsIn(u"abcde"),
+              (QStringList{u"abc"_qs, u"abcd"_qs, u"bcd"_qs, u"bcde"_qs, u"cde"_qs}));
+    EXPECT_EQ(NativeSearchIndex::ngramsIn(u"abcd"), (QStringList{u"abc"_qs, u"abcd"_qs, u"bcd"_qs}));
+    EXPECT_TRUE(NativeSearchIndex::ngramsIn(u"abc").isEmpty());
+    EXPECT_EQ(NativeSearchIndex::ngramsFor(u"ls abc abcd"), (QStringList{u"abc"_qs, u"abcd"_qs, u"bcd"_qs}));
+    // Windows are characters: a decomposed accent stays inside its window.
+    EXPECT_EQ(NativeSearchIndex::ngramsIn(u"e\u0301tat"),
+              (QStringList{u"e\u0301ta"_qs, u"e\u0301tat"_qs, u"tat"_qs}));
+}
+
+TEST(NativeSearchIndexTest, NgramPostingsHoldEntriesOfTokensOfFourOrMore) {
+    const NativeSearchIndex index({entry(u"A"_qs, u"deploy abc"_qs), entry(u"B"_qs, u"redeploy"_qs),
+                                   entry(u"C"_qs, u"\U0001F600 \u65e5\u672c\u8a9e\u6587\u5b57"_qs)},
+                                  QueryNormalizer());
+    const auto ngram = [&](const QString& key) {
+        QStringList out;
+        for (const ItemSlot slot : index.ngramPostings(key))
+            out.append(index.itemID(slot));
+        return out;
+    };
+    EXPECT_EQ(ngram(u"plo"_qs), (QStringList{u"A"_qs, u"B"_qs}));
+    EXPECT_EQ(ngram(u"depl"_qs), (QStringList{u"A"_qs, u"B"_qs}));
+    EXPECT_EQ(ngram(u"rede"_qs), QStringList{u"B"_qs});
+    EXPECT_TRUE(ngram(u"abc"_qs).isEmpty());
+    EXPECT_EQ(ngram(u"\u672c\u8a9e\u6587\u5b57"_qs), QStringList{u"C"_qs});
+}
+
+TEST(NativeSearchIndexTest, FiltersCombineAsAnd) {
+    TavrineItem a = entry(u"A"_qs, u"a"_qs);
+    a.tags = {u"git"_qs, u"docker"_qs};
+    TavrineItem b = entry(u"B"_qs, u"b"_qs);
+    b.tags = {u"git"_qs};
+    TavrineItem c = entry(u"C"_qs, u"c"_qs);
+    c.topics = {u"Docker"_qs};
+    const NativeSearchIndex index({a, b, c}, QueryNormalizer());
+    EXPECT_EQ(ids(index, index.itemIDs({u"Git"_qs, u" docker"_qs})), QStringList{u"A"_qs});
+    EXPECT_EQ(ids(index, index.itemIDs({u"docker"_qs})), (QStringList{u"A"_qs, u"C"_qs}));
+    EXPECT_TRUE(index.itemIDs({u"prod"_qs}).isEmpty());
+    EXPECT_TRUE(index.itemIDs({u"git"_qs, u"prod"_qs}).isEmpty());
+    EXPECT_EQ(ids(index, index.itemIDs({})), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+    EXPECT_TRUE(NativeSearchIndex().itemIDs({u"git"_qs}).isEmpty());
+}
+
+TEST(NativeSearchIndexTest, RemoveEmptiesLiveSetsButKeepsKeysAndPostings) {
+    TavrineItem a = entry(u"A"_qs, u"Deploy"_qs);
+    a.tags = {u"git"_qs};
+    NativeSearchIndex index({a, entry(u"B"_qs, u"Build"_qs)}, QueryNormalizer());
+
+    NativeSearchIndex unchanged = index;
+    unchanged.remove(u"missing"_qs);
+    EXPECT_EQ(unchanged.count(), 2);
+    EXPECT_EQ(unchanged.allIDs(), index.allIDs());
+
+    index.remove(u"A"_qs);
+    EXPECT_EQ(index.count(), 1);
+    EXPECT_EQ(index.item(u"A"_qs), nullptr);
+    EXPECT_FALSE(index.document(u"A"_qs));
+    ASSERT_NE(index.tagTopicIDs(u"git"_qs), nullptr);
+    EXPECT_TRUE(index.tagTopicIDs(u"git"_qs)->empty());
+    EXPECT_TRUE(index.itemIDs({u"git"_qs}).isEmpty());
+    EXPECT_TRUE(index.exactNames(u"deploy"_qs)->empty());
+    EXPECT_EQ(index.tokenPostings(u"deploy"_qs).size(), 1u);
+    EXPECT_EQ(ids(index, index.itemIDs({})), QStringList{u"B"_qs});
+}
+
+TEST(NativeSearchIndexTest, ReinsertingAnIdRevivesItsOldPostingsBesideTheNewOnes) {
+    NativeSearchIndex index({entry(u"A"_qs, u"Deploy"_qs)}, QueryNormalizer());
+    index.remove(u"A"_qs);
+    index.insert(entry(u"A"_qs, u"Rollout"_qs), QueryNormalizer());
+    EXPECT_EQ(index.item(u"A"_qs)->name, u"Rollout"_qs);
+    EXPECT_EQ(index.exactNames(u"rollout"_qs)->size(), 1u);
+    EXPECT_TRUE(index.exactNames(u"deploy"_qs)->empty());
+    // Postings only grow: the old token still leads to the entry's slot, which is live again.
+    EXPECT_EQ(postings(index, u"deploy"_qs).front().first, u"A"_qs);
+    EXPECT_EQ(postings(index, u"rollout"_qs).front().first, u"A"_qs);
+    EXPECT_EQ(index.count(), 1);
+}
+
+TEST(NativeSearchIndexTest, InsertOneByOneEqualsBuildingAtOnce) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 40; ++i) {
+        TavrineItem item = entry(u"ID-%1"_qs.arg(i, 3, 10, QChar(u'0')), u"entry %1 deploy"_qs.arg(i * 7));
+        item.description = u"words w%1 shared caf\u00e9 \U0001F600 logs-dir"_qs.arg(i % 5);
+        item.tags = {u"t%1"_qs.arg(i % 3)};
+        items.push_back(item);
+    }
+    const NativeSearchIndex built(items, QueryNormalizer());
+    NativeSearchIndex incremental;
+    for (const TavrineItem& item : items)
+        incremental.insert(item, QueryNormalizer());
+    EXPECT_EQ(built.tokenCount(), incremental.tokenCount());
+    for (const QString& token :
+         {u"deploy"_qs, u"w3"_qs, u"shared"_qs, u"caf\u00e9"_qs, u"log"_qs, u"entry"_qs}) {
+        const auto a = built.tokenPostings(token);
+        const auto b = incremental.tokenPostings(token);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << token.toStdString();
+    }
+    EXPECT_EQ(built.itemIDs({u"t1"_qs}), incremental.itemIDs({u"t1"_qs}));
+    const auto ngramA = built.ngramPostings(u"ploy"_qs);
+    const auto ngramB = incremental.ngramPostings(u"ploy"_qs);
+    EXPECT_TRUE(std::equal(ngramA.begin(), ngramA.end(), ngramB.begin(), ngramB.end()));
+}
+
+TEST(NativeSearchIndexTest, FuzzyTokensByLengthAndInitial) {
+    const NativeSearchIndex index({entry(u"A"_qs, u"deploy delay dev \u00e9t\u00e9s"_qs)}, QueryNormalizer());
+    const auto bucket = [&](qsizetype length, const QString& initial) {
+        QStringList out;
+        index.forEachFuzzyToken(length, initial, [&](QStringView token) { out.append(token.toString()); });
+        return out;
+    };
+    EXPECT_EQ(bucket(6, u"d"_qs), QStringList{u"deploy"_qs});
+    EXPECT_EQ(bucket(5, u"d"_qs), QStringList{u"delay"_qs});
+    EXPECT_EQ(bucket(3, u"d"_qs), QStringList{u"dev"_qs});
+    EXPECT_EQ(bucket(4, u"\u00e9"_qs), QStringList{u"\u00e9t\u00e9s"_qs});
+    EXPECT_EQ(bucket(3, u"\u00e9"_qs), QStringList{u"\u00e9t\u00e9"_qs});
+    EXPECT_TRUE(bucket(6, u"x"_qs).isEmpty());
+}
+
+TEST(NativeSearchIndexTest, CopiesAreIndependent) {
+    NativeSearchIndex original({entry(u"A"_qs, u"Deploy"_qs)}, QueryNormalizer());
+    const NativeSearchIndex snapshot = original;
+    original.insert(entry(u"B"_qs, u"Deploy again"_qs), QueryNormalizer());
+    original.remove(u"A"_qs);
+    EXPECT_EQ(snapshot.count(), 1);
+    EXPECT_NE(snapshot.item(u"A"_qs), nullptr);
+    EXPECT_EQ(snapshot.tokenPostings(u"deploy"_qs).size(), 1u);
+    EXPECT_EQ(snapshot.tokenPostings(u"again"_qs).size(), 0u);
+    EXPECT_EQ(original.tokenPostings(u"deploy"_qs).size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Everything a reader of the index can see of a few keys, to compare an index before and after.
+struct Observed {
+    qsizetype count = 0;
+    qsizetype tokenCount = 0;
+    QStringList live;
+    std::vector<std::pair<QString, IndexPosting>> shared;
+    std::vector<ItemSlot> ngram;
+    QStringList names;
+    QStringList tagged;
+    QStringList names299;
+
+    friend bool operator==(const Observed&, const Observed&) = default;
+};
+
+Observed observe(const NativeSearchIndex& index) {
+    return {index.count(),
+            index.tokenCount(),
+            ids(index, index.itemIDs({})),
+            postings(index, u"shared"_qs),
+            index.ngramPostings(u"hare"_qs),
+            ids(index, index.exactNames(u"entry 7"_qs)),
+            ids(index, index.itemIDs({u"t1"_qs})),
+            ids(index, index.exactNames(u"entry 299"_qs))};
+}
+
+TEST(NativeSearchIndexTest, ChangesToACopyLeaveALargeOriginalAsItWas) {
+    // Enough entries and tokens to fill several chunks and every shard.
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 700; ++i) {
+        TavrineItem item = entry(u"ID-%1"_qs.arg(i), u"Entry %1"_qs.arg(i));
+        item.description = u"shared word%1 w%2"_qs.arg(i).arg(i % 9);
+        item.tags = {u"t%1"_qs.arg(i % 3)};
+        items.push_back(item);
+    }
+    const NativeSearchIndex original(items, QueryNormalizer());
+    const Observed before = observe(original);
+    ASSERT_EQ(before.shared.size(), 700u);
+
+    NativeSearchIndex changed = original;
+    TavrineItem fresh = entry(u"ID-new"_qs, u"Entry 7"_qs);
+    fresh.description = u"shared novelword"_qs;
+    fresh.tags = {u"t1"_qs};
+    changed.insert(fresh, QueryNormalizer());
+    changed.remove(u"ID-299"_qs);
+    changed.remove(u"ID-7"_qs);
+    changed.insert(items[5], QueryNormalizer());
+
+    EXPECT_EQ(observe(original), before);
+    const Observed after = observe(changed);
+    EXPECT_EQ(after.count, 699);
+    EXPECT_EQ(after.shared.size(), 702u);
+    EXPECT_EQ(after.names, QStringList{u"ID-new"_qs});
+    EXPECT_TRUE(after.names299.isEmpty());
+    EXPECT_GT(after.tokenCount, before.tokenCount);
+    EXPECT_EQ(original.item(u"ID-299"_qs)->name, u"Entry 299"_qs);
+    EXPECT_EQ(changed.item(u"ID-299"_qs), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "core/text/FoldedSearch.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrine;
+
+namespace {
+
+struct FoldCase {
+    const char16_t* haystack;
+    const char16_t* needle;
+    qsizetype lower; // -1: not found
+    qsizetype upper;
+};
+
+void PrintTo(const FoldCase& c, std::ostream* out) {
+    *out << QString::fromUtf16(c.haystack).toStdString() << " / "
+         << QString::fromUtf16(c.needle).toStdString();
+}
+
+class FoldSearchTest : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldSearchTest, FindsTheFirstOccurrenceIgnoringCaseAndDiacritics) {
+    const FoldCase& c = GetParam();
+    const auto found = text::foldSearch(QString::fromUtf16(c.haystack), QString::fromUtf16(c.needle));
+    if (c.lower < 0) {
+        EXPECT_FALSE(found.has_value());
+        return;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, (text::TextRange{c.lower, c.upper}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FoldSearchTest,
+    ::testing::Values(FoldCase{u"Deploy app", u"deploy", 0, 6}, FoldCase{u"x DEPLOY", u"Deploy", 2, 8},
+                      FoldCase{u"Caf\u00e9 au lait", u"cafe", 0, 4},
+                      // A decomposed accent belongs to its letter: the range takes it along.
+                      FoldCase{u"Cafe\u0301!", u"cafe", 0, 5}, FoldCase{u"cafe", u"caf\u00e9", 0, 4},
+                      FoldCase{u"Gro\u00dfe Stra\u00dfe", u"strasse", 6, 12},
+                      FoldCase{u"x \U0001F600 deploy", u"deploy", 5, 11}, FoldCase{u"abc", u"", -1, -1},
+                      FoldCase{u"abc", u"\u0301", -1, -1}, FoldCase{u"abc", u"abcd", -1, -1},
+                      FoldCase{u"", u"a", -1, -1}, FoldCase{u"a\r\nb", u"\nb", 1, 4}));
+
+TEST(ContainsCharactersTest, MatchesWholeCharactersOnly) {
+    EXPECT_TRUE(text::containsCharacters(u"deploy app", u"loy a"));
+    EXPECT_TRUE(text::containsCharacters(u"cafe\u0301", u"caf\u00e9"));
+    // "cafe" stops inside the character "e" + accent.
+    EXPECT_FALSE(text::containsCharacters(u"cafe\u0301", u"cafe"));
+    EXPECT_FALSE(text::containsCharacters(u"caf\u00e9", u"cafe"));
+    EXPECT_FALSE(text::containsCharacters(u"abc", u"abd"));
+}
+
+TEST(HasCharacterPrefixTest, PrefixMustEndOnACharacterBoundary) {
+    EXPECT_TRUE(text::hasCharacterPrefix(u"deployment", u"deploy"));
+    EXPECT_TRUE(text::hasCharacterPrefix(u"deploy", u"deploy"));
+    EXPECT_FALSE(text::hasCharacterPrefix(u"ab\u0308c", u"ab"));
+    EXPECT_FALSE(text::hasCharacterPrefix(u"de", u"deploy"));
+}
+
+} // namespace
