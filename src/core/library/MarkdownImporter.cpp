@@ -8,12 +8,17 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 
 namespace tavrine {
 namespace {
@@ -134,14 +139,49 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
 MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& rootPath) const {
     const QString root = QDir::cleanPath(rootPath);
     const std::vector<QString> files = scanMarkdownFiles(root);
+
+    // Reading and parsing dominate a rescan and each file stands alone, so files are parsed on
+    // every core; results land in file order, so the outcome is the same as one pass.
+    std::vector<std::optional<TavrineItem>> parsed(files.size());
+    std::vector<QString> problems(files.size());
+    std::atomic<std::size_t> next = 0;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto work = [&] {
+        try {
+            for (std::size_t i = next++; i < files.size(); i = next++) {
+                try {
+                    parsed[i] = parser_.parse(files[i], root);
+                } catch (const Error& error) {
+                    problems[i] = error.description();
+                }
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            next = files.size();
+        }
+    };
+    constexpr std::size_t filesPerThread = 64; // below this a thread costs more than it saves
+    const std::size_t threadCount = std::clamp<std::size_t>(
+        files.size() / filesPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threadCount; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
     ParsedLibrary library;
     library.entries.reserve(files.size());
-    for (const QString& file : files) {
-        try {
-            library.entries.push_back(parser_.parse(file, root));
-        } catch (const Error& error) {
-            library.issues.push_back({file, error.description()});
-        }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (parsed[i])
+            library.entries.push_back(std::move(*parsed[i]));
+        else
+            library.issues.push_back({files[i], problems[i]});
     }
     return library;
 }

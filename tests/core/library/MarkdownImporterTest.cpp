@@ -173,6 +173,30 @@ TEST_F(MarkdownImporterTest, ImportsOnlyVisibleMarkdownFilesInPathOrder) {
     EXPECT_EQ(engine->relativePaths(), QStringList({u"Notes/a.md"_qs, u"Notes/B.MD"_qs}));
 }
 
+// Large libraries are parsed on several threads; entries and issues must still come in file order.
+TEST_F(MarkdownImporterTest, ALargeLibraryKeepsFileOrderForEntriesAndIssues) {
+    QStringList expectedEntries;
+    std::vector<ImportIssue> expectedIssues;
+    for (int i = 0; i < 1000; ++i) {
+        const QString relative = u"Notes/%1.md"_qs.arg(i, 4, 10, QChar(u'0'));
+        if (i % 97 == 0) {
+            writeFile(at(relative), "no front matter\n");
+            expectedIssues.push_back({at(relative), {}});
+        } else {
+            writeFile(at(relative), noteFile);
+            expectedEntries.append(relative);
+        }
+    }
+    const ImportSummary summary = import(library.path());
+    EXPECT_EQ(summary.importedCount, expectedEntries.size());
+    EXPECT_EQ(engine->relativePaths(), expectedEntries);
+    ASSERT_EQ(summary.issues.size(), expectedIssues.size());
+    for (std::size_t i = 0; i < expectedIssues.size(); ++i) {
+        EXPECT_EQ(summary.issues[i].path, expectedIssues[i].path);
+        EXPECT_FALSE(summary.issues[i].message.isEmpty());
+    }
+}
+
 TEST_F(MarkdownImporterTest, PathsEqualButForCaseKeepTheirListingOrder) {
     writeFile(at(u"x/Readme.md"_qs), noteFile);
     writeFile(at(u"x/README.md"_qs), noteFile);
