@@ -158,15 +158,35 @@ std::optional<std::int64_t> substringEditDistanceBitParallel(ByteSpan query, Byt
         return substringEditDistanceByRows(query, candidate, state, maxEditDistance);
     state.ensureCapacity(q);
     const std::array<std::uint64_t, 256>& masks = state.patternMasksFor(query);
-    BitParallelColumn column(query.size(), false);
-    std::int64_t distance = q;
+    const auto n = static_cast<std::int64_t>(candidate.size());
+    const std::int64_t span = q + std::max<std::int64_t>(maxEditDistance, 0);
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
-    for (const std::uint8_t byte : candidate) {
-        distance += column.step(masks[byte]);
-        if (distance == 0)
-            return 0;
-        best = std::min(best, distance);
+    // One column step waits on the previous one, so a long candidate is scanned as two halves side by
+    // side. A match within the budget spans at most q + k bytes, so the second half starts that far before
+    // the middle and still sees every such match whole; its other values can only be too high, which the
+    // minimum ignores. An exact match (0) is found as well, since it spans q bytes.
+    if (maxEditDistance < n && 2 * span + 16 <= n) {
+        const std::int64_t half = (n + span + 1) / 2;
+        const std::int64_t secondStart = n - half;
+        BitParallelColumn first(query.size(), false);
+        BitParallelColumn second(query.size(), false);
+        std::int64_t firstDistance = q;
+        std::int64_t secondDistance = q;
+        for (std::int64_t t = 0; t < half; ++t) {
+            firstDistance += first.step(masks[candidate[static_cast<std::size_t>(t)]]);
+            secondDistance += second.step(masks[candidate[static_cast<std::size_t>(secondStart + t)]]);
+            best = std::min({best, firstDistance, secondDistance});
+        }
+    } else {
+        BitParallelColumn column(query.size(), false);
+        std::int64_t distance = q;
+        for (const std::uint8_t byte : candidate) {
+            distance += column.step(masks[byte]);
+            best = std::min(best, distance);
+        }
     }
+    if (best == 0)
+        return 0;
     if (best <= maxEditDistance)
         return best;
     return std::nullopt;

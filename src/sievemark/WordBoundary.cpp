@@ -3,9 +3,33 @@
 #include "sievemark/ScoringBuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace sievemark {
+
+namespace {
+
+// The boundary rule reads the current byte only to ask whether it is an upper-case letter, so per previous
+// byte two answers suffice: bit 0 for any other current byte, bit 1 for an upper-case one. A table lookup
+// instead of the rule's branches, which mispredict on mixed text.
+constexpr std::array<std::uint8_t, 256> makeBoundaryAnswers() {
+    std::array<std::uint8_t, 256> answers{};
+    for (unsigned prev = 0; prev < 256; ++prev) {
+        const auto p = static_cast<std::uint8_t>(prev);
+        answers[prev] = static_cast<std::uint8_t>((isWordBoundaryFromPrev(p, 'a') ? 1U : 0U) |
+                                                  (isWordBoundaryFromPrev(p, 'A') ? 2U : 0U));
+    }
+    return answers;
+}
+
+constexpr std::array<std::uint8_t, 256> boundaryAnswers = makeBoundaryAnswers();
+
+constexpr bool isUpperASCII(std::uint8_t byte) {
+    return byte >= 'A' && byte <= 'Z';
+}
+
+} // namespace
 
 bool isWordBoundary(std::int64_t at, ByteSpan bytes) {
     const auto count = static_cast<std::int64_t>(bytes.size());
@@ -30,9 +54,10 @@ std::uint64_t computeBoundaryMask(ByteSpan bytes) {
         return 0;
     std::uint64_t mask = 1;
     const std::size_t end = std::min<std::size_t>(bytes.size(), 64);
-    for (std::size_t i = 1; i < end; ++i)
-        if (isWordBoundaryFromPrev(bytes[i - 1], bytes[i]))
-            mask |= 1ULL << i;
+    for (std::size_t i = 1; i < end; ++i) {
+        const unsigned answer = boundaryAnswers[bytes[i - 1]] >> (isUpperASCII(bytes[i]) ? 1U : 0U);
+        mask |= static_cast<std::uint64_t>(answer & 1U) << i;
+    }
     return mask;
 }
 

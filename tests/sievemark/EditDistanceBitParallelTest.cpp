@@ -56,9 +56,8 @@ struct Shape {
 
 TEST(EditDistanceBitParallel, AgreesWithTheRecurrence) {
     const Shape shapes[] = {
-        {"short, three letters", 1, 8, 14, 3},
-        {"medium, two letters", 1, 20, 40, 2},
-        {"up to a full word, four letters", 40, 64, 90, 4},
+        {"short, three letters", 1, 8, 14, 3},          {"medium, two letters", 1, 20, 40, 2},
+        {"short query, long candidate", 1, 10, 120, 3}, {"up to a full word, four letters", 40, 64, 90, 4},
         {"full word exactly", 64, 64, 130, 3},
     };
     std::mt19937 random(20240611);
