@@ -165,7 +165,7 @@ std::optional<std::int64_t> substringEditDistanceBitParallel(ByteSpan query, Byt
     // side. A match within the budget spans at most q + k bytes, so the second half starts that far before
     // the middle and still sees every such match whole; its other values can only be too high, which the
     // minimum ignores. An exact match (0) is found as well, since it spans q bytes.
-    if (maxEditDistance < n && 2 * span + 16 <= n) {
+    if (maxEditDistance < n && 2 * span <= n) {
         const std::int64_t half = (n + span + 1) / 2;
         const std::int64_t secondStart = n - half;
         BitParallelColumn first(query.size(), false);

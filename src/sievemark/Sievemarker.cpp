@@ -177,13 +177,13 @@ bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
     if (state.cachedPositionCount < 0) {
         if (n == 0)
             return false;
-        std::size_t at = 0;
+        const std::uint8_t* at = scratch.candidate.data();
+        const std::uint8_t* const end = at + scratch.candidate.size();
         for (const std::uint8_t wanted : scratch.query) {
-            while (at < scratch.candidate.size() && scratch.candidate[at] != wanted)
-                ++at;
-            if (at == scratch.candidate.size())
+            const void* hit = std::memchr(at, wanted, static_cast<std::size_t>(end - at));
+            if (!hit)
                 return true;
-            ++at;
+            at = static_cast<const std::uint8_t*>(hit) + 1;
         }
     }
     const AlignmentBonus aligned = computeAlignmentIfNeeded(state, scratch);

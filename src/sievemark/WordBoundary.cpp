@@ -55,7 +55,8 @@ std::uint64_t computeBoundaryMask(ByteSpan bytes) {
     std::uint64_t mask = 1;
     const std::size_t end = std::min<std::size_t>(bytes.size(), 64);
     for (std::size_t i = 1; i < end; ++i) {
-        const unsigned answer = boundaryAnswers[bytes[i - 1]] >> (isUpperASCII(bytes[i]) ? 1U : 0U);
+        const unsigned answer =
+            static_cast<unsigned>(boundaryAnswers[bytes[i - 1]]) >> (isUpperASCII(bytes[i]) ? 1U : 0U);
         mask |= static_cast<std::uint64_t>(answer & 1U) << i;
     }
     return mask;
@@ -119,10 +120,13 @@ std::int64_t collectWordInitials(ByteSpan folded, std::uint64_t boundaryMask,
             growWordInitials(wordInitials, count);
         wordInitials[count++] = byte;
     };
-    const std::size_t low = std::min<std::size_t>(folded.size(), 64);
-    for (std::size_t i = 0; i < low; ++i)
-        if ((boundaryMask >> i) & 1U)
-            append(folded[i]);
+    // Visit only the set bits of the mask: words are few next to the bytes.
+    std::uint64_t starts =
+        folded.size() < 64 ? boundaryMask & ((std::uint64_t{1} << folded.size()) - 1) : boundaryMask;
+    while (starts != 0) {
+        append(folded[static_cast<std::size_t>(std::countr_zero(starts))]);
+        starts &= starts - 1;
+    }
     for (std::size_t i = 64; i < folded.size(); ++i)
         if (isWordBoundaryFromPrev(folded[i - 1], folded[i]))
             append(folded[i]);
