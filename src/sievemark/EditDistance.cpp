@@ -137,11 +137,15 @@ std::optional<std::int64_t> prefixEditDistanceBitParallel(ByteSpan query, ByteSp
     BitParallelColumn column(query.size(), true);
     std::int64_t distance = q;
     std::int64_t best = q;
-    for (std::int64_t j = 0; j < used; ++j) {
-        distance += column.step(masks[candidate[static_cast<std::size_t>(j)]]);
+    for (std::int64_t j = 1; j <= used; ++j) {
+        distance += column.step(masks[candidate[static_cast<std::size_t>(j - 1)]]);
         best = std::min(best, distance);
         if (best == 0)
             return 0;
+        // The distance falls by at most one per byte, so once even a match for every remaining byte cannot
+        // bring it within the budget, nothing later can change the answer.
+        if (maxEditDistance < best && maxEditDistance < distance - (used - j))
+            break;
     }
     if (best <= maxEditDistance)
         return best;
