@@ -131,6 +131,10 @@ void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch) {
     if (start < 0) {
         if (state.bestScore >= 0.7)
             return;
+        // Without an exact occurrence the distance is at least 1, which a short query only accepts at full
+        // length: no need to compute it otherwise.
+        if (q < 4 && n != q)
+            return;
         const std::optional<std::int64_t> distance = substringEditDistance(
             scratch.query, scratch.candidate, scratch.rows, state.effectiveMaxEditDistance);
         if (!distance)
