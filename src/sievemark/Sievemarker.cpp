@@ -23,19 +23,24 @@ std::int64_t countOf(std::size_t size) {
     return static_cast<std::int64_t>(size);
 }
 
-// Trigram windows of the candidate found in the query's sorted keys.
-std::int64_t countSharedSorted(ByteSpan candidate, const std::vector<std::uint32_t>& keys) {
+// Whether at least `needed` trigram windows of the candidate are among the query's keys; stops counting once
+// they are.
+bool sharesTrigrams(ByteSpan candidate, const FuzzyQuery& query, std::int64_t needed) {
+    const std::vector<std::uint32_t>& keys = query.sortedTrigrams();
+    if (needed <= 0)
+        return true;
     if (candidate.size() < 3 || keys.empty())
-        return 0;
+        return false;
+    const TrigramFilter& filter = query.trigramFilter();
     std::int64_t shared = 0;
     for (std::size_t i = 0; i + 2 < candidate.size(); ++i) {
         if (candidate[i] == ' ' || candidate[i + 1] == ' ' || candidate[i + 2] == ' ')
             continue;
-        if (std::binary_search(keys.begin(), keys.end(),
-                               trigramHash(candidate[i], candidate[i + 1], candidate[i + 2])))
-            ++shared;
+        const std::uint32_t key = trigramHash(candidate[i], candidate[i + 1], candidate[i + 2]);
+        if (filter.mayContain(key) && std::binary_search(keys.begin(), keys.end(), key) && ++shared >= needed)
+            return true;
     }
-    return shared;
+    return false;
 }
 
 // The scratch parts one edit-distance call works in.
@@ -304,8 +309,7 @@ Sievemarker::scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDi
         // Each edit breaks at most three windows.
         const std::int64_t allowed =
             3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
-        if (allowed < trigramCount &&
-            countSharedSorted(folded, query.sortedTrigrams()) < trigramCount - allowed)
+        if (allowed < trigramCount && !sharesTrigrams(folded, query, trigramCount - allowed))
             return std::nullopt;
     }
 
