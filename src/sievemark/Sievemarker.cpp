@@ -290,7 +290,11 @@ Sievemarker::scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDi
     if (c == 0 || c < query.minCandidateLength())
         return std::nullopt;
     const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(candidate);
-    if (std::popcount(query.charBitmask() & ~check.mask) > query.bitmaskTolerance())
+    // Most candidates hold every query character; the bit count (a library call on this target) is then
+    // not needed.
+    const std::uint64_t missing = query.charBitmask() & ~check.mask;
+    const std::int64_t tolerance = query.bitmaskTolerance();
+    if (tolerance < 0 || (missing != 0 && std::popcount(missing) > tolerance))
         return std::nullopt;
 
     editDistanceState.ensureCapacity(q);
