@@ -11,22 +11,50 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace {
 
-// Reads standard input in one go when it is a file, so the text is not copied while it grows.
-std::string readAll(std::FILE* in) {
-    std::string data;
-    struct stat info {};
-    if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        data.reserve(static_cast<std::size_t>(info.st_size) + 1);
-    std::vector<char> chunk(1 << 20);
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0)
-        data.append(chunk.data(), got);
-    return data;
-}
+// Standard input as one text: a regular file is mapped with its pages read in up front, since faulting them
+// in one by one or copying them costs more than scoring many queries; a pipe is read in chunks.
+class Input {
+public:
+    explicit Input(std::FILE* in) {
+        struct stat info {};
+        const int fd = fileno(in);
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* mapped = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
+                                MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                mapped_ = mapped;
+                size_ = static_cast<std::size_t>(info.st_size);
+                return;
+            }
+        }
+        std::vector<char> chunk(1 << 20);
+        std::size_t got = 0;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0)
+            read_.append(chunk.data(), got);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input() {
+        if (mapped_)
+            munmap(mapped_, size_);
+    }
+
+    std::string_view text() const {
+        if (mapped_)
+            return {static_cast<const char*>(mapped_), size_};
+        return read_;
+    }
+
+private:
+    void* mapped_ = nullptr;
+    std::size_t size_ = 0;
+    std::string read_;
+};
 
 int usage() {
     std::fputs("usage: sievemark-filter [--algorithm edit-distance|smith-waterman] QUERY < lines\n", stderr);
@@ -57,8 +85,11 @@ int main(int argc, char** argv) {
     if (!queryText)
         return usage();
 
-    const std::string input = readAll(stdin);
+    const Input source(stdin);
+    const std::string_view input = source.text();
     std::vector<std::string_view> lines;
+    // Counting first sizes the list once instead of copying it at every doubling.
+    lines.reserve(static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) + 1);
     for (std::size_t start = 0; start < input.size();) {
         const void* newline = std::memchr(input.data() + start, '\n', input.size() - start);
         const std::size_t end =

@@ -19,6 +19,22 @@ std::optional<std::int64_t> prefixEditDistance(ByteSpan query, ByteSpan candidat
 std::optional<std::int64_t> substringEditDistance(ByteSpan query, ByteSpan candidate,
                                                   EditDistanceState& state, std::int64_t maxEditDistance);
 
+// The same two distances by the row-by-row recurrence, for queries of any length. The functions above use
+// them for queries longer than 64 bytes.
+std::optional<std::int64_t> prefixEditDistanceByRows(ByteSpan query, ByteSpan candidate,
+                                                     EditDistanceState& state, std::int64_t maxEditDistance);
+std::optional<std::int64_t> substringEditDistanceByRows(ByteSpan query, ByteSpan candidate,
+                                                        EditDistanceState& state,
+                                                        std::int64_t maxEditDistance);
+
+// The same two distances with one 64-bit word per candidate byte, for queries of 1 to 64 bytes.
+std::optional<std::int64_t> prefixEditDistanceBitParallel(ByteSpan query, ByteSpan candidate,
+                                                          EditDistanceState& state,
+                                                          std::int64_t maxEditDistance);
+std::optional<std::int64_t> substringEditDistanceBitParallel(ByteSpan query, ByteSpan candidate,
+                                                             EditDistanceState& state,
+                                                             std::int64_t maxEditDistance);
+
 // 1 - d / q, softened by the prefix or substring weight; never below 0.
 double normalizedScore(std::int64_t editDistance, std::int64_t queryLength, MatchKind kind,
                        const EditDistanceConfig& config);

@@ -64,6 +64,8 @@ FuzzyQuery::FuzzyQuery(std::string original, std::vector<std::uint8_t> lowercase
     }
     sortedTrigrams_.assign(trigrams_.begin(), trigrams_.end());
     std::sort(sortedTrigrams_.begin(), sortedTrigrams_.end());
+    for (const std::uint32_t key : sortedTrigrams_)
+        trigramFilter_.insert(key);
 }
 
 bool operator==(const FuzzyQuery& a, const FuzzyQuery& b) {

@@ -41,6 +41,7 @@ public:
 
     // Trigram keys sorted, for the per-candidate filter (derived from trigrams()).
     const std::vector<std::uint32_t>& sortedTrigrams() const { return sortedTrigrams_; }
+    const TrigramFilter& trigramFilter() const { return trigramFilter_; }
 
     friend bool operator==(const FuzzyQuery& a, const FuzzyQuery& b);
 
@@ -57,6 +58,7 @@ private:
     std::int64_t maxSmithWatermanScore_ = 0;
     std::vector<QueryAtom> atoms_;
     std::vector<std::uint32_t> sortedTrigrams_;
+    TrigramFilter trigramFilter_;
 };
 
 } // namespace sievemark

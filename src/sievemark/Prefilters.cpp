@@ -52,9 +52,19 @@ std::uint64_t computeCharBitmask(ByteSpan folded) {
 }
 
 CharBitmaskCheck computeCharBitmaskWithASCIICheck(ByteSpan raw) {
-    std::uint64_t all = 0;
-    for (const std::uint8_t byte : raw)
-        all |= lookup[byte];
+    // Four independent chains of ORs, so the loop is not held up waiting on the previous OR.
+    std::uint64_t lanes[4] = {0, 0, 0, 0};
+    const std::size_t n = raw.size();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        lanes[0] |= lookup[raw[i]];
+        lanes[1] |= lookup[raw[i + 1]];
+        lanes[2] |= lookup[raw[i + 2]];
+        lanes[3] |= lookup[raw[i + 3]];
+    }
+    for (; i < n; ++i)
+        lanes[0] |= lookup[raw[i]];
+    const std::uint64_t all = lanes[0] | lanes[1] | lanes[2] | lanes[3];
     if (all & (1ULL << 63))
         return {computeCharBitmaskCaseInsensitive(raw), false};
     return {all, true};

@@ -59,6 +59,22 @@ void EditDistanceState::rotateRows() {
     std::swap(prevRow, prevPrevRow); // prev = old row, prevPrev = old prev
 }
 
+const std::array<std::uint64_t, 256>&
+EditDistanceState::patternMasksFor(std::span<const std::uint8_t> query) {
+    const std::size_t q = std::min(query.size(), patternQuery.size());
+    if (patternLength == q &&
+        std::equal(query.begin(), query.begin() + static_cast<std::ptrdiff_t>(q), patternQuery.begin()))
+        return patternMasks;
+    for (std::size_t i = 0; i < patternLength; ++i)
+        patternMasks[patternQuery[i]] = 0;
+    for (std::size_t i = 0; i < q; ++i) {
+        patternQuery[i] = query[i];
+        patternMasks[query[i]] |= std::uint64_t{1} << i;
+    }
+    patternLength = q;
+    return patternMasks;
+}
+
 AlignmentState::AlignmentState(std::int64_t maxQueryLength, std::int64_t maxCandidateLength)
     : traceback(sizeOf(product(std::max<std::int64_t>(maxQueryLength, 0),
                                std::max<std::int64_t>(maxCandidateLength, 0))),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -40,6 +41,12 @@ struct EditDistanceState {
     std::vector<std::int64_t> prevRow;
     std::vector<std::int64_t> prevPrevRow;
 
+    // Bit i of patternMasks[b] is set when query byte i is b, for the bit-parallel distances of queries of
+    // up to 64 bytes. Kept with the query it was built for, so a search builds it once, not per candidate.
+    std::array<std::uint64_t, 256> patternMasks{};
+    std::array<std::uint8_t, 64> patternQuery{};
+    std::size_t patternLength = 0;
+
     EditDistanceState() = default;
     explicit EditDistanceState(std::int64_t maxQueryLength);
 
@@ -48,6 +55,9 @@ struct EditDistanceState {
 
     // The oldest row becomes the new current row; nothing is copied or cleared.
     void rotateRows();
+
+    // patternMasks for this query (at most 64 bytes), rebuilt only when it differs from the last one.
+    const std::array<std::uint64_t, 256>& patternMasksFor(std::span<const std::uint8_t> query);
 };
 
 // Traceback of the optimal alignment: cell (j, i) at index j x tracebackWidth + i; 0 = no match ends here,

@@ -23,19 +23,24 @@ std::int64_t countOf(std::size_t size) {
     return static_cast<std::int64_t>(size);
 }
 
-// Trigram windows of the candidate found in the query's sorted keys.
-std::int64_t countSharedSorted(ByteSpan candidate, const std::vector<std::uint32_t>& keys) {
+// Whether at least `needed` trigram windows of the candidate are among the query's keys; stops counting once
+// they are.
+bool sharesTrigrams(ByteSpan candidate, const FuzzyQuery& query, std::int64_t needed) {
+    const std::vector<std::uint32_t>& keys = query.sortedTrigrams();
+    if (needed <= 0)
+        return true;
     if (candidate.size() < 3 || keys.empty())
-        return 0;
+        return false;
+    const TrigramFilter& filter = query.trigramFilter();
     std::int64_t shared = 0;
     for (std::size_t i = 0; i + 2 < candidate.size(); ++i) {
         if (candidate[i] == ' ' || candidate[i + 1] == ' ' || candidate[i + 2] == ' ')
             continue;
-        if (std::binary_search(keys.begin(), keys.end(),
-                               trigramHash(candidate[i], candidate[i + 1], candidate[i + 2])))
-            ++shared;
+        const std::uint32_t key = trigramHash(candidate[i], candidate[i + 1], candidate[i + 2]);
+        if (filter.mayContain(key) && std::binary_search(keys.begin(), keys.end(), key) && ++shared >= needed)
+            return true;
     }
-    return shared;
+    return false;
 }
 
 // The scratch parts one edit-distance call works in.
@@ -131,6 +136,10 @@ void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch) {
     if (start < 0) {
         if (state.bestScore >= 0.7)
             return;
+        // Without an exact occurrence the distance is at least 1, which a short query only accepts at full
+        // length: no need to compute it otherwise.
+        if (q < 4 && n != q)
+            return;
         const std::optional<std::int64_t> distance = substringEditDistance(
             scratch.query, scratch.candidate, scratch.rows, state.effectiveMaxEditDistance);
         if (!distance)
@@ -177,13 +186,13 @@ bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
     if (state.cachedPositionCount < 0) {
         if (n == 0)
             return false;
-        std::size_t at = 0;
+        const std::uint8_t* at = scratch.candidate.data();
+        const std::uint8_t* const end = at + scratch.candidate.size();
         for (const std::uint8_t wanted : scratch.query) {
-            while (at < scratch.candidate.size() && scratch.candidate[at] != wanted)
-                ++at;
-            if (at == scratch.candidate.size())
+            const void* hit = std::memchr(at, wanted, static_cast<std::size_t>(end - at));
+            if (!hit)
                 return true;
-            ++at;
+            at = static_cast<const std::uint8_t*>(hit) + 1;
         }
     }
     const AlignmentBonus aligned = computeAlignmentIfNeeded(state, scratch);
@@ -281,7 +290,11 @@ Sievemarker::scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDi
     if (c == 0 || c < query.minCandidateLength())
         return std::nullopt;
     const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(candidate);
-    if (std::popcount(query.charBitmask() & ~check.mask) > query.bitmaskTolerance())
+    // Most candidates hold every query character; the bit count (a library call on this target) is then
+    // not needed.
+    const std::uint64_t missing = query.charBitmask() & ~check.mask;
+    const std::int64_t tolerance = query.bitmaskTolerance();
+    if (tolerance < 0 || (missing != 0 && std::popcount(missing) > tolerance))
         return std::nullopt;
 
     editDistanceState.ensureCapacity(q);
@@ -300,8 +313,7 @@ Sievemarker::scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDi
         // Each edit breaks at most three windows.
         const std::int64_t allowed =
             3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
-        if (allowed < trigramCount &&
-            countSharedSorted(folded, query.sortedTrigrams()) < trigramCount - allowed)
+        if (allowed < trigramCount && !sharesTrigrams(folded, query, trigramCount - allowed))
             return std::nullopt;
     }
 

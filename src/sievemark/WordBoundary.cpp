@@ -3,9 +3,33 @@
 #include "sievemark/ScoringBuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace sievemark {
+
+namespace {
+
+// The boundary rule reads the current byte only to ask whether it is an upper-case letter, so per previous
+// byte two answers suffice: bit 0 for any other current byte, bit 1 for an upper-case one. A table lookup
+// instead of the rule's branches, which mispredict on mixed text.
+constexpr std::array<std::uint8_t, 256> makeBoundaryAnswers() {
+    std::array<std::uint8_t, 256> answers{};
+    for (unsigned prev = 0; prev < 256; ++prev) {
+        const auto p = static_cast<std::uint8_t>(prev);
+        answers[prev] = static_cast<std::uint8_t>((isWordBoundaryFromPrev(p, 'a') ? 1U : 0U) |
+                                                  (isWordBoundaryFromPrev(p, 'A') ? 2U : 0U));
+    }
+    return answers;
+}
+
+constexpr std::array<std::uint8_t, 256> boundaryAnswers = makeBoundaryAnswers();
+
+constexpr bool isUpperASCII(std::uint8_t byte) {
+    return byte >= 'A' && byte <= 'Z';
+}
+
+} // namespace
 
 bool isWordBoundary(std::int64_t at, ByteSpan bytes) {
     const auto count = static_cast<std::int64_t>(bytes.size());
@@ -30,9 +54,11 @@ std::uint64_t computeBoundaryMask(ByteSpan bytes) {
         return 0;
     std::uint64_t mask = 1;
     const std::size_t end = std::min<std::size_t>(bytes.size(), 64);
-    for (std::size_t i = 1; i < end; ++i)
-        if (isWordBoundaryFromPrev(bytes[i - 1], bytes[i]))
-            mask |= 1ULL << i;
+    for (std::size_t i = 1; i < end; ++i) {
+        const unsigned answer =
+            static_cast<unsigned>(boundaryAnswers[bytes[i - 1]]) >> (isUpperASCII(bytes[i]) ? 1U : 0U);
+        mask |= static_cast<std::uint64_t>(answer & 1U) << i;
+    }
     return mask;
 }
 
@@ -94,10 +120,13 @@ std::int64_t collectWordInitials(ByteSpan folded, std::uint64_t boundaryMask,
             growWordInitials(wordInitials, count);
         wordInitials[count++] = byte;
     };
-    const std::size_t low = std::min<std::size_t>(folded.size(), 64);
-    for (std::size_t i = 0; i < low; ++i)
-        if ((boundaryMask >> i) & 1U)
-            append(folded[i]);
+    // Visit only the set bits of the mask: words are few next to the bytes.
+    std::uint64_t starts =
+        folded.size() < 64 ? boundaryMask & ((std::uint64_t{1} << folded.size()) - 1) : boundaryMask;
+    while (starts != 0) {
+        append(folded[static_cast<std::size_t>(std::countr_zero(starts))]);
+        starts &= starts - 1;
+    }
     for (std::size_t i = 64; i < folded.size(); ++i)
         if (isWordBoundaryFromPrev(folded[i - 1], folded[i]))
             append(folded[i]);
