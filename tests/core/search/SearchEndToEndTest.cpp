@@ -58,6 +58,49 @@ TEST_F(SearchEndToEndTest, RealQueriesFindTheRightEntryFirst) {
     }
 }
 
+TEST_F(SearchEndToEndTest, EveryKeystrokeOfATypedQueryKeepsTheEntryInView) {
+    struct Row {
+        QString typed;
+        QString entry;
+        std::size_t firstKeystrokeAtTop; // from this many characters on it must lead
+    };
+    const Row rows[] = {
+        {u"docker ps"_qs, u"List running containers"_qs, 6},
+        {u"login fails"_qs, u"Login fails after update"_qs, 5},
+        {u"rsync"_qs, u"Nightly backup"_qs, 5}, // a word of the script: whole tokens only
+        {u"BUG-4711"_qs, u"Login fails after update"_qs, 8},
+    };
+    for (const Row& row : rows) {
+        for (qsizetype typed = 1; typed <= row.typed.size(); ++typed) {
+            const QString query = row.typed.left(typed);
+            SCOPED_TRACE(query.toStdString());
+            const std::vector<SearchResult> results = store->search(query);
+            if (static_cast<std::size_t>(typed) >= row.firstKeystrokeAtTop) {
+                ASSERT_FALSE(results.empty());
+                EXPECT_EQ(results.front().item.name, row.entry);
+            }
+        }
+    }
+}
+
+TEST_F(SearchEndToEndTest, CopiesLiftAnEntryAndARescanKeepsThem) {
+    // The empty query lists by usage, so a few copies are enough to reorder it.
+    const std::vector<SearchResult> before = store->search(QString(), 100);
+    ASSERT_GE(before.size(), 2u);
+    const QString lifted = before.back().item.sourcePath;
+    for (int copy = 0; copy < 5; ++copy)
+        store->recordCopy(before.back().id);
+    EXPECT_EQ(store->search(QString()).front().item.sourcePath, lifted);
+
+    // A rescan gives every entry a new id; the copies follow the file.
+    MarkdownImporter importer(MarkdownParser(), store);
+    importer.importDirectory(QStringLiteral(TAVRINE_TEST_DATA_DIR "/library"));
+    const std::vector<SearchResult> after = store->search(QString());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front().item.sourcePath, lifted);
+    EXPECT_NE(after.front().id, before.back().id);
+}
+
 TEST_F(SearchEndToEndTest, NonsenseFindsNothingAndTheEmptyQueryListsEverything) {
     EXPECT_TRUE(store->search(u"qqqqzzzz"_qs).empty());
     EXPECT_TRUE(store->search(u"@nosuchtag"_qs).empty());
