@@ -26,21 +26,22 @@ std::vector<SearchResult> resultsOf(const std::vector<RankedSearchCandidate>& ra
 // One entry the ranker accepted, before it becomes a result.
 struct Ranked {
     const TavrineItem* item = nullptr;
-    SearchRanker::RankedItem ranked;
+    SearchRanker::ItemRanker::Verdict verdict;
     SearchCandidateSet::Entry candidate;
 };
 
 // Higher score first, then name in the user's locale ignoring case; 0 when these two tie.
 int scoreAndNameOrder(const Ranked& a, const Ranked& b) {
-    if (a.ranked.score != b.ranked.score)
-        return a.ranked.score > b.ranked.score ? -1 : 1;
+    if (a.verdict.score != b.verdict.score)
+        return a.verdict.score > b.verdict.score ? -1 : 1;
     return text::compareLocalizedCaseInsensitive(a.item->name, b.item->name);
 }
 
-// The first `limit` of the list in the order `less`, which must be total. Only these few become
-// results, so a long candidate list costs no copies of its entries.
+// The first `limit` of the list in the order `less`, which must be total. Only these few are
+// explained and become results, so a long candidate list costs no display texts or copies.
 template <typename Less>
-std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std::int64_t limit, Less less) {
+std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, SearchRanker::ItemRanker& ranker,
+                                               std::int64_t limit, Less less) {
     std::vector<std::size_t> order(ranked.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -50,10 +51,11 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std:
     std::vector<RankedSearchCandidate> results;
     results.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
-        Ranked& entry = ranked[order[i]];
+        const Ranked& entry = ranked[order[i]];
         const TavrineItem& item = *entry.item;
-        results.push_back({SearchResult{item.id, item, entry.ranked.score,
-                                        std::move(entry.ranked.matchedText), std::move(entry.ranked.matches)},
+        SearchRanker::RankedItem explained = ranker.explain(item, entry.verdict);
+        results.push_back({SearchResult{item.id, item, explained.score, std::move(explained.matchedText),
+                                        std::move(explained.matches)},
                            SearchCandidate{item.id, entry.candidate.score, entry.candidate.sources}});
     }
     return results;
@@ -233,6 +235,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         const QHash<QString, SearchUsageSnapshot> usage = metadataStore_.usageSnapshots(ids);
         const Timestamp now = time::now();
 
+        SearchRanker::ItemRanker ranker(plan);
         std::vector<Ranked> accepted;
         accepted.reserve(candidates.size());
         for (const SearchCandidateSet::Entry& entry : candidates.entries()) {
@@ -240,14 +243,14 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
             if (!item)
                 continue;
             const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
-            std::optional<SearchRanker::RankedItem> rankedItem =
-                SearchRanker::rank(*item, plan, entry.score, usageScore);
-            if (!rankedItem || rankedItem->matches.empty())
+            const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
+                ranker.judge(*item, entry.score, usageScore);
+            if (!verdict || verdict->strongestCount == 0)
                 continue;
-            accepted.push_back({item, std::move(*rankedItem), entry});
+            accepted.push_back({item, *verdict, entry});
         }
         // Score, name, then ID: no two results tie.
-        ranked = bestResults(accepted, effectiveLimit, [&](std::size_t a, std::size_t b) {
+        ranked = bestResults(accepted, ranker, effectiveLimit, [&](std::size_t a, std::size_t b) {
             if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
                 return order < 0;
             return text::codePointLess(accepted[a].item->id, accepted[b].item->id);
@@ -279,18 +282,18 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
     const Timestamp now = time::now();
 
     const SearchQueryPlan emptyPlan;
+    SearchRanker::ItemRanker ranker(emptyPlan);
     std::vector<Ranked> accepted;
     accepted.reserve(items.size());
     for (const TavrineItem* item : items) {
         const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
-        std::optional<SearchRanker::RankedItem> rankedItem =
-            SearchRanker::rank(*item, emptyPlan, 0, usageScore);
         // Without query text there are no matches; the entry is listed all the same.
-        if (rankedItem)
-            accepted.push_back({item, std::move(*rankedItem), {}});
+        if (const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
+                ranker.judge(*item, 0, usageScore))
+            accepted.push_back({item, *verdict, {}});
     }
     // Score, name, then the listing order.
-    return bestResults(accepted, limit, [&](std::size_t a, std::size_t b) {
+    return bestResults(accepted, ranker, limit, [&](std::size_t a, std::size_t b) {
         if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
             return order < 0;
         return a < b;

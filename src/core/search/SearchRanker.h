@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +89,57 @@ double evidenceScore(const std::vector<ScoredMatch>& matches);
 
 // The line shown for a result under the entry's name.
 QString matchedText(const TavrineItem& item, const std::vector<SearchMatch>& matches);
+
+// One searchable text of an entry as the ranking reads it: which kind, and which alias or command
+// variant when the entry has several.
+struct RankedText {
+    enum class Kind : std::uint8_t {
+        bugID,
+        name,
+        alias,
+        displayLabel,
+        tags,
+        topics,
+        variantName,
+        variantCommand,
+        variantOutput,
+        command,
+        scriptLanguage,
+        script,
+        description,
+        workaround,
+        resolution,
+        expectedOutput,
+        notes,
+    };
+    Kind kind = Kind::name;
+    std::uint32_t index = 0;
+};
+
+// Ranks many entries against one plan. Judging an entry gives its score and which texts hold its
+// strongest matches; only the entries that are kept are then explained with display texts. The
+// plan is prepared once and buffers are reused, so judging allocates nothing once warm for entries
+// of ASCII text. rank() is judge() then explain(). The plan must outlive the ranker.
+class ItemRanker {
+public:
+    struct Verdict {
+        double score = 0;
+        std::array<RankedText, 8> strongest{}; // the kept matches, strongest first
+        std::size_t strongestCount = 0;
+    };
+
+    explicit ItemRanker(const SearchQueryPlan& plan);
+    ItemRanker(const ItemRanker&) = delete;
+    ItemRanker& operator=(const ItemRanker&) = delete;
+    ~ItemRanker();
+
+    std::optional<Verdict> judge(const TavrineItem& item, double backendScore, double usageScore);
+    RankedItem explain(const TavrineItem& item, const Verdict& verdict);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace SearchRanker
 } // namespace tavrine

@@ -38,6 +38,11 @@ QStringList queryTokens(QStringView text);
 // The token first, then longer variants before shorter, equal lengths in code-point order.
 QStringList variants(QStringView token);
 
+// Whether a character (a grapheme cluster) belongs to a token: decided by its first code point.
+bool isTokenCharacter(QStringView character);
+// A raw run as a token: without leading and trailing "-" and "_", lower-cased and composed.
+QString normalizedToken(QStringView raw);
+
 // Pieces between "-" and "_", in order, none empty.
 QStringList splitParts(QStringView token);
 // The English suffix forms of a token (plural and "ing"/"ed"), each of at least 3 characters.
