@@ -98,45 +98,15 @@ bool containsLoweredCharacters(QStringView text, QStringView loweredNeedle,
     return false;
 }
 
-// Levenshtein distance between a stretch of ASCII text (compared lower-cased) and the query's
-// characters, or `allowance + 1` as soon as a whole row of the table exceeds the allowance: the
-// caller only asks whether the distance is within it.
-std::int64_t boundedDistance(QStringView text, text::TextRange stretch, const std::vector<char16_t>& symbols,
-                             std::int64_t allowance, std::vector<std::int64_t>& rows) {
-    const size_t columns = symbols.size() + 1;
-    rows.resize(2 * columns);
-    std::int64_t* previous = rows.data();
-    std::int64_t* current = rows.data() + columns;
-    for (size_t j = 0; j < columns; ++j)
-        previous[j] = static_cast<std::int64_t>(j);
-    const char16_t* units = text.utf16();
-    for (qsizetype i = stretch.lower; i < stretch.upper; ++i) {
-        const char16_t unit = asciiLower(units[i]);
-        current[0] = i - stretch.lower + 1;
-        std::int64_t rowMinimum = current[0];
-        for (size_t j = 1; j < columns; ++j) {
-            const std::int64_t substitution = previous[j - 1] + (unit == symbols[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-            rowMinimum = std::min(rowMinimum, current[j]);
-        }
-        if (rowMinimum > allowance)
-            return allowance + 1;
-        std::swap(previous, current);
-    }
-    return previous[columns - 1];
-}
-
 } // namespace
 
 FieldMatcher::FieldMatcher(const SearchQueryPlan& plan, Path path)
     : plan_(plan)
     , path_(path) {
     for (const SearchQueryPlan::Token& token : plan.tokens) {
-        PreparedToken prepared;
-        prepared.text = token.text;
+        PreparedToken prepared{token.text};
         prepared.ascii = text::isAscii(token.text);
-        prepared.composed = composedCharacters(token.text);
-        prepared.characters = static_cast<qsizetype>(prepared.composed.size());
+        prepared.characters = prepared.near.characters();
         for (const QString& variant : token.variants) {
             if (variant == token.text || text::Graphemes::count(variant) < variantMinimumLength)
                 continue;
@@ -146,11 +116,6 @@ FieldMatcher::FieldMatcher(const SearchQueryPlan& plan, Path path)
         prepared.longEnough = prepared.characters >= substringMinimumLength;
         prepared.folded = text::foldForSearch(token.text);
         prepared.foldedAscii = text::isAscii(prepared.folded);
-        prepared.allowance = prepared.characters < 6 ? 1 : 2;
-        for (const QString& character : prepared.composed)
-            prepared.asciiSymbols.push_back(character.size() == 1 && character[0].unicode() < 0x80
-                                                ? character[0].unicode()
-                                                : noAsciiUnit);
         tokens_.push_back(std::move(prepared));
     }
     phraseSearch_ = text::Graphemes::count(plan.lowerText) >= phraseMinimumLength;
@@ -268,7 +233,7 @@ bool FieldMatcher::matchInPlace(QStringView text, Found& found) {
         }
     }
 
-    found.phraseBonus = phraseSearch_ && containsLowerText(trimmed, ascii);
+    found.phraseBonus = phraseSearch_ && containsLowerText(trimmed, ascii, found.phraseMatched);
     return true;
 }
 
@@ -363,33 +328,32 @@ std::optional<text::TextRange> FieldMatcher::foldSearch(QStringView trimmed, boo
 
 std::optional<text::TextRange> FieldMatcher::approximate(QStringView trimmed, const PreparedToken& token) {
     for (const TextToken& candidate : textTokens_) {
-        if (candidate.normalized >= 0) {
-            const std::vector<QString> characters =
-                composedCharacters(normalizedTokens_[static_cast<size_t>(candidate.normalized)]);
-            if (std::abs(static_cast<qsizetype>(characters.size()) - token.characters) <= token.allowance &&
-                characterDistance(characters, token.composed) <= token.allowance)
-                return candidate.run;
-            continue;
-        }
-        if (std::abs(candidate.token.length() - token.characters) > token.allowance)
-            continue;
-        if (boundedDistance(trimmed, candidate.token, token.asciiSymbols, token.allowance, distanceRows_) <=
-            token.allowance)
+        const bool near =
+            candidate.normalized >= 0
+                ? token.near.isNear(normalizedTokens_[static_cast<size_t>(candidate.normalized)])
+                : token.near.isNearAscii(trimmed, candidate.token, distanceRows_);
+        if (near)
             return candidate.run;
     }
     return std::nullopt;
 }
 
 // Whether the lower-cased, composed text holds the query text as a run of whole characters.
-bool FieldMatcher::containsLowerText(QStringView trimmed, bool ascii) const {
+// `phraseFound` says whether the folded query text was found in the folded text.
+bool FieldMatcher::containsLowerText(QStringView trimmed, bool ascii, bool phraseFound) const {
+    if (!lowerTextAscii_)
+        return !ascii && containsAnyway(trimmed);
+    // An ASCII query text is looked for in place; where it is found so, it is found folded too
+    // (ASCII folds to lower case where it stands), so a phrase not found settles it. That holds
+    // unless lower-casing and composing turns some other character of the text into ASCII.
     if (ascii)
-        return lowerTextAscii_ && containsLoweredCharacters(trimmed, plan_.lowerText, nullptr);
-    // An ASCII query text can be looked for in place unless lower-casing and composing turns some
-    // other character of the text into ASCII.
-    const bool inPlace = lowerTextAscii_ && std::none_of(trimmed.begin(), trimmed.end(),
-                                                         [](QChar c) { return becomesAscii(c.unicode()); });
-    if (inPlace)
-        return containsLoweredCharacters(trimmed, plan_.lowerText, &graphemes_);
+        return phraseFound && containsLoweredCharacters(trimmed, plan_.lowerText, nullptr);
+    if (std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return becomesAscii(c.unicode()); }))
+        return containsAnyway(trimmed);
+    return phraseFound && containsLoweredCharacters(trimmed, plan_.lowerText, &graphemes_);
+}
+
+bool FieldMatcher::containsAnyway(QStringView trimmed) const {
     return text::containsCharacters(text::lower(trimmed.toString()), plan_.lowerText);
 }
 
@@ -433,10 +397,7 @@ bool FieldMatcher::matchGeneral(QStringView text, Found& found) {
             hit = text::foldSearch(trimmed, token.text);
         if (!hit && token.longEnough) {
             for (const SearchTokenizer::TokenRange& candidate : textTokens) {
-                const std::vector<QString> characters = composedCharacters(candidate.token);
-                if (std::abs(static_cast<qsizetype>(characters.size()) - token.characters) > token.allowance)
-                    continue;
-                if (characterDistance(characters, token.composed) <= token.allowance) {
+                if (token.near.isNear(candidate.token)) {
                     hit = candidate.range;
                     break;
                 }

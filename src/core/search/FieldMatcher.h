@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/search/CharacterDistance.h"
 #include "core/search/SearchQueryPlan.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
@@ -47,7 +48,12 @@ public:
 
 private:
     struct PreparedToken {
+        explicit PreparedToken(const QString& token)
+            : text(token)
+            , near(token) {}
+
         QString text;
+        NearWord near; // the approximate stage
         bool ascii = false;
         qsizetype characters = 0;
         std::vector<QString> prefixVariants; // the other variants of at least 3 characters, in order
@@ -55,11 +61,6 @@ private:
         bool longEnough = false; // substring and approximate stages
         QString folded;          // for the substring stage
         bool foldedAscii = false;
-        std::int64_t allowance = 1;
-        // Characters for the edit distance: composed grapheme clusters, and the same as units where
-        // an ASCII text could equal them (any other character can never equal an ASCII one).
-        std::vector<QString> composed;
-        std::vector<char16_t> asciiSymbols;
     };
     // A token of a text: its raw run, and either where its ASCII token lies in the text (compared
     // lower-cased in place) or the index of its normalised form.
@@ -91,7 +92,8 @@ private:
     std::optional<text::TextRange> foldSearch(QStringView trimmed, bool ascii, const QString& folded,
                                               bool foldedAscii);
     std::optional<text::TextRange> approximate(QStringView trimmed, const PreparedToken& token);
-    bool containsLowerText(QStringView trimmed, bool ascii) const;
+    bool containsLowerText(QStringView trimmed, bool ascii, bool phraseFound) const;
+    bool containsAnyway(QStringView trimmed) const;
 
     const SearchQueryPlan& plan_;
     Path path_;

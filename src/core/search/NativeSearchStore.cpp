@@ -228,17 +228,27 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         if (candidates.isEmpty())
             return {};
 
-        QStringList ids;
-        ids.reserve(static_cast<qsizetype>(candidates.size()));
+        // Entries that cannot cover enough tokens are not ranked; an exact hit (such as a bug ID,
+        // which covers every token) always is.
+        const std::optional<ItemSlotSet> coverable = SearchCandidateStages::coverableEntries(index, plan);
+        std::vector<SearchCandidateSet::Entry> ranking;
+        ranking.reserve(candidates.size());
         for (const SearchCandidateSet::Entry& entry : candidates.entries())
+            if (!coverable || coverable->contains(entry.slot) ||
+                entry.sources.contains(CandidateSource::exact))
+                ranking.push_back(entry);
+
+        QStringList ids;
+        ids.reserve(static_cast<qsizetype>(ranking.size()));
+        for (const SearchCandidateSet::Entry& entry : ranking)
             ids.append(index.itemID(entry.slot));
         const QHash<QString, SearchUsageSnapshot> usage = metadataStore_.usageSnapshots(ids);
         const Timestamp now = time::now();
 
         SearchRanker::ItemRanker ranker(plan);
         std::vector<Ranked> accepted;
-        accepted.reserve(candidates.size());
-        for (const SearchCandidateSet::Entry& entry : candidates.entries()) {
+        accepted.reserve(ranking.size());
+        for (const SearchCandidateSet::Entry& entry : ranking) {
             const TavrineItem* item = index.item(entry.slot);
             if (!item)
                 continue;

@@ -82,6 +82,41 @@ QString normalizedToken(QStringView run) {
     return text::isAscii(lowered) ? lowered : text::nfc(lowered);
 }
 
+bool foldsWithinTokens(QStringView text) {
+    if (text::isAscii(text))
+        return true;
+    const auto isWordUnit = [](char32_t codePoint) {
+        return codePoint < 0x80 ? isAsciiTokenUnit(static_cast<char16_t>(codePoint))
+                                : QChar::isLetterOrNumber(codePoint);
+    };
+    const auto holdsWordUnit = [&](const QString& folded) {
+        const QList<uint> codePoints = folded.toUcs4();
+        return std::any_of(codePoints.begin(), codePoints.end(), isWordUnit);
+    };
+    const text::Graphemes graphemes(text);
+    qsizetype runStart = -1;
+    for (qsizetype i = 0; i <= graphemes.count(); ++i) {
+        const bool inToken = i < graphemes.count() && isTokenCharacter(graphemes.at(i));
+        if (inToken) {
+            if (runStart < 0)
+                runStart = graphemes.offset(i);
+            continue;
+        }
+        if (runStart >= 0) {
+            const QStringView run = text.mid(runStart, graphemes.offset(i) - runStart);
+            runStart = -1;
+            const QStringView stripped = stripJoiners(run);
+            if (!text::isAscii(stripped) &&
+                text::foldForSearch(stripped) != text::foldForSearch(normalizedToken(run)))
+                return false;
+        }
+        if (i < graphemes.count() && !text::isAscii(graphemes.at(i)) &&
+            holdsWordUnit(text::foldForSearch(graphemes.at(i))))
+            return false;
+    }
+    return true;
+}
+
 void tokenRuns(QStringView text, std::vector<text::TextRange>& runs) {
     runs.clear();
     if (text::isAscii(text)) {
