@@ -116,19 +116,24 @@ FieldMatcher::FieldMatcher(const SearchQueryPlan& plan, Path path)
         prepared.longEnough = prepared.characters >= substringMinimumLength;
         prepared.folded = text::foldForSearch(token.text);
         prepared.foldedAscii = text::isAscii(prepared.folded);
+        prepared.foldedIsWord = SearchTokenizer::isFoldedWord(prepared.folded);
         tokens_.push_back(std::move(prepared));
     }
     phraseSearch_ = text::Graphemes::count(plan.lowerText) >= phraseMinimumLength;
     phraseFolded_ = text::foldForSearch(plan.lowerText);
     phraseFoldedAscii_ = text::isAscii(phraseFolded_);
+    phraseFoldedIsWord_ = SearchTokenizer::isFoldedWord(phraseFolded_);
+    classifying_ = tokens_.size() <= mostClassifiedTokens;
     lowerTextAscii_ = text::isAscii(plan.lowerText);
 }
 
-std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight, bool exactOverride) {
+std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight, bool exactOverride,
+                                                 bool foldsWithinTokens) {
     ranges_.clear();
     matched_.clear();
     Found found;
-    const bool nonBlank = path_ == Path::fastest ? matchInPlace(text, found) : matchGeneral(text, found);
+    const bool nonBlank =
+        path_ == Path::fastest ? matchInPlace(text, found, foldsWithinTokens) : matchGeneral(text, found);
     if (!nonBlank)
         return std::nullopt;
 
@@ -178,7 +183,7 @@ std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight
     return FieldEvidence{score, found.phraseMatched};
 }
 
-bool FieldMatcher::matchInPlace(QStringView text, Found& found) {
+bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithinTokens) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin].isSpace())
@@ -189,44 +194,78 @@ bool FieldMatcher::matchInPlace(QStringView text, Found& found) {
         return false;
     const QStringView trimmed = text.mid(begin, end - begin);
     found.trimmedLength = trimmed.size();
-    const bool ascii = text::isAscii(trimmed);
+    bool ascii = true;
+    turnsAscii_ = false;
+    for (const QChar unit : trimmed) {
+        if (unit.unicode() >= 0x80) {
+            ascii = false;
+            turnsAscii_ = turnsAscii_ || becomesAscii(unit.unicode());
+        }
+    }
     if (ascii)
         asciiTokens(trimmed);
     else
         mixedTokens(trimmed);
     foldedReady_ = false;
+    if (classifying_)
+        classifyWords(trimmed);
+    const auto firstWith = [&](std::uint16_t WordClass::*stage,
+                               std::uint16_t bit) -> std::optional<text::TextRange> {
+        for (size_t w = 0; w < textTokens_.size(); ++w)
+            if ((textClasses_[w].*stage & bit) != 0)
+                return textTokens_[w].run;
+        return std::nullopt;
+    };
 
     if (phraseSearch_) {
-        if (const auto range = foldSearch(trimmed, ascii, phraseFolded_, phraseFoldedAscii_)) {
-            ranges_.push_back(*range);
-            found.phraseMatched = true;
+        const bool mayHold = !classifying_ || !foldsWithinTokens || !phraseFoldedIsWord_ ||
+                             std::any_of(textClasses_.begin(), textClasses_.end(),
+                                         [](const WordClass& word) { return word.holdsPhrase; });
+        if (mayHold) {
+            if (const auto range = foldSearch(trimmed, ascii, phraseFolded_, phraseFoldedAscii_)) {
+                ranges_.push_back(*range);
+                found.phraseMatched = true;
+            }
         }
     }
 
     for (size_t index = 0; index < tokens_.size(); ++index) {
         const PreparedToken& token = tokens_[index];
         std::optional<text::TextRange> hit;
-        for (const TextToken& candidate : textTokens_) {
-            if (tokenEquals(trimmed, candidate, token.text, token.ascii)) {
-                hit = candidate.run;
+        if (classifying_) {
+            const auto bit = static_cast<std::uint16_t>(1u << index);
+            if ((hit = firstWith(&WordClass::exact, bit)))
                 ++found.exactCount;
-                break;
-            }
-        }
-        if (!hit) {
+            if (!hit)
+                hit = firstWith(&WordClass::variant, bit);
+            if (!hit && token.longEnough &&
+                mayHoldFolded(foldsWithinTokens, token.foldedIsWord, &WordClass::inside, bit))
+                hit = foldSearch(trimmed, ascii, token.folded, token.foldedAscii);
+            if (!hit && token.longEnough)
+                hit = firstWith(&WordClass::near, bit);
+        } else {
             for (const TextToken& candidate : textTokens_) {
-                for (size_t v = 0; v < token.prefixVariants.size() && !hit; ++v)
-                    if (tokenStartsWith(trimmed, candidate, token.prefixVariants[v],
-                                        token.prefixVariantAscii[v]))
-                        hit = candidate.run;
-                if (hit)
+                if (tokenEquals(trimmed, candidate, token.text, token.ascii)) {
+                    hit = candidate.run;
+                    ++found.exactCount;
                     break;
+                }
             }
+            if (!hit) {
+                for (const TextToken& candidate : textTokens_) {
+                    for (size_t v = 0; v < token.prefixVariants.size() && !hit; ++v)
+                        if (tokenStartsWith(trimmed, candidate, token.prefixVariants[v],
+                                            token.prefixVariantAscii[v]))
+                            hit = candidate.run;
+                    if (hit)
+                        break;
+                }
+            }
+            if (!hit && token.longEnough)
+                hit = foldSearch(trimmed, ascii, token.folded, token.foldedAscii);
+            if (!hit && token.longEnough)
+                hit = approximate(trimmed, token);
         }
-        if (!hit && token.longEnough)
-            hit = foldSearch(trimmed, ascii, token.folded, token.foldedAscii);
-        if (!hit && token.longEnough)
-            hit = approximate(trimmed, token);
         if (hit) {
             ranges_.push_back(*hit);
             matched_.push_back(static_cast<qsizetype>(index));
@@ -235,6 +274,58 @@ bool FieldMatcher::matchInPlace(QStringView text, Found& found) {
 
     found.phraseBonus = phraseSearch_ && containsLowerText(trimmed, ascii, found.phraseMatched);
     return true;
+}
+
+// Where folding keeps words within tokens, a folded word can only be found in the text if some
+// token holds it.
+bool FieldMatcher::mayHoldFolded(bool foldsWithinTokens, bool isWord, std::uint16_t WordClass::*stage,
+                                 std::uint16_t bit) const {
+    return !foldsWithinTokens || !isWord ||
+           std::any_of(textClasses_.begin(), textClasses_.end(),
+                       [&](const WordClass& word) { return (word.*stage & bit) != 0; });
+}
+
+void FieldMatcher::classifyWords(QStringView trimmed) {
+    textClasses_.clear();
+    for (const TextToken& word : textTokens_) {
+        QStringView normalized;
+        if (word.normalized >= 0) {
+            normalized = normalizedTokens_[static_cast<size_t>(word.normalized)];
+        } else {
+            loweredWord_.resize(word.token.length());
+            const char16_t* units = trimmed.utf16() + word.token.lower;
+            for (qsizetype i = 0; i < word.token.length(); ++i)
+                loweredWord_[i] = QChar(asciiLower(units[i]));
+            normalized = loweredWord_;
+        }
+        textClasses_.push_back(wordClasses_.get(normalized, [&](QStringView key) { return classify(key); }));
+    }
+}
+
+FieldMatcher::WordClass FieldMatcher::classify(QStringView word) {
+    WordClass result;
+    const bool ascii = text::isAscii(word);
+    const QString folded = ascii ? QString() : text::foldForSearch(word);
+    const QStringView foldedWord = ascii ? word : QStringView(folded);
+    for (size_t index = 0; index < tokens_.size(); ++index) {
+        const PreparedToken& token = tokens_[index];
+        const auto bit = static_cast<std::uint16_t>(1u << index);
+        if (word == token.text)
+            result.exact |= bit;
+        if (std::any_of(token.prefixVariants.begin(), token.prefixVariants.end(),
+                        [&](const QString& variant) { return text::hasCharacterPrefix(word, variant); }))
+            result.variant |= bit;
+        if (!token.longEnough)
+            continue;
+        if (!token.folded.isEmpty() && foldedWord.contains(token.folded))
+            result.inside |= bit;
+        const bool near =
+            ascii ? token.near.isNearAscii(word, {0, word.size()}, distanceRows_) : token.near.isNear(word);
+        if (near)
+            result.near |= bit;
+    }
+    result.holdsPhrase = phraseSearch_ && !phraseFolded_.isEmpty() && foldedWord.contains(phraseFolded_);
+    return result;
 }
 
 void FieldMatcher::asciiTokens(QStringView trimmed) {
@@ -348,7 +439,7 @@ bool FieldMatcher::containsLowerText(QStringView trimmed, bool ascii, bool phras
     // unless lower-casing and composing turns some other character of the text into ASCII.
     if (ascii)
         return phraseFound && containsLoweredCharacters(trimmed, plan_.lowerText, nullptr);
-    if (std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return becomesAscii(c.unicode()); }))
+    if (turnsAscii_)
         return containsAnyway(trimmed);
     return phraseFound && containsLoweredCharacters(trimmed, plan_.lowerText, &graphemes_);
 }

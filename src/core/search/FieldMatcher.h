@@ -2,6 +2,7 @@
 
 #include "core/search/CharacterDistance.h"
 #include "core/search/SearchQueryPlan.h"
+#include "core/search/WordMemo.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/TextRange.h"
@@ -37,7 +38,10 @@ public:
     explicit FieldMatcher(const SearchQueryPlan& plan, Path path = Path::fastest);
 
     // No value when neither the phrase nor any token was found and no exact override applies.
-    std::optional<FieldEvidence> match(QStringView text, double weight, bool exactOverride);
+    // `foldsWithinTokens` may be true only when SearchTokenizer::foldsWithinTokens() holds for the
+    // text: then a folded word is only looked for in the text when one of its tokens holds it.
+    std::optional<FieldEvidence> match(QStringView text, double weight, bool exactOverride,
+                                       bool foldsWithinTokens = false);
 
     // Of the last match that gave a value: the merged ranges, as UTF-16 offsets of the trimmed text,
     // and the indexes of the plan tokens it satisfied, ascending.
@@ -61,7 +65,17 @@ private:
         bool longEnough = false; // substring and approximate stages
         QString folded;          // for the substring stage
         bool foldedAscii = false;
+        bool foldedIsWord = false;
     };
+    // What the plan makes of one word of a text; bit i stands for plan token i.
+    struct WordClass {
+        std::uint16_t exact = 0;   // the word is the token
+        std::uint16_t variant = 0; // the word begins with one of the token's longer variants
+        std::uint16_t inside = 0;  // folded, the word holds the folded token
+        std::uint16_t near = 0;    // the word is within the token's edit allowance
+        bool holdsPhrase = false;  // folded, the word holds the folded query text
+    };
+    static constexpr size_t mostClassifiedTokens = 16;
     // A token of a text: its raw run, and either where its ASCII token lies in the text (compared
     // lower-cased in place) or the index of its normalised form.
     struct TextToken {
@@ -79,7 +93,11 @@ private:
     };
 
     // Each returns false for a blank text.
-    bool matchInPlace(QStringView text, Found& found);
+    bool matchInPlace(QStringView text, Found& found, bool foldsWithinTokens);
+    void classifyWords(QStringView trimmed);
+    WordClass classify(QStringView word);
+    bool mayHoldFolded(bool foldsWithinTokens, bool isWord, std::uint16_t WordClass::*stage,
+                       std::uint16_t bit) const;
     bool matchGeneral(QStringView text, Found& found);
 
     void asciiTokens(QStringView trimmed);
@@ -101,6 +119,11 @@ private:
     bool phraseSearch_ = false; // the query text has at least 3 characters
     QString phraseFolded_;
     bool phraseFoldedAscii_ = false;
+    bool phraseFoldedIsWord_ = false;
+    bool classifying_ = false; // few enough tokens to classify words
+    WordMemo<WordClass> wordClasses_;
+    std::vector<WordClass> textClasses_; // of textTokens_
+    QString loweredWord_;
     bool lowerTextAscii_ = false;
 
     // Reused from match to match.
@@ -109,6 +132,7 @@ private:
     text::Graphemes graphemes_; // of a text that is not all ASCII
     text::FoldedText foldedText_;
     bool foldedReady_ = false;
+    bool turnsAscii_ = false; // the text holds a character that lower-casing makes ASCII
     std::vector<text::TextRange> ranges_;
     std::vector<text::TextRange> merged_;
     std::vector<qsizetype> matched_;

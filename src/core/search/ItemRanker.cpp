@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tavrine::SearchRanker {
 namespace {
@@ -116,6 +117,68 @@ double weightOf(Kind kind, TavrineItemType type) {
     return 0;
 }
 
+// The fields of an entry that have text (possibly blank).
+SearchFieldSet presentFields(const TavrineItem& item) {
+    SearchFieldSet present = 0;
+    const auto add = [&](bool has, SearchField field) {
+        if (has)
+            present |= fieldBit(field);
+    };
+    add(!item.name.isEmpty(), SearchField::name);
+    add(!item.aliases.isEmpty() || (item.display && item.display->label), SearchField::alias);
+    add(!item.tags.isEmpty(), SearchField::tags);
+    add(!item.topics.isEmpty(), SearchField::topics);
+    for (const TavrineCommand& command : item.commands) {
+        add(!command.name.isEmpty(), SearchField::commandName);
+        add(!command.command.isEmpty(), SearchField::commandBody);
+        add(!command.expectedOutput.isEmpty(), SearchField::expectedOutput);
+    }
+    add(item.command.has_value(), SearchField::commandBody);
+    add(!item.scriptLanguage.isEmpty(), SearchField::scriptLanguage);
+    add(!item.script.isEmpty(), SearchField::scriptBody);
+    add(!item.description.isEmpty(), SearchField::description);
+    add(!item.workaround.isEmpty(), SearchField::workaround);
+    add(!item.resolution.isEmpty(), SearchField::resolution);
+    add(!item.expectedOutput.isEmpty(), SearchField::expectedOutput);
+    add(!item.notes.isEmpty(), SearchField::notes);
+    return present;
+}
+
+// The heaviest weight any text of the field has in an entry of this type.
+double heaviestWeight(SearchField field, TavrineItemType type) {
+    switch (field) {
+    case SearchField::name:
+        return weightOf(Kind::name, type);
+    case SearchField::alias:
+        return weightOf(Kind::alias, type);
+    case SearchField::bugID:
+        return weightOf(Kind::bugID, type);
+    case SearchField::description:
+        return weightOf(Kind::description, type);
+    case SearchField::commandName:
+        return weightOf(Kind::variantName, type);
+    case SearchField::commandBody:
+        return std::max(weightOf(Kind::variantCommand, type), weightOf(Kind::command, type));
+    case SearchField::scriptLanguage:
+        return weightOf(Kind::scriptLanguage, type);
+    case SearchField::scriptBody:
+        return weightOf(Kind::script, type);
+    case SearchField::expectedOutput:
+        return std::max(weightOf(Kind::variantOutput, type), weightOf(Kind::expectedOutput, type));
+    case SearchField::workaround:
+        return weightOf(Kind::workaround, type);
+    case SearchField::resolution:
+        return weightOf(Kind::resolution, type);
+    case SearchField::notes:
+        return weightOf(Kind::notes, type);
+    case SearchField::tags:
+        return weightOf(Kind::tags, type);
+    case SearchField::topics:
+        return weightOf(Kind::topics, type);
+    }
+    return 0;
+}
+
 // The text itself; tags and topics are joined into `joined`, whose storage is reused.
 QStringView textOf(const TavrineItem& item, RankedText text, QString& joined) {
     const auto join = [&](const QStringList& parts, QStringView prefix, QStringView separator) {
@@ -198,6 +261,28 @@ bool bugIDHit(const TavrineItem& item, const QStringList& planKeys) {
     return planKeys.contains(key);
 }
 
+// The bonuses for a queried bug ID and for a name, alias, label, tag or topic equal to the query.
+double identityBonus(const TavrineItem& item, const QString& lowerText, bool lowerTextAscii, bool bugHit) {
+    const auto equalsQuery = [&](const QString& value) {
+        return lowerKeyEquals(value, lowerText, lowerTextAscii);
+    };
+    const auto anyEqualsQuery = [&](const QStringList& values) {
+        return std::any_of(values.begin(), values.end(), equalsQuery);
+    };
+    double bonus = bugHit ? 200000 : 0;
+    if (equalsQuery(item.name))
+        bonus += 170000;
+    if (anyEqualsQuery(item.aliases))
+        bonus += 160000;
+    if (item.display && item.display->label && equalsQuery(*item.display->label))
+        bonus += 160000;
+    if (anyEqualsQuery(item.tags))
+        bonus += 120000;
+    if (anyEqualsQuery(item.topics))
+        bonus += 90000;
+    return bonus;
+}
+
 } // namespace
 
 struct ItemRanker::State {
@@ -245,7 +330,7 @@ ItemRanker::ItemRanker(const SearchQueryPlan& plan)
 ItemRanker::~ItemRanker() = default;
 
 std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, double backendScore,
-                                                     double usageScore) {
+                                                     double usageScore, bool foldsWithinTokens) {
     State& state = *state_;
     const SearchQueryPlan& plan = state.plan;
     if (!state.passesFilters(item))
@@ -265,7 +350,7 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
         const RankedText which{kind, index};
         const QStringView text = textOf(item, which, state.joined);
         const std::optional<FieldEvidence> evidence =
-            state.matcher.match(text, weightOf(kind, item.type), exactOverride);
+            state.matcher.match(text, weightOf(kind, item.type), exactOverride, foldsWithinTokens);
         if (!evidence)
             return;
         for (const qsizetype token : state.matcher.matchedTokens()) {
@@ -279,27 +364,11 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
             kept = {true, evidence->score, which, evidence->phraseMatched};
     };
 
-    double bonus = 0;
-    if (bugIDHit(item, plan.bugIDVariants)) {
-        bonus += 200000;
+    const bool bugHit = bugIDHit(item, plan.bugIDVariants);
+    if (bugHit)
         record(Kind::bugID, 0, true);
-    }
-
-    const auto anyEqualsQuery = [&](const QStringList& values) {
-        return std::any_of(values.begin(), values.end(),
-                           [&](const QString& value) { return state.equalsQuery(value); });
-    };
+    const double bonus = identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit);
     const bool hasLabel = item.display && item.display->label;
-    if (state.equalsQuery(item.name))
-        bonus += 170000;
-    if (anyEqualsQuery(item.aliases))
-        bonus += 160000;
-    if (hasLabel && state.equalsQuery(*item.display->label))
-        bonus += 160000;
-    if (anyEqualsQuery(item.tags))
-        bonus += 120000;
-    if (anyEqualsQuery(item.topics))
-        bonus += 90000;
 
     record(Kind::name, 0, false);
     for (qsizetype i = 0; i < item.aliases.size(); ++i)
@@ -375,6 +444,81 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
     for (size_t i = 0; i < verdict.strongestCount; ++i)
         verdict.strongest[i] = state.strongest[static_cast<size_t>(order[i])].text;
     return verdict;
+}
+
+double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
+                         double usageScore) {
+    const State& state = *state_;
+    const SearchQueryPlan& plan = state.plan;
+    const double usagePart = usageScore <= 0 ? 0 : std::min(usageScore, 650.0);
+    const double backendPart = backendScore <= 0 ? 0 : (backendScore <= 500 ? 8 * backendScore : 4000.0);
+    const double base = usagePart + backendPart;
+    const auto n = static_cast<qsizetype>(plan.tokens.size());
+    const qsizetype required = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
+    const bool bugHit = bugIDHit(item, plan.bugIDVariants);
+    const SearchFieldSet present = presentFields(item);
+
+    qsizetype coverable = 0;
+    for (const SearchFieldSet tokenFields : fields.tokens)
+        if ((tokenFields & present) != 0)
+            ++coverable;
+    // The queried bug ID matches every token.
+    const qsizetype m = bugHit ? n : coverable;
+    if (m < required)
+        return -std::numeric_limits<double>::infinity();
+    const double coverageBonus =
+        m == n ? 52000.0 + 4000.0 * static_cast<double>(n)
+               : 12000.0 * static_cast<double>(m) / static_cast<double>(std::max<qsizetype>(n, 1));
+
+    // Each field at most: the phrase bonus where the phrase may stand, the coverage and single-token
+    // terms for the tokens that may match there, and a range per token and for the phrase.
+    std::array<std::array<double, 3>, 4> best{}; // per category, its three highest
+    std::array<bool, 4> phraseCategories{};
+    const auto consider = [&](SearchField field, double fieldBound) {
+        std::array<double, 3>& top = best[static_cast<size_t>(category(field))];
+        for (double& kept : top)
+            if (fieldBound > kept)
+                std::swap(fieldBound, kept);
+    };
+    for (const SearchField field : allSearchFields) {
+        const SearchFieldSet bit = fieldBit(field);
+        if (field == SearchField::bugID || (present & bit) == 0)
+            continue;
+        qsizetype k = 0;
+        qsizetype words = 0; // of those, the tokens that may stand there as words themselves
+        for (size_t i = 0; i < fields.tokens.size(); ++i) {
+            if ((fields.tokens[i] & bit) != 0) {
+                ++k;
+                if ((fields.words[i] & bit) != 0)
+                    ++words;
+            }
+        }
+        const bool phrase = (fields.phrase & bit) != 0;
+        if (k == 0 && !phrase)
+            continue;
+        if (phrase)
+            phraseCategories[static_cast<size_t>(category(field))] = true;
+        // All tokens matched: 1.5 when all may be exact, 1.05 when some may, 0.45 when none can.
+        const double coverage =
+            k == n ? (words == k ? 1.5 : (words > 0 ? 1.05 : 0.45))
+                   : 0.18 * static_cast<double>(k) / static_cast<double>(std::max<qsizetype>(n, 1));
+        const double single = n == 1 ? (words > 0 ? 1.3 : 0.25) : 0.0;
+        const double weight = heaviestWeight(field, item.type);
+        consider(field, weight * ((phrase ? 2.4 : 0.0) + coverage + single) +
+                            8.0 * static_cast<double>(k + (phrase ? 1 : 0)));
+    }
+    if (bugHit) {
+        phraseCategories[static_cast<size_t>(MatchCategory::identifier)] = true;
+        consider(SearchField::bugID, weightOf(Kind::bugID, item.type) * (2.4 + 1.5 + 1.3 + 2.0) +
+                                         8.0 * static_cast<double>(n + 1));
+    }
+    double evidence = 0;
+    for (const std::array<double, 3>& top : best)
+        evidence += top[0] + 0.18 * top[1] + 0.18 * top[2];
+    const double varietyBonus =
+        8000.0 * static_cast<double>(std::count(phraseCategories.begin(), phraseCategories.end(), true));
+    return base + identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit) + coverageBonus +
+           varietyBonus + evidence;
 }
 
 RankedItem ItemRanker::explain(const TavrineItem& item, const Verdict& verdict) {

@@ -191,17 +191,26 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
     else
         foldUnsure_.insert(slot);
     for (const SearchFieldRecord& record : document.fields) {
-        const auto weight = static_cast<std::uint16_t>(std::clamp(record.weight, 0.0, 65535.0));
+        const auto weight =
+            static_cast<std::uint32_t>(std::clamp(record.weight, 0.0, double{IndexPosting::heaviest}));
         SearchTokenizer::tokenRuns(record.text, batch.runs);
         for (const text::TextRange run : batch.runs) {
             for (const TokenNumber number :
                  batch.variantNumbers(QStringView(record.text).mid(run.lower, run.length()))) {
+                IndexPosting& best = batch.best[number];
                 if (batch.bestStamps[number] != stamp) {
                     batch.bestStamps[number] = stamp;
-                    batch.best[number] = {slot, weight, record.field};
+                    best.item = slot;
+                    best.weight = weight;
+                    best.field = record.field;
+                    best.fields = fieldBit(record.field);
                     batch.touched.push_back(number);
-                } else if (batch.best[number].weight < weight) {
-                    batch.best[number] = {slot, weight, record.field};
+                } else {
+                    if (best.weight < weight) {
+                        best.weight = weight;
+                        best.field = record.field;
+                    }
+                    best.fields |= fieldBit(record.field);
                 }
             }
         }

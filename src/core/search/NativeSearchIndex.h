@@ -47,6 +47,8 @@ public:
     // Entries.
     const ItemSlotSet& allIDs() const { return allIDs_; }
     qsizetype count() const { return allIDs_.size(); }
+    // One past the highest slot ever given out.
+    std::size_t slotCount() const { return slotIDs_.size(); }
     // The slot of an ID that was ever indexed here.
     std::optional<ItemSlot> slot(const QString& itemID) const;
     const QString& itemID(ItemSlot slot) const { return slotIDs_[slot]; }

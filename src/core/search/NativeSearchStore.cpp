@@ -1,5 +1,6 @@
 #include "core/search/NativeSearchStore.h"
 
+#include "core/search/MatchBounds.h"
 #include "core/search/SearchCandidateStages.h"
 #include "core/search/SearchRanker.h"
 #include "core/text/Text.h"
@@ -8,8 +9,10 @@
 
 #include <QDir>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 namespace tavrine {
 
@@ -61,6 +64,12 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, Sear
     return results;
 }
 
+// Below this many entries to judge, other threads cost more than they save.
+constexpr std::size_t parallelJudgingThreshold = 128;
+constexpr std::size_t judgingChunk = 16;
+// Candidates judged before the first look at whether the rest can still reach the results.
+constexpr std::size_t firstJudgingRound = 256;
+
 std::optional<SearchUsageSnapshot> usageOf(const QHash<QString, SearchUsageSnapshot>& usage,
                                            const QString& id) {
     const auto found = usage.constFind(id);
@@ -70,7 +79,8 @@ std::optional<SearchUsageSnapshot> usageOf(const QHash<QString, SearchUsageSnaps
 } // namespace
 
 NativeSearchStore::NativeSearchStore(const QString& databasePath)
-    : metadataStore_(databasePath)
+    : rankingPool_(std::max(0, QThread::idealThreadCount() - 1))
+    , metadataStore_(databasePath)
     , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)) {}
 
 std::shared_ptr<NativeSearchStore> NativeSearchStore::inMemory() {
@@ -230,11 +240,11 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
 
         // Entries that cannot cover enough tokens are not ranked; an exact hit (such as a bug ID,
         // which covers every token) always is.
-        const std::optional<ItemSlotSet> coverable = SearchCandidateStages::coverableEntries(index, plan);
+        const MatchBounds bounds(index, plan);
         std::vector<SearchCandidateSet::Entry> ranking;
         ranking.reserve(candidates.size());
         for (const SearchCandidateSet::Entry& entry : candidates.entries())
-            if (!coverable || coverable->contains(entry.slot) ||
+            if (!bounds.narrows() || bounds.mayCover(entry.slot) ||
                 entry.sources.contains(CandidateSource::exact))
                 ranking.push_back(entry);
 
@@ -245,20 +255,87 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         const QHash<QString, SearchUsageSnapshot> usage = metadataStore_.usageSnapshots(ids);
         const Timestamp now = time::now();
 
-        SearchRanker::ItemRanker ranker(plan);
-        std::vector<Ranked> accepted;
-        accepted.reserve(ranking.size());
-        for (const SearchCandidateSet::Entry& entry : ranking) {
-            const TavrineItem* item = index.item(entry.slot);
-            if (!item)
-                continue;
-            const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
-            const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
-                ranker.judge(*item, entry.score, usageScore);
-            if (!verdict || verdict->strongestCount == 0)
-                continue;
-            accepted.push_back({item, *verdict, entry});
+        // Each worker has its own ranker.
+        std::vector<std::unique_ptr<SearchRanker::ItemRanker>> rankers(
+            static_cast<std::size_t>(rankingPool_.workers()));
+        const auto rankerFor = [&](int worker) -> SearchRanker::ItemRanker& {
+            std::unique_ptr<SearchRanker::ItemRanker>& ranker = rankers[static_cast<std::size_t>(worker)];
+            if (!ranker)
+                ranker = std::make_unique<SearchRanker::ItemRanker>(plan);
+            return *ranker;
+        };
+        std::vector<double> usageScores(ranking.size(), 0);
+        for (std::size_t i = 0; i < ranking.size(); ++i)
+            if (const TavrineItem* item = index.item(ranking[i].slot))
+                usageScores[i] = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
+
+        // Candidates are judged in order of the most they could score, and judging stops once no
+        // candidate left could reach the results: the ranking reads entry texts, the bound only the index.
+        std::vector<double> ceilings(ranking.size(), std::numeric_limits<double>::infinity());
+        if (bounds.narrows()) {
+            MatchBounds::EntryFields fields;
+            SearchRanker::ItemRanker& ranker = rankerFor(0);
+            for (std::size_t i = 0; i < ranking.size(); ++i) {
+                const TavrineItem* item = index.item(ranking[i].slot);
+                if (!item)
+                    ceilings[i] = -std::numeric_limits<double>::infinity();
+                else if (bounds.fieldsOf(ranking[i].slot, fields))
+                    ceilings[i] = ranker.bound(*item, fields, ranking[i].score, usageScores[i]);
+            }
         }
+        std::vector<std::size_t> byCeiling(ranking.size());
+        for (std::size_t i = 0; i < byCeiling.size(); ++i)
+            byCeiling[i] = i;
+        std::stable_sort(byCeiling.begin(), byCeiling.end(),
+                         [&](std::size_t a, std::size_t b) { return ceilings[a] > ceilings[b]; });
+
+        std::vector<std::optional<SearchRanker::ItemRanker::Verdict>> verdicts(ranking.size());
+        const auto judge = [&](std::size_t begin, std::size_t end, int worker) {
+            SearchRanker::ItemRanker& ranker = rankerFor(worker);
+            for (std::size_t at = begin; at < end; ++at) {
+                const std::size_t i = byCeiling[at];
+                const SearchCandidateSet::Entry& entry = ranking[i];
+                if (const TavrineItem* item = index.item(entry.slot))
+                    verdicts[i] = ranker.judge(*item, entry.score, usageScores[i],
+                                               !index.foldUnsureIDs().contains(entry.slot));
+            }
+        };
+        std::vector<double> scores; // of the entries accepted so far
+        const auto keptScore = [&] {
+            std::vector<double> copy = scores;
+            const auto kth = copy.begin() + (effectiveLimit - 1);
+            std::nth_element(copy.begin(), kth, copy.end(), std::greater<>());
+            return *kth;
+        };
+        // Rounds grow, so that a search whose results stand out judges few entries and one whose
+        // candidates are all alike does not stop to look too often.
+        std::size_t round =
+            std::max<std::size_t>(firstJudgingRound, static_cast<std::size_t>(effectiveLimit));
+        for (std::size_t done = 0; done < byCeiling.size(); round *= 2) {
+            // An entry that ties the last kept score may still come first by its name.
+            if (scores.size() >= static_cast<std::size_t>(effectiveLimit) &&
+                ceilings[byCeiling[done]] < keptScore())
+                break;
+            const std::size_t end = std::min(byCeiling.size(), done + round);
+            if (end - done >= parallelJudgingThreshold)
+                rankingPool_.forChunks(end - done, judgingChunk,
+                                       [&](std::size_t begin, std::size_t stop, int worker) {
+                                           judge(done + begin, done + stop, worker);
+                                       });
+            else
+                judge(done, end, 0);
+            for (std::size_t at = done; at < end; ++at)
+                if (const auto& verdict = verdicts[byCeiling[at]]; verdict && verdict->strongestCount > 0)
+                    scores.push_back(verdict->score);
+            done = end;
+        }
+
+        std::vector<Ranked> accepted;
+        accepted.reserve(scores.size());
+        for (std::size_t i = 0; i < ranking.size(); ++i)
+            if (verdicts[i] && verdicts[i]->strongestCount > 0)
+                accepted.push_back({index.item(ranking[i].slot), *verdicts[i], ranking[i]});
+        SearchRanker::ItemRanker& ranker = rankerFor(0);
         // Score, name, then ID: no two results tie.
         ranked = bestResults(accepted, ranker, effectiveLimit, [&](std::size_t a, std::size_t b) {
             if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)

@@ -1,6 +1,7 @@
 #include "core/search/SearchCandidateStages.h"
 
-#include "core/search/CharacterDistance.h"
+#include "core/search/MatchBounds.h"
+#include "core/search/SearchTokenizer.h"
 #include "core/text/FoldedSearch.h"
 
 #include "core/text/Graphemes.h"
@@ -15,22 +16,6 @@
 namespace tavrine::SearchCandidateStages {
 
 namespace {
-
-// Tokens of this many characters can also match inside other words or within an edit or two.
-constexpr qsizetype substringMinimumLength = 4;
-
-// Letters, digits, "-" and "_" only, beginning and ending with a letter or digit: a text made of
-// these that is found in a folded text stands within one of its tokens.
-bool isFoldedWord(QStringView folded) {
-    const QList<uint> codePoints = folded.toString().toUcs4();
-    const auto isAlphanumeric = [](uint c) {
-        return c < 0x80 ? (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                        : QChar::isLetterOrNumber(c);
-    };
-    return !codePoints.isEmpty() && isAlphanumeric(codePoints.front()) && isAlphanumeric(codePoints.back()) &&
-           std::all_of(codePoints.begin(), codePoints.end(),
-                       [&](uint c) { return isAlphanumeric(c) || c == '-' || c == '_'; });
-}
 
 bool longEnough(QStringView word) {
     // Two UTF-16 units may still be one character, so only shorter texts are settled cheaply.
@@ -132,57 +117,15 @@ void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
 }
 
 std::optional<ItemSlotSet> coverableEntries(const NativeSearchIndex& index, const SearchQueryPlan& plan) {
-    const auto n = static_cast<qsizetype>(plan.tokens.size());
-    if (n == 0)
+    if (plan.tokens.empty())
         return std::nullopt;
-    // As the ranking requires: one token of up to two, then half of them and at least two.
-    const qsizetype required = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
-
-    std::unordered_map<ItemSlot, qsizetype> hits;
-    qsizetype everywhere = 0; // tokens that may match in any entry
-    ItemSlotSet hitByToken;
-    std::vector<std::int64_t> rows;
-    for (const SearchQueryPlan::Token& token : plan.tokens) {
-        hitByToken = ItemSlotSet();
-        const auto hitAll = [&](std::span<const IndexPosting> postings) {
-            for (const IndexPosting& posting : postings)
-                hitByToken.insert(posting.item);
-        };
-        // As a word of the text, or as the beginning of one by a longer variant.
-        hitAll(index.tokenPostings(token.text));
-        for (const QString& variant : token.variants)
-            if (variant != token.text && text::Graphemes::count(variant) >= 3)
-                index.forEachPostingOfTokensStartingWith(
-                    variant, [&](const IndexPosting& posting) { hitByToken.insert(posting.item); });
-        const NearWord near(token.text);
-        if (near.characters() >= substringMinimumLength) {
-            // Inside a word: the folded token stands within one folded word, where the text allows
-            // telling (foldUnsureIDs() are added below).
-            const QString folded = text::foldForSearch(token.text);
-            if (!isFoldedWord(folded)) {
-                ++everywhere;
-                continue;
-            }
-            index.forEachTokenContainingFolded(folded, hitAll);
-            // Within the edit allowance of a word.
-            index.forEachToken(
-                [&](QStringView word, qsizetype length, std::span<const IndexPosting> postings) {
-                    if (std::abs(length - near.characters()) > near.allowance())
-                        return;
-                    const bool isNear = text::isAscii(word) ? near.isNearAscii(word, {0, word.size()}, rows)
-                                                            : near.isNear(word);
-                    if (isNear)
-                        hitAll(postings);
-                });
-        }
-        hitByToken.forEach([&](ItemSlot slot) { ++hits[slot]; });
-    }
-    if (everywhere >= required)
+    const MatchBounds bounds(index, plan);
+    if (!bounds.narrows())
         return std::nullopt;
-    ItemSlotSet coverable = index.foldUnsureIDs();
-    for (const auto& [slot, count] : hits)
-        if (count + everywhere >= required)
-            coverable.insert(slot);
+    ItemSlotSet coverable;
+    for (std::size_t slot = 0; slot < index.slotCount(); ++slot)
+        if (bounds.mayCover(static_cast<ItemSlot>(slot)))
+            coverable.insert(static_cast<ItemSlot>(slot));
     return coverable;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/library/TavrineItem.h"
+#include "core/search/MatchBounds.h"
 #include "core/search/ParsedSearchQuery.h"
 #include "core/search/SearchQueryPlan.h"
 #include "core/search/SearchResult.h"
@@ -133,8 +134,16 @@ public:
     ItemRanker& operator=(const ItemRanker&) = delete;
     ~ItemRanker();
 
-    std::optional<Verdict> judge(const TavrineItem& item, double backendScore, double usageScore);
+    // `foldsWithinTokens` may be true only when SearchTokenizer::foldsWithinTokens() holds for every
+    // text of the entry; it lets the ranker skip looking for folded words that no token holds.
+    std::optional<Verdict> judge(const TavrineItem& item, double backendScore, double usageScore,
+                                 bool foldsWithinTokens = false);
     RankedItem explain(const TavrineItem& item, const Verdict& verdict);
+
+    // At least the score judge() gives the entry when its tokens and phrase can only be found in
+    // the given fields; minus infinity when it cannot cover enough tokens to be a result.
+    double bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
+                 double usageScore);
 
 private:
     struct State;

@@ -117,6 +117,17 @@ bool foldsWithinTokens(QStringView text) {
     return true;
 }
 
+bool isFoldedWord(QStringView folded) {
+    const QList<uint> codePoints = folded.toString().toUcs4();
+    const auto isAlphanumeric = [](uint c) {
+        return c < 0x80 ? (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                        : QChar::isLetterOrNumber(c);
+    };
+    return !codePoints.isEmpty() && isAlphanumeric(codePoints.front()) && isAlphanumeric(codePoints.back()) &&
+           std::all_of(codePoints.begin(), codePoints.end(),
+                       [&](uint c) { return isAlphanumeric(c) || c == '-' || c == '_'; });
+}
+
 void tokenRuns(QStringView text, std::vector<text::TextRange>& runs) {
     runs.clear();
     if (text::isAscii(text)) {

@@ -47,6 +47,9 @@ QString normalizedToken(QStringView raw);
 // character outside a token folds to a letter, digit, "-" or "_", and each token folds as the run
 // it was cut from does. Then a folded word found in the text is found within one of its tokens.
 bool foldsWithinTokens(QStringView text);
+// Whether a folded text is made of letters, digits, "-" and "_" only and begins and ends with a
+// letter or digit: found in a folded text that foldsWithinTokens(), it stands within one token.
+bool isFoldedWord(QStringView folded);
 
 // Pieces between "-" and "_", in order, none empty.
 QStringList splitParts(QStringView token);

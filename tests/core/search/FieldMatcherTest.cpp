@@ -5,6 +5,7 @@
 #include "core/search/FieldMatcher.h"
 #include "core/search/QueryNormalizer.h"
 #include "core/search/SearchRanker.h"
+#include "core/search/SearchTokenizer.h"
 
 #include "QtPrinters.h"
 
@@ -44,7 +45,8 @@ TEST(FieldMatcherTest, InPlaceMatchingAgreesWithTheDirectRoute) {
         for (int field = 0; field < 40; ++field) {
             const QString text = randomText(random, 12);
             const bool exactOverride = field % 9 == 0;
-            const auto fast = inPlace.match(text, 1000, exactOverride);
+            const auto fast =
+                inPlace.match(text, 1000, exactOverride, SearchTokenizer::foldsWithinTokens(text));
             const auto slow = direct.match(text, 1000, exactOverride);
             SCOPED_TRACE((u"query '"_qs + plan.rawText + u"' text '"_qs + text + u"'"_qs).toStdString());
             ASSERT_EQ(fast.has_value(), slow.has_value());
