@@ -1,5 +1,6 @@
 // The index's narrowing of a search to the entries that can cover enough query tokens: it may keep
 // entries the ranking then turns down, but never drops one the ranking accepts.
+#include "core/search/MatchBounds.h"
 #include "core/search/NativeSearchIndex.h"
 #include "core/search/QueryNormalizer.h"
 #include "core/search/SearchCandidateStages.h"
@@ -66,6 +67,54 @@ TEST(CoverableEntriesTest, NeverDropsAnEntryTheRankingAccepts) {
     }
     EXPECT_GT(accepted, 1000);
     EXPECT_GT(narrowed, 200);
+}
+
+// The ranking may judge candidates in order of their bound and stop early only because no entry
+// ever scores above it.
+TEST(CoverableEntriesTest, NoEntryScoresAboveItsBound) {
+    std::mt19937 random(11);
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 200; ++i) {
+        TavrineItem item = testing::entry(randomText(random, 4));
+        item.type = i % 5 == 0 ? TavrineItemType::bug
+                               : (i % 5 == 1 ? TavrineItemType::command : TavrineItemType::note);
+        item.description = randomText(random, 8);
+        item.notes = randomText(random, 8);
+        if (i % 5 == 0)
+            item.bugID = i % 10 == 0 ? u"ABC-12"_qs : randomText(random, 2);
+        if (i % 5 == 1)
+            item.commands = {{u"v"_qs, randomText(random, 2), randomText(random, 4), randomText(random, 2)}};
+        if (i % 3 == 0)
+            item.aliases = {randomText(random, 2)};
+        if (i % 4 == 0)
+            item.topics = {randomText(random, 2), randomText(random, 1)};
+        items.push_back(item);
+    }
+    const NativeSearchIndex index(items, QueryNormalizer());
+    int judged = 0;
+    for (int round = 0; round < 200; ++round) {
+        QString query = randomText(random, 3);
+        if (round % 3 == 1)
+            query += u" "_qs + randomText(random, 2);
+        if (round % 7 == 0)
+            query = u"abc 12"_qs;
+        const SearchQueryPlan plan = SearchRanker::plan(QueryNormalizer().parse(query));
+        if (plan.rawText.isEmpty())
+            continue;
+        const MatchBounds bounds(index, plan);
+        SearchRanker::ItemRanker ranker(plan);
+        MatchBounds::EntryFields fields;
+        for (const TavrineItem& item : items) {
+            const ItemSlot slot = *index.slot(item.id);
+            const auto verdict = ranker.judge(item, 120, 40, !index.foldUnsureIDs().contains(slot));
+            if (!verdict || !bounds.fieldsOf(slot, fields))
+                continue;
+            ++judged;
+            EXPECT_GE(ranker.bound(item, fields, 120, 40), verdict->score)
+                << "query '" << query.toStdString() << "' entry '" << item.name.toStdString() << "'";
+        }
+    }
+    EXPECT_GT(judged, 1000);
 }
 
 TEST(CoverableEntriesTest, ShortTokensNarrowToTheirWordsAndLongOnesReachInsideAndNearWords) {
