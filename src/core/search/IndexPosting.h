@@ -7,16 +7,28 @@
 
 namespace tavrine {
 
-// One entry's best field for one token. Index weights are whole numbers below 400, so eight
-// bytes hold a posting; there are millions of them in a large library.
+// A set of searchable fields, one bit per field.
+using SearchFieldSet = std::uint16_t;
+inline constexpr SearchFieldSet fieldBit(SearchField field) {
+    return static_cast<SearchFieldSet>(1u << static_cast<unsigned>(field));
+}
+inline constexpr SearchFieldSet allSearchFieldBits = (1u << allSearchFields.size()) - 1;
+
+// One entry's best field for one token, and every field of the entry that holds the token. Index
+// weights are whole numbers below 400, so eight bytes hold a posting; there are millions of them
+// in a large library.
 struct IndexPosting {
     ItemSlot item = 0; // NativeSearchIndex::itemID(item) gives the entry's ID
-    std::uint16_t weight = 0;
-    SearchField field = SearchField::name;
+    std::uint32_t weight : 9 = 0;
+    SearchField field : 4 = SearchField::name;
+    std::uint32_t fields : 14 = 0; // a SearchFieldSet
+
+    static constexpr std::uint32_t heaviest = (1u << 9) - 1;
 
     friend bool operator==(const IndexPosting&, const IndexPosting&) = default;
 };
 
 static_assert(sizeof(IndexPosting) == 8);
+static_assert(allSearchFields.size() <= 14);
 
 } // namespace tavrine

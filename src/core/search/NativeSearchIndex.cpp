@@ -19,7 +19,9 @@ QString exactKey(const QString& text) {
     return text::nfc(text::lower(text::trimmed(text)));
 }
 
-std::optional<quint64> packed(QStringView ngram) {
+} // namespace
+
+std::optional<quint64> NativeSearchIndex::packed(QStringView ngram) {
     if (ngram.size() > 4)
         return std::nullopt;
     quint64 key = 0;
@@ -27,6 +29,8 @@ std::optional<quint64> packed(QStringView ngram) {
         key = key << 16 | (i < ngram.size() ? ngram[i].unicode() : 0u);
     return key;
 }
+
+namespace {
 
 // Adds a slot to an ascending list; usually the newest slot, so it goes at the end.
 void fileSlot(std::vector<ItemSlot>& members, ItemSlot slot) {
@@ -179,18 +183,34 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
     const SearchDocument document(item, normalizer);
     const std::size_t stamp = ++batch.stamp;
     batch.touched.clear();
+    const bool foldsWithinTokens =
+        std::all_of(document.fields.begin(), document.fields.end(),
+                    [](const auto& record) { return SearchTokenizer::foldsWithinTokens(record.text); });
+    if (foldsWithinTokens)
+        foldUnsure_.erase(slot);
+    else
+        foldUnsure_.insert(slot);
     for (const SearchFieldRecord& record : document.fields) {
-        const auto weight = static_cast<std::uint16_t>(std::clamp(record.weight, 0.0, 65535.0));
+        const auto weight =
+            static_cast<std::uint32_t>(std::clamp(record.weight, 0.0, double{IndexPosting::heaviest}));
         SearchTokenizer::tokenRuns(record.text, batch.runs);
         for (const text::TextRange run : batch.runs) {
             for (const TokenNumber number :
                  batch.variantNumbers(QStringView(record.text).mid(run.lower, run.length()))) {
+                IndexPosting& best = batch.best[number];
                 if (batch.bestStamps[number] != stamp) {
                     batch.bestStamps[number] = stamp;
-                    batch.best[number] = {slot, weight, record.field};
+                    best.item = slot;
+                    best.weight = weight;
+                    best.field = record.field;
+                    best.fields = fieldBit(record.field);
                     batch.touched.push_back(number);
-                } else if (batch.best[number].weight < weight) {
-                    batch.best[number] = {slot, weight, record.field};
+                } else {
+                    if (best.weight < weight) {
+                        best.weight = weight;
+                        best.field = record.field;
+                    }
+                    best.fields |= fieldBit(record.field);
                 }
             }
         }
@@ -220,7 +240,14 @@ void NativeSearchIndex::commit(Batch& batch) {
         } else {
             added.shrink_to_fit();
             const auto number = static_cast<TokenNumber>(tokens_.size());
-            tokens_.push_back({text, static_cast<std::uint32_t>(text::Graphemes::count(text)),
+            QString folded;
+            if (!text::isAscii(text)) {
+                nonAsciiTokens_.push_back(number);
+                if (QString foldedText = text::foldForSearch(text); foldedText != text)
+                    folded = std::move(foldedText);
+            }
+            tokens_.push_back({text, std::move(folded),
+                               static_cast<std::uint32_t>(text::Graphemes::count(text)),
                                std::make_shared<Postings>(std::move(added))});
             fileNgrams(number);
             fresh.push_back(number);

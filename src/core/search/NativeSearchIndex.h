@@ -8,6 +8,7 @@
 #include "core/search/ShardedHash.h"
 #include "core/search/SharedChunks.h"
 #include "core/text/FoldedSearch.h"
+#include "core/text/Text.h"
 
 #include <QHash>
 #include <QString>
@@ -46,6 +47,8 @@ public:
     // Entries.
     const ItemSlotSet& allIDs() const { return allIDs_; }
     qsizetype count() const { return allIDs_.size(); }
+    // One past the highest slot ever given out.
+    std::size_t slotCount() const { return slotIDs_.size(); }
     // The slot of an ID that was ever indexed here.
     std::optional<ItemSlot> slot(const QString& itemID) const;
     const QString& itemID(ItemSlot slot) const { return slotIDs_[slot]; }
@@ -81,6 +84,61 @@ public:
                 visit(posting);
         });
     }
+    // Visits `visit(const IndexPosting&)` for every posting of every token that begins with `start`
+    // on a character boundary, whatever the length of `start`.
+    template <typename Visit>
+    void forEachPostingOfTokensStartingWith(QStringView start, Visit&& visit) const {
+        if (start.isEmpty())
+            return;
+        forEachTokenStartingWith(start, [&](const Token& token) {
+            for (const IndexPosting& posting : *token.postings)
+                visit(posting);
+        });
+    }
+    // Visits `visit(std::span<const IndexPosting>)` with the postings of every token whose folded text
+    // (case and diacritics removed) contains `foldedWord`.
+    template <typename Visit> void forEachTokenContainingFolded(QStringView foldedWord, Visit&& visit) const {
+        const auto holds = [&](const Token& token) {
+            return QStringView(token.folded.isNull() ? token.text : token.folded).contains(foldedWord);
+        };
+        if (foldedWord.isEmpty())
+            return;
+        if (!text::isAscii(foldedWord)) {
+            // Only a token beyond ASCII folds to something beyond ASCII.
+            for (const TokenNumber number : nonAsciiTokens_)
+                if (holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+            return;
+        }
+        if (foldedWord.size() < 4) {
+            for (const TokenNumber number : order_)
+                if (holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+            return;
+        }
+        // An ASCII token holding the word holds its first four characters as a window; a token
+        // beyond ASCII may fold into it without holding that window itself.
+        if (const TokenNumbers* holders = packedNgramTokens_.find(*packed(foldedWord.left(4))))
+            for (const TokenNumber number : *holders)
+                if (tokens_[number].folded.isNull() && holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+        for (const TokenNumber number : nonAsciiTokens_)
+            if (holds(tokens_[number]))
+                visit(std::span<const IndexPosting>(*tokens_[number].postings));
+    }
+    // Visits `visit(QStringView text, qsizetype length, std::span<const IndexPosting>)` for every
+    // index token, with its length in characters, in code-point order.
+    template <typename Visit> void forEachToken(Visit&& visit) const {
+        for (const TokenNumber number : order_) {
+            const Token& token = tokens_[number];
+            visit(QStringView(token.text), static_cast<qsizetype>(token.length),
+                  std::span<const IndexPosting>(*token.postings));
+        }
+    }
+    // Entries with a text in which folding puts letters or digits outside its tokens (see
+    // SearchTokenizer::foldsWithinTokens): the tokens cannot tell where a folded word stands there.
+    const ItemSlotSet& foldUnsureIDs() const { return foldUnsure_; }
+
     // Slots that have this 3- or 4-character window in one of their tokens, ascending. Gathered
     // from the postings of the tokens that hold the window, so an entry costs no memory per n-gram.
     std::vector<ItemSlot> ngramPostings(QStringView ngram) const;
@@ -111,6 +169,7 @@ private:
     using TokenNumber = std::uint32_t;
     struct Token {
         QString text;             // NFC, lower-cased
+        QString folded;           // null when it equals the text (always for ASCII)
         std::uint32_t length = 0; // characters
         // Shared with copies of the index; a list is cloned before it changes while shared.
         std::shared_ptr<Postings> postings;
@@ -119,6 +178,7 @@ private:
     using TokenNumbers = std::vector<TokenNumber>; // ascending
 
     static bool isPrefixKey(QStringView prefix);
+    static std::optional<quint64> packed(QStringView ngram);
     // Position in order_ of the first token not below `text` in code-point order.
     size_t lowerBound(QStringView text) const;
     template <typename Visit> void forEachTokenStartingWith(QStringView start, Visit&& visit) const {
@@ -144,6 +204,8 @@ private:
     ItemSlotSet allIDs_;
     SharedChunks<Token> tokens_;
     std::vector<TokenNumber> order_; // tokens_ in code-point order of their text
+    std::vector<TokenNumber> nonAsciiTokens_;
+    ItemSlotSet foldUnsure_;
     // The tokens holding each n-gram. N-grams of at most four UTF-16 units (nearly all of them) are
     // packed into one integer each; tokens never hold a zero unit, so the packing is unambiguous.
     ShardedHash<quint64, TokenNumbers> packedNgramTokens_;

@@ -1,5 +1,6 @@
 #include "core/search/NativeSearchStore.h"
 
+#include "core/search/MatchBounds.h"
 #include "core/search/SearchCandidateStages.h"
 #include "core/search/SearchRanker.h"
 #include "core/text/Text.h"
@@ -8,8 +9,10 @@
 
 #include <QDir>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 namespace tavrine {
 
@@ -26,21 +29,22 @@ std::vector<SearchResult> resultsOf(const std::vector<RankedSearchCandidate>& ra
 // One entry the ranker accepted, before it becomes a result.
 struct Ranked {
     const TavrineItem* item = nullptr;
-    SearchRanker::RankedItem ranked;
+    SearchRanker::ItemRanker::Verdict verdict;
     SearchCandidateSet::Entry candidate;
 };
 
 // Higher score first, then name in the user's locale ignoring case; 0 when these two tie.
 int scoreAndNameOrder(const Ranked& a, const Ranked& b) {
-    if (a.ranked.score != b.ranked.score)
-        return a.ranked.score > b.ranked.score ? -1 : 1;
+    if (a.verdict.score != b.verdict.score)
+        return a.verdict.score > b.verdict.score ? -1 : 1;
     return text::compareLocalizedCaseInsensitive(a.item->name, b.item->name);
 }
 
-// The first `limit` of the list in the order `less`, which must be total. Only these few become
-// results, so a long candidate list costs no copies of its entries.
+// The first `limit` of the list in the order `less`, which must be total. Only these few are
+// explained and become results, so a long candidate list costs no display texts or copies.
 template <typename Less>
-std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std::int64_t limit, Less less) {
+std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, SearchRanker::ItemRanker& ranker,
+                                               std::int64_t limit, Less less) {
     std::vector<std::size_t> order(ranked.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -50,14 +54,21 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std:
     std::vector<RankedSearchCandidate> results;
     results.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
-        Ranked& entry = ranked[order[i]];
+        const Ranked& entry = ranked[order[i]];
         const TavrineItem& item = *entry.item;
-        results.push_back({SearchResult{item.id, item, entry.ranked.score,
-                                        std::move(entry.ranked.matchedText), std::move(entry.ranked.matches)},
+        SearchRanker::RankedItem explained = ranker.explain(item, entry.verdict);
+        results.push_back({SearchResult{item.id, item, explained.score, std::move(explained.matchedText),
+                                        std::move(explained.matches)},
                            SearchCandidate{item.id, entry.candidate.score, entry.candidate.sources}});
     }
     return results;
 }
+
+// Below this many entries to judge, other threads cost more than they save.
+constexpr std::size_t parallelJudgingThreshold = 128;
+constexpr std::size_t judgingChunk = 16;
+// Candidates judged before the first look at whether the rest can still reach the results.
+constexpr std::size_t firstJudgingRound = 256;
 
 std::optional<SearchUsageSnapshot> usageOf(const QHash<QString, SearchUsageSnapshot>& usage,
                                            const QString& id) {
@@ -68,7 +79,8 @@ std::optional<SearchUsageSnapshot> usageOf(const QHash<QString, SearchUsageSnaps
 } // namespace
 
 NativeSearchStore::NativeSearchStore(const QString& databasePath)
-    : metadataStore_(databasePath)
+    : rankingPool_(std::max(0, QThread::idealThreadCount() - 1))
+    , metadataStore_(databasePath)
     , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)) {}
 
 std::shared_ptr<NativeSearchStore> NativeSearchStore::inMemory() {
@@ -226,28 +238,106 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         if (candidates.isEmpty())
             return {};
 
-        QStringList ids;
-        ids.reserve(static_cast<qsizetype>(candidates.size()));
+        // Entries that cannot cover enough tokens are not ranked; an exact hit (such as a bug ID,
+        // which covers every token) always is.
+        const MatchBounds bounds(index, plan);
+        std::vector<SearchCandidateSet::Entry> ranking;
+        ranking.reserve(candidates.size());
         for (const SearchCandidateSet::Entry& entry : candidates.entries())
+            if (!bounds.narrows() || bounds.mayCover(entry.slot) ||
+                entry.sources.contains(CandidateSource::exact))
+                ranking.push_back(entry);
+
+        QStringList ids;
+        ids.reserve(static_cast<qsizetype>(ranking.size()));
+        for (const SearchCandidateSet::Entry& entry : ranking)
             ids.append(index.itemID(entry.slot));
         const QHash<QString, SearchUsageSnapshot> usage = metadataStore_.usageSnapshots(ids);
         const Timestamp now = time::now();
 
-        std::vector<Ranked> accepted;
-        accepted.reserve(candidates.size());
-        for (const SearchCandidateSet::Entry& entry : candidates.entries()) {
-            const TavrineItem* item = index.item(entry.slot);
-            if (!item)
-                continue;
-            const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
-            std::optional<SearchRanker::RankedItem> rankedItem =
-                SearchRanker::rank(*item, plan, entry.score, usageScore);
-            if (!rankedItem || rankedItem->matches.empty())
-                continue;
-            accepted.push_back({item, std::move(*rankedItem), entry});
+        // Each worker has its own ranker.
+        std::vector<std::unique_ptr<SearchRanker::ItemRanker>> rankers(
+            static_cast<std::size_t>(rankingPool_.workers()));
+        const auto rankerFor = [&](int worker) -> SearchRanker::ItemRanker& {
+            std::unique_ptr<SearchRanker::ItemRanker>& ranker = rankers[static_cast<std::size_t>(worker)];
+            if (!ranker)
+                ranker = std::make_unique<SearchRanker::ItemRanker>(plan);
+            return *ranker;
+        };
+        std::vector<double> usageScores(ranking.size(), 0);
+        for (std::size_t i = 0; i < ranking.size(); ++i)
+            if (const TavrineItem* item = index.item(ranking[i].slot))
+                usageScores[i] = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
+
+        // Candidates are judged in order of the most they could score, and judging stops once no
+        // candidate left could reach the results: the ranking reads entry texts, the bound only the index.
+        std::vector<double> ceilings(ranking.size(), std::numeric_limits<double>::infinity());
+        if (bounds.narrows()) {
+            MatchBounds::EntryFields fields;
+            SearchRanker::ItemRanker& ranker = rankerFor(0);
+            for (std::size_t i = 0; i < ranking.size(); ++i) {
+                const TavrineItem* item = index.item(ranking[i].slot);
+                if (!item)
+                    ceilings[i] = -std::numeric_limits<double>::infinity();
+                else if (bounds.fieldsOf(ranking[i].slot, fields))
+                    ceilings[i] = ranker.bound(*item, fields, ranking[i].score, usageScores[i]);
+            }
         }
+        std::vector<std::size_t> byCeiling(ranking.size());
+        for (std::size_t i = 0; i < byCeiling.size(); ++i)
+            byCeiling[i] = i;
+        std::stable_sort(byCeiling.begin(), byCeiling.end(),
+                         [&](std::size_t a, std::size_t b) { return ceilings[a] > ceilings[b]; });
+
+        std::vector<std::optional<SearchRanker::ItemRanker::Verdict>> verdicts(ranking.size());
+        const auto judge = [&](std::size_t begin, std::size_t end, int worker) {
+            SearchRanker::ItemRanker& ranker = rankerFor(worker);
+            for (std::size_t at = begin; at < end; ++at) {
+                const std::size_t i = byCeiling[at];
+                const SearchCandidateSet::Entry& entry = ranking[i];
+                if (const TavrineItem* item = index.item(entry.slot))
+                    verdicts[i] = ranker.judge(*item, entry.score, usageScores[i],
+                                               !index.foldUnsureIDs().contains(entry.slot));
+            }
+        };
+        std::vector<double> scores; // of the entries accepted so far
+        const auto keptScore = [&] {
+            std::vector<double> copy = scores;
+            const auto kth = copy.begin() + (effectiveLimit - 1);
+            std::nth_element(copy.begin(), kth, copy.end(), std::greater<>());
+            return *kth;
+        };
+        // Rounds grow, so that a search whose results stand out judges few entries and one whose
+        // candidates are all alike does not stop to look too often.
+        std::size_t round =
+            std::max<std::size_t>(firstJudgingRound, static_cast<std::size_t>(effectiveLimit));
+        for (std::size_t done = 0; done < byCeiling.size(); round *= 2) {
+            // An entry that ties the last kept score may still come first by its name.
+            if (scores.size() >= static_cast<std::size_t>(effectiveLimit) &&
+                ceilings[byCeiling[done]] < keptScore())
+                break;
+            const std::size_t end = std::min(byCeiling.size(), done + round);
+            if (end - done >= parallelJudgingThreshold)
+                rankingPool_.forChunks(end - done, judgingChunk,
+                                       [&](std::size_t begin, std::size_t stop, int worker) {
+                                           judge(done + begin, done + stop, worker);
+                                       });
+            else
+                judge(done, end, 0);
+            for (std::size_t at = done; at < end; ++at)
+                if (const auto& verdict = verdicts[byCeiling[at]]; verdict && verdict->strongestCount > 0)
+                    scores.push_back(verdict->score);
+            done = end;
+        }
+
+        std::vector<Ranked> accepted;
+        accepted.reserve(scores.size());
+        for (std::size_t i = 0; i < ranking.size(); ++i)
+            if (verdicts[i] && verdicts[i]->strongestCount > 0)
+                accepted.push_back({index.item(ranking[i].slot), *verdicts[i], ranking[i]});
+        SearchRanker::ItemRanker& ranker = rankerFor(0);
         // Score, name, then ID: no two results tie.
-        ranked = bestResults(accepted, effectiveLimit, [&](std::size_t a, std::size_t b) {
+        ranked = bestResults(accepted, ranker, effectiveLimit, [&](std::size_t a, std::size_t b) {
             if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
                 return order < 0;
             return text::codePointLess(accepted[a].item->id, accepted[b].item->id);
@@ -279,18 +369,18 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
     const Timestamp now = time::now();
 
     const SearchQueryPlan emptyPlan;
+    SearchRanker::ItemRanker ranker(emptyPlan);
     std::vector<Ranked> accepted;
     accepted.reserve(items.size());
     for (const TavrineItem* item : items) {
         const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
-        std::optional<SearchRanker::RankedItem> rankedItem =
-            SearchRanker::rank(*item, emptyPlan, 0, usageScore);
         // Without query text there are no matches; the entry is listed all the same.
-        if (rankedItem)
-            accepted.push_back({item, std::move(*rankedItem), {}});
+        if (const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
+                ranker.judge(*item, 0, usageScore))
+            accepted.push_back({item, *verdict, {}});
     }
     // Score, name, then the listing order.
-    return bestResults(accepted, limit, [&](std::size_t a, std::size_t b) {
+    return bestResults(accepted, ranker, limit, [&](std::size_t a, std::size_t b) {
         if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
             return order < 0;
         return a < b;

@@ -8,6 +8,7 @@
 #include "core/search/SearchCandidate.h"
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchResultCache.h"
+#include "core/search/WorkerPool.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,8 @@ private:
     std::vector<RankedSearchCandidate> rankEmptyQuery(const NativeSearchIndex& index,
                                                       const ItemSlotSet& allowed, std::int64_t limit);
 
+    // Judges the candidates of large searches on several threads.
+    WorkerPool rankingPool_;
     SQLiteMetadataStore metadataStore_;
     QueryNormalizer normalizer_;
     FuzzyRescue fuzzyRescue_;

@@ -1,5 +1,9 @@
 #include "core/search/SearchCandidateStages.h"
 
+#include "core/search/MatchBounds.h"
+#include "core/search/SearchTokenizer.h"
+#include "core/text/FoldedSearch.h"
+
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
@@ -110,6 +114,19 @@ void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
         candidates.credit(
             slot, ngramBaseCredit + ngramShareCredit * static_cast<double>(hit) / static_cast<double>(count),
             CandidateSource::ngram);
+}
+
+std::optional<ItemSlotSet> coverableEntries(const NativeSearchIndex& index, const SearchQueryPlan& plan) {
+    if (plan.tokens.empty())
+        return std::nullopt;
+    const MatchBounds bounds(index, plan);
+    if (!bounds.narrows())
+        return std::nullopt;
+    ItemSlotSet coverable;
+    for (std::size_t slot = 0; slot < index.slotCount(); ++slot)
+        if (bounds.mayCover(static_cast<ItemSlot>(slot)))
+            coverable.insert(static_cast<ItemSlot>(slot));
+    return coverable;
 }
 
 double usageScore(const std::optional<SearchUsageSnapshot>& usage, Timestamp now) {

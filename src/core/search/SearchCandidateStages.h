@@ -40,6 +40,12 @@ void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
 void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
                         const SearchQueryPlan& plan, const ItemSlotSet& allowed);
 
+// The entries that could match enough query tokens to be ranked at all, judged from the index
+// alone; none when the plan leaves nothing to narrow. A token matches a text as one of its words,
+// as the beginning of a word that a longer variant begins, and from 4 characters also inside a
+// word (folded) or within an edit allowance of one; every word of an entry is among its postings.
+std::optional<ItemSlotSet> coverableEntries(const NativeSearchIndex& index, const SearchQueryPlan& plan);
+
 // 16 per copy up to 220, plus 180 for a copy now, losing 12 per day since.
 inline constexpr double usagePerCopy = 16;
 inline constexpr double usageCopiesCap = 220;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/library/TavrineItem.h"
+#include "core/search/MatchBounds.h"
 #include "core/search/ParsedSearchQuery.h"
 #include "core/search/SearchQueryPlan.h"
 #include "core/search/SearchResult.h"
@@ -11,7 +12,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +90,65 @@ double evidenceScore(const std::vector<ScoredMatch>& matches);
 
 // The line shown for a result under the entry's name.
 QString matchedText(const TavrineItem& item, const std::vector<SearchMatch>& matches);
+
+// One searchable text of an entry as the ranking reads it: which kind, and which alias or command
+// variant when the entry has several.
+struct RankedText {
+    enum class Kind : std::uint8_t {
+        bugID,
+        name,
+        alias,
+        displayLabel,
+        tags,
+        topics,
+        variantName,
+        variantCommand,
+        variantOutput,
+        command,
+        scriptLanguage,
+        script,
+        description,
+        workaround,
+        resolution,
+        expectedOutput,
+        notes,
+    };
+    Kind kind = Kind::name;
+    std::uint32_t index = 0;
+};
+
+// Ranks many entries against one plan. Judging an entry gives its score and which texts hold its
+// strongest matches; only the entries that are kept are then explained with display texts. The
+// plan is prepared once and buffers are reused, so judging allocates nothing once warm for entries
+// of ASCII text. rank() is judge() then explain(). The plan must outlive the ranker.
+class ItemRanker {
+public:
+    struct Verdict {
+        double score = 0;
+        std::array<RankedText, 8> strongest{}; // the kept matches, strongest first
+        std::size_t strongestCount = 0;
+    };
+
+    explicit ItemRanker(const SearchQueryPlan& plan);
+    ItemRanker(const ItemRanker&) = delete;
+    ItemRanker& operator=(const ItemRanker&) = delete;
+    ~ItemRanker();
+
+    // `foldsWithinTokens` may be true only when SearchTokenizer::foldsWithinTokens() holds for every
+    // text of the entry; it lets the ranker skip looking for folded words that no token holds.
+    std::optional<Verdict> judge(const TavrineItem& item, double backendScore, double usageScore,
+                                 bool foldsWithinTokens = false);
+    RankedItem explain(const TavrineItem& item, const Verdict& verdict);
+
+    // At least the score judge() gives the entry when its tokens and phrase can only be found in
+    // the given fields; minus infinity when it cannot cover enough tokens to be a result.
+    double bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
+                 double usageScore);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace SearchRanker
 } // namespace tavrine

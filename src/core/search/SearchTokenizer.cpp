@@ -20,17 +20,6 @@ bool isAsciiTokenUnit(char16_t unit) {
            (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-';
 }
 
-// A character belongs to a token by its first code point.
-bool isTokenCharacter(QStringView character) {
-    const char16_t unit = character[0].unicode();
-    if (unit < 0x80)
-        return isAsciiTokenUnit(unit);
-    char32_t codePoint = unit;
-    if (QChar::isHighSurrogate(unit) && character.size() > 1 && QChar::isLowSurrogate(character[1].unicode()))
-        codePoint = QChar::surrogateToUcs4(unit, character[1].unicode());
-    return text::isLetterMarkOrNumber(codePoint);
-}
-
 QStringView stripJoiners(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -41,22 +30,8 @@ QStringView stripJoiners(QStringView text) {
     return text.mid(begin, end - begin);
 }
 
-// Lower-cased and composed, so that equal tokens are equal strings.
-QString normalizedToken(QStringView raw) {
-    if (text::isAscii(raw)) {
-        QString lowered(raw.size(), Qt::Uninitialized);
-        std::transform(raw.begin(), raw.end(), lowered.begin(), [](QChar c) {
-            const char16_t unit = c.unicode();
-            return QChar(unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit);
-        });
-        return lowered;
-    }
-    const QString lowered = raw.toString().toLower();
-    return text::isAscii(lowered) ? lowered : text::nfc(lowered);
-}
-
 void appendTokenRange(QStringView text, text::TextRange run, std::vector<TokenRange>& out) {
-    QString token = normalizedToken(stripJoiners(text.mid(run.lower, run.length())));
+    QString token = normalizedToken(text.mid(run.lower, run.length()));
     if (text::Graphemes::count(token) >= 2)
         out.push_back({std::move(token), run});
 }
@@ -81,6 +56,77 @@ void addUnique(QStringList& list, QSet<QString>& seen, const QString& value) {
 }
 
 } // namespace
+
+bool isTokenCharacter(QStringView character) {
+    const char16_t unit = character[0].unicode();
+    if (unit < 0x80)
+        return isAsciiTokenUnit(unit);
+    char32_t codePoint = unit;
+    if (QChar::isHighSurrogate(unit) && character.size() > 1 && QChar::isLowSurrogate(character[1].unicode()))
+        codePoint = QChar::surrogateToUcs4(unit, character[1].unicode());
+    return text::isLetterMarkOrNumber(codePoint);
+}
+
+// Lower-cased and composed, so that equal tokens are equal strings.
+QString normalizedToken(QStringView run) {
+    const QStringView raw = stripJoiners(run);
+    if (text::isAscii(raw)) {
+        QString lowered(raw.size(), Qt::Uninitialized);
+        std::transform(raw.begin(), raw.end(), lowered.begin(), [](QChar c) {
+            const char16_t unit = c.unicode();
+            return QChar(unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit);
+        });
+        return lowered;
+    }
+    const QString lowered = raw.toString().toLower();
+    return text::isAscii(lowered) ? lowered : text::nfc(lowered);
+}
+
+bool foldsWithinTokens(QStringView text) {
+    if (text::isAscii(text))
+        return true;
+    const auto isWordUnit = [](char32_t codePoint) {
+        return codePoint < 0x80 ? isAsciiTokenUnit(static_cast<char16_t>(codePoint))
+                                : QChar::isLetterOrNumber(codePoint);
+    };
+    const auto holdsWordUnit = [&](const QString& folded) {
+        const QList<uint> codePoints = folded.toUcs4();
+        return std::any_of(codePoints.begin(), codePoints.end(), isWordUnit);
+    };
+    const text::Graphemes graphemes(text);
+    qsizetype runStart = -1;
+    for (qsizetype i = 0; i <= graphemes.count(); ++i) {
+        const bool inToken = i < graphemes.count() && isTokenCharacter(graphemes.at(i));
+        if (inToken) {
+            if (runStart < 0)
+                runStart = graphemes.offset(i);
+            continue;
+        }
+        if (runStart >= 0) {
+            const QStringView run = text.mid(runStart, graphemes.offset(i) - runStart);
+            runStart = -1;
+            const QStringView stripped = stripJoiners(run);
+            if (!text::isAscii(stripped) &&
+                text::foldForSearch(stripped) != text::foldForSearch(normalizedToken(run)))
+                return false;
+        }
+        if (i < graphemes.count() && !text::isAscii(graphemes.at(i)) &&
+            holdsWordUnit(text::foldForSearch(graphemes.at(i))))
+            return false;
+    }
+    return true;
+}
+
+bool isFoldedWord(QStringView folded) {
+    const QList<uint> codePoints = folded.toString().toUcs4();
+    const auto isAlphanumeric = [](uint c) {
+        return c < 0x80 ? (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                        : QChar::isLetterOrNumber(c);
+    };
+    return !codePoints.isEmpty() && isAlphanumeric(codePoints.front()) && isAlphanumeric(codePoints.back()) &&
+           std::all_of(codePoints.begin(), codePoints.end(),
+                       [&](uint c) { return isAlphanumeric(c) || c == '-' || c == '_'; });
+}
 
 void tokenRuns(QStringView text, std::vector<text::TextRange>& runs) {
     runs.clear();
@@ -161,7 +207,7 @@ QStringList morphologicalVariants(QStringView token) {
 }
 
 QStringList variants(QStringView token) {
-    const QString normalized = normalizedToken(stripJoiners(token));
+    const QString normalized = normalizedToken(token);
     if (characterCount(normalized) < 2)
         return {};
 

@@ -38,6 +38,19 @@ QStringList queryTokens(QStringView text);
 // The token first, then longer variants before shorter, equal lengths in code-point order.
 QStringList variants(QStringView token);
 
+// Whether a character (a grapheme cluster) belongs to a token: decided by its first code point.
+bool isTokenCharacter(QStringView character);
+// A raw run as a token: without leading and trailing "-" and "_", lower-cased and composed.
+QString normalizedToken(QStringView raw);
+
+// Whether folding (case, diacritics) keeps this text's letters and digits inside its tokens: no
+// character outside a token folds to a letter, digit, "-" or "_", and each token folds as the run
+// it was cut from does. Then a folded word found in the text is found within one of its tokens.
+bool foldsWithinTokens(QStringView text);
+// Whether a folded text is made of letters, digits, "-" and "_" only and begins and ends with a
+// letter or digit: found in a folded text that foldsWithinTokens(), it stands within one token.
+bool isFoldedWord(QStringView folded);
+
 // Pieces between "-" and "_", in order, none empty.
 QStringList splitParts(QStringView token);
 // The English suffix forms of a token (plural and "ing"/"ed"), each of at least 3 characters.

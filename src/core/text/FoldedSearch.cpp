@@ -36,13 +36,13 @@ template <typename Sink> void foldCodePoint(char32_t codePoint, Sink&& sink) {
             sink(QChar::lowSurrogate(static_cast<char32_t>(out)));
         }
     };
-    for (int32_t i = 0; i < decomposed.length(); i += decomposed.char32At(i) > 0xFFFF ? 2 : 1) {
+    for (int32_t i = 0; i<decomposed.length(); i += decomposed.char32At(i)> 0xFFFF ? 2 : 1) {
         const UChar32 part = decomposed.char32At(i);
         if (u_charType(part) == U_NON_SPACING_MARK)
             continue;
         icu::UnicodeString folded(part);
         folded.foldCase(U_FOLD_CASE_DEFAULT);
-        for (int32_t k = 0; k < folded.length(); k += folded.char32At(k) > 0xFFFF ? 2 : 1) {
+        for (int32_t k = 0; k<folded.length(); k += folded.char32At(k)> 0xFFFF ? 2 : 1) {
             const UChar32 out = folded.char32At(k);
             if (u_charType(out) != U_NON_SPACING_MARK)
                 emitCodePoint(out);
@@ -115,31 +115,44 @@ std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle) {
         return range;
     }
 
-    // Fold the haystack, remembering for each folded unit the code point it came from.
-    thread_local QString folded;
-    thread_local std::vector<qsizetype> sourceStart;
-    thread_local std::vector<qsizetype> sourceEnd;
-    folded.clear();
-    sourceStart.clear();
-    sourceEnd.clear();
-    forEachCodePoint(haystack, [&](char32_t codePoint, qsizetype start, qsizetype end) {
-        foldCodePoint(codePoint, [&](char16_t unit) {
-            folded.append(QChar(unit));
-            sourceStart.push_back(start);
-            sourceEnd.push_back(end);
-        });
-    });
-    const qsizetype at = folded.indexOf(foldedNeedle);
-    if (at < 0)
+    thread_local FoldedText folded;
+    folded.assign(haystack);
+    const std::optional<TextRange> found = folded.find(foldedNeedle);
+    if (!found)
         return std::nullopt;
-    const auto first = static_cast<size_t>(at);
-    const auto last = static_cast<size_t>(at + foldedNeedle.size() - 1);
     const Graphemes graphemes(haystack);
-    TextRange range{sourceStart[first], sourceEnd[last]};
+    TextRange range = *found;
     range.lower = graphemes.offset(graphemes.indexAtOffset(range.lower));
     const qsizetype lastCharacter = graphemes.indexAtOffset(range.upper - 1);
     range.upper = graphemes.offset(lastCharacter + 1);
     return range;
+}
+
+void FoldedText::assign(QStringView source) {
+    folded_.resize(0);
+    sourceStart_.clear();
+    sourceEnd_.clear();
+    forEachCodePoint(source, [&](char32_t codePoint, qsizetype start, qsizetype end) {
+        const auto append = [&](char16_t unit) {
+            folded_.append(QChar(unit));
+            sourceStart_.push_back(start);
+            sourceEnd_.push_back(end);
+        };
+        if (codePoint < 0x80)
+            append(asciiLower(static_cast<char16_t>(codePoint)));
+        else
+            foldCodePoint(codePoint, append);
+    });
+}
+
+std::optional<TextRange> FoldedText::find(QStringView foldedNeedle) const {
+    if (foldedNeedle.isEmpty())
+        return std::nullopt;
+    const qsizetype at = QStringView(folded_).indexOf(foldedNeedle);
+    if (at < 0)
+        return std::nullopt;
+    return TextRange{sourceStart_[static_cast<size_t>(at)],
+                     sourceEnd_[static_cast<size_t>(at + foldedNeedle.size() - 1)]};
 }
 
 bool containsCharacters(QStringView text, QStringView needle) {

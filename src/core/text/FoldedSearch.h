@@ -6,12 +6,29 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace tavrine::text {
 
 // Text compared without case and without diacritics: decomposed, nonspacing marks dropped, fully
 // case-folded ("Café" -> "cafe", "Straße" -> "strasse").
 QString foldForSearch(QStringView text);
+
+// A text folded for search that remembers which units of the source each folded unit came from.
+// Reusable: assign() keeps the storage of the previous text.
+class FoldedText {
+public:
+    void assign(QStringView source);
+    const QString& folded() const { return folded_; }
+    // The source units of the first occurrence of an already folded needle; not widened to whole
+    // characters. None when the needle is empty or not found.
+    std::optional<TextRange> find(QStringView foldedNeedle) const;
+
+private:
+    QString folded_;
+    std::vector<qsizetype> sourceStart_;
+    std::vector<qsizetype> sourceEnd_;
+};
 
 // The first occurrence of `needle` in `haystack`, ignoring case and diacritics, widened to whole
 // characters of `haystack`. None when the folded needle is empty or not found.

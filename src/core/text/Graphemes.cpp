@@ -78,8 +78,13 @@ void mixedBoundaries(QStringView text, std::vector<qsizetype>& out) {
 
 } // namespace
 
-Graphemes::Graphemes(QStringView text)
-    : text_(text) {
+Graphemes::Graphemes(QStringView text) {
+    assign(text);
+}
+
+void Graphemes::assign(QStringView text) {
+    text_ = text;
+    boundaries_.clear();
     boundaries_.reserve(static_cast<size_t>(text.size()) + 1);
     if (isAscii(text)) {
         boundaries_.push_back(0);
@@ -87,6 +92,10 @@ Graphemes::Graphemes(QStringView text)
     } else {
         mixedBoundaries(text, boundaries_);
     }
+}
+
+bool Graphemes::isBoundary(qsizetype utf16Offset) const {
+    return std::binary_search(boundaries_.begin(), boundaries_.end(), utf16Offset);
 }
 
 QStringView Graphemes::mid(qsizetype first, qsizetype n) const {

@@ -11,7 +11,11 @@ namespace tavrine::text {
 // ICU decides the boundaries; pure ASCII takes a fast path in which only "\r\n" joins two units.
 class Graphemes {
 public:
+    Graphemes() = default;
     explicit Graphemes(QStringView text);
+
+    // Segments another text, reusing this object's storage.
+    void assign(QStringView text);
 
     qsizetype count() const { return static_cast<qsizetype>(boundaries_.size()) - 1; }
     bool isEmpty() const { return count() == 0; }
@@ -26,6 +30,8 @@ public:
 
     // Index of the character that contains UTF-16 offset `utf16Offset` (count() at or past the end).
     qsizetype indexAtOffset(qsizetype utf16Offset) const;
+    // Whether a character starts or ends at this UTF-16 offset.
+    bool isBoundary(qsizetype utf16Offset) const;
 
     const std::vector<qsizetype>& boundaries() const { return boundaries_; }
 
@@ -33,7 +39,7 @@ public:
 
 private:
     QStringView text_;
-    std::vector<qsizetype> boundaries_;
+    std::vector<qsizetype> boundaries_{0};
 };
 
 } // namespace tavrine::text

@@ -48,8 +48,12 @@ inline char16_t codePointOrderKey(char16_t unit) {
 
 } // namespace
 
-QString nfc(const QString& text) { return normalize(text, &icu::Normalizer2::getNFCInstance); }
-QString nfd(const QString& text) { return normalize(text, &icu::Normalizer2::getNFDInstance); }
+QString nfc(const QString& text) {
+    return normalize(text, &icu::Normalizer2::getNFCInstance);
+}
+QString nfd(const QString& text) {
+    return normalize(text, &icu::Normalizer2::getNFDInstance);
+}
 
 QString foldCase(const QString& text) {
     if (text.isEmpty())

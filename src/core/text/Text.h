@@ -8,8 +8,12 @@
 namespace tavrine::text {
 
 // White space is QChar::isSpace: categories Zs, Zl, Zp, U+0009-U+000D and U+0085.
-inline QString trimmed(const QString& text) { return text.trimmed(); }
-inline bool isBlank(QStringView text) { return text.trimmed().isEmpty(); }
+inline QString trimmed(const QString& text) {
+    return text.trimmed();
+}
+inline bool isBlank(QStringView text) {
+    return text.trimmed().isEmpty();
+}
 
 bool isAscii(QStringView text);
 
@@ -22,12 +26,18 @@ QString nfd(const QString& text);
 QString foldCase(const QString& text);
 
 // Full, context-free case mappings ("straße" -> "STRASSE").
-inline QString lower(const QString& text) { return text.toLower(); }
-inline QString upper(const QString& text) { return text.toUpper(); }
+inline QString lower(const QString& text) {
+    return text.toLower();
+}
+inline QString upper(const QString& text) {
+    return text.toUpper();
+}
 
 // Code-point order (UTF-16 code-unit order is wrong above U+FFFF). Negative, zero or positive.
 int compareCodePoints(QStringView a, QStringView b);
-inline bool codePointLess(QStringView a, QStringView b) { return compareCodePoints(a, b) < 0; }
+inline bool codePointLess(QStringView a, QStringView b) {
+    return compareCodePoints(a, b) < 0;
+}
 
 // Case-insensitive comparison in the user's locale (QCollator); negative, zero or positive.
 int compareLocalizedCaseInsensitive(const QString& a, const QString& b);

@@ -1,0 +1,142 @@
+#include "core/search/MatchBounds.h"
+
+#include "core/search/CharacterDistance.h"
+#include "core/search/SearchTokenizer.h"
+#include "core/text/FoldedSearch.h"
+#include "core/text/Graphemes.h"
+#include "core/text/Text.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tavrine {
+namespace {
+
+// Tokens of this many characters can also match inside other words or within an edit or two.
+constexpr qsizetype insideMinimumLength = 4;
+constexpr qsizetype variantMinimumLength = 3;
+constexpr qsizetype phraseMinimumLength = 3;
+
+bool isWordUnit(QChar unit) {
+    const char16_t c = unit.unicode();
+    return c < 0x80 ? (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                          c == u'-' || c == u'_'
+                    : unit.isLetterOrNumber() || unit.isSurrogate();
+}
+
+// The folded query text's words of at least 2 units, without leading and trailing "-" and "_":
+// wherever the text is found, each of them stands inside one word of it.
+QStringList phraseWords(QStringView folded) {
+    QStringList words;
+    for (qsizetype i = 0; i < folded.size();) {
+        if (!isWordUnit(folded[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < folded.size() && isWordUnit(folded[end]))
+            ++end;
+        QStringView word = folded.mid(i, end - i);
+        while (!word.isEmpty() && (word.front() == u'-' || word.front() == u'_'))
+            word = word.mid(1);
+        while (!word.isEmpty() && (word.back() == u'-' || word.back() == u'_'))
+            word.chop(1);
+        if (word.size() >= 2 && SearchTokenizer::isFoldedWord(word))
+            words.append(word.toString());
+        i = end;
+    }
+    return words;
+}
+
+} // namespace
+
+MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& plan)
+    : index_(index) {
+    const auto n = static_cast<qsizetype>(plan.tokens.size());
+    // As the ranking requires: one token of up to two, then half of them and at least two.
+    required_ = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
+    const std::size_t slotTotal = index.slotCount();
+    const auto fileAll = [](std::vector<SearchFieldSet>& fields, std::span<const IndexPosting> postings) {
+        for (const IndexPosting& posting : postings)
+            fields[posting.item] |= static_cast<SearchFieldSet>(posting.fields);
+    };
+
+    std::vector<std::int64_t> rows;
+    for (qsizetype i = 0; i < n; ++i) {
+        const SearchQueryPlan::Token& token = plan.tokens[static_cast<size_t>(i)];
+        std::vector<SearchFieldSet> fields(slotTotal, 0);
+        // As a word of the text.
+        fileAll(fields, index.tokenPostings(token.text));
+        tokenWords_.push_back(fields);
+        // As the beginning of a word, by a longer variant.
+        for (const QString& variant : token.variants)
+            if (variant != token.text && text::Graphemes::count(variant) >= variantMinimumLength)
+                index.forEachPostingOfTokensStartingWith(variant, [&](const IndexPosting& posting) {
+                    fields[posting.item] |= static_cast<SearchFieldSet>(posting.fields);
+                });
+        const NearWord near(token.text);
+        if (near.characters() >= insideMinimumLength) {
+            const QString folded = text::foldForSearch(token.text);
+            if (!SearchTokenizer::isFoldedWord(folded)) {
+                tokenFields_.emplace_back(); // could stand anywhere
+                continue;
+            }
+            // Inside a word, folded.
+            index.forEachTokenContainingFolded(
+                folded, [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
+            // Within the edit allowance of a word.
+            index.forEachToken([&](QStringView word, qsizetype length,
+                                   std::span<const IndexPosting> postings) {
+                if (std::abs(length - near.characters()) > near.allowance())
+                    return;
+                if (text::isAscii(word) ? near.isNearAscii(word, {0, word.size()}, rows) : near.isNear(word))
+                    fileAll(fields, postings);
+            });
+        }
+        narrows_ = true;
+        tokenFields_.push_back(std::move(fields));
+    }
+
+    // The phrase: every word of it stands inside a word of the field.
+    if (text::Graphemes::count(plan.lowerText) >= phraseMinimumLength) {
+        const QStringList words = phraseWords(text::foldForSearch(plan.lowerText));
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            std::vector<SearchFieldSet> fields(slotTotal, 0);
+            index.forEachTokenContainingFolded(
+                words[w], [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
+            if (w == 0) {
+                phraseFields_ = std::move(fields);
+            } else {
+                for (std::size_t slot = 0; slot < slotTotal; ++slot)
+                    phraseFields_[slot] &= fields[slot];
+            }
+        }
+    } else {
+        phraseFields_.assign(slotTotal, 0); // no phrase is looked for
+    }
+}
+
+bool MatchBounds::mayCover(ItemSlot slot) const {
+    if (index_.foldUnsureIDs().contains(slot))
+        return true;
+    qsizetype covered = 0;
+    for (const std::vector<SearchFieldSet>& fields : tokenFields_)
+        if (fields.empty() || at(fields, slot) != 0)
+            ++covered;
+    return covered >= required_;
+}
+
+bool MatchBounds::fieldsOf(ItemSlot slot, EntryFields& out) const {
+    if (index_.foldUnsureIDs().contains(slot))
+        return false;
+    out.tokens.clear();
+    for (const std::vector<SearchFieldSet>& fields : tokenFields_)
+        out.tokens.push_back(fields.empty() ? allSearchFieldBits : at(fields, slot));
+    out.words.clear();
+    for (const std::vector<SearchFieldSet>& fields : tokenWords_)
+        out.words.push_back(at(fields, slot));
+    out.phrase = phraseFields_.empty() ? allSearchFieldBits : at(phraseFields_, slot);
+    return true;
+}
+
+} // namespace tavrine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QThreadPool>
+
+#include <cstddef>
+#include <functional>
+
+namespace tavrine {
+
+// Splits work over index ranges between the calling thread and a few threads of its own pool. The
+// caller always takes part, so work finishes even while the pool is busy with another caller's.
+class WorkerPool {
+public:
+    // `helpers` threads besides the caller; none gives plain sequential work.
+    explicit WorkerPool(int helpers);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // How many workers forChunks() may use: the helpers and the caller.
+    int workers() const { return helpers_ + 1; }
+
+    // Calls `work(begin, end, worker)` for consecutive chunks of at most `chunk` that cover
+    // [0, count), each exactly once, and returns when all are done. `worker` is below workers() and
+    // no two calls at once share one.
+    void forChunks(std::size_t count, std::size_t chunk,
+                   const std::function<void(std::size_t begin, std::size_t end, int worker)>& work);
+
+private:
+    int helpers_;
+    QThreadPool pool_;
+};
+
+} // namespace tavrine
