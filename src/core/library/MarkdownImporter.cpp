@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
@@ -136,6 +137,19 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
     return files;
 }
 
+std::size_t MarkdownImporter::parseThreadCount(std::size_t fileCount) {
+    // The CPUs this process may use (taskset, container limits), not all the machine has: more
+    // threads than those only take turns.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const int cpus = ::sched_getaffinity(0, sizeof usable, &usable) == 0
+                         ? CPU_COUNT(&usable)
+                         : static_cast<int>(std::thread::hardware_concurrency());
+    constexpr std::size_t filesPerThread = 64; // below this a thread costs more than it saves
+    return std::clamp<std::size_t>(fileCount / filesPerThread, 1,
+                                   static_cast<std::size_t>(std::max(1, cpus)));
+}
+
 MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& rootPath) const {
     const QString root = QDir::cleanPath(rootPath);
     const std::vector<QString> files = scanMarkdownFiles(root);
@@ -163,9 +177,7 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
             next = files.size();
         }
     };
-    constexpr std::size_t filesPerThread = 64; // below this a thread costs more than it saves
-    const std::size_t threadCount = std::clamp<std::size_t>(
-        files.size() / filesPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t threadCount = parseThreadCount(files.size());
     {
         std::vector<std::jthread> helpers;
         for (std::size_t t = 1; t < threadCount; ++t)
