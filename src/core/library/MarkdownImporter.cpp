@@ -15,7 +15,6 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
-#include <optional>
 #include <sched.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -40,8 +39,16 @@ bool isMarkdownName(const QByteArray& name) {
            (name[n - 1] == 'd' || name[n - 1] == 'D');
 }
 
+// Sized exactly: every entry keeps its path for as long as the library is held.
 QString joinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    const bool slash = !folder.endsWith(u'/');
+    QString path;
+    path.reserve(folder.size() + (slash ? 1 : 0) + name.size());
+    path += folder;
+    if (slash)
+        path += u'/';
+    path += name;
+    return path;
 }
 
 IoError unreadableLibrary(const QString& root) {
@@ -156,8 +163,11 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
 
     // Reading and parsing dominate a rescan and each file stands alone, so files are parsed on
     // every core; results land in file order, so the outcome is the same as one pass.
-    std::vector<std::optional<TavrineItem>> parsed(files.size());
+    // Each file's entry is parsed into its slot of the vector that is returned, which is then
+    // closed up over the rejected files: the entries are never held twice.
+    std::vector<TavrineItem> parsed(files.size());
     std::vector<QString> problems(files.size());
+    std::vector<unsigned char> rejected(files.size(), 0);
     std::atomic<std::size_t> next = 0;
     std::exception_ptr failure;
     std::mutex failureMutex;
@@ -168,6 +178,7 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
                     parsed[i] = parser_.parse(files[i], root);
                 } catch (const Error& error) {
                     problems[i] = error.description();
+                    rejected[i] = 1;
                 }
             }
         } catch (...) {
@@ -188,13 +199,18 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
         std::rethrow_exception(failure);
 
     ParsedLibrary library;
-    library.entries.reserve(files.size());
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (parsed[i])
-            library.entries.push_back(std::move(*parsed[i]));
-        else
-            library.issues.push_back({files[i], problems[i]});
+        if (rejected[i]) {
+            library.issues.push_back({files[i], std::move(problems[i])});
+            continue;
+        }
+        if (kept != i)
+            parsed[kept] = std::move(parsed[i]);
+        ++kept;
     }
+    parsed.resize(kept);
+    library.entries = std::move(parsed);
     return library;
 }
 

@@ -145,10 +145,10 @@ void SqliteStatement::checkBound(int rc) {
 }
 
 QByteArray& SqliteStatement::parameterBuffer(int index) {
-    if (index < 1 || index > parameterCount())
-        checkBound(sqlite3_bind_null(statement_, index)); // SQLite reports the bad index
-    if (parameterBuffers_.size() < static_cast<std::size_t>(index))
+    if (parameterBuffers_.empty())
         parameterBuffers_.resize(static_cast<std::size_t>(parameterCount()));
+    if (index < 1 || static_cast<std::size_t>(index) > parameterBuffers_.size())
+        checkBound(sqlite3_bind_null(statement_, index)); // SQLite reports the bad index
     return parameterBuffers_[static_cast<std::size_t>(index - 1)];
 }
 
