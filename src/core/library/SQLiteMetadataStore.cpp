@@ -112,17 +112,19 @@ std::optional<TavrineDisplay> decodeDisplay(const std::optional<QString>& text) 
 // buffers kept from entry to entry, so an entry costs no allocation of its own here.
 class ItemWriter {
 public:
-    explicit ItemWriter(SqliteTransaction& transaction)
-        : upsertItem_(transaction.prepare(SQLiteMetadataStore::upsertItemSql))
+    // `tablesEmptied`: replaceAll emptied items and commands in this transaction, so a row has
+    // variants stored only when its path was written before in it, which is exactly when the row
+    // is not a new one; a new row's id is larger than every id before it. That spares each entry
+    // a scan of the whole commands table, which has no index on item_rowid.
+    ItemWriter(SqliteTransaction& transaction, bool tablesEmptied)
+        : tablesEmptied_(tablesEmptied)
+        , upsertItem_(transaction.prepare(SQLiteMetadataStore::upsertItemSql))
         , selectRowID_(transaction.prepare("SELECT rowid FROM items WHERE source_path = ?"))
         , deleteCommands_(transaction.prepare("DELETE FROM commands WHERE item_rowid = ?"))
         , insertCommand_(transaction.prepare("INSERT INTO commands(id, item_rowid, name, command, "
                                              "expected_output) VALUES (?, ?, ?, ?, ?)")) {}
 
-    // `mayHaveCommands` is false when the row is known to have no variants stored yet (replaceAll
-    // emptied the table and this path was not written before): that skips a scan of the whole
-    // commands table, which has no index on item_rowid.
-    void write(const TavrineItem& item, bool mayHaveCommands) {
+    void write(const TavrineItem& item) {
         // Everything is encoded before the first statement runs.
         commandsJson_.truncate(0);
         commandsJson_ += '[';
@@ -174,6 +176,8 @@ public:
         const std::int64_t rowID = selectRowID_.int64(0);
         selectRowID_.rewind();
 
+        const bool mayHaveCommands = !tablesEmptied_ || rowID <= largestRowID_;
+        largestRowID_ = std::max(largestRowID_, rowID);
         if (mayHaveCommands) {
             deleteCommands_.rewind();
             deleteCommands_.bindInt64(1, rowID);
@@ -201,6 +205,8 @@ private:
         }
     }
 
+    bool tablesEmptied_;
+    std::int64_t largestRowID_ = std::numeric_limits<std::int64_t>::min();
     SqliteStatement upsertItem_;
     SqliteStatement selectRowID_;
     SqliteStatement deleteCommands_;
@@ -485,22 +491,24 @@ void SQLiteMetadataStore::replaceAll(const std::vector<TavrineItem>& items) {
         transaction.execute("DELETE FROM commands");
         transaction.execute("DELETE FROM items");
 
-        ItemWriter writer(transaction);
-        // path -> index of the last entry written for it; the views point into `items`.
-        QHash<QStringView, std::size_t> last;
-        last.reserve(qsizetype(items.size()));
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const qsizetype before = last.size();
-            last[QStringView(items[i].sourcePath)] = i;
-            writer.write(items[i], last.size() == before);
-        }
+        ItemWriter writer(transaction, true);
+        for (const TavrineItem& item : items)
+            writer.write(item);
 
+        // A counter follows its path to the id of the entry now stored there (the last one given
+        // for that path).
         std::vector<UsageMove> moves;
+        SqliteStatement current = transaction.prepare("SELECT item_id FROM items WHERE source_path = ?");
         for (StoredUsage& entry : stored) {
-            const auto found = last.constFind(QStringView(entry.sourcePath));
-            if (found == last.constEnd() || items[*found].id == entry.move.oldID)
+            current.rewind();
+            current.bindText(1, entry.sourcePath);
+            if (!current.step())
                 continue;
-            entry.move.newID = items[*found].id;
+            const SqliteValue id = current.value(0);
+            current.rewind();
+            if (id.type() != SqliteValue::Type::text || id.toText() == entry.move.oldID)
+                continue;
+            entry.move.newID = id.toText();
             moves.push_back(std::move(entry.move));
         }
         moveUsage(transaction, moves);
@@ -514,8 +522,8 @@ void SQLiteMetadataStore::upsert(const TavrineItem& item) {
             "FROM items JOIN usage_events ON usage_events.item_id = items.item_id\n"
             "WHERE items.source_path = ?",
             {item.sourcePath});
-        ItemWriter writer(transaction);
-        writer.write(item, true);
+        ItemWriter writer(transaction, false);
+        writer.write(item);
         if (stored && stored->value(0).type() == SqliteValue::Type::text &&
             stored->value(0).toText() != item.id)
             moveUsage(transaction,
