@@ -136,12 +136,49 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
             stack.push_back(std::move(child));
     }
 
-    // Comparing the paths directly beats building sort keys: they share long prefixes.
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(files.begin(), files.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    constexpr std::size_t pathsPerSortThread = 4096; // below this a thread costs more than it saves
+    sortPaths(files,
+              std::clamp<std::size_t>(files.size() / pathsPerSortThread, 1, parseThreadCount(files.size())));
     return files;
+}
+
+void MarkdownImporter::sortPaths(std::vector<QString>& paths, std::size_t threads) {
+    // Comparing the paths directly beats building sort keys: they share long prefixes. Each thread
+    // has its own collator.
+    const auto sortRange = [&paths](std::size_t begin, std::size_t middle, std::size_t end) {
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const auto less = [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
+        const auto first = paths.begin() + std::ptrdiff_t(begin);
+        if (middle == begin)
+            std::stable_sort(first, paths.begin() + std::ptrdiff_t(end), less);
+        else
+            std::inplace_merge(first, paths.begin() + std::ptrdiff_t(middle),
+                               paths.begin() + std::ptrdiff_t(end), less);
+    };
+    // A large library has many paths and each comparison is a collation, so runs are sorted on
+    // several threads and neighbouring runs merged in order, which keeps the sort stable.
+    threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, paths.size()));
+    std::vector<std::size_t> bounds;
+    for (std::size_t t = 0; t <= threads; ++t)
+        bounds.push_back(paths.size() * t / threads);
+    {
+        std::vector<std::jthread> sorters;
+        for (std::size_t t = 1; t < threads; ++t)
+            sorters.emplace_back(sortRange, bounds[t], bounds[t], bounds[t + 1]);
+        sortRange(bounds[0], bounds[0], bounds[1]);
+    }
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged;
+        std::vector<std::jthread> mergers;
+        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            merged.push_back(bounds[r]);
+            if (r + 2 < bounds.size())
+                mergers.emplace_back(sortRange, bounds[r], bounds[r + 1], bounds[r + 2]);
+        }
+        merged.push_back(bounds.back());
+        bounds = std::move(merged);
+    }
 }
 
 std::size_t MarkdownImporter::parseThreadCount(std::size_t fileCount) {
