@@ -335,7 +335,14 @@ TEST_F(SqliteDatabaseTest, InPlaceBindsStoreWhatValueBindsStore) {
                 k % 2 ? std::optional<QString>(text) : std::optional<QString>();
             const std::int64_t integer = k % 3 ? std::numeric_limits<std::int64_t>::min() + k : k;
             const double real = 1714559400.123456 * k;
-            byValue.run({k, text, optional, integer, real});
+            SqliteArguments arguments(5);
+            arguments[0] = k;
+            arguments[1] = text;
+            if (optional)
+                arguments[2] = *optional;
+            arguments[3] = integer;
+            arguments[4] = real;
+            byValue.run(arguments);
             inPlace.rewind();
             inPlace.bindInt64(1, k);
             inPlace.bindText(2, text);
@@ -355,7 +362,11 @@ TEST_F(SqliteDatabaseTest, InPlaceBindsStoreWhatValueBindsStore) {
         inPlace.bindNull(5);
         while (inPlace.step()) {
         }
-        byValue.run({k, u"[\"x\"]"_qs, u""_qs, SqliteValue(), SqliteValue()});
+        SqliteArguments last(5);
+        last[0] = k;
+        last[1] = u"[\"x\"]"_qs;
+        last[2] = u""_qs;
+        byValue.run(last);
     });
     const auto column = [&](const char* path) {
         return db.read([&](SqliteTransaction& tx) {
