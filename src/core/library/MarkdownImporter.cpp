@@ -15,7 +15,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
-#include <optional>
+#include <sched.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
@@ -39,8 +39,16 @@ bool isMarkdownName(const QByteArray& name) {
            (name[n - 1] == 'd' || name[n - 1] == 'D');
 }
 
+// Sized exactly: every entry keeps its path for as long as the library is held.
 QString joinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    const bool slash = !folder.endsWith(u'/');
+    QString path;
+    path.reserve(folder.size() + (slash ? 1 : 0) + name.size());
+    path += folder;
+    if (slash)
+        path += u'/';
+    path += name;
+    return path;
 }
 
 IoError unreadableLibrary(const QString& root) {
@@ -128,12 +136,62 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
             stack.push_back(std::move(child));
     }
 
-    // Comparing the paths directly beats building sort keys: they share long prefixes.
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(files.begin(), files.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    constexpr std::size_t pathsPerSortThread = 4096; // below this a thread costs more than it saves
+    sortPaths(files,
+              std::clamp<std::size_t>(files.size() / pathsPerSortThread, 1, parseThreadCount(files.size())));
     return files;
+}
+
+void MarkdownImporter::sortPaths(std::vector<QString>& paths, std::size_t threads) {
+    // Comparing the paths directly beats building sort keys: they share long prefixes. Each thread
+    // has its own collator.
+    const auto sortRange = [&paths](std::size_t begin, std::size_t middle, std::size_t end) {
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const auto less = [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
+        const auto first = paths.begin() + std::ptrdiff_t(begin);
+        if (middle == begin)
+            std::stable_sort(first, paths.begin() + std::ptrdiff_t(end), less);
+        else
+            std::inplace_merge(first, paths.begin() + std::ptrdiff_t(middle),
+                               paths.begin() + std::ptrdiff_t(end), less);
+    };
+    // A large library has many paths and each comparison is a collation, so runs are sorted on
+    // several threads and neighbouring runs merged in order, which keeps the sort stable.
+    threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, paths.size()));
+    std::vector<std::size_t> bounds;
+    for (std::size_t t = 0; t <= threads; ++t)
+        bounds.push_back(paths.size() * t / threads);
+    {
+        std::vector<std::jthread> sorters;
+        for (std::size_t t = 1; t < threads; ++t)
+            sorters.emplace_back(sortRange, bounds[t], bounds[t], bounds[t + 1]);
+        sortRange(bounds[0], bounds[0], bounds[1]);
+    }
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged;
+        std::vector<std::jthread> mergers;
+        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            merged.push_back(bounds[r]);
+            if (r + 2 < bounds.size())
+                mergers.emplace_back(sortRange, bounds[r], bounds[r + 1], bounds[r + 2]);
+        }
+        merged.push_back(bounds.back());
+        bounds = std::move(merged);
+    }
+}
+
+std::size_t MarkdownImporter::parseThreadCount(std::size_t fileCount) {
+    // The CPUs this process may use (taskset, container limits), not all the machine has: more
+    // threads than those only take turns.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const int cpus = ::sched_getaffinity(0, sizeof usable, &usable) == 0
+                         ? CPU_COUNT(&usable)
+                         : static_cast<int>(std::thread::hardware_concurrency());
+    constexpr std::size_t filesPerThread = 64; // below this a thread costs more than it saves
+    return std::clamp<std::size_t>(fileCount / filesPerThread, 1,
+                                   static_cast<std::size_t>(std::max(1, cpus)));
 }
 
 MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& rootPath) const {
@@ -142,8 +200,11 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
 
     // Reading and parsing dominate a rescan and each file stands alone, so files are parsed on
     // every core; results land in file order, so the outcome is the same as one pass.
-    std::vector<std::optional<TavrineItem>> parsed(files.size());
+    // Each file's entry is parsed into its slot of the vector that is returned, which is then
+    // closed up over the rejected files: the entries are never held twice.
+    std::vector<TavrineItem> parsed(files.size());
     std::vector<QString> problems(files.size());
+    std::vector<unsigned char> rejected(files.size(), 0);
     std::atomic<std::size_t> next = 0;
     std::exception_ptr failure;
     std::mutex failureMutex;
@@ -154,6 +215,7 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
                     parsed[i] = parser_.parse(files[i], root);
                 } catch (const Error& error) {
                     problems[i] = error.description();
+                    rejected[i] = 1;
                 }
             }
         } catch (...) {
@@ -163,9 +225,7 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
             next = files.size();
         }
     };
-    constexpr std::size_t filesPerThread = 64; // below this a thread costs more than it saves
-    const std::size_t threadCount = std::clamp<std::size_t>(
-        files.size() / filesPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t threadCount = parseThreadCount(files.size());
     {
         std::vector<std::jthread> helpers;
         for (std::size_t t = 1; t < threadCount; ++t)
@@ -176,13 +236,18 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
         std::rethrow_exception(failure);
 
     ParsedLibrary library;
-    library.entries.reserve(files.size());
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (parsed[i])
-            library.entries.push_back(std::move(*parsed[i]));
-        else
-            library.issues.push_back({files[i], problems[i]});
+        if (rejected[i]) {
+            library.issues.push_back({files[i], std::move(problems[i])});
+            continue;
+        }
+        if (kept != i)
+            parsed[kept] = std::move(parsed[i]);
+        ++kept;
     }
+    parsed.resize(kept);
+    library.entries = std::move(parsed);
     return library;
 }
 

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace tavrine {
 
@@ -34,8 +36,14 @@ public:
     // Throws IoError when the folder is missing or unreadable.
     std::vector<QString> scanMarkdownFiles(const QString& rootPath) const;
 
-private:
+    // Sorts paths as scanMarkdownFiles orders them, stably, on up to `threads` threads.
+    static void sortPaths(std::vector<QString>& paths, std::size_t threads);
 
+    // How many threads parseDirectory uses for this many files: one per CPU the process may run
+    // on, fewer for small libraries.
+    static std::size_t parseThreadCount(std::size_t fileCount);
+
+private:
     MarkdownParser parser_;
     std::shared_ptr<SearchEngine> store_;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cerrno>
@@ -67,6 +68,24 @@ QString lastPathComponent(const QString& path) {
     while (view.size() > 1 && view.endsWith(u'/'))
         view.chop(1);
     return view.mid(view.lastIndexOf(u'/') + 1).toString();
+}
+
+// QDir::cleanPath, without its work for the usual path that is clean already: no empty, "." or
+// ".." component and no trailing "/".
+QString cleanPath(const QString& path) {
+    QStringView rest(path);
+    if (rest.startsWith(u'/'))
+        rest = rest.sliced(1);
+    bool clean = !rest.isEmpty() || path == u"/";
+    for (qsizetype start = 0; clean && start < rest.size();) {
+        qsizetype end = rest.indexOf(u'/', start);
+        if (end < 0)
+            end = rest.size();
+        const QStringView component = rest.sliced(start, end - start);
+        clean = !component.isEmpty() && component != u"." && component != u".." && end != rest.size() - 1;
+        start = end + 1;
+    }
+    return clean ? path : QDir::cleanPath(path);
 }
 
 IoError readError(const QString& filePath, int error) {
@@ -241,8 +260,8 @@ std::vector<TavrineCommand> MarkdownParser::commandArray(const yaml::Node* value
 }
 
 QString MarkdownParser::relativePath(const QString& filePath, const QString& rootPath) {
-    const QString file = QDir::cleanPath(filePath);
-    const QString root = QDir::cleanPath(rootPath);
+    const QString file = cleanPath(filePath);
+    const QString root = cleanPath(rootPath);
     // Below the folder by whole components: "/data/lib" does not contain "/data/library/a.md".
     QStringView rest;
     if (root == u"/" && file.startsWith(u'/'))
@@ -260,11 +279,16 @@ QString MarkdownParser::relativePath(const QString& filePath, const QString& roo
 }
 
 QStringList MarkdownParser::topicsFor(const QString& relativePath) {
-    QStringList pieces = relativePath.split(u'/', Qt::SkipEmptyParts);
+    QVarLengthArray<QStringView, 16> pieces;
+    for (const QStringView piece : QStringView(relativePath).tokenize(u'/', Qt::SkipEmptyParts))
+        pieces.append(piece);
     if (pieces.size() < 2)
         return {};
-    pieces.removeLast();
-    return pieces;
+    QStringList topics;
+    topics.reserve(pieces.size() - 1);
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        topics.append(pieces[i].toString());
+    return topics;
 }
 
 TavrineItem MarkdownParser::parse(const QString& filePath, const QString& rootPath) const {

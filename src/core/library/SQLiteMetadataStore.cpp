@@ -108,72 +108,114 @@ std::optional<TavrineDisplay> decodeDisplay(const std::optional<QString>& text) 
 // ---- writing entries ----------------------------------------------------------------------------
 
 // The statements that store entries, prepared once per transaction and reused for every entry.
+// Values are bound in place (see SqliteStatement::bindText) and the JSON columns are written into
+// buffers kept from entry to entry, so an entry costs no allocation of its own here.
 class ItemWriter {
 public:
-    explicit ItemWriter(SqliteTransaction& transaction)
-        : upsertItem_(transaction.prepare(SQLiteMetadataStore::upsertItemSql))
+    // `tablesEmptied`: replaceAll emptied items and commands in this transaction, so a row has
+    // variants stored only when its path was written before in it, which is exactly when the row
+    // is not a new one; a new row's id is larger than every id before it. That spares each entry
+    // a scan of the whole commands table, which has no index on item_rowid.
+    ItemWriter(SqliteTransaction& transaction, bool tablesEmptied)
+        : tablesEmptied_(tablesEmptied)
+        , upsertItem_(transaction.prepare(SQLiteMetadataStore::upsertItemSql))
         , selectRowID_(transaction.prepare("SELECT rowid FROM items WHERE source_path = ?"))
         , deleteCommands_(transaction.prepare("DELETE FROM commands WHERE item_rowid = ?"))
         , insertCommand_(transaction.prepare("INSERT INTO commands(id, item_rowid, name, command, "
                                              "expected_output) VALUES (?, ?, ?, ?, ?)")) {}
 
-    // `mayHaveCommands` is false when the row is known to have no variants stored yet (replaceAll
-    // emptied the table and this path was not written before): that skips a scan of the whole
-    // commands table, which has no index on item_rowid.
-    void write(const TavrineItem& item, bool mayHaveCommands) {
+    void write(const TavrineItem& item) {
         // Everything is encoded before the first statement runs.
-        QString commandsJson = u"["_qs;
+        commandsJson_.truncate(0);
+        commandsJson_ += '[';
         for (std::size_t i = 0; i < item.commands.size(); ++i) {
             if (i > 0)
-                commandsJson += u',';
-            item.commands[i].appendJson(commandsJson);
+                commandsJson_ += ',';
+            item.commands[i].appendJson(commandsJson_);
         }
-        commandsJson += u']';
-        const QString tagsJson = json::stringArray(item.tags);
-        const QString aliasesJson = json::stringArray(item.aliases);
-        const QString topicsJson = json::stringArray(item.topics);
-        const SqliteValue displayJson = item.display ? SqliteValue(item.display->toJsonText()) : SqliteValue();
+        commandsJson_ += ']';
+        encodeStrings(tagsJson_, item.tags);
+        encodeStrings(aliasesJson_, item.aliases);
+        encodeStrings(topicsJson_, item.topics);
+        displayJson_.truncate(0);
+        if (item.display)
+            item.display->appendJson(displayJson_);
 
-        upsertItem_.run({item.id,
-                         item.schema,
-                         rawValue(item.type),
-                         item.sourcePath,
-                         item.relativePath,
-                         item.name,
-                         item.description,
-                         item.bugID,
-                         item.command,
-                         commandsJson,
-                         item.scriptLanguage,
-                         item.script,
-                         item.expectedOutput,
-                         item.workaround,
-                         item.resolution,
-                         displayJson,
-                         tagsJson,
-                         aliasesJson,
-                         topicsJson,
-                         item.notes,
-                         item.modifiedAt});
+        SqliteStatement& upsert = upsertItem_;
+        upsert.rewind();
+        upsert.bindText(1, item.id);
+        upsert.bindText(2, item.schema);
+        upsert.bindText(3, rawValue(item.type));
+        upsert.bindText(4, item.sourcePath);
+        upsert.bindText(5, item.relativePath);
+        upsert.bindText(6, item.name);
+        upsert.bindText(7, item.description);
+        upsert.bindOptionalText(8, item.bugID);
+        upsert.bindOptionalText(9, item.command);
+        upsert.bindUtf8(10, commandsJson_);
+        upsert.bindText(11, item.scriptLanguage);
+        upsert.bindText(12, item.script);
+        upsert.bindText(13, item.expectedOutput);
+        upsert.bindText(14, item.workaround);
+        upsert.bindText(15, item.resolution);
+        if (item.display)
+            upsert.bindUtf8(16, displayJson_);
+        else
+            upsert.bindNull(16);
+        upsert.bindUtf8(17, tagsJson_);
+        upsert.bindUtf8(18, aliasesJson_);
+        upsert.bindUtf8(19, topicsJson_);
+        upsert.bindText(20, item.notes);
+        upsert.bindDouble(21, item.modifiedAt);
+        finish(upsert);
 
-        selectRowID_.reset();
-        selectRowID_.bindAll({item.sourcePath});
+        selectRowID_.rewind();
+        selectRowID_.bindText(1, item.sourcePath);
         if (!selectRowID_.step())
             throw TavrineError::database(u"Unable to fetch rowID for "_qs + item.sourcePath + u"."_qs);
         const std::int64_t rowID = selectRowID_.int64(0);
-        selectRowID_.reset();
+        selectRowID_.rewind();
 
-        if (mayHaveCommands)
-            deleteCommands_.run({rowID});
-        for (const TavrineCommand& variant : item.commands)
-            insertCommand_.run({variant.id, rowID, variant.name, variant.command, variant.expectedOutput});
+        const bool mayHaveCommands = !tablesEmptied_ || rowID <= largestRowID_;
+        largestRowID_ = std::max(largestRowID_, rowID);
+        if (mayHaveCommands) {
+            deleteCommands_.rewind();
+            deleteCommands_.bindInt64(1, rowID);
+            finish(deleteCommands_);
+        }
+        for (const TavrineCommand& variant : item.commands) {
+            insertCommand_.rewind();
+            insertCommand_.bindText(1, variant.id);
+            insertCommand_.bindInt64(2, rowID);
+            insertCommand_.bindText(3, variant.name);
+            insertCommand_.bindText(4, variant.command);
+            insertCommand_.bindText(5, variant.expectedOutput);
+            finish(insertCommand_);
+        }
     }
 
 private:
+    static void encodeStrings(QByteArray& out, const QStringList& strings) {
+        out.truncate(0);
+        json::appendStringArray(out, strings);
+    }
+
+    static void finish(SqliteStatement& statement) {
+        while (statement.step()) {
+        }
+    }
+
+    bool tablesEmptied_;
+    std::int64_t largestRowID_ = std::numeric_limits<std::int64_t>::min();
     SqliteStatement upsertItem_;
     SqliteStatement selectRowID_;
     SqliteStatement deleteCommands_;
     SqliteStatement insertCommand_;
+    QByteArray commandsJson_;
+    QByteArray tagsJson_;
+    QByteArray aliasesJson_;
+    QByteArray topicsJson_;
+    QByteArray displayJson_;
 };
 
 // ---- migrations ----------------------------------------------------------------------------------
@@ -449,21 +491,24 @@ void SQLiteMetadataStore::replaceAll(const std::vector<TavrineItem>& items) {
         transaction.execute("DELETE FROM commands");
         transaction.execute("DELETE FROM items");
 
-        ItemWriter writer(transaction);
-        QHash<QString, QString> finalIDs; // path -> id of the last entry written for it
-        finalIDs.reserve(qsizetype(items.size()));
-        for (const TavrineItem& item : items) {
-            const auto previous = finalIDs.find(item.sourcePath);
-            writer.write(item, previous != finalIDs.end());
-            finalIDs.insert(item.sourcePath, item.id);
-        }
+        ItemWriter writer(transaction, true);
+        for (const TavrineItem& item : items)
+            writer.write(item);
 
+        // A counter follows its path to the id of the entry now stored there (the last one given
+        // for that path).
         std::vector<UsageMove> moves;
+        SqliteStatement current = transaction.prepare("SELECT item_id FROM items WHERE source_path = ?");
         for (StoredUsage& entry : stored) {
-            const auto found = finalIDs.constFind(entry.sourcePath);
-            if (found == finalIDs.constEnd() || *found == entry.move.oldID)
+            current.rewind();
+            current.bindText(1, entry.sourcePath);
+            if (!current.step())
                 continue;
-            entry.move.newID = *found;
+            const SqliteValue id = current.value(0);
+            current.rewind();
+            if (id.type() != SqliteValue::Type::text || id.toText() == entry.move.oldID)
+                continue;
+            entry.move.newID = id.toText();
             moves.push_back(std::move(entry.move));
         }
         moveUsage(transaction, moves);
@@ -477,8 +522,8 @@ void SQLiteMetadataStore::upsert(const TavrineItem& item) {
             "FROM items JOIN usage_events ON usage_events.item_id = items.item_id\n"
             "WHERE items.source_path = ?",
             {item.sourcePath});
-        ItemWriter writer(transaction);
-        writer.write(item, true);
+        ItemWriter writer(transaction, false);
+        writer.write(item);
         if (stored && stored->value(0).type() == SqliteValue::Type::text &&
             stored->value(0).toText() != item.id)
             moveUsage(transaction,

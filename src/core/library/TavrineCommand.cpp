@@ -5,7 +5,7 @@
 
 namespace tavrine {
 
-void TavrineCommand::appendJson(QString& out) const {
+void TavrineCommand::appendJson(QByteArray& out) const {
     json::ObjectWriter object(out);
     object.field(u"id", id);
     object.field(u"name", name);

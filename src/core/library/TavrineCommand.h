@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -14,8 +15,9 @@ struct TavrineCommand {
 
     friend bool operator==(const TavrineCommand&, const TavrineCommand&) = default;
 
-    // Appends {"id","name","command","expectedOutput"} as compact JSON; all four are always written.
-    void appendJson(QString& out) const;
+    // Appends {"id","name","command","expectedOutput"} as compact UTF-8 JSON; all four are always
+    // written.
+    void appendJson(QByteArray& out) const;
     // "name" and "command" are required strings; a missing "id" gets a fresh UUID, a missing
     // "expectedOutput" becomes "". Throws DecodingError.
     static TavrineCommand fromJson(const QJsonObject& object);

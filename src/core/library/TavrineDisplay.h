@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -17,8 +18,9 @@ struct TavrineDisplay {
 
     friend bool operator==(const TavrineDisplay&, const TavrineDisplay&) = default;
 
-    // Compact JSON with the keys "label", "icon", "svgIcon", "imageIcon", "color"; absent fields are left out.
-    QString toJsonText() const;
+    // Appends compact UTF-8 JSON with the keys "label", "icon", "svgIcon", "imageIcon", "color";
+    // absent fields are left out.
+    void appendJson(QByteArray& out) const;
     // A missing key or null is absent; any other non-string value throws DecodingError.
     static TavrineDisplay fromJson(const QJsonObject& object);
 };

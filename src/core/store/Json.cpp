@@ -1,6 +1,7 @@
 #include "core/store/Json.h"
 
 #include "core/Error.h"
+#include "core/store/Utf8.h"
 
 #include <QJsonValue>
 
@@ -24,13 +25,14 @@ std::optional<QString> optionalString(const QJsonObject& object, const QString& 
     return value.toString();
 }
 
-void appendString(QString& out, QStringView text) {
-    static constexpr char16_t hex[] = u"0123456789abcdef";
-    out += u'"';
+void appendString(QByteArray& out, QStringView text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
     qsizetype plainStart = 0;
+    // Escapes are ASCII, so the runs between them never split a surrogate pair.
     const auto flush = [&](qsizetype end) {
         if (end > plainStart)
-            out += text.mid(plainStart, end - plainStart);
+            appendUtf8(out, text.sliced(plainStart, end - plainStart));
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
@@ -40,58 +42,61 @@ void appendString(QString& out, QStringView text) {
         plainStart = i + 1;
         switch (c) {
         case u'"':
-            out += u"\\\""_qs;
+            out += "\\\"";
             break;
         case u'\\':
-            out += u"\\\\"_qs;
+            out += "\\\\";
             break;
         case u'\n':
-            out += u"\\n"_qs;
+            out += "\\n";
             break;
         case u'\r':
-            out += u"\\r"_qs;
+            out += "\\r";
             break;
         case u'\t':
-            out += u"\\t"_qs;
+            out += "\\t";
             break;
         case u'\b':
-            out += u"\\b"_qs;
+            out += "\\b";
             break;
         case u'\f':
-            out += u"\\f"_qs;
+            out += "\\f";
             break;
         default:
-            out += u"\\u00"_qs;
-            out += QChar(hex[c >> 4]);
-            out += QChar(hex[c & 0xF]);
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
         }
     }
     flush(text.size());
-    out += u'"';
+    out += '"';
 }
 
-QString stringArray(const QStringList& items) {
-    QString out;
-    out += u'[';
+void appendStringArray(QByteArray& out, const QStringList& items) {
+    out += '[';
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
-            out += u',';
+            out += ',';
         appendString(out, items[i]);
     }
-    out += u']';
-    return out;
+    out += ']';
 }
 
-ObjectWriter::ObjectWriter(QString& out) : out_(out) { out_ += u'{'; }
+ObjectWriter::ObjectWriter(QByteArray& out)
+    : out_(out) {
+    out_ += '{';
+}
 
-ObjectWriter::~ObjectWriter() { out_ += u'}'; }
+ObjectWriter::~ObjectWriter() {
+    out_ += '}';
+}
 
 void ObjectWriter::field(QStringView key, QStringView value) {
     if (!first_)
-        out_ += u',';
+        out_ += ',';
     first_ = false;
     appendString(out_, key);
-    out_ += u':';
+    out_ += ':';
     appendString(out_, value);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -13,15 +14,16 @@ namespace tavrine::json {
 QString requiredString(const QJsonObject& object, const QString& key);
 std::optional<QString> optionalString(const QJsonObject& object, const QString& key);
 
-// Compact JSON text written directly, for columns written once per entry on every import
-// (QJsonDocument builds a tree first and costs several times more).
-void appendString(QString& out, QStringView text);
-QString stringArray(const QStringList& items);
+// Compact JSON written directly as UTF-8, for columns written once per entry on every import
+// (QJsonDocument builds a tree first and costs several times more). The bytes are those of the
+// same JSON text converted with QString::toUtf8().
+void appendString(QByteArray& out, QStringView text);
+void appendStringArray(QByteArray& out, const QStringList& items);
 
 // Writes one object's members in the order given: {"key":"value",...}.
 class ObjectWriter {
 public:
-    explicit ObjectWriter(QString& out);
+    explicit ObjectWriter(QByteArray& out);
     ~ObjectWriter();
     ObjectWriter(const ObjectWriter&) = delete;
     ObjectWriter& operator=(const ObjectWriter&) = delete;
@@ -29,7 +31,7 @@ public:
     void field(QStringView key, QStringView value);
 
 private:
-    QString& out_;
+    QByteArray& out_;
     bool first_ = true;
 };
 

@@ -1,6 +1,7 @@
 #include "core/store/SqliteStatement.h"
 
 #include "core/store/SqliteError.h"
+#include "core/store/Utf8.h"
 
 #include <sqlite3.h>
 
@@ -50,7 +51,8 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(other.db_)
     , statement_(std::exchange(other.statement_, nullptr))
     , databasePath_(std::move(other.databasePath_))
-    , columns_(std::move(other.columns_)) {}
+    , columns_(std::move(other.columns_))
+    , parameterBuffers_(std::move(other.parameterBuffers_)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
@@ -59,6 +61,7 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
         statement_ = std::exchange(other.statement_, nullptr);
         databasePath_ = std::move(other.databasePath_);
         columns_ = std::move(other.columns_);
+        parameterBuffers_ = std::move(other.parameterBuffers_);
     }
     return *this;
 }
@@ -129,6 +132,64 @@ bool SqliteStatement::step() {
     if (rc == SQLITE_DONE)
         return false;
     fail(u"run a statement on"_qs);
+}
+
+void SqliteStatement::rewind() {
+    // As in reset: a failed step has already been reported.
+    sqlite3_reset(statement_);
+}
+
+void SqliteStatement::checkBound(int rc) {
+    if (rc != SQLITE_OK)
+        fail(u"bind an argument of a statement on"_qs);
+}
+
+QByteArray& SqliteStatement::parameterBuffer(int index) {
+    if (parameterBuffers_.empty())
+        parameterBuffers_.resize(static_cast<std::size_t>(parameterCount()));
+    if (index < 1 || static_cast<std::size_t>(index) > parameterBuffers_.size())
+        checkBound(sqlite3_bind_null(statement_, index)); // SQLite reports the bad index
+    return parameterBuffers_[static_cast<std::size_t>(index - 1)];
+}
+
+void SqliteStatement::bindBuffer(int index, const QByteArray& buffer) {
+    // SQLITE_STATIC: the buffer belongs to this statement and changes only when this parameter
+    // is bound again, which replaces SQLite's reference to it.
+    checkBound(sqlite3_bind_text64(statement_, index, buffer.constData(),
+                                   static_cast<sqlite3_uint64>(buffer.size()), SQLITE_STATIC, SQLITE_UTF8));
+}
+
+void SqliteStatement::bindText(int index, QStringView text) {
+    QByteArray& buffer = parameterBuffer(index);
+    buffer.truncate(0); // keeps the capacity
+    appendUtf8(buffer, text);
+    bindBuffer(index, buffer);
+}
+
+void SqliteStatement::bindOptionalText(int index, const std::optional<QString>& text) {
+    if (text)
+        bindText(index, QStringView(*text));
+    else
+        bindNull(index);
+}
+
+void SqliteStatement::bindUtf8(int index, QByteArrayView utf8) {
+    QByteArray& buffer = parameterBuffer(index);
+    buffer.truncate(0);
+    buffer.append(utf8);
+    bindBuffer(index, buffer);
+}
+
+void SqliteStatement::bindInt64(int index, std::int64_t value) {
+    checkBound(sqlite3_bind_int64(statement_, index, value));
+}
+
+void SqliteStatement::bindDouble(int index, double value) {
+    checkBound(sqlite3_bind_double(statement_, index, value));
+}
+
+void SqliteStatement::bindNull(int index) {
+    checkBound(sqlite3_bind_null(statement_, index));
 }
 
 void SqliteStatement::run(const SqliteArguments& arguments) {

@@ -2,13 +2,17 @@
 
 #include "core/store/SqliteValue.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -38,6 +42,18 @@ public:
     // reset, bindAll, then steps until done.
     void run(const SqliteArguments& arguments = {});
 
+    // Binds for statements run once per row of a bulk write: no SqliteValue and no argument list
+    // are built, and text is converted to UTF-8 into a buffer the statement keeps per parameter
+    // (reused from row to row), which SQLite reads in place instead of copying. Call rewind()
+    // first and bind every parameter before stepping.
+    void rewind(); // rewinds the statement, keeping the bindings
+    void bindText(int index, QStringView text);
+    void bindOptionalText(int index, const std::optional<QString>& text); // NULL when absent
+    void bindUtf8(int index, QByteArrayView utf8);                        // text given as UTF-8 bytes
+    void bindInt64(int index, std::int64_t value);
+    void bindDouble(int index, double value);
+    void bindNull(int index);
+
     int columnCount() const;
     // Throws DecodingError when the result has no column of that name.
     int columnIndex(const QString& name) const;
@@ -62,6 +78,9 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& action) const;
+    void checkBound(int rc);
+    QByteArray& parameterBuffer(int index);
+    void bindBuffer(int index, const QByteArray& buffer);
     const QHash<QString, int>& columns() const;
     QString columnName(int column) const;
     void checkColumn(int column) const;
@@ -70,6 +89,7 @@ private:
     sqlite3_stmt* statement_ = nullptr;
     QString databasePath_;
     mutable std::shared_ptr<const QHash<QString, int>> columns_;
+    std::vector<QByteArray> parameterBuffers_; // by index - 1; see bindText
 };
 
 } // namespace tavrine

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,6 +197,37 @@ TEST_F(MarkdownImporterTest, ALargeLibraryKeepsFileOrderForEntriesAndIssues) {
     for (std::size_t i = 0; i < expectedIssues.size(); ++i) {
         EXPECT_EQ(summary.issues[i].path, expectedIssues[i].path);
         EXPECT_FALSE(summary.issues[i].message.isEmpty());
+    }
+}
+
+// Large lists are sorted in runs on several threads and merged; the order must be that of one
+// stable sort, paths equal but for case keeping their given order across run boundaries.
+TEST(SortPathsTest, SortingOnSeveralThreadsGivesTheOrderOfOneStableSort) {
+    std::vector<QString> paths;
+    std::uint32_t state = 7;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const QStringList names = {u"readme"_qs, u"Readme"_qs, u"README"_qs, u"caf\u00e9"_qs,  u"Cafe"_qs,
+                               u"zeta"_qs,   u"Alpha"_qs,  u"alpha"_qs,  u"\u00c4rger"_qs, u"b"_qs};
+    for (int i = 0; i < 20000; ++i)
+        paths.push_back(u"/lib/"_qs + names[qsizetype(next() % 10)] + u"/"_qs +
+                        names[qsizetype(next() % 10)] + u"-%1.md"_qs.arg(next() % 50));
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (std::size_t threads :
+         {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(8)}) {
+        SCOPED_TRACE(threads);
+        for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(7), paths.size()}) {
+            SCOPED_TRACE(size);
+            std::vector<QString> sorted(paths.begin(), paths.begin() + std::ptrdiff_t(size));
+            std::vector<QString> reference = sorted;
+            std::stable_sort(reference.begin(), reference.end(),
+                             [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+            MarkdownImporter::sortPaths(sorted, threads);
+            EXPECT_EQ(sorted, reference);
+        }
     }
 }
 

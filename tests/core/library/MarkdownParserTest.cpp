@@ -321,6 +321,12 @@ TEST(MarkdownParserTest, DerivesRelativePathAndTopicsByPathComponents) {
         {"/data/library/Notes/a.md", "/data/lib", "a.md", {}},
         {"/Notes/a.md", "/", "Notes/a.md", {u"Notes"_qs}},
         {"/lib//Caf\xc3\xa9//a.md", "/lib", "Caf\xc3\xa9/a.md", {QString::fromUtf8("Caf\xc3\xa9")}},
+        // Paths that are clean already, and ones that only look it.
+        {"lib/Notes/x.md", "lib", "Notes/x.md", {u"Notes"_qs}},
+        {"//lib/Notes/a.md", "/lib", "Notes/a.md", {u"Notes"_qs}},
+        {"/lib/.hidden/..x/a.md", "/lib/.", ".hidden/..x/a.md", {u".hidden"_qs, u"..x"_qs}},
+        {"/lib/Notes/a.md/", "/lib", "Notes/a.md", {u"Notes"_qs}},
+        {"/lib/../lib2/a.md", "/lib2", "a.md", {}},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " in " + c.root);

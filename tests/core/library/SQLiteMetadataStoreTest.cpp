@@ -1,5 +1,6 @@
 #include "core/library/SQLiteMetadataStore.h"
 #include "core/library/TavrineError.h"
+#include "core/store/Json.h"
 #include "core/store/SqliteMigrator.h"
 #include "core/text/Text.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -421,6 +423,171 @@ TEST_F(SQLiteMetadataStoreTest, EntriesThatTradeIdsKeepTheirOwnCounters) {
     store.replaceAll({first, last, bTakesA});
     EXPECT_EQ(store.usageSnapshots({first.id, last.id}).keys(), QList<QString>{last.id});
     EXPECT_EQ(store.usageSnapshots({last.id}).value(last.id).copyCount, 2);
+}
+
+// ---- replaceAll against the plain statement sequence -----------------------------------------------
+
+// An import as the plain sequence of statements, entry by entry: every value bound as a SqliteValue,
+// every entry's variants deleted before its own are written, and each counter moved to the id of the
+// last entry given for its path. replaceAll must leave exactly the same tables.
+void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<TavrineItem>& items) {
+    const auto utf8 = [](const QByteArray& bytes) { return QString::fromUtf8(bytes); };
+    db.write([&](SqliteTransaction& tx) {
+        const std::vector<SqliteRow> stored =
+            tx.fetchAll("SELECT items.source_path, usage_events.item_id, usage_events.copy_count, "
+                        "usage_events.last_copied_at FROM items JOIN usage_events "
+                        "ON usage_events.item_id = items.item_id");
+        tx.execute("DELETE FROM commands");
+        tx.execute("DELETE FROM items");
+        QHash<QString, QString> finalIDs;
+        for (const TavrineItem& item : items) {
+            QByteArray commands = "[";
+            for (std::size_t i = 0; i < item.commands.size(); ++i) {
+                if (i > 0)
+                    commands += ',';
+                item.commands[i].appendJson(commands);
+            }
+            commands += ']';
+            QByteArray tags, aliases, topics, display;
+            json::appendStringArray(tags, item.tags);
+            json::appendStringArray(aliases, item.aliases);
+            json::appendStringArray(topics, item.topics);
+            if (item.display)
+                item.display->appendJson(display);
+            tx.execute(SQLiteMetadataStore::upsertItemSql,
+                       {item.id,
+                        item.schema,
+                        rawValue(item.type),
+                        item.sourcePath,
+                        item.relativePath,
+                        item.name,
+                        item.description,
+                        item.bugID,
+                        item.command,
+                        utf8(commands),
+                        item.scriptLanguage,
+                        item.script,
+                        item.expectedOutput,
+                        item.workaround,
+                        item.resolution,
+                        item.display ? SqliteValue(utf8(display)) : SqliteValue(),
+                        utf8(tags),
+                        utf8(aliases),
+                        utf8(topics),
+                        item.notes,
+                        item.modifiedAt});
+            const SqliteValue rowID =
+                *tx.fetchValue("SELECT rowid FROM items WHERE source_path = ?", {item.sourcePath});
+            tx.execute("DELETE FROM commands WHERE item_rowid = ?", {rowID});
+            for (const TavrineCommand& variant : item.commands)
+                tx.execute("INSERT INTO commands(id, item_rowid, name, command, expected_output) "
+                           "VALUES (?, ?, ?, ?, ?)",
+                           {variant.id, rowID, variant.name, variant.command, variant.expectedOutput});
+            finalIDs.insert(item.sourcePath, item.id);
+        }
+        std::vector<const SqliteRow*> moves;
+        for (const SqliteRow& row : stored)
+            if (finalIDs.contains(row.value(0).toText()) &&
+                finalIDs.value(row.value(0).toText()) != row.value(1).toText())
+                moves.push_back(&row);
+        for (const SqliteRow* row : moves)
+            tx.execute("DELETE FROM usage_events WHERE item_id = ?", {row->value(1)});
+        for (const SqliteRow* row : moves)
+            tx.execute("INSERT INTO usage_events(item_id, copy_count, last_copied_at) VALUES (?, ?, ?) "
+                       "ON CONFLICT(item_id) DO UPDATE SET copy_count = copy_count + excluded.copy_count, "
+                       "last_copied_at = coalesce(max(last_copied_at, excluded.last_copied_at), "
+                       "last_copied_at, excluded.last_copied_at)",
+                       {finalIDs.value(row->value(0).toText()), row->value(2), row->value(3)});
+    });
+}
+
+struct ImportCase {
+    const char* name;
+    std::function<std::vector<TavrineItem>()> first;
+    std::function<std::vector<TavrineItem>(const std::vector<TavrineItem>&)> second; // from the first
+};
+
+std::vector<TavrineItem> everyKind(const QString& folder, int count) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < count; ++i) {
+        const TavrineItemType type = allTavrineItemTypes[std::size_t(i) % allTavrineItemTypes.size()];
+        TavrineItem item = makeItem(u"Entry \u00e9 %1"_qs.arg(i), folder + u"/%1.md"_qs.arg(i), type);
+        item.tags = i % 3 ? QStringList{u"ops"_qs, u"caf\u00e9 \"x\""_qs} : QStringList{};
+        item.topics = {u"Topic"_qs, u"part-%1"_qs.arg(i % 4)};
+        if (i % 4 == 1)
+            item.display =
+                TavrineDisplay{u"Label"_qs, std::nullopt, std::nullopt, std::nullopt, u"#3366ff"_qs};
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::vector<TavrineItem> reparsedAll(const std::vector<TavrineItem>& items) {
+    std::vector<TavrineItem> result;
+    for (const TavrineItem& item : items)
+        result.push_back(reparsed(item));
+    return result;
+}
+
+const ImportCase importCases[] = {
+    {"fresh library", [] { return everyKind(u"/l"_qs, 40); }, nullptr},
+    {"one path given three times",
+     [] {
+         std::vector<TavrineItem> items = everyKind(u"/l"_qs, 6);
+         TavrineItem again = makeItem(u"Again"_qs, items[1].sourcePath, TavrineItemType::commandGroup);
+         again.commands.resize(1);
+         items.push_back(again);
+         items.insert(items.begin() + 3, makeItem(u"Between"_qs, items[1].sourcePath, TavrineItemType::note));
+         items.push_back(makeItem(u"Last"_qs, items[1].sourcePath, TavrineItemType::commandGroup));
+         return items;
+     },
+     nullptr},
+    {"rescan with new ids", [] { return everyKind(u"/l"_qs, 30); }, reparsedAll},
+    {"rescan that drops, adds and repeats paths", [] { return everyKind(u"/l"_qs, 30); },
+     [](const std::vector<TavrineItem>& first) {
+         std::vector<TavrineItem> items = reparsedAll(first);
+         items.erase(items.begin() + 5, items.begin() + 12);
+         items.push_back(reparsed(items[2]));
+         std::vector<TavrineItem> fresh = everyKind(u"/new"_qs, 5);
+         items.insert(items.begin() + 4, fresh.begin(), fresh.end());
+         return items;
+     }},
+    {"entries that trade ids", [] { return everyKind(u"/l"_qs, 10); },
+     [](const std::vector<TavrineItem>& first) {
+         std::vector<TavrineItem> items = first;
+         std::swap(items[0].id, items[5].id);
+         std::swap(items[1].id, items[6].id);
+         return items;
+     }},
+    {"everything removed", [] { return everyKind(u"/l"_qs, 10); },
+     [](const std::vector<TavrineItem>&) { return std::vector<TavrineItem>{}; }},
+};
+
+TEST(ReplaceAllEquivalenceTest, StoresWhatThePlainStatementSequenceStores) {
+    for (const ImportCase& c : importCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        SQLiteMetadataStore store(dir.filePath(u"store.sqlite"_qs));
+        SQLiteMetadataStore reference(dir.filePath(u"reference.sqlite"_qs));
+        const std::vector<TavrineItem> first = c.first();
+        store.replaceAll(first);
+        replaceAllStatementByStatement(reference.database(), first);
+        ASSERT_EQ(dump(store.database()), dump(reference.database()));
+        if (!c.second)
+            continue;
+        // Copies of a few entries, and of an id no entry has.
+        for (SQLiteMetadataStore* s : {&store, &reference})
+            s->database().write([&](SqliteTransaction& tx) {
+                for (std::size_t i = 0; i < first.size(); i += 3)
+                    tx.execute("INSERT INTO usage_events VALUES (?, ?, ?)",
+                               {first[i].id, std::int64_t(i + 1), 1000.0 + double(i)});
+                tx.execute("INSERT INTO usage_events VALUES ('orphan', 1, NULL)");
+            });
+        const std::vector<TavrineItem> second = c.second(first);
+        store.replaceAll(second);
+        replaceAllStatementByStatement(reference.database(), second);
+        EXPECT_EQ(dump(store.database()), dump(reference.database()));
+    }
 }
 
 TEST_F(SQLiteMetadataStoreTest, ConcurrentCallersAreSerialised) {

@@ -302,6 +302,115 @@ TEST_F(SqliteDatabaseTest, PreparedStatementsAreReusedAcrossRows) {
     });
 }
 
+// Text that the UTF-8 conversion must treat exactly as QString::toUtf8() does.
+QString fromUtf16(std::initializer_list<char16_t> units) {
+    return QString(reinterpret_cast<const QChar*>(std::data(units)), qsizetype(units.size()));
+}
+
+const QString bindTexts[] = {
+    QString(),
+    u""_qs,
+    u"plain ascii"_qs,
+    u"it's \"quoted\"\n\ttabbed\\"_qs,
+    u"Stra\u00dfe caf\u00e9 \u65e5\u672c\u8a9e"_qs,
+    u"emoji \U0001F600 pair"_qs,
+    fromUtf16({u'a', 0xD800, u'b'}),     // lone high surrogate inside
+    fromUtf16({0xDC00, u'x'}),           // lone low surrogate first
+    fromUtf16({u'x', 0xD83D}),           // high surrogate cut off at the end
+    fromUtf16({0xD83D, 0xDE00, 0xDE00}), // a pair, then a stray low half
+    u"\ufffd replacement character"_qs,
+    QString(5000, u'\u00e9'), // grows the buffer
+    u"short after long"_qs,   // a shorter value must not keep the longer one's tail
+};
+
+TEST_F(SqliteDatabaseTest, InPlaceBindsStoreWhatValueBindsStore) {
+    SqliteDatabase db(path());
+    db.write([](SqliteTransaction& tx) {
+        tx.execute("CREATE TABLE t (k INTEGER, path TEXT, v, n, i, d)");
+        SqliteStatement byValue = tx.prepare("INSERT INTO t VALUES (?, 'value', ?, ?, ?, ?)");
+        SqliteStatement inPlace = tx.prepare("INSERT INTO t VALUES (?, 'in place', ?, ?, ?, ?)");
+        int k = 0;
+        for (const QString& text : bindTexts) {
+            const std::optional<QString> optional =
+                k % 2 ? std::optional<QString>(text) : std::optional<QString>();
+            const std::int64_t integer = k % 3 ? std::numeric_limits<std::int64_t>::min() + k : k;
+            const double real = 1714559400.123456 * k;
+            SqliteArguments arguments(5);
+            arguments[0] = k;
+            arguments[1] = text;
+            if (optional)
+                arguments[2] = *optional;
+            arguments[3] = integer;
+            arguments[4] = real;
+            byValue.run(arguments);
+            inPlace.rewind();
+            inPlace.bindInt64(1, k);
+            inPlace.bindText(2, text);
+            inPlace.bindOptionalText(3, optional);
+            inPlace.bindInt64(4, integer);
+            inPlace.bindDouble(5, real);
+            while (inPlace.step()) {
+            }
+            ++k;
+        }
+        // Bytes given as UTF-8 go in as text too.
+        inPlace.rewind();
+        inPlace.bindInt64(1, k);
+        inPlace.bindUtf8(2, QByteArrayView("[\"x\"]"));
+        inPlace.bindUtf8(3, QByteArrayView());
+        inPlace.bindNull(4);
+        inPlace.bindNull(5);
+        while (inPlace.step()) {
+        }
+        SqliteArguments last(5);
+        last[0] = k;
+        last[1] = u"[\"x\"]"_qs;
+        last[2] = u""_qs;
+        byValue.run(last);
+    });
+    const auto column = [&](const char* path) {
+        return db.read([&](SqliteTransaction& tx) {
+            QStringList cells;
+            for (const SqliteRow& row : tx.fetchAll("SELECT k, typeof(v), hex(v), typeof(n), hex(n), "
+                                                    "typeof(i), i, typeof(d), d FROM t WHERE path = ? "
+                                                    "ORDER BY k",
+                                                    {QString::fromLatin1(path)})) {
+                QStringList values;
+                for (int c = 0; c < row.size(); ++c) {
+                    const SqliteValue& value = row.value(c);
+                    values.append(value.type() == SqliteValue::Type::text ? value.toText()
+                                  : value.isNull()                        ? u"NULL"_qs
+                                                   : QString::number(value.toDouble(), 'g', 17));
+                }
+                cells.append(values.join(u'|'));
+            }
+            return cells;
+        });
+    };
+    const QStringList byValue = column("value");
+    ASSERT_EQ(byValue.size(), qsizetype(std::size(bindTexts)) + 1);
+    EXPECT_EQ(column("in place"), byValue);
+    // Unpaired surrogates are stored as "?", as toUtf8() gives them.
+    EXPECT_TRUE(byValue[6].startsWith(u"6|text|613F62|"_qs)) << byValue[6].toStdString();
+}
+
+TEST_F(SqliteDatabaseTest, InPlaceBindsRejectAParameterOutOfRange) {
+    SqliteDatabase db(path());
+    db.write([](SqliteTransaction& tx) {
+        tx.execute("CREATE TABLE t (v)");
+        SqliteStatement insert = tx.prepare("INSERT INTO t VALUES (?)");
+        for (int index : {0, 2}) {
+            SCOPED_TRACE(index);
+            try {
+                insert.bindText(index, u"x"_qs);
+                ADD_FAILURE() << "no error";
+            } catch (const SqliteError& error) {
+                EXPECT_EQ(error.primaryCode(), SQLITE_RANGE);
+            }
+        }
+    });
+}
+
 TEST_F(SqliteDatabaseTest, TheHostParameterLimitCanBeLowered) {
     SqliteDatabase db(path());
     EXPECT_GE(db.hostParameterLimit(), 999);

@@ -9,8 +9,12 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
 
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tavrine;
@@ -112,11 +116,38 @@ TEST(TextTest, LocalizedCaseInsensitiveComparison) {
 }
 
 TEST(TextTest, UuidsAreUpperCaseAndFresh) {
-    const QString a = newUuidText();
-    EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_qs)
-                    .match(a)
-                    .hasMatch());
-    EXPECT_NE(a, newUuidText());
+    // Enough ids to use up several batches of random bytes.
+    const QRegularExpression form(
+        u"^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"_qs);
+    QSet<QString> seen;
+    for (int i = 0; i < 3000; ++i) {
+        const QString id = newUuidText();
+        ASSERT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+        ASSERT_FALSE(seen.contains(id));
+        seen.insert(id);
+        // The text form QUuid reads back as the same id.
+        ASSERT_EQ(QUuid::fromString(id).toString(QUuid::WithoutBraces).toUpper(), id);
+    }
+}
+
+TEST(TextTest, AForkedChildMakesOtherUuidsThanItsParent) {
+    newUuidText(); // the parent's batch of random bytes is half used
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray id = newUuidText().toLatin1();
+        const bool written = ::write(fds[1], id.constData(), 36) == 36;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char buffer[36];
+    ASSERT_EQ(::read(fds[0], buffer, sizeof buffer), 36);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_NE(QString::fromLatin1(buffer, 36), newUuidText());
 }
 
 TEST(TextTest, TimestampsAreSecondsSince1970) {
