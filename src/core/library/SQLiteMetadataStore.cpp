@@ -609,6 +609,23 @@ std::vector<ImportIssue> SQLiteMetadataStore::unreadableRows() const {
     return unreadableRows_;
 }
 
+QHash<QString, SearchUsageSnapshot> SQLiteMetadataStore::allUsageSnapshots() {
+    QHash<QString, SearchUsageSnapshot> snapshots;
+    database_.read([&](SqliteTransaction& transaction) {
+        SqliteStatement statement =
+            transaction.prepare("SELECT item_id, copy_count, last_copied_at\nFROM usage_events");
+        while (statement.step()) {
+            const SqliteValue id = statement.value(0);
+            if (id.type() != SqliteValue::Type::text)
+                continue;
+            // An unreadable counter only costs its entry the usage boost.
+            if (const std::optional<SearchUsageSnapshot> snapshot = decodeUsage(statement))
+                snapshots.insert(id.toText(), *snapshot);
+        }
+    });
+    return snapshots;
+}
+
 QHash<QString, SearchUsageSnapshot> SQLiteMetadataStore::usageSnapshots(const QStringList& itemIDs) {
     QHash<QString, SearchUsageSnapshot> snapshots;
     if (itemIDs.isEmpty())

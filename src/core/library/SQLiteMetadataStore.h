@@ -54,6 +54,9 @@ public:
 
     // The counters of the entries with these ids; ids never copied are missing from the map.
     QHash<QString, SearchUsageSnapshot> usageSnapshots(const QStringList& itemIDs);
+    // The counters of every entry ever copied: one pass over the usage table, which for a long list
+    // of ids costs less than looking each of them up.
+    QHash<QString, SearchUsageSnapshot> allUsageSnapshots();
 
     // The most ids one usage statement binds (less when the connection allows fewer parameters).
     static constexpr int usageBatchSize = 500;

@@ -64,6 +64,8 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, Sear
     return results;
 }
 
+// Above this many candidates, the copy counters are read in one pass over their table.
+constexpr std::size_t usageLookupLimit = 256;
 // Below this many entries to judge, other threads cost more than they save.
 constexpr std::size_t parallelJudgingThreshold = 128;
 constexpr std::size_t judgingChunk = 16;
@@ -248,11 +250,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 entry.sources.contains(CandidateSource::exact))
                 ranking.push_back(entry);
 
-        QStringList ids;
-        ids.reserve(static_cast<qsizetype>(ranking.size()));
-        for (const SearchCandidateSet::Entry& entry : ranking)
-            ids.append(index.itemID(entry.slot));
-        const QHash<QString, SearchUsageSnapshot> usage = metadataStore_.usageSnapshots(ids);
+        const QHash<QString, SearchUsageSnapshot> usage = usageOfCandidates(index, ranking);
         const Timestamp now = time::now();
 
         // Each worker has its own ranker.
@@ -349,41 +347,48 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     return *shared;
 }
 
+QHash<QString, SearchUsageSnapshot>
+NativeSearchStore::usageOfCandidates(const NativeSearchIndex& index,
+                                     const std::vector<SearchCandidateSet::Entry>& candidates) {
+    // Many candidates: one pass over the usage table beats binding every id.
+    if (candidates.size() > usageLookupLimit)
+        return metadataStore_.allUsageSnapshots();
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(candidates.size()));
+    for (const SearchCandidateSet::Entry& entry : candidates)
+        ids.append(index.itemID(entry.slot));
+    return metadataStore_.usageSnapshots(ids);
+}
+
 std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const NativeSearchIndex& index,
                                                                      const ItemSlotSet& allowed,
                                                                      std::int64_t limit) {
-    // Listed in ID order, so that entries the order leaves tied come out the same way every time.
-    std::vector<const TavrineItem*> items;
-    items.reserve(static_cast<std::size_t>(allowed.size()));
+    std::vector<SearchCandidateSet::Entry> listed;
+    listed.reserve(static_cast<std::size_t>(allowed.size()));
     allowed.forEach([&](ItemSlot slot) {
-        if (const TavrineItem* item = index.item(slot))
-            items.push_back(item);
+        if (index.item(slot))
+            listed.push_back({slot, 0, {}});
     });
-    std::sort(items.begin(), items.end(),
-              [](const TavrineItem* a, const TavrineItem* b) { return text::codePointLess(a->id, b->id); });
-    QStringList ids;
-    ids.reserve(static_cast<qsizetype>(items.size()));
-    for (const TavrineItem* item : items)
-        ids.append(item->id);
-    const QHash<QString, SearchUsageSnapshot> usage = metadataStore_.usageSnapshots(ids);
+    const QHash<QString, SearchUsageSnapshot> usage = usageOfCandidates(index, listed);
     const Timestamp now = time::now();
 
     const SearchQueryPlan emptyPlan;
     SearchRanker::ItemRanker ranker(emptyPlan);
     std::vector<Ranked> accepted;
-    accepted.reserve(items.size());
-    for (const TavrineItem* item : items) {
+    accepted.reserve(listed.size());
+    for (const SearchCandidateSet::Entry& entry : listed) {
+        const TavrineItem* item = index.item(entry.slot);
         const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
         // Without query text there are no matches; the entry is listed all the same.
         if (const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
                 ranker.judge(*item, 0, usageScore))
             accepted.push_back({item, *verdict, {}});
     }
-    // Score, name, then the listing order.
+    // Score, name, then ID, so that entries the order leaves tied come out the same way every time.
     return bestResults(accepted, ranker, limit, [&](std::size_t a, std::size_t b) {
         if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
             return order < 0;
-        return a < b;
+        return text::codePointLess(accepted[a].item->id, accepted[b].item->id);
     });
 }
 

@@ -83,6 +83,9 @@ private:
     // Callers hold mutationMutex_.
     void swapIndex(std::shared_ptr<const NativeSearchIndex> index);
 
+    QHash<QString, SearchUsageSnapshot>
+    usageOfCandidates(const NativeSearchIndex& index,
+                      const std::vector<SearchCandidateSet::Entry>& candidates);
     std::vector<RankedSearchCandidate> rankEmptyQuery(const NativeSearchIndex& index,
                                                       const ItemSlotSet& allowed, std::int64_t limit);
 

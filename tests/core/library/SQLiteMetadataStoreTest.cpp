@@ -320,6 +320,8 @@ TEST_F(SQLiteMetadataStoreTest, UsageOfManyIdsIsReadInBatchesWithinTheParameterL
         check(count);
     db.setHostParameterLimit(1);
     check(10);
+    // The whole table at once gives the same counters.
+    EXPECT_EQ(store.allUsageSnapshots(), store.usageSnapshots(ids));
 }
 
 TEST_F(SQLiteMetadataStoreTest, UnknownTypesReadAsCommandsAndEmptyDisplayAsNone) {
