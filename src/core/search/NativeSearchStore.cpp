@@ -69,6 +69,7 @@ constexpr std::size_t usageLookupLimit = 256;
 // Below this many entries to judge, other threads cost more than they save.
 constexpr std::size_t parallelJudgingThreshold = 128;
 constexpr std::size_t judgingChunk = 16;
+constexpr std::size_t boundingChunk = 512;
 // Candidates judged before the first look at whether the rest can still reach the results.
 constexpr std::size_t firstJudgingRound = 256;
 
@@ -271,15 +272,21 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         // candidate left could reach the results: the ranking reads entry texts, the bound only the index.
         std::vector<double> ceilings(ranking.size(), std::numeric_limits<double>::infinity());
         if (bounds.narrows()) {
-            MatchBounds::EntryFields fields;
-            SearchRanker::ItemRanker& ranker = rankerFor(0);
-            for (std::size_t i = 0; i < ranking.size(); ++i) {
-                const TavrineItem* item = index.item(ranking[i].slot);
-                if (!item)
-                    ceilings[i] = -std::numeric_limits<double>::infinity();
-                else if (bounds.fieldsOf(ranking[i].slot, fields))
-                    ceilings[i] = ranker.bound(*item, fields, ranking[i].score, usageScores[i]);
-            }
+            const auto bound = [&](std::size_t begin, std::size_t end, int worker) {
+                MatchBounds::EntryFields fields;
+                SearchRanker::ItemRanker& ranker = rankerFor(worker);
+                for (std::size_t i = begin; i < end; ++i) {
+                    const TavrineItem* item = index.item(ranking[i].slot);
+                    if (!item)
+                        ceilings[i] = -std::numeric_limits<double>::infinity();
+                    else if (bounds.fieldsOf(ranking[i].slot, fields))
+                        ceilings[i] = ranker.bound(*item, fields, ranking[i].score, usageScores[i]);
+                }
+            };
+            if (ranking.size() >= parallelJudgingThreshold)
+                rankingPool_.forChunks(ranking.size(), boundingChunk, bound);
+            else
+                bound(0, ranking.size(), 0);
         }
         std::vector<std::size_t> byCeiling(ranking.size());
         for (std::size_t i = 0; i < byCeiling.size(); ++i)
