@@ -356,19 +356,15 @@ std::span<const IndexPosting> NativeSearchIndex::tokenPostings(QStringView token
     return {};
 }
 
-std::vector<ItemSlot> NativeSearchIndex::ngramPostings(QStringView ngram) const {
-    const TokenNumbers* holders = nullptr;
+const NativeSearchIndex::TokenNumbers* NativeSearchIndex::ngramHolders(QStringView ngram) const {
     if (const auto key = packed(ngram))
-        holders = packedNgramTokens_.find(*key);
-    else
-        holders = ngramTokens_.find(ngram.toString());
-    if (holders == nullptr)
-        return {};
+        return packedNgramTokens_.find(*key);
+    return ngramTokens_.find(ngram.toString());
+}
+
+std::vector<ItemSlot> NativeSearchIndex::ngramPostings(QStringView ngram) const {
     ItemSlotSet holding;
-    for (const TokenNumber number : *holders) {
-        for (const IndexPosting& posting : *tokens_[number].postings)
-            holding.insert(posting.item);
-    }
+    forEachNgramPosting(ngram, [&](ItemSlot slot) { holding.insert(slot); });
     return holding.toVector();
 }
 

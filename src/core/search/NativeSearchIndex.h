@@ -142,6 +142,14 @@ public:
     // Slots that have this 3- or 4-character window in one of their tokens, ascending. Gathered
     // from the postings of the tokens that hold the window, so an entry costs no memory per n-gram.
     std::vector<ItemSlot> ngramPostings(QStringView ngram) const;
+    // Visits `visit(ItemSlot)` for every posting of every token that holds this window; a slot can
+    // come more than once.
+    template <typename Visit> void forEachNgramPosting(QStringView ngram, Visit&& visit) const {
+        if (const TokenNumbers* holders = ngramHolders(ngram))
+            for (const TokenNumber number : *holders)
+                for (const IndexPosting& posting : *tokens_[number].postings)
+                    visit(posting.item);
+    }
     // Visits `visit(QStringView token)` for every index token of `length` characters whose first
     // character is `initial`, in code-point order.
     template <typename Visit>
@@ -176,8 +184,10 @@ private:
     };
     using SlotMap = ShardedHash<QString, std::vector<ItemSlot>>;
     using TokenNumbers = std::vector<TokenNumber>; // ascending
+    const TokenNumbers* ngramHolders(QStringView ngram) const;
 
     static bool isPrefixKey(QStringView prefix);
+
     static std::optional<quint64> packed(QStringView ngram);
     // Position in order_ of the first token not below `text` in code-point order.
     size_t lowerBound(QStringView text) const;

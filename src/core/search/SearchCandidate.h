@@ -81,7 +81,9 @@ public:
 
 private:
     std::vector<Entry> entries_;
-    std::unordered_map<ItemSlot, std::size_t> positions_;
+    // By slot: one past the entry's position in entries_, 0 for none. A search touches a large share
+    // of the library's slots, so a plain array beats a hash map.
+    std::vector<std::uint32_t> positions_;
 };
 
 // One ranked result with the candidate it was ranked from.

@@ -58,7 +58,7 @@ void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
                         const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
     if (plan.tokens.empty())
         return;
-    std::unordered_map<ItemSlot, qsizetype> tokensHit;
+    std::vector<std::uint16_t> tokensHit(index.slotCount(), 0); // by slot
     ItemSlotSet hitByToken;
     for (const SearchQueryPlan::Token& token : plan.tokens) {
         hitByToken = ItemSlotSet();
@@ -84,10 +84,9 @@ void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
     const double coverage = coverageCreditPerToken * static_cast<double>(tokenCount);
     // In slot order, so that candidates enter the set in a repeatable order.
     std::vector<ItemSlot> covered;
-    for (const auto& [slot, hits] : tokensHit)
-        if (hits == tokenCount)
-            covered.push_back(slot);
-    std::sort(covered.begin(), covered.end());
+    for (std::size_t slot = 0; slot < tokensHit.size(); ++slot)
+        if (tokensHit[slot] == tokenCount)
+            covered.push_back(static_cast<ItemSlot>(slot));
     for (const ItemSlot slot : covered)
         candidates.credit(slot, coverage, CandidateSource::token);
 }
@@ -97,19 +96,26 @@ void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
     const QStringList ngrams = NativeSearchIndex::ngramsFor(plan.rawText);
     if (ngrams.isEmpty())
         return;
-    std::unordered_map<ItemSlot, qsizetype> hits;
-    for (const QString& ngram : ngrams)
-        for (const ItemSlot slot : index.ngramPostings(ngram))
-            if (allowed.contains(slot))
+    // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.
+    std::vector<std::uint16_t> hits(index.slotCount(), 0);
+    std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
+    std::uint16_t ngramNumber = 0;
+    for (const QString& ngram : ngrams) {
+        ++ngramNumber;
+        index.forEachNgramPosting(ngram, [&](ItemSlot slot) {
+            if (lastNgram[slot] != ngramNumber && allowed.contains(slot)) {
+                lastNgram[slot] = ngramNumber;
                 ++hits[slot];
+            }
+        });
+    }
     const auto count = static_cast<qsizetype>(ngrams.size());
     const auto required = std::clamp<qsizetype>(
         static_cast<qsizetype>(std::ceil(ngramShare * static_cast<double>(count))), 1, count);
     std::vector<std::pair<ItemSlot, qsizetype>> reached;
-    for (const auto& [slot, hit] : hits)
-        if (hit >= required)
-            reached.emplace_back(slot, hit);
-    std::sort(reached.begin(), reached.end());
+    for (std::size_t slot = 0; slot < hits.size(); ++slot)
+        if (hits[slot] >= required)
+            reached.emplace_back(static_cast<ItemSlot>(slot), hits[slot]);
     for (const auto& [slot, hit] : reached)
         candidates.credit(
             slot, ngramBaseCredit + ngramShareCredit * static_cast<double>(hit) / static_cast<double>(count),
