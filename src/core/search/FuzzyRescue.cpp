@@ -1,5 +1,7 @@
 #include "core/search/FuzzyRescue.h"
 
+#include <memory>
+
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
@@ -109,7 +111,8 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
 }
 
 void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
-                                     const SearchQueryPlan& plan, const ItemSlotSet& allowed) const {
+                                     const SearchQueryPlan& plan, const ItemSlotSet& allowed,
+                                     WorkerPool* pool) const {
     if (text::Graphemes::count(plan.rawText) < shortestQuery)
         return;
     const ItemSlotSet tokenCredited = addFuzzyTokenCandidates(candidates, index, plan, allowed);
@@ -138,29 +141,47 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
     if (ordered.size() > scoredEntryCap)
         ordered.resize(scoredEntryCap);
 
-    sievemark::ScoringBuffer buffer(64, 128);
-    std::string fieldText;
-    for (const auto& [id, slot] : ordered) {
-        if (!allowed.contains(slot))
-            continue;
-        const std::optional<SearchDocument> document = index.document(slot);
-        if (!document)
-            continue;
-        for (const SearchFieldRecord& record : document->fields) {
-            fieldText = record.text.toStdString();
-            std::optional<double> best;
-            for (const sievemark::FuzzyQuery& query : queries)
-                if (const std::optional<sievemark::ScoredMatch> match =
-                        sievemarker_.score(fieldText, query, buffer))
-                    best = std::max(best.value_or(match->score), match->score);
-            if (!best)
+    // Scored on several threads when a pool is given; the credits are then given in ID order, so
+    // candidates arrive as they would one by one.
+    std::vector<std::vector<double>> credits(ordered.size());
+    std::vector<std::unique_ptr<sievemark::ScoringBuffer>> buffers(
+        static_cast<std::size_t>(pool ? pool->workers() : 1));
+    const auto score = [&](std::size_t begin, std::size_t end, int worker) {
+        std::unique_ptr<sievemark::ScoringBuffer>& buffer = buffers[static_cast<std::size_t>(worker)];
+        if (!buffer)
+            buffer = std::make_unique<sievemark::ScoringBuffer>(64, 128);
+        std::string fieldText;
+        for (std::size_t i = begin; i < end; ++i) {
+            const ItemSlot slot = ordered[i].second;
+            if (!allowed.contains(slot))
                 continue;
-            const bool listField = record.field == SearchField::tags || record.field == SearchField::topics;
-            if (*best < (listField ? tagAcceptance : fieldAcceptance))
+            const std::optional<SearchDocument> document = index.document(slot);
+            if (!document)
                 continue;
-            candidates.credit(slot, record.weight * *best, CandidateSource::fuzzy);
+            for (const SearchFieldRecord& record : document->fields) {
+                fieldText = record.text.toStdString();
+                std::optional<double> best;
+                for (const sievemark::FuzzyQuery& query : queries)
+                    if (const std::optional<sievemark::ScoredMatch> match =
+                            sievemarker_.score(fieldText, query, *buffer))
+                        best = std::max(best.value_or(match->score), match->score);
+                if (!best)
+                    continue;
+                const bool listField =
+                    record.field == SearchField::tags || record.field == SearchField::topics;
+                if (*best < (listField ? tagAcceptance : fieldAcceptance))
+                    continue;
+                credits[i].push_back(record.weight * *best);
+            }
         }
-    }
+    };
+    if (pool && ordered.size() >= parallelScoringThreshold)
+        pool->forChunks(ordered.size(), 8, score);
+    else
+        score(0, ordered.size(), 0);
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        for (const double credit : credits[i])
+            candidates.credit(ordered[i].second, credit, CandidateSource::fuzzy);
 }
 
 } // namespace tavrine

@@ -4,6 +4,7 @@
 #include "core/search/NativeSearchIndex.h"
 #include "core/search/SearchCandidate.h"
 #include "core/search/SearchQueryPlan.h"
+#include "core/search/WorkerPool.h"
 
 #include "sievemark/Sievemarker.h"
 
@@ -23,6 +24,8 @@ public:
     static constexpr std::int64_t smallestCandidateCeiling = 4;
     // ... and only when no candidate reaches this score.
     static constexpr double strongScore = 260;
+    // Fewer entries to score than this are scored on the calling thread alone.
+    static constexpr std::size_t parallelScoringThreshold = 64;
     // Shorter query texts get no fuzzy credit at all.
     static constexpr qsizetype shortestQuery = 3;
     // Shorter query texts and tokens take no part in either stage.
@@ -47,9 +50,10 @@ public:
     static bool shouldRun(const SearchCandidateSet& candidates, std::int64_t limit);
 
     // The token stage, then the matcher over the fields of every candidate so far (the 600 smallest
-    // IDs); all credits carry the source fuzzy.
+    // IDs); all credits carry the source fuzzy. With a pool, the matcher runs on its threads too.
     void addFuzzyCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
-                            const SearchQueryPlan& plan, const ItemSlotSet& allowed) const;
+                            const SearchQueryPlan& plan, const ItemSlotSet& allowed,
+                            WorkerPool* pool = nullptr) const;
     // Credits 0.72 x the posting weight to the allowed entries of every indexed token within the edit
     // budget of a query token of at least 4 characters. Returns the entries it credited.
     static ItemSlotSet addFuzzyTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,

@@ -237,7 +237,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         SearchCandidateStages::addTokenCandidates(candidates, index, plan, allowed);
         SearchCandidateStages::addNgramCandidates(candidates, index, plan, allowed);
         if (FuzzyRescue::shouldRun(candidates, effectiveLimit))
-            fuzzyRescue_.addFuzzyCandidates(candidates, index, plan, allowed);
+            fuzzyRescue_.addFuzzyCandidates(candidates, index, plan, allowed, &rankingPool_);
         if (candidates.isEmpty())
             return {};
 
