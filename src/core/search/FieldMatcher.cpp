@@ -150,18 +150,7 @@ std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight
 
     std::stable_sort(ranges_.begin(), ranges_.end(),
                      [](const text::TextRange& a, const text::TextRange& b) { return a.lower < b.lower; });
-    merged_.clear();
-    text::TextRange current = ranges_.front();
-    for (size_t i = 1; i < ranges_.size(); ++i) {
-        const text::TextRange& next = ranges_[i];
-        if (next.lower > current.upper) {
-            merged_.push_back(current);
-            current = next;
-        } else {
-            current.upper = std::max(current.upper, next.upper);
-        }
-    }
-    merged_.push_back(current);
+    text::mergeSortedRanges(ranges_, merged_);
 
     const auto m = static_cast<qsizetype>(matched_.size());
     const double coverage = n == 0 ? 1.0 : static_cast<double>(m) / static_cast<double>(n);

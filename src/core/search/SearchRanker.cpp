@@ -133,19 +133,7 @@ std::optional<text::TextRange> approximateRange(QStringView token, QStringView t
 
 std::vector<text::TextRange> merged(const std::vector<text::TextRange>& ranges) {
     std::vector<text::TextRange> out;
-    if (ranges.empty())
-        return out;
-    text::TextRange current = ranges.front();
-    for (size_t i = 1; i < ranges.size(); ++i) {
-        const text::TextRange& next = ranges[i];
-        if (next.lower > current.upper) {
-            out.push_back(current);
-            current = next;
-        } else {
-            current.upper = std::max(current.upper, next.upper);
-        }
-    }
-    out.push_back(current);
+    text::mergeSortedRanges(ranges, out);
     return out;
 }
 

@@ -25,12 +25,7 @@ const QStringList pieces{u"deploy"_qs,  u"depl"_qs,   u"oy"_qs,  u"DEP"_qs,    u
                          u"\u00bd"_qs,  u"x"_qs,      u"app"_qs, u"\u0130"_qs, u"\u2460"_qs, u"1"_qs};
 
 QString randomText(std::mt19937& random, int maxPieces) {
-    std::uniform_int_distribution<int> count(1, maxPieces);
-    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
-    QString text;
-    for (int n = count(random); n > 0; --n)
-        text += pieces[piece(random)];
-    return text;
+    return testing::randomText(pieces, random, 1, maxPieces);
 }
 
 TEST(CoverableEntriesTest, NeverDropsAnEntryTheRankingAccepts) {

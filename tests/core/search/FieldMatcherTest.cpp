@@ -8,6 +8,7 @@
 #include "core/search/SearchTokenizer.h"
 
 #include "QtPrinters.h"
+#include "SearchTestSupport.h"
 
 #include <QString>
 
@@ -27,12 +28,7 @@ const QStringList pieces{
     u"\u0130"_qs, u"i"_qs,       u"\U0001F600"_qs, u"\u00a0"_qs, u"app"_qs,  u"x"_qs, u"\u00c9T\u00c9"_qs};
 
 QString randomText(std::mt19937& random, int maxPieces) {
-    std::uniform_int_distribution<int> count(0, maxPieces);
-    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
-    QString text;
-    for (int n = count(random); n > 0; --n)
-        text += pieces[piece(random)];
-    return text;
+    return tavrine::testing::randomText(pieces, random, 0, maxPieces);
 }
 
 TEST(FieldMatcherTest, InPlaceMatchingAgreesWithTheDirectRoute) {

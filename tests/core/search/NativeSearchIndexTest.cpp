@@ -106,11 +106,13 @@ TEST(NativeSearchIndexTest, EachTokenKeepsItsStrongestEarliestField) {
 
     // The best field and weight, and every field that holds the token.
     EXPECT_EQ(onlyPosting(index, u"deploy"_qs),
-              (IndexPosting{0, 300, SearchField::name, fieldBit(SearchField::name) | fieldBit(SearchField::description)}));
+              (IndexPosting{0, 300, SearchField::name,
+                            fieldBit(SearchField::name) | fieldBit(SearchField::description)}));
     EXPECT_EQ(onlyPosting(index, u"release"_qs),
               (IndexPosting{0, 170, SearchField::description, fieldBit(SearchField::description)}));
     EXPECT_EQ(onlyPosting(index, u"rollout"_qs),
-              (IndexPosting{0, 280, SearchField::alias, fieldBit(SearchField::alias) | fieldBit(SearchField::commandName)}));
+              (IndexPosting{0, 280, SearchField::alias,
+                            fieldBit(SearchField::alias) | fieldBit(SearchField::commandName)}));
     const auto crash = postings(index, u"crash"_qs);
     ASSERT_EQ(crash.size(), 2u);
     EXPECT_EQ(crash[0].first, u"B"_qs);
