@@ -302,6 +302,7 @@ Report measureNative(const QString& root, const QString& databasePath, const std
 Report measureFts(const QString& root, const QString& databasePath, const std::vector<Query>& queries) {
     const MarkdownImporter walker(MarkdownParser(), nullptr);
     std::vector<TavrineItem> items = walker.parseDirectory(root).entries;
+    const auto entries = static_cast<double>(items.size());
 
     Report report;
     SqliteDatabase database(databasePath);
@@ -309,6 +310,14 @@ Report measureFts(const QString& root, const QString& databasePath, const std::v
     fillFts(database, items);
     report.buildSeconds = secondsSince(start);
     items.clear();
+    // The table's share of the database file: its pages, the index structures included.
+    database.read([&](SqliteTransaction& tx) {
+        const std::optional<SqliteRow> pages =
+            tx.fetchOne("SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'entries%'");
+        if (pages && pages->value(0).type() == SqliteValue::Type::integer)
+            report.bytesPerEntry =
+                static_cast<double>(pages->value(0).toInt64()) / static_cast<double>(entries);
+    });
 
     // One read transaction around all queries, so that each is one reused statement's run.
     database.read([&](SqliteTransaction& tx) {
@@ -379,12 +388,15 @@ int main(int argc, char** argv) {
     for (std::size_t kind = 0; kind < kindCount; ++kind)
         std::printf("  %-14s : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us\n", kindNames[kind],
                     native.byKind[kind].p50, native.byKind[kind].p90, native.byKind[kind].p99);
-    std::printf("fts5 table build : %8.3f s   peak RSS %.1f MB\n", fts.buildSeconds,
-                static_cast<double>(fts.peakKilobytes) / 1024.0);
+    std::printf("fts5 table build : %8.3f s   table %.0f bytes per entry   peak RSS %.1f MB\n",
+                fts.buildSeconds, fts.bytesPerEntry, static_cast<double>(fts.peakKilobytes) / 1024.0);
     std::printf("fts5 bm25 search : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us   (%lld of %lld queries found "
                 "nothing)\n",
                 fts.all.p50, fts.all.p90, fts.all.p99, static_cast<long long>(fts.emptyResults),
                 static_cast<long long>(fts.queries));
+    std::printf("native / fts5    : build %.2f   size %.2f   p50 %.2f   p90 %.2f   p99 %.2f\n",
+                native.buildSeconds / fts.buildSeconds, native.bytesPerEntry / fts.bytesPerEntry,
+                native.all.p50 / fts.all.p50, native.all.p90 / fts.all.p90, native.all.p99 / fts.all.p99);
     std::printf("search-vs-fts5: %.2f at %lld entries\n", native.all.p99 / fts.all.p50, entries);
     return 0;
 }
