@@ -67,11 +67,11 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, Sear
 // Above this many candidates, the copy counters are read in one pass over their table.
 constexpr std::size_t usageLookupLimit = 256;
 // Below this many entries to judge, other threads cost more than they save.
-constexpr std::size_t parallelJudgingThreshold = 128;
-constexpr std::size_t judgingChunk = 16;
+constexpr std::size_t parallelJudgingThreshold = 64;
+constexpr std::size_t judgingChunk = 8;
 constexpr std::size_t boundingChunk = 512;
 // Candidates judged before the first look at whether the rest can still reach the results.
-constexpr std::size_t firstJudgingRound = 256;
+constexpr std::size_t firstJudgingRound = 64;
 
 std::optional<SearchUsageSnapshot> usageOf(const QHash<QString, SearchUsageSnapshot>& usage,
                                            const QString& id) {
