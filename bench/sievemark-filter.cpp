@@ -5,10 +5,14 @@
 #include "sievemark/Sievemarker.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -56,6 +60,45 @@ private:
     std::string read_;
 };
 
+struct Hit {
+    double score;
+    std::size_t start;
+    std::size_t end;
+};
+
+// Best first, equal scores in input order: a stable radix sort on the scores' bits, as a comparison sort
+// spends more on a few hundred thousand hits than the scoring of them. Hits arrive in input order.
+void sortBestFirst(std::vector<Hit>& hits) {
+    constexpr unsigned digitBits = 11;
+    constexpr std::size_t buckets = std::size_t{1} << digitBits;
+    constexpr unsigned passes = (64 + digitBits - 1) / digitBits;
+    // Larger scores get smaller keys; negative doubles order by their complemented bits.
+    auto key = [](const Hit& hit) {
+        const auto bits = std::bit_cast<std::uint64_t>(hit.score);
+        const std::uint64_t ordered = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+        return ~ordered;
+    };
+    std::vector<std::array<std::size_t, buckets>> counts(passes);
+    for (const Hit& hit : hits) {
+        const std::uint64_t k = key(hit);
+        for (unsigned pass = 0; pass < passes; ++pass)
+            ++counts[pass][(k >> (pass * digitBits)) & (buckets - 1)];
+    }
+    std::vector<Hit> other(hits.size());
+    for (unsigned pass = 0; pass < passes; ++pass) {
+        std::array<std::size_t, buckets>& count = counts[pass];
+        // A digit every hit shares moves nothing.
+        if (std::find(count.begin(), count.end(), hits.size()) != count.end())
+            continue;
+        std::size_t offset = 0;
+        for (std::size_t& c : count)
+            offset += std::exchange(c, offset);
+        for (const Hit& hit : hits)
+            other[count[(key(hit) >> (pass * digitBits)) & (buckets - 1)]++] = hit;
+        hits.swap(other);
+    }
+}
+
 int usage() {
     std::fputs("usage: sievemark-filter [--algorithm edit-distance|smith-waterman] QUERY < lines\n", stderr);
     return 2;
@@ -87,35 +130,33 @@ int main(int argc, char** argv) {
 
     const Input source(stdin);
     const std::string_view input = source.text();
-    std::vector<std::string_view> lines;
-    // Counting first sizes the list once instead of copying it at every doubling.
-    lines.reserve(static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) + 1);
+    const Sievemarker matcher(config);
+    const FuzzyQuery query = matcher.prepare(queryText);
+    ScoringBuffer buffer = matcher.makeBuffer();
+
+    // Lines are scored as they are found: keeping a list of every line would cost more than the scoring of
+    // a selective query. A line's text stays in the input, so a hit keeps only where it starts and ends.
+    std::vector<Hit> hits;
     for (std::size_t start = 0; start < input.size();) {
         const void* newline = std::memchr(input.data() + start, '\n', input.size() - start);
         const std::size_t end =
             newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - input.data())
                     : input.size();
-        lines.emplace_back(input.data() + start, end - start);
+        if (const std::optional<ScoredMatch> match =
+                matcher.score(input.substr(start, end - start), query, buffer))
+            hits.push_back({match->score, start, end});
         start = end + 1;
     }
-
-    const Sievemarker matcher(config);
-    const FuzzyQuery query = matcher.prepare(queryText);
-    ScoringBuffer buffer = matcher.makeBuffer();
-    struct Hit {
-        double score;
-        std::size_t line;
-    };
-    std::vector<Hit> hits;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (const std::optional<ScoredMatch> match = matcher.score(lines[i], query, buffer))
-            hits.push_back({match->score, i});
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.score > b.score; });
+    sortBestFirst(hits);
 
     std::string out;
     out.reserve(1 << 20);
-    for (const Hit& hit : hits) {
-        out.append(lines[hit.line]);
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        // Sorted hits jump about the input; asking for a line a few hits ahead hides the wait for it.
+        if (i + 8 < hits.size())
+            __builtin_prefetch(input.data() + hits[i + 8].start);
+        const Hit& hit = hits[i];
+        out.append(input.substr(hit.start, hit.end - hit.start));
         out.push_back('\n');
         if (out.size() >= (1 << 20)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
