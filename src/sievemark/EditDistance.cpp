@@ -1,5 +1,7 @@
 #include "sievemark/EditDistance.h"
 
+#include "sievemark/BitCount.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -208,6 +210,22 @@ std::optional<std::int64_t> substringEditDistance(ByteSpan query, ByteSpan candi
     if (query.size() <= bitParallelLimit)
         return substringEditDistanceBitParallel(query, candidate, state, maxEditDistance);
     return substringEditDistanceByRows(query, candidate, state, maxEditDistance);
+}
+
+std::int64_t commonSubsequenceLength(ByteSpan candidate, const std::array<std::uint64_t, 256>& masks,
+                                     std::size_t queryLength) {
+    const std::size_t q = std::min(queryLength, bitParallelLimit);
+    if (q == 0)
+        return 0;
+    // Allison and Dix: a zero bit of `open` marks a query position where the common subsequence grew. Bits
+    // above the query only ever carry out of the word.
+    std::uint64_t open = ~std::uint64_t{0};
+    for (const std::uint8_t byte : candidate) {
+        const std::uint64_t taken = open & masks[byte];
+        open = (open + taken) | (open - taken);
+    }
+    const std::uint64_t queryBits = q == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << q) - 1;
+    return static_cast<std::int64_t>(q) - bitCount(open & queryBits);
 }
 
 double normalizedScore(std::int64_t editDistance, std::int64_t queryLength, MatchKind kind,

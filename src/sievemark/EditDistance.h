@@ -5,6 +5,7 @@
 #include "sievemark/ScoringBuffer.h"
 #include "sievemark/TextFolding.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -34,6 +35,13 @@ std::optional<std::int64_t> prefixEditDistanceBitParallel(ByteSpan query, ByteSp
 std::optional<std::int64_t> substringEditDistanceBitParallel(ByteSpan query, ByteSpan candidate,
                                                              EditDistanceState& state,
                                                              std::int64_t maxEditDistance);
+
+// Length of the longest common subsequence of a query of 1 to 64 bytes and the candidate, where bit i of
+// masks[b] is set when query byte i is b. A query within d edits of some part of the candidate (a transposed
+// pair costs one edit and keeps one byte in order) shares at least q - d bytes with it in order, so a short
+// common subsequence rules out both distances above and the subsequence stages at once.
+std::int64_t commonSubsequenceLength(ByteSpan candidate, const std::array<std::uint64_t, 256>& masks,
+                                     std::size_t queryLength);
 
 // 1 - d / q, softened by the prefix or substring weight; never below 0.
 double normalizedScore(std::int64_t editDistance, std::int64_t queryLength, MatchKind kind,

@@ -3,6 +3,7 @@
 #include "sievemark/MatchConfig.h"
 #include "sievemark/Trigrams.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ public:
     const std::vector<std::uint32_t>& sortedTrigrams() const { return sortedTrigrams_; }
     const TrigramFilter& trigramFilter() const { return trigramFilter_; }
 
+    // For queries of 1 to 64 bytes (else all zero): bit i of patternMasks()[b] is set when query byte i is
+    // b, and of asciiPatternMasks()[b] when it is the folded form of the ASCII byte b, so that an ASCII
+    // candidate can be compared before it is folded.
+    const std::array<std::uint64_t, 256>& patternMasks() const { return patternMasks_; }
+    const std::array<std::uint64_t, 256>& asciiPatternMasks() const { return asciiPatternMasks_; }
+
     friend bool operator==(const FuzzyQuery& a, const FuzzyQuery& b);
 
 private:
@@ -59,6 +66,8 @@ private:
     std::vector<QueryAtom> atoms_;
     std::vector<std::uint32_t> sortedTrigrams_;
     TrigramFilter trigramFilter_;
+    std::array<std::uint64_t, 256> patternMasks_{};
+    std::array<std::uint64_t, 256> asciiPatternMasks_{};
 };
 
 } // namespace sievemark

@@ -1,5 +1,6 @@
 #include "sievemark/Sievemarker.h"
 
+#include "sievemark/BitCount.h"
 #include "sievemark/EditDistance.h"
 #include "sievemark/Prefilters.h"
 #include "sievemark/ScoringBonuses.h"
@@ -8,7 +9,6 @@
 #include "sievemark/WordBoundary.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace sievemark {
@@ -47,6 +47,8 @@ bool sharesTrigrams(ByteSpan candidate, const FuzzyQuery& query, std::int64_t ne
 struct Scratch {
     ByteSpan query;
     ByteSpan candidate; // folded
+    ByteSpan original;  // as given: word starts are decided on it
+    bool isASCII;
     const EditDistanceConfig& config;
     double minScore;
     EditDistanceState& rows;
@@ -54,6 +56,35 @@ struct Scratch {
     AlignmentState& alignment;
     std::vector<std::uint8_t>& wordInitials;
 };
+
+// Word starts are needed only for bonuses and acronyms, which most candidates never reach.
+std::uint64_t boundaryMask(Sievemarker::ScoringState& state, const Scratch& scratch) {
+    if (!state.boundaryMaskKnown) {
+        state.boundaryMask = computeBoundaryMaskCompressed(scratch.original, scratch.isASCII);
+        state.boundaryMaskKnown = true;
+    }
+    return state.boundaryMask;
+}
+
+// Whether the query bytes occur in the folded candidate in order; both the subsequence and the acronym stage
+// need it.
+bool isSubsequence(Sievemarker::ScoringState& state, const Scratch& scratch) {
+    if (!state.isSubsequence) {
+        const std::uint8_t* at = scratch.candidate.data();
+        const std::uint8_t* const end = at + scratch.candidate.size();
+        bool found = true;
+        for (const std::uint8_t wanted : scratch.query) {
+            const void* hit = std::memchr(at, wanted, static_cast<std::size_t>(end - at));
+            if (!hit) {
+                found = false;
+                break;
+            }
+            at = static_cast<const std::uint8_t*>(hit) + 1;
+        }
+        state.isSubsequence = found;
+    }
+    return *state.isSubsequence;
+}
 
 struct AlignmentBonus {
     std::int64_t count = 0;
@@ -65,15 +96,15 @@ AlignmentBonus computeAlignmentIfNeeded(Sievemarker::ScoringState& state, Scratc
         return {state.cachedPositionCount, state.cachedBonus};
     AlignmentBonus result;
     if (scratch.query.size() <= 4) {
-        result.count =
-            findMatchPositions(scratch.query, scratch.candidate, state.boundaryMask, scratch.positions);
+        const std::uint64_t mask = boundaryMask(state, scratch);
+        result.count = findMatchPositions(scratch.query, scratch.candidate, mask, scratch.positions);
         if (result.count >= 1)
-            result.bonus = calculateBonuses(scratch.positions, result.count, scratch.candidate,
-                                            state.boundaryMask, scratch.config);
+            result.bonus =
+                calculateBonuses(scratch.positions, result.count, scratch.candidate, mask, scratch.config);
     } else {
         const AlignmentResult aligned =
-            optimalAlignment(scratch.query, scratch.candidate, state.boundaryMask, scratch.positions,
-                             scratch.alignment, scratch.config);
+            optimalAlignment(scratch.query, scratch.candidate, boundaryMask(state, scratch),
+                             scratch.positions, scratch.alignment, scratch.config);
         result = {aligned.positionCount, aligned.bonus};
     }
     state.cachedPositionCount = result.count;
@@ -128,25 +159,16 @@ std::optional<std::int64_t> scorePrefix(Sievemarker::ScoringState& state, Scratc
     return d;
 }
 
-void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch) {
+// `start` is the query's exact occurrence or -1, `distance` the least distance to a part of the candidate.
+void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch, std::int64_t start,
+                    std::int64_t distance) {
     const auto q = countOf(scratch.query.size());
     const auto n = countOf(scratch.candidate.size());
-    const std::int64_t start = findContiguousSubstring(scratch.query, scratch.candidate, state.boundaryMask);
     std::int64_t f = 0;
     if (start < 0) {
         if (state.bestScore >= 0.7)
             return;
-        // Without an exact occurrence the distance is at least 1, which a short query only accepts at full
-        // length: no need to compute it otherwise.
-        if (q < 4 && n != q)
-            return;
-        const std::optional<std::int64_t> distance = substringEditDistance(
-            scratch.query, scratch.candidate, scratch.rows, state.effectiveMaxEditDistance);
-        if (!distance)
-            return;
-        f = *distance;
-        if (q < 4 && f > 0 && n != q)
-            return;
+        f = distance;
     }
     double s = normalizedScore(f, q, MatchKind::substring, scratch.config);
     if (state.needsAlignment) {
@@ -156,8 +178,8 @@ void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch) {
             for (std::int64_t t = 0; t < q; ++t)
                 scratch.positions[static_cast<std::size_t>(t)] = start + t;
             state.cachedPositionCount = q;
-            state.cachedBonus =
-                calculateBonuses(scratch.positions, q, scratch.candidate, state.boundaryMask, scratch.config);
+            state.cachedBonus = calculateBonuses(scratch.positions, q, scratch.candidate,
+                                                 boundaryMask(state, scratch), scratch.config);
             s = withBonus(s, 0, state, scratch);
         } else {
             s = withBonus(s, f, state, scratch);
@@ -186,14 +208,8 @@ bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
     if (state.cachedPositionCount < 0) {
         if (n == 0)
             return false;
-        const std::uint8_t* at = scratch.candidate.data();
-        const std::uint8_t* const end = at + scratch.candidate.size();
-        for (const std::uint8_t wanted : scratch.query) {
-            const void* hit = std::memchr(at, wanted, static_cast<std::size_t>(end - at));
-            if (!hit)
-                return true;
-            at = static_cast<const std::uint8_t*>(hit) + 1;
-        }
+        if (!isSubsequence(state, scratch))
+            return true;
     }
     const AlignmentBonus aligned = computeAlignmentIfNeeded(state, scratch);
     if (aligned.count != q || q < 1)
@@ -214,13 +230,14 @@ bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
 
 void scoreAcronym(Sievemarker::ScoringState& state, Scratch& scratch) {
     const auto q = countOf(scratch.query.size());
-    if (scratch.candidate.empty())
+    // The initials are candidate bytes in order, so they hold the query only when the candidate does.
+    if (scratch.candidate.empty() || !isSubsequence(state, scratch))
         return;
-    const std::int64_t words = countWordStarts(scratch.candidate, state.boundaryMask);
+    const std::uint64_t mask = boundaryMask(state, scratch);
+    const std::int64_t words = countWordStarts(scratch.candidate, mask);
     if (words < 3 || words < q)
         return;
-    const std::int64_t initials =
-        collectWordInitials(scratch.candidate, state.boundaryMask, scratch.wordInitials);
+    const std::int64_t initials = collectWordInitials(scratch.candidate, mask, scratch.wordInitials);
     std::int64_t matched = 0;
     for (std::int64_t i = 0; i < initials && matched < q; ++i)
         if (scratch.wordInitials[static_cast<std::size_t>(i)] ==
@@ -233,6 +250,102 @@ void scoreAcronym(Sievemarker::ScoringState& state, Scratch& scratch) {
     s = std::min(s, 1.0);
     if (s > state.bestScore && s >= scratch.minScore)
         store(state, s, MatchKind::acronym);
+}
+
+// The edit-distance stages for one candidate. With `bounded`, a candidate that shares too short a common
+// subsequence with the query for any stage to find it is turned away first, before an ASCII candidate is
+// even folded; the stages would find nothing in it.
+std::optional<ScoredMatch>
+scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
+                  CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,
+                  std::vector<std::int64_t>& matchPositions, AlignmentState& alignmentState,
+                  std::vector<std::uint8_t>& wordInitials, bool bounded) {
+    const ByteSpan queryBytes = query.lowercasedBytes();
+    const auto q = countOf(queryBytes.size());
+    const auto c = countOf(candidate.size());
+    if (q == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+    if (c == 0 || c < query.minCandidateLength())
+        return std::nullopt;
+    const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(candidate);
+    const std::uint64_t missing = query.charBitmask() & ~check.mask;
+    const std::int64_t tolerance = query.bitmaskTolerance();
+    if (tolerance < 0 || (missing != 0 && bitCount(missing) > tolerance))
+        return std::nullopt;
+
+    const std::int64_t k = query.effectiveMaxEditDistance();
+    // Below this common length the query is neither within the edit budget of any part of the candidate
+    // nor a subsequence of it, so no stage stores a score. The initial best is then the answer, which only a
+    // floor at or below it accepts.
+    const std::int64_t neededCommon = q - std::max<std::int64_t>(k, 0);
+    const double minScore = query.config().minScore;
+    const bool boundable = bounded && q <= 64 && minScore > Sievemarker::ScoringState{}.bestScore;
+    std::optional<bool> subsequence;
+    if (boundable && check.isASCII) {
+        const std::int64_t common =
+            commonSubsequenceLength(candidate, query.asciiPatternMasks(), queryBytes.size());
+        if (common < neededCommon)
+            return std::nullopt;
+        subsequence = common == q;
+    }
+
+    editDistanceState.ensureCapacity(q);
+    candidateStorage.ensureCapacity(c);
+    if (countOf(matchPositions.size()) < q)
+        matchPositions.assign(static_cast<std::size_t>(q), 0);
+    const std::size_t n = lowercaseUTF8(candidate, candidateStorage.bytes, {}, check.isASCII);
+    const ByteSpan folded(candidateStorage.bytes.data(), n);
+
+    if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+
+    if (boundable && !subsequence) {
+        const std::int64_t common = commonSubsequenceLength(folded, query.patternMasks(), queryBytes.size());
+        if (common < neededCommon)
+            return std::nullopt;
+        subsequence = common == q;
+    }
+
+    if (q >= 4) {
+        const auto trigramCount = countOf(query.trigrams().size());
+        // Each edit breaks at most three windows.
+        const std::int64_t allowed =
+            3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+        if (allowed < trigramCount && !sharesTrigrams(folded, query, trigramCount - allowed))
+            return std::nullopt;
+    }
+
+    Sievemarker::ScoringState state;
+    state.effectiveMaxEditDistance = k;
+    state.isSubsequence = subsequence;
+    state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
+                           edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
+    Scratch scratch{queryBytes,        folded,         candidate,      check.isASCII, edConfig, minScore,
+                    editDistanceState, matchPositions, alignmentState, wordInitials};
+
+    // The substring distance is the least over every part of the candidate, prefixes included, and the
+    // budget is below the query length: without a part within budget the prefix stage finds nothing either.
+    // A short query accepts a distance above 0 only at full length, and has none then without an exact
+    // occurrence. (The mask takes no part in finding the occurrence.)
+    const std::int64_t start = findContiguousSubstring(queryBytes, folded, 0);
+    std::optional<std::int64_t> distance = 0;
+    if (start < 0)
+        distance = q < 4 && countOf(n) != q ? std::nullopt
+                                            : substringEditDistance(queryBytes, folded, editDistanceState, k);
+    if (distance) {
+        const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
+        if (!(prefixDistance && *prefixDistance == 0))
+            scoreSubstring(state, scratch, start, *distance);
+    }
+    bool foldedToSomething = true;
+    if (edConfig.isSubsequenceMatchingEnabled && state.bestScore < minScore)
+        foldedToSomething = scoreSubsequence(state, scratch);
+    if (foldedToSomething && q >= 2 && q < 9)
+        scoreAcronym(state, scratch);
+
+    if (state.bestScore >= minScore)
+        return ScoredMatch{std::min(state.bestScore, 1.0), state.bestKind};
+    return std::nullopt;
 }
 
 } // namespace
@@ -273,8 +386,8 @@ std::optional<ScoredMatch> Sievemarker::scoreDispatch(ByteSpan utf8, const Fuzzy
     if (query.lowercased().size() == 1)
         return scoreTinyQuery1(utf8, countOf(utf8.size()), query.lowercased()[0], ed,
                                query.config().minScore);
-    return scoreImpl(utf8, query, ed, buffer.candidateStorage, buffer.editDistanceState,
-                     buffer.matchPositions, buffer.alignmentState, buffer.wordInitials);
+    return scoreEditDistance(utf8, query, ed, buffer.candidateStorage, buffer.editDistanceState,
+                             buffer.matchPositions, buffer.alignmentState, buffer.wordInitials, true);
 }
 
 std::optional<ScoredMatch>
@@ -282,62 +395,8 @@ Sievemarker::scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDi
                        CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,
                        std::vector<std::int64_t>& matchPositions, AlignmentState& alignmentState,
                        std::vector<std::uint8_t>& wordInitials) {
-    const ByteSpan queryBytes = query.lowercasedBytes();
-    const auto q = countOf(queryBytes.size());
-    const auto c = countOf(candidate.size());
-    if (q == 0)
-        return ScoredMatch{1.0, MatchKind::exact};
-    if (c == 0 || c < query.minCandidateLength())
-        return std::nullopt;
-    const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(candidate);
-    // Most candidates hold every query character; the bit count (a library call on this target) is then
-    // not needed.
-    const std::uint64_t missing = query.charBitmask() & ~check.mask;
-    const std::int64_t tolerance = query.bitmaskTolerance();
-    if (tolerance < 0 || (missing != 0 && std::popcount(missing) > tolerance))
-        return std::nullopt;
-
-    editDistanceState.ensureCapacity(q);
-    candidateStorage.ensureCapacity(c);
-    if (countOf(matchPositions.size()) < q)
-        matchPositions.assign(static_cast<std::size_t>(q), 0);
-    const std::size_t n = lowercaseUTF8(candidate, candidateStorage.bytes, {}, check.isASCII);
-    const ByteSpan folded(candidateStorage.bytes.data(), n);
-
-    if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
-        return ScoredMatch{1.0, MatchKind::exact};
-
-    const std::int64_t k = query.effectiveMaxEditDistance();
-    if (q >= 4) {
-        const auto trigramCount = countOf(query.trigrams().size());
-        // Each edit breaks at most three windows.
-        const std::int64_t allowed =
-            3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
-        if (allowed < trigramCount && !sharesTrigrams(folded, query, trigramCount - allowed))
-            return std::nullopt;
-    }
-
-    ScoringState state;
-    state.boundaryMask = computeBoundaryMaskCompressed(candidate, check.isASCII);
-    state.effectiveMaxEditDistance = k;
-    state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
-                           edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
-    const double minScore = query.config().minScore;
-    Scratch scratch{queryBytes,        folded,         edConfig,       minScore,
-                    editDistanceState, matchPositions, alignmentState, wordInitials};
-
-    const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
-    if (!(prefixDistance && *prefixDistance == 0))
-        scoreSubstring(state, scratch);
-    bool foldedToSomething = true;
-    if (edConfig.isSubsequenceMatchingEnabled && state.bestScore < minScore)
-        foldedToSomething = scoreSubsequence(state, scratch);
-    if (foldedToSomething && q >= 2 && q < 9)
-        scoreAcronym(state, scratch);
-
-    if (state.bestScore >= minScore)
-        return ScoredMatch{std::min(state.bestScore, 1.0), state.bestKind};
-    return std::nullopt;
+    return scoreEditDistance(candidate, query, edConfig, candidateStorage, editDistanceState, matchPositions,
+                             alignmentState, wordInitials, false);
 }
 
 std::optional<ScoredMatch> Sievemarker::scoreTinyQuery1(ByteSpan candidate, std::int64_t candidateLength,

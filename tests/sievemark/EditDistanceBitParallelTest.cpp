@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -89,4 +91,34 @@ TEST(EditDistanceBitParallel, LongerQueriesUseTheRecurrence) {
     EXPECT_EQ(prefixEditDistance(query, candidate, state, 3), 1);
     EXPECT_EQ(substringEditDistance(query, candidate, state, 3), 0);
     EXPECT_EQ(prefixEditDistanceBitParallel(query, candidate, state, 3), 1);
+}
+
+TEST(EditDistanceBitParallel, CommonSubsequenceAgreesWithTheTable) {
+    const Shape shapes[] = {
+        {"short, three letters", 1, 8, 14, 3},
+        {"medium, two letters", 1, 20, 40, 2},
+        {"full word, four letters", 60, 64, 90, 4},
+    };
+    std::mt19937 random(20240612);
+    for (const Shape& shape : shapes) {
+        for (int iteration = 0; iteration < 6000; ++iteration) {
+            const std::vector<std::uint8_t> query =
+                randomBytes(random, shape.minQuery, shape.maxQuery, shape.letters);
+            const std::vector<std::uint8_t> candidate =
+                randomBytes(random, 0, shape.maxCandidate, shape.letters);
+            std::array<std::uint64_t, 256> masks{};
+            for (std::size_t i = 0; i < query.size(); ++i)
+                masks[query[i]] |= std::uint64_t{1} << i;
+            // The textbook table, one row per query byte.
+            std::vector<std::int64_t> above(candidate.size() + 1, 0);
+            std::vector<std::int64_t> row(candidate.size() + 1, 0);
+            for (const std::uint8_t byte : query) {
+                for (std::size_t j = 1; j <= candidate.size(); ++j)
+                    row[j] = candidate[j - 1] == byte ? above[j - 1] + 1 : std::max(above[j], row[j - 1]);
+                std::swap(above, row);
+            }
+            ASSERT_EQ(commonSubsequenceLength(candidate, masks, query.size()), above[candidate.size()])
+                << shape.name << ": query '" << text(query) << "' candidate '" << text(candidate) << "'";
+        }
+    }
 }

@@ -20,12 +20,13 @@ namespace {
 // Letters that fold together, a word separator, camel case and a two-byte letter.
 const std::vector<std::string> alphabet{"a", "b", "A", "c", " ", "_", "\u00E9", "e", "B"};
 
-std::string randomText(std::mt19937& random, std::size_t maxPieces) {
+std::string randomText(std::mt19937& random, std::size_t maxPieces,
+                       const std::vector<std::string>& pieces = alphabet) {
     std::uniform_int_distribution<std::size_t> length(0, maxPieces);
-    std::uniform_int_distribution<std::size_t> piece(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
     std::string text;
     for (std::size_t n = length(random); n > 0; --n)
-        text += alphabet[piece(random)];
+        text += pieces[piece(random)];
     return text;
 }
 
@@ -85,6 +86,66 @@ TEST(ScorerProperties, PrefiltersNeverLoseATrueMatch) {
             EXPECT_TRUE(passesTrigramFilter(c, query.trigrams(), query.effectiveMaxEditDistance()));
             EXPECT_TRUE(
                 passesCharBitmask(query.charBitmask(), computeCharBitmask(c), query.bitmaskTolerance()));
+        }
+    }
+}
+
+// The common-subsequence bound that score() applies before the stages turns away only candidates that no
+// stage would accept, whatever the configuration.
+TEST(ScorerProperties, TheSubsequenceBoundNeverChangesAScore) {
+    const std::vector<std::string> asciiOnly{"a", "b", "A", "c", " ", "_", "`", "'", "B", "e"};
+    MatchConfig permissive = MatchConfig::editDistance();
+    permissive.minScore = -1e9;
+    MatchConfig withoutSubsequences = MatchConfig::editDistance();
+    std::get<EditDistanceConfig>(withoutSubsequences.algorithm).isSubsequenceMatchingEnabled = false;
+    MatchConfig exactOnly = permissive;
+    std::get<EditDistanceConfig>(exactOnly.algorithm).maxEditDistance = 0;
+    MatchConfig negativeBudget = permissive;
+    std::get<EditDistanceConfig>(negativeBudget.algorithm).maxEditDistance = -1;
+    std::get<EditDistanceConfig>(negativeBudget.algorithm).longQueryMaxEditDistance = -1;
+    MatchConfig generous = permissive;
+    std::get<EditDistanceConfig>(generous.algorithm).maxEditDistance = 10;
+    struct Case {
+        const char* name;
+        MatchConfig config;
+    };
+    const Case cases[] = {
+        {"defaults", MatchConfig::editDistance()},
+        {"boundary tuned", MatchConfig::boundaryTuned()},
+        {"every stage reports", permissive},
+        {"no subsequences", withoutSubsequences},
+        {"no edits", exactOnly},
+        {"negative budget", negativeBudget},
+        {"generous budget", generous},
+    };
+    std::mt19937 random(19);
+    for (const Case& test : cases) {
+        const Sievemarker matcher(test.config);
+        ScoringBuffer buffer = matcher.makeBuffer();
+        ScoringBuffer full = matcher.makeBuffer();
+        for (int iteration = 0; iteration < iterations / 4; ++iteration) {
+            const bool ascii = iteration % 2 == 0;
+            const std::string queryText =
+                ascii ? randomText(random, 7, asciiOnly) : randomText(random, 7, alphabet);
+            const std::size_t pieces = iteration % 16 == 0 ? 80 : 14;
+            const std::string candidate =
+                ascii ? randomText(random, pieces, asciiOnly) : randomText(random, pieces, alphabet);
+            const FuzzyQuery query = matcher.prepare(queryText);
+            if (query.lowercased().size() == 1)
+                continue; // the dispatch takes its own path for one byte
+            const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
+            const std::optional<ScoredMatch> bounded = matcher.score(candidate, query, buffer);
+            const std::optional<ScoredMatch> unbounded = Sievemarker::scoreImpl(
+                utf8Bytes(candidate), query, ed, full.candidateStorage, full.editDistanceState,
+                full.matchPositions, full.alignmentState, full.wordInitials);
+            ASSERT_EQ(bounded.has_value(), unbounded.has_value())
+                << test.name << ": query '" << queryText << "' candidate '" << candidate << "'";
+            if (bounded) {
+                ASSERT_EQ(bounded->score, unbounded->score)
+                    << test.name << ": '" << queryText << "' '" << candidate << "'";
+                ASSERT_EQ(bounded->kind, unbounded->kind)
+                    << test.name << ": '" << queryText << "' '" << candidate << "'";
+            }
         }
     }
 }
