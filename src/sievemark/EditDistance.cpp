@@ -1,7 +1,5 @@
 #include "sievemark/EditDistance.h"
 
-#include "sievemark/BitCount.h"
-
 #include <algorithm>
 #include <limits>
 
@@ -47,13 +45,13 @@ struct BitParallelColumn {
     std::uint64_t minusVertical = 0;
     std::uint64_t diagonalZero = 0;
     std::uint64_t previousMatches = 0;
-    std::uint64_t lastBit;
+    unsigned lastRow; // bit of the whole query's row
     // Whether the distance of the empty query grows by one per candidate byte (prefix) or stays 0
     // (substring: a match may start anywhere).
     std::uint64_t topCarry;
 
     BitParallelColumn(std::size_t q, bool anchored)
-        : lastBit(std::uint64_t{1} << (q - 1))
+        : lastRow(static_cast<unsigned>(q - 1))
         , topCarry(anchored ? 1 : 0) {}
 
     std::int64_t step(std::uint64_t matches) {
@@ -61,14 +59,15 @@ struct BitParallelColumn {
         const std::uint64_t transposed = ((~diagonalZero & matches) << 1) & previousMatches;
         diagonalZero =
             (((matches & plusVertical) + plusVertical) ^ plusVertical) | matches | minusVertical | transposed;
-        std::uint64_t plusHorizontal = minusVertical | ~(diagonalZero | plusVertical);
-        std::uint64_t minusHorizontal = diagonalZero & plusVertical;
-        const std::int64_t delta =
-            ((plusHorizontal & lastBit) != 0 ? 1 : 0) - ((minusHorizontal & lastBit) != 0 ? 1 : 0);
-        plusHorizontal = (plusHorizontal << 1) | topCarry;
-        minusHorizontal <<= 1;
-        plusVertical = minusHorizontal | ~(diagonalZero | plusHorizontal);
-        minusVertical = plusHorizontal & diagonalZero;
+        const std::uint64_t plusHorizontal = minusVertical | ~(diagonalZero | plusVertical);
+        const std::uint64_t minusHorizontal = diagonalZero & plusVertical;
+        // Shifts rather than tests: the delta stays off the chain that carries the column.
+        const auto delta = static_cast<std::int64_t>((plusHorizontal >> lastRow) & 1U) -
+                           static_cast<std::int64_t>((minusHorizontal >> lastRow) & 1U);
+        const std::uint64_t shiftedPlus = (plusHorizontal << 1) | topCarry;
+        const std::uint64_t shiftedMinus = minusHorizontal << 1;
+        plusVertical = shiftedMinus | ~(diagonalZero | shiftedPlus);
+        minusVertical = shiftedPlus & diagonalZero;
         previousMatches = matches;
         return delta;
     }
@@ -181,7 +180,7 @@ std::optional<std::int64_t> substringEditDistanceBitParallel(ByteSpan query, Byt
         for (std::int64_t t = 0; t < half; ++t) {
             firstDistance += first.step(masks[candidate[static_cast<std::size_t>(t)]]);
             secondDistance += second.step(masks[candidate[static_cast<std::size_t>(secondStart + t)]]);
-            best = std::min({best, firstDistance, secondDistance});
+            best = std::min(best, std::min(firstDistance, secondDistance));
         }
     } else {
         BitParallelColumn column(query.size(), false);
@@ -212,20 +211,25 @@ std::optional<std::int64_t> substringEditDistance(ByteSpan query, ByteSpan candi
     return substringEditDistanceByRows(query, candidate, state, maxEditDistance);
 }
 
-std::int64_t commonSubsequenceLength(ByteSpan candidate, const std::array<std::uint64_t, 256>& masks,
-                                     std::size_t queryLength) {
+CommonSubsequence commonSubsequence(ByteSpan candidate, const std::array<std::uint64_t, 256>& masks,
+                                    std::size_t queryLength, std::int64_t target) {
     const std::size_t q = std::min(queryLength, bitParallelLimit);
     if (q == 0)
-        return 0;
-    // Allison and Dix: a zero bit of `open` marks a query position where the common subsequence grew. Bits
-    // above the query only ever carry out of the word.
+        return {};
+    // Allison and Dix: a zero bit of `open` marks a query position where the common subsequence grew. The
+    // bits above the query stay set, so the sum carries out of the word exactly when the subsequence grows
+    // by one, and a query of 64 bytes carries out of its own top bit.
     std::uint64_t open = ~std::uint64_t{0};
+    std::int64_t length = 0;
+    std::int64_t shortOfTarget = 0;
     for (const std::uint8_t byte : candidate) {
         const std::uint64_t taken = open & masks[byte];
-        open = (open + taken) | (open - taken);
+        const std::uint64_t sum = open + taken;
+        length += sum < open ? 1 : 0;
+        open = sum | (open - taken);
+        shortOfTarget += length < target ? 1 : 0;
     }
-    const std::uint64_t queryBits = q == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << q) - 1;
-    return static_cast<std::int64_t>(q) - bitCount(open & queryBits);
+    return {length, target <= 0 ? 0 : shortOfTarget + 1};
 }
 
 double normalizedScore(std::int64_t editDistance, std::int64_t queryLength, MatchKind kind,

@@ -36,12 +36,20 @@ std::optional<std::int64_t> substringEditDistanceBitParallel(ByteSpan query, Byt
                                                              EditDistanceState& state,
                                                              std::int64_t maxEditDistance);
 
-// Length of the longest common subsequence of a query of 1 to 64 bytes and the candidate, where bit i of
-// masks[b] is set when query byte i is b. A query within d edits of some part of the candidate (a transposed
-// pair costs one edit and keeps one byte in order) shares at least q - d bytes with it in order, so a short
-// common subsequence rules out both distances above and the subsequence stages at once.
-std::int64_t commonSubsequenceLength(ByteSpan candidate, const std::array<std::uint64_t, 256>& masks,
-                                     std::size_t queryLength);
+// The longest common subsequence of a query of 1 to 64 bytes and the candidate (bit i of masks[b] set when
+// query byte i is b), with the fewest leading candidate bytes that share `target` bytes with the query in
+// order (one more than the candidate has when it shares fewer). A query within d edits of some part of the
+// candidate (a transposed pair costs one edit and keeps one byte in order) shares at least q - d bytes with
+// that part, so a short common subsequence rules out the distances above and the subsequence stages at once,
+// and every part within budget ends at or after the point where q - d bytes are reached.
+struct CommonSubsequence {
+    std::int64_t length = 0;
+    std::int64_t reachedAt = 0;
+
+    friend bool operator==(const CommonSubsequence&, const CommonSubsequence&) = default;
+};
+CommonSubsequence commonSubsequence(ByteSpan candidate, const std::array<std::uint64_t, 256>& masks,
+                                    std::size_t queryLength, std::int64_t target);
 
 // 1 - d / q, softened by the prefix or substring weight; never below 0.
 double normalizedScore(std::int64_t editDistance, std::int64_t queryLength, MatchKind kind,

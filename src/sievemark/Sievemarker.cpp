@@ -280,13 +280,11 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
     const std::int64_t neededCommon = q - std::max<std::int64_t>(k, 0);
     const double minScore = query.config().minScore;
     const bool boundable = bounded && q <= 64 && minScore > Sievemarker::ScoringState{}.bestScore;
-    std::optional<bool> subsequence;
+    std::optional<CommonSubsequence> common;
     if (boundable && check.isASCII) {
-        const std::int64_t common =
-            commonSubsequenceLength(candidate, query.asciiPatternMasks(), queryBytes.size());
-        if (common < neededCommon)
+        common = commonSubsequence(candidate, query.asciiPatternMasks(), queryBytes.size(), neededCommon);
+        if (common->length < neededCommon)
             return std::nullopt;
-        subsequence = common == q;
     }
 
     editDistanceState.ensureCapacity(q);
@@ -299,11 +297,10 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
     if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
         return ScoredMatch{1.0, MatchKind::exact};
 
-    if (boundable && !subsequence) {
-        const std::int64_t common = commonSubsequenceLength(folded, query.patternMasks(), queryBytes.size());
-        if (common < neededCommon)
+    if (boundable && !common) {
+        common = commonSubsequence(folded, query.patternMasks(), queryBytes.size(), neededCommon);
+        if (common->length < neededCommon)
             return std::nullopt;
-        subsequence = common == q;
     }
 
     if (q >= 4) {
@@ -317,7 +314,8 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
 
     Sievemarker::ScoringState state;
     state.effectiveMaxEditDistance = k;
-    state.isSubsequence = subsequence;
+    if (common)
+        state.isSubsequence = common->length == q;
     state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
                            edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
     Scratch scratch{queryBytes,        folded,         candidate,      check.isASCII, edConfig, minScore,
@@ -326,12 +324,20 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
     // The substring distance is the least over every part of the candidate, prefixes included, and the
     // budget is below the query length: without a part within budget the prefix stage finds nothing either.
     // A short query accepts a distance above 0 only at full length, and has none then without an exact
-    // occurrence. (The mask takes no part in finding the occurrence.)
+    // occurrence. A part within budget is at most q + k bytes long and ends where the common subsequence has
+    // grown to q - k, so the search starts q + k bytes before that. (The mask takes no part in finding the
+    // occurrence.)
     const std::int64_t start = findContiguousSubstring(queryBytes, folded, 0);
     std::optional<std::int64_t> distance = 0;
-    if (start < 0)
-        distance = q < 4 && countOf(n) != q ? std::nullopt
-                                            : substringEditDistance(queryBytes, folded, editDistanceState, k);
+    if (start < 0 && (q >= 4 || countOf(n) == q)) {
+        ByteSpan searched = folded;
+        if (common && k >= 0 && n > 0)
+            searched = folded.subspan(static_cast<std::size_t>(
+                std::clamp<std::int64_t>(common->reachedAt - q - k, 0, countOf(n) - 1)));
+        distance = substringEditDistance(queryBytes, searched, editDistanceState, k);
+    } else if (start < 0) {
+        distance = std::nullopt;
+    }
     if (distance) {
         const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
         if (!(prefixDistance && *prefixDistance == 0))

@@ -109,7 +109,7 @@ TEST(EditDistanceBitParallel, CommonSubsequenceAgreesWithTheTable) {
             std::array<std::uint64_t, 256> masks{};
             for (std::size_t i = 0; i < query.size(); ++i)
                 masks[query[i]] |= std::uint64_t{1} << i;
-            // The textbook table, one row per query byte.
+            // The textbook table, one row per query byte; the last row holds every candidate prefix.
             std::vector<std::int64_t> above(candidate.size() + 1, 0);
             std::vector<std::int64_t> row(candidate.size() + 1, 0);
             for (const std::uint8_t byte : query) {
@@ -117,8 +117,17 @@ TEST(EditDistanceBitParallel, CommonSubsequenceAgreesWithTheTable) {
                     row[j] = candidate[j - 1] == byte ? above[j - 1] + 1 : std::max(above[j], row[j - 1]);
                 std::swap(above, row);
             }
-            ASSERT_EQ(commonSubsequenceLength(candidate, masks, query.size()), above[candidate.size()])
-                << shape.name << ": query '" << text(query) << "' candidate '" << text(candidate) << "'";
+            const auto target = std::uniform_int_distribution<std::int64_t>(
+                -1, static_cast<std::int64_t>(query.size()))(random);
+            // Past the end of the row (one more than the candidate's size) when never reached.
+            const std::int64_t reachedAt =
+                std::find_if(above.begin(), above.end(),
+                             [&](std::int64_t length) { return length >= target; }) -
+                above.begin();
+            const CommonSubsequence expected{above[candidate.size()], target > 0 ? reachedAt : 0};
+            ASSERT_EQ(commonSubsequence(candidate, masks, query.size(), target), expected)
+                << shape.name << ": query '" << text(query) << "' candidate '" << text(candidate)
+                << "' target " << target;
         }
     }
 }
