@@ -51,6 +51,11 @@ struct CommonSubsequence {
 CommonSubsequence commonSubsequence(ByteSpan candidate, const std::array<std::uint64_t, 256>& masks,
                                     std::size_t queryLength, std::int64_t target);
 
+// The same read from the end, with the masks of the reversed query: reachedAt counts trailing bytes.
+CommonSubsequence commonSubsequenceFromEnd(ByteSpan candidate,
+                                           const std::array<std::uint64_t, 256>& reversedMasks,
+                                           std::size_t queryLength, std::int64_t target);
+
 // 1 - d / q, softened by the prefix or substring weight; never below 0.
 double normalizedScore(std::int64_t editDistance, std::int64_t queryLength, MatchKind kind,
                        const EditDistanceConfig& config);

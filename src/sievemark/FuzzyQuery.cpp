@@ -68,8 +68,10 @@ FuzzyQuery::FuzzyQuery(std::string original, std::vector<std::uint8_t> lowercase
     for (const std::uint32_t key : sortedTrigrams_)
         trigramFilter_.insert(key);
     if (lowercased_.size() <= 64) {
-        for (std::size_t i = 0; i < lowercased_.size(); ++i)
+        for (std::size_t i = 0; i < lowercased_.size(); ++i) {
             patternMasks_[lowercased_[i]] |= std::uint64_t{1} << i;
+            reversedPatternMasks_[lowercased_[lowercased_.size() - 1 - i]] |= std::uint64_t{1} << i;
+        }
         for (std::size_t byte = 0; byte < 0x80; ++byte) {
             const auto raw = static_cast<std::uint8_t>(byte);
             asciiPatternMasks_[byte] = patternMasks_[confusableASCIIToCanonical(lowercaseASCII(raw))];

@@ -46,9 +46,10 @@ public:
 
     // For queries of 1 to 64 bytes (else all zero): bit i of patternMasks()[b] is set when query byte i is
     // b, and of asciiPatternMasks()[b] when it is the folded form of the ASCII byte b, so that an ASCII
-    // candidate can be compared before it is folded.
+    // candidate can be compared before it is folded; reversedPatternMasks() counts i from the query's end.
     const std::array<std::uint64_t, 256>& patternMasks() const { return patternMasks_; }
     const std::array<std::uint64_t, 256>& asciiPatternMasks() const { return asciiPatternMasks_; }
+    const std::array<std::uint64_t, 256>& reversedPatternMasks() const { return reversedPatternMasks_; }
 
     friend bool operator==(const FuzzyQuery& a, const FuzzyQuery& b);
 
@@ -68,6 +69,7 @@ private:
     TrigramFilter trigramFilter_;
     std::array<std::uint64_t, 256> patternMasks_{};
     std::array<std::uint64_t, 256> asciiPatternMasks_{};
+    std::array<std::uint64_t, 256> reversedPatternMasks_{};
 };
 
 } // namespace sievemark

@@ -252,6 +252,28 @@ void scoreAcronym(Sievemarker::ScoringState& state, Scratch& scratch) {
         store(state, s, MatchKind::acronym);
 }
 
+// The part of the folded candidate that holds every part within k edits of the query, which share q - k
+// bytes with it in order and are at most q + k bytes long: such a part ends where the common subsequence
+// read from the start has grown to q - k, and starts where the one read from the end has. Empty when there
+// is none.
+ByteSpan partWithinReach(ByteSpan folded, const FuzzyQuery& query,
+                         const std::optional<CommonSubsequence>& common, std::int64_t k) {
+    const auto q = countOf(query.lowercased().size());
+    const auto n = countOf(folded.size());
+    if (!common || k < 0 || n == 0)
+        return folded;
+    const std::int64_t needed = q - k;
+    const std::int64_t from = std::clamp<std::int64_t>(common->reachedAt - q - k, 0, n);
+    const ByteSpan rest = folded.subspan(static_cast<std::size_t>(from));
+    const CommonSubsequence fromEnd =
+        commonSubsequenceFromEnd(rest, query.reversedPatternMasks(), query.lowercased().size(), needed);
+    if (fromEnd.length < needed)
+        return {};
+    const std::int64_t to = std::min(n, n - fromEnd.reachedAt + q + k);
+    return folded.subspan(static_cast<std::size_t>(from),
+                          static_cast<std::size_t>(std::max<std::int64_t>(to - from, 0)));
+}
+
 // The edit-distance stages for one candidate. With `bounded`, a candidate that shares too short a common
 // subsequence with the query for any stage to find it is turned away first, before an ASCII candidate is
 // even folded; the stages would find nothing in it.
@@ -324,20 +346,14 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
     // The substring distance is the least over every part of the candidate, prefixes included, and the
     // budget is below the query length: without a part within budget the prefix stage finds nothing either.
     // A short query accepts a distance above 0 only at full length, and has none then without an exact
-    // occurrence. A part within budget is at most q + k bytes long and ends where the common subsequence has
-    // grown to q - k, so the search starts q + k bytes before that. (The mask takes no part in finding the
-    // occurrence.)
+    // occurrence. (The mask takes no part in finding the occurrence.)
     const std::int64_t start = findContiguousSubstring(queryBytes, folded, 0);
     std::optional<std::int64_t> distance = 0;
-    if (start < 0 && (q >= 4 || countOf(n) == q)) {
-        ByteSpan searched = folded;
-        if (common && k >= 0 && n > 0)
-            searched = folded.subspan(static_cast<std::size_t>(
-                std::clamp<std::int64_t>(common->reachedAt - q - k, 0, countOf(n) - 1)));
-        distance = substringEditDistance(queryBytes, searched, editDistanceState, k);
-    } else if (start < 0) {
+    if (start < 0 && (q >= 4 || countOf(n) == q))
+        distance = substringEditDistance(queryBytes, partWithinReach(folded, query, common, k),
+                                         editDistanceState, k);
+    else if (start < 0)
         distance = std::nullopt;
-    }
     if (distance) {
         const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
         if (!(prefixDistance && *prefixDistance == 0))

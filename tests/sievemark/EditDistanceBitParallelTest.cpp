@@ -128,6 +128,14 @@ TEST(EditDistanceBitParallel, CommonSubsequenceAgreesWithTheTable) {
             ASSERT_EQ(commonSubsequence(candidate, masks, query.size(), target), expected)
                 << shape.name << ": query '" << text(query) << "' candidate '" << text(candidate)
                 << "' target " << target;
+            // Read from the end with the reversed query's masks, it is the same as reading both reversed.
+            std::array<std::uint64_t, 256> reversedMasks{};
+            for (std::size_t i = 0; i < query.size(); ++i)
+                reversedMasks[query[query.size() - 1 - i]] |= std::uint64_t{1} << i;
+            const std::vector<std::uint8_t> reversed(candidate.rbegin(), candidate.rend());
+            ASSERT_EQ(commonSubsequenceFromEnd(candidate, reversedMasks, query.size(), target),
+                      commonSubsequence(reversed, reversedMasks, query.size(), target))
+                << shape.name << ": query '" << text(query) << "' candidate '" << text(candidate) << "'";
         }
     }
 }

@@ -214,6 +214,61 @@ TEST(ScorerProperties, PositionsAreInRangeIncreasingAndOnTheQueryBytes) {
     }
 }
 
+// The quicker alignment fill against the one that tests every cell, for parameters up to the safe magnitude:
+// the same positions and the same bonus to the last bit.
+TEST(ScorerProperties, AlignmentFillsAgree) {
+    auto withParameters = [](double open, double extend, double consecutive, double boundary) {
+        EditDistanceConfig config = EditDistanceConfig::defaults();
+        config.gapPenalty = GapPenalty::affine(open, extend);
+        config.consecutiveBonus = consecutive;
+        config.wordBoundaryBonus = boundary;
+        return config;
+    };
+    const double safe = alignmentSafeMagnitude;
+    EditDistanceConfig linear = EditDistanceConfig::defaults();
+    linear.gapPenalty = GapPenalty::linear(0.02);
+    EditDistanceConfig none = EditDistanceConfig::defaults();
+    none.gapPenalty = GapPenalty::none();
+    struct Case {
+        const char* name;
+        EditDistanceConfig config;
+    };
+    const Case cases[] = {
+        {"defaults", EditDistanceConfig::defaults()},
+        {"boundary tuned", EditDistanceConfig::boundaryTuned()},
+        {"linear gaps", linear},
+        {"no gap penalty", none},
+        {"rewarded gaps", withParameters(-0.03, -0.2, 0.05, 0.1)},
+        {"penalised runs", withParameters(0.03, 0.005, -0.3, -0.1)},
+        {"all zero", withParameters(0, 0, 0, 0)},
+        {"at the safe magnitude", withParameters(safe, -safe, safe, -safe)},
+    };
+    std::mt19937 random(23);
+    ScoringBuffer quick(64, 128);
+    ScoringBuffer checked(64, 128);
+    for (const Case& test : cases) {
+        for (int iteration = 0; iteration < iterations / 4; ++iteration) {
+            const std::vector<std::uint8_t> q = fold(randomText(random, 7));
+            const std::vector<std::uint8_t> c = fold(randomText(random, iteration % 8 == 0 ? 60 : 16));
+            const std::uint64_t mask = computeBoundaryMask(c);
+            const AlignmentResult a =
+                optimalAlignment(q, c, mask, quick.matchPositions, quick.alignmentState, test.config, false);
+            const AlignmentResult b = optimalAlignment(q, c, mask, checked.matchPositions,
+                                                       checked.alignmentState, test.config, true);
+            const std::string trace = std::string(test.name) + ": query '" + std::string(q.begin(), q.end()) +
+                                      "' candidate '" + std::string(c.begin(), c.end()) + "'";
+            ASSERT_EQ(a.positionCount, b.positionCount) << trace;
+            ASSERT_EQ(a.bonus, b.bonus) << trace;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(a.positionCount); ++i)
+                ASSERT_EQ(quick.matchPositions[i], checked.matchPositions[i]) << trace;
+            // The dispatch takes the quicker fill for these parameters.
+            ASSERT_EQ(optimalAlignment(q, c, mask, quick.matchPositions, quick.alignmentState, test.config),
+                      b)
+                << trace;
+        }
+    }
+}
+
 TEST(ScorerProperties, FastMasksAgreeWithTheFoldedDefinition) {
     std::mt19937 random(17);
     for (int iteration = 0; iteration < iterations; ++iteration) {
