@@ -72,6 +72,15 @@ FuzzyQuery::FuzzyQuery(std::string original, std::vector<std::uint8_t> lowercase
             patternMasks_[lowercased_[i]] |= std::uint64_t{1} << i;
             reversedPatternMasks_[lowercased_[lowercased_.size() - 1 - i]] |= std::uint64_t{1} << i;
         }
+        if (atoms_.size() >= 2) {
+            for (const QueryAtom& atom : atoms_) {
+                pieceStarts_ |= std::uint64_t{1} << atom.start;
+                pieceEnds_ |= std::uint64_t{1} << (atom.start + atom.length - 1);
+            }
+        } else if (!lowercased_.empty()) {
+            pieceStarts_ = 1;
+            pieceEnds_ = std::uint64_t{1} << (lowercased_.size() - 1);
+        }
         for (std::size_t byte = 0; byte < 0x80; ++byte) {
             const auto raw = static_cast<std::uint8_t>(byte);
             asciiPatternMasks_[byte] = patternMasks_[confusableASCIIToCanonical(lowercaseASCII(raw))];

@@ -50,6 +50,10 @@ public:
     const std::array<std::uint64_t, 256>& patternMasks() const { return patternMasks_; }
     const std::array<std::uint64_t, 256>& asciiPatternMasks() const { return asciiPatternMasks_; }
     const std::array<std::uint64_t, 256>& reversedPatternMasks() const { return reversedPatternMasks_; }
+    // Bits of the first and last byte of each piece the query is aligned in: its atoms when there are two or
+    // more, else the whole query (queries of 1 to 64 bytes).
+    std::uint64_t pieceStarts() const { return pieceStarts_; }
+    std::uint64_t pieceEnds() const { return pieceEnds_; }
 
     friend bool operator==(const FuzzyQuery& a, const FuzzyQuery& b);
 
@@ -70,6 +74,8 @@ private:
     std::array<std::uint64_t, 256> patternMasks_{};
     std::array<std::uint64_t, 256> asciiPatternMasks_{};
     std::array<std::uint64_t, 256> reversedPatternMasks_{};
+    std::uint64_t pieceStarts_ = 0;
+    std::uint64_t pieceEnds_ = 0;
 };
 
 } // namespace sievemark

@@ -5,6 +5,7 @@
 #include "sievemark/Prefilters.h"
 #include "sievemark/ScoringBonuses.h"
 #include "sievemark/SmithWaterman.h"
+#include "sievemark/Subsequences.h"
 #include "sievemark/Trigrams.h"
 #include "sievemark/WordBoundary.h"
 
@@ -403,7 +404,7 @@ std::optional<ScoredMatch> Sievemarker::scoreDispatch(ByteSpan utf8, const Fuzzy
                                                       ScoringBuffer& buffer) const {
     if (const auto* sw = std::get_if<SmithWatermanConfig>(&query.config().algorithm))
         return scoreSmithWatermanImpl(utf8, query, *sw, buffer.candidateStorage, buffer.smithWatermanState,
-                                      buffer.wordInitials);
+                                      buffer.wordInitials, true);
     const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
     if (query.lowercased().size() == 1)
         return scoreTinyQuery1(utf8, countOf(utf8.size()), query.lowercased()[0], ed,

@@ -2,6 +2,7 @@
 
 #include "sievemark/Prefilters.h"
 #include "sievemark/SaturatingArithmetic.h"
+#include "sievemark/Subsequences.h"
 #include "sievemark/WordBoundary.h"
 
 #include <algorithm>
@@ -305,7 +306,7 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
                                                   const SmithWatermanConfig& swConfig,
                                                   CandidateStorage& candidateStorage,
                                                   SmithWatermanState& smithWatermanState,
-                                                  std::vector<std::uint8_t>& wordInitials) {
+                                                  std::vector<std::uint8_t>& wordInitials, bool bounded) {
     const ByteSpan queryBytes = query.lowercasedBytes();
     const auto n = static_cast<std::int64_t>(queryBytes.size());
     const double minScore = query.config().minScore;
@@ -319,15 +320,29 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
     if ((query.charBitmask() & ~check.mask) != 0)
         return std::nullopt;
 
+    // A cell scores above 0 only through a match of its query byte that extends a positive cell, and with
+    // gap penalties of at least 0 a gap keeps a cell positive only after a positive one: a piece scores only
+    // when it occurs in the candidate in order, and so do the acronym's initials. Without that, a split query
+    // fails, and a whole one gets -1, a match only under a floor at or below it.
+    const std::vector<QueryAtom>& atoms = query.atoms();
+    const SmithWatermanWeights weights(swConfig);
+    const bool boundable = bounded && n <= 64 && weights.penaltyGapStart >= 0 &&
+                           weights.penaltyGapExtend >= 0 && (atoms.size() >= 2 || minScore > -1.0);
+    if (boundable && check.isASCII &&
+        !holdsPiecesInOrder(candidate, query.asciiPatternMasks(), query.pieceStarts(), query.pieceEnds()))
+        return std::nullopt;
+
     const std::size_t length = foldWithSmithWatermanBonuses(candidate, check.isASCII, swConfig,
                                                             candidateStorage.bytes, candidateStorage.bonus);
     const ByteSpan folded(candidateStorage.bytes.data(), length);
     const std::span<const std::int32_t> bonus(candidateStorage.bonus.data(), length);
     if (length == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), length) == 0)
         return ScoredMatch{1.0, MatchKind::exact};
+    if (boundable && !check.isASCII &&
+        !holdsPiecesInOrder(folded, query.patternMasks(), query.pieceStarts(), query.pieceEnds()))
+        return std::nullopt;
 
     const std::int64_t maximum = query.maxSmithWatermanScore();
-    const std::vector<QueryAtom>& atoms = query.atoms();
     if (atoms.size() < 2) {
         double s = -1;
         if (length > 0) {

@@ -45,11 +45,13 @@ std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<co
                                 SmithWatermanState& state, const SmithWatermanConfig& config);
 
 // Scores one candidate by local alignment (by atoms for a query split at spaces), with an acronym check for
-// short one-piece queries.
+// short one-piece queries. With `bounded`, a candidate that does not hold every piece in order, which no
+// alignment or acronym could then accept, is turned away before it is folded when it is ASCII; the answer is
+// the same either way.
 std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const FuzzyQuery& query,
                                                   const SmithWatermanConfig& swConfig,
                                                   CandidateStorage& candidateStorage,
                                                   SmithWatermanState& smithWatermanState,
-                                                  std::vector<std::uint8_t>& wordInitials);
+                                                  std::vector<std::uint8_t>& wordInitials, bool bounded);
 
 } // namespace sievemark

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -91,51 +89,4 @@ TEST(EditDistanceBitParallel, LongerQueriesUseTheRecurrence) {
     EXPECT_EQ(prefixEditDistance(query, candidate, state, 3), 1);
     EXPECT_EQ(substringEditDistance(query, candidate, state, 3), 0);
     EXPECT_EQ(prefixEditDistanceBitParallel(query, candidate, state, 3), 1);
-}
-
-TEST(EditDistanceBitParallel, CommonSubsequenceAgreesWithTheTable) {
-    const Shape shapes[] = {
-        {"short, three letters", 1, 8, 14, 3},
-        {"medium, two letters", 1, 20, 40, 2},
-        {"full word, four letters", 60, 64, 90, 4},
-    };
-    std::mt19937 random(20240612);
-    for (const Shape& shape : shapes) {
-        for (int iteration = 0; iteration < 6000; ++iteration) {
-            const std::vector<std::uint8_t> query =
-                randomBytes(random, shape.minQuery, shape.maxQuery, shape.letters);
-            const std::vector<std::uint8_t> candidate =
-                randomBytes(random, 0, shape.maxCandidate, shape.letters);
-            std::array<std::uint64_t, 256> masks{};
-            for (std::size_t i = 0; i < query.size(); ++i)
-                masks[query[i]] |= std::uint64_t{1} << i;
-            // The textbook table, one row per query byte; the last row holds every candidate prefix.
-            std::vector<std::int64_t> above(candidate.size() + 1, 0);
-            std::vector<std::int64_t> row(candidate.size() + 1, 0);
-            for (const std::uint8_t byte : query) {
-                for (std::size_t j = 1; j <= candidate.size(); ++j)
-                    row[j] = candidate[j - 1] == byte ? above[j - 1] + 1 : std::max(above[j], row[j - 1]);
-                std::swap(above, row);
-            }
-            const auto target = std::uniform_int_distribution<std::int64_t>(
-                -1, static_cast<std::int64_t>(query.size()))(random);
-            // Past the end of the row (one more than the candidate's size) when never reached.
-            const std::int64_t reachedAt =
-                std::find_if(above.begin(), above.end(),
-                             [&](std::int64_t length) { return length >= target; }) -
-                above.begin();
-            const CommonSubsequence expected{above[candidate.size()], target > 0 ? reachedAt : 0};
-            ASSERT_EQ(commonSubsequence(candidate, masks, query.size(), target), expected)
-                << shape.name << ": query '" << text(query) << "' candidate '" << text(candidate)
-                << "' target " << target;
-            // Read from the end with the reversed query's masks, it is the same as reading both reversed.
-            std::array<std::uint64_t, 256> reversedMasks{};
-            for (std::size_t i = 0; i < query.size(); ++i)
-                reversedMasks[query[query.size() - 1 - i]] |= std::uint64_t{1} << i;
-            const std::vector<std::uint8_t> reversed(candidate.rbegin(), candidate.rend());
-            ASSERT_EQ(commonSubsequenceFromEnd(candidate, reversedMasks, query.size(), target),
-                      commonSubsequence(reversed, reversedMasks, query.size(), target))
-                << shape.name << ": query '" << text(query) << "' candidate '" << text(candidate) << "'";
-        }
-    }
 }

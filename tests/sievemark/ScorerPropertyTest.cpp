@@ -4,6 +4,7 @@
 #include "sievemark/Prefilters.h"
 #include "sievemark/ScoringBonuses.h"
 #include "sievemark/Sievemarker.h"
+#include "sievemark/SmithWaterman.h"
 #include "sievemark/Trigrams.h"
 #include "sievemark/WordBoundary.h"
 
@@ -145,6 +146,69 @@ TEST(ScorerProperties, TheSubsequenceBoundNeverChangesAScore) {
                     << test.name << ": '" << queryText << "' '" << candidate << "'";
                 ASSERT_EQ(bounded->kind, unbounded->kind)
                     << test.name << ": '" << queryText << "' '" << candidate << "'";
+            }
+        }
+    }
+}
+
+// Likewise for local alignment: turning away a candidate that lacks a piece in order never changes an answer.
+TEST(ScorerProperties, TheSmithWatermanBoundNeverChangesAScore) {
+    const std::vector<std::string> asciiOnly{"a", "b", "A", "c", " ", "_", "/", "'", "B", "e"};
+    auto withFloor = [](double minScore) {
+        MatchConfig config = MatchConfig::smithWaterman();
+        config.minScore = minScore;
+        return config;
+    };
+    // A low floor lets the smallest alignment scores through, where a bound that ignored the gap rewards
+    // would show.
+    auto withGaps = [](std::int64_t start, std::int64_t extend) {
+        MatchConfig config = MatchConfig::smithWaterman();
+        config.minScore = -0.5;
+        std::get<SmithWatermanConfig>(config.algorithm).penaltyGapStart = start;
+        std::get<SmithWatermanConfig>(config.algorithm).penaltyGapExtend = extend;
+        return config;
+    };
+    MatchConfig unsplit = MatchConfig::smithWaterman();
+    std::get<SmithWatermanConfig>(unsplit.algorithm).splitSpaces = false;
+    struct Case {
+        const char* name;
+        MatchConfig config;
+    };
+    const Case cases[] = {
+        {"defaults", MatchConfig::smithWaterman()},
+        {"every score reports", withFloor(-1e9)},
+        {"floor at -1", withFloor(-1.0)},
+        {"floor just above -1", withFloor(-0.999)},
+        {"free gaps", withGaps(0, 0)},
+        {"rewarded gaps", withGaps(-3, -1)},
+        {"rewarded gap start", withGaps(-2, 1)},
+        {"unsplit spaces", unsplit},
+    };
+    std::mt19937 random(29);
+    for (const Case& test : cases) {
+        const Sievemarker matcher(test.config);
+        ScoringBuffer bounded = matcher.makeBuffer();
+        ScoringBuffer full = matcher.makeBuffer();
+        for (int iteration = 0; iteration < iterations / 4; ++iteration) {
+            const bool ascii = iteration % 2 == 0;
+            const std::string queryText =
+                ascii ? randomText(random, 7, asciiOnly) : randomText(random, 7, alphabet);
+            const std::string candidate = ascii ? randomText(random, iteration % 16 == 0 ? 80 : 14, asciiOnly)
+                                                : randomText(random, 14, alphabet);
+            const FuzzyQuery query = matcher.prepare(queryText);
+            const auto& sw = std::get<SmithWatermanConfig>(query.config().algorithm);
+            const std::optional<ScoredMatch> a =
+                scoreSmithWatermanImpl(utf8Bytes(candidate), query, sw, bounded.candidateStorage,
+                                       bounded.smithWatermanState, bounded.wordInitials, true);
+            const std::optional<ScoredMatch> b =
+                scoreSmithWatermanImpl(utf8Bytes(candidate), query, sw, full.candidateStorage,
+                                       full.smithWatermanState, full.wordInitials, false);
+            const std::string trace =
+                std::string(test.name) + ": query '" + queryText + "' candidate '" + candidate + "'";
+            ASSERT_EQ(a.has_value(), b.has_value()) << trace;
+            if (a) {
+                ASSERT_EQ(a->score, b->score) << trace;
+                ASSERT_EQ(a->kind, b->kind) << trace;
             }
         }
     }
