@@ -95,8 +95,12 @@ struct AlignmentBonus {
 AlignmentBonus computeAlignmentIfNeeded(Sievemarker::ScoringState& state, Scratch& scratch) {
     if (state.cachedPositionCount >= 0)
         return {state.cachedPositionCount, state.cachedBonus};
+    // Both ways of placing the query find it exactly when it is a subsequence: a fuzzy match that is not
+    // one (a typo) gets no positions, and the table need not be filled to learn that.
     AlignmentBonus result;
-    if (scratch.query.size() <= 4) {
+    if (!isSubsequence(state, scratch)) {
+        result = {0, 0.0};
+    } else if (scratch.query.size() <= 4) {
         const std::uint64_t mask = boundaryMask(state, scratch);
         result.count = findMatchPositions(scratch.query, scratch.candidate, mask, scratch.positions);
         if (result.count >= 1)
@@ -275,9 +279,84 @@ ByteSpan partWithinReach(ByteSpan folded, const FuzzyQuery& query,
                           static_cast<std::size_t>(std::max<std::int64_t>(to - from, 0)));
 }
 
+// The stages from folding on, for a candidate that passed the character mask (and the common subsequence
+// bound when `common` is given; `boundable` when it applies at all).
+std::optional<ScoredMatch>
+scoreFolded(ByteSpan candidate, bool isASCII, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
+            std::optional<CommonSubsequence> common, bool boundable, CandidateStorage& candidateStorage,
+            EditDistanceState& editDistanceState, std::vector<std::int64_t>& matchPositions,
+            AlignmentState& alignmentState, std::vector<std::uint8_t>& wordInitials) {
+    const ByteSpan queryBytes = query.lowercasedBytes();
+    const auto q = countOf(queryBytes.size());
+    const auto c = countOf(candidate.size());
+    const std::int64_t k = query.effectiveMaxEditDistance();
+    const std::int64_t neededCommon = q - std::max<std::int64_t>(k, 0);
+    const double minScore = query.config().minScore;
+    editDistanceState.ensureCapacity(q);
+    candidateStorage.ensureCapacity(c);
+    if (countOf(matchPositions.size()) < q)
+        matchPositions.assign(static_cast<std::size_t>(q), 0);
+    const std::size_t n = lowercaseUTF8(candidate, candidateStorage.bytes, {}, isASCII);
+    const ByteSpan folded(candidateStorage.bytes.data(), n);
+
+    if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+
+    if (boundable && !common) {
+        common = commonSubsequence(folded, query.patternMasks(), queryBytes.size(), neededCommon);
+        if (common->length < neededCommon)
+            return std::nullopt;
+    }
+
+    if (q >= 4) {
+        const auto trigramCount = countOf(query.trigrams().size());
+        // Each edit breaks at most three windows.
+        const std::int64_t allowed =
+            3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+        if (allowed < trigramCount && !sharesTrigrams(folded, query, trigramCount - allowed))
+            return std::nullopt;
+    }
+
+    Sievemarker::ScoringState state;
+    state.effectiveMaxEditDistance = k;
+    if (common)
+        state.isSubsequence = common->length == q;
+    state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
+                           edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
+    Scratch scratch{queryBytes,        folded,         candidate,      isASCII,     edConfig, minScore,
+                    editDistanceState, matchPositions, alignmentState, wordInitials};
+
+    // The substring distance is the least over every part of the candidate, prefixes included, and the
+    // budget is below the query length: without a part within budget the prefix stage finds nothing either.
+    // A short query accepts a distance above 0 only at full length, and has none then without an exact
+    // occurrence. (The mask takes no part in finding the occurrence.)
+    const std::int64_t start = findContiguousSubstring(queryBytes, folded, 0);
+    std::optional<std::int64_t> distance = 0;
+    if (start < 0 && (q >= 4 || countOf(n) == q))
+        distance = substringEditDistance(queryBytes, partWithinReach(folded, query, common, k),
+                                         editDistanceState, k);
+    else if (start < 0)
+        distance = std::nullopt;
+    if (distance) {
+        const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
+        if (!(prefixDistance && *prefixDistance == 0))
+            scoreSubstring(state, scratch, start, *distance);
+    }
+    bool foldedToSomething = true;
+    if (edConfig.isSubsequenceMatchingEnabled && state.bestScore < minScore)
+        foldedToSomething = scoreSubsequence(state, scratch);
+    if (foldedToSomething && q >= 2 && q < 9)
+        scoreAcronym(state, scratch);
+
+    if (state.bestScore >= minScore)
+        return ScoredMatch{std::min(state.bestScore, 1.0), state.bestKind};
+    return std::nullopt;
+}
+
 // The edit-distance stages for one candidate. With `bounded`, a candidate that shares too short a common
 // subsequence with the query for any stage to find it is turned away first, before an ASCII candidate is
-// even folded; the stages would find nothing in it.
+// even folded; the stages would find nothing in it. Most candidates are turned away here, so the stages
+// after folding are a function of their own that this one's callers do not pay for.
 std::optional<ScoredMatch>
 scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
                   CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,
@@ -310,65 +389,8 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
             return std::nullopt;
     }
 
-    editDistanceState.ensureCapacity(q);
-    candidateStorage.ensureCapacity(c);
-    if (countOf(matchPositions.size()) < q)
-        matchPositions.assign(static_cast<std::size_t>(q), 0);
-    const std::size_t n = lowercaseUTF8(candidate, candidateStorage.bytes, {}, check.isASCII);
-    const ByteSpan folded(candidateStorage.bytes.data(), n);
-
-    if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
-        return ScoredMatch{1.0, MatchKind::exact};
-
-    if (boundable && !common) {
-        common = commonSubsequence(folded, query.patternMasks(), queryBytes.size(), neededCommon);
-        if (common->length < neededCommon)
-            return std::nullopt;
-    }
-
-    if (q >= 4) {
-        const auto trigramCount = countOf(query.trigrams().size());
-        // Each edit breaks at most three windows.
-        const std::int64_t allowed =
-            3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
-        if (allowed < trigramCount && !sharesTrigrams(folded, query, trigramCount - allowed))
-            return std::nullopt;
-    }
-
-    Sievemarker::ScoringState state;
-    state.effectiveMaxEditDistance = k;
-    if (common)
-        state.isSubsequence = common->length == q;
-    state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
-                           edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
-    Scratch scratch{queryBytes,        folded,         candidate,      check.isASCII, edConfig, minScore,
-                    editDistanceState, matchPositions, alignmentState, wordInitials};
-
-    // The substring distance is the least over every part of the candidate, prefixes included, and the
-    // budget is below the query length: without a part within budget the prefix stage finds nothing either.
-    // A short query accepts a distance above 0 only at full length, and has none then without an exact
-    // occurrence. (The mask takes no part in finding the occurrence.)
-    const std::int64_t start = findContiguousSubstring(queryBytes, folded, 0);
-    std::optional<std::int64_t> distance = 0;
-    if (start < 0 && (q >= 4 || countOf(n) == q))
-        distance = substringEditDistance(queryBytes, partWithinReach(folded, query, common, k),
-                                         editDistanceState, k);
-    else if (start < 0)
-        distance = std::nullopt;
-    if (distance) {
-        const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
-        if (!(prefixDistance && *prefixDistance == 0))
-            scoreSubstring(state, scratch, start, *distance);
-    }
-    bool foldedToSomething = true;
-    if (edConfig.isSubsequenceMatchingEnabled && state.bestScore < minScore)
-        foldedToSomething = scoreSubsequence(state, scratch);
-    if (foldedToSomething && q >= 2 && q < 9)
-        scoreAcronym(state, scratch);
-
-    if (state.bestScore >= minScore)
-        return ScoredMatch{std::min(state.bestScore, 1.0), state.bestKind};
-    return std::nullopt;
+    return scoreFolded(candidate, check.isASCII, query, edConfig, common, boundable, candidateStorage,
+                       editDistanceState, matchPositions, alignmentState, wordInitials);
 }
 
 } // namespace
