@@ -83,7 +83,9 @@ FuzzyQuery::FuzzyQuery(std::string original, std::vector<std::uint8_t> lowercase
         }
         for (std::size_t byte = 0; byte < 0x80; ++byte) {
             const auto raw = static_cast<std::uint8_t>(byte);
-            asciiPatternMasks_[byte] = patternMasks_[confusableASCIIToCanonical(lowercaseASCII(raw))];
+            const std::uint8_t folded = confusableASCIIToCanonical(lowercaseASCII(raw));
+            asciiPatternMasks_[byte] = patternMasks_[folded];
+            asciiReversedPatternMasks_[byte] = reversedPatternMasks_[folded];
         }
     }
 }

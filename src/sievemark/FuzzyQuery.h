@@ -46,10 +46,13 @@ public:
 
     // For queries of 1 to 64 bytes (else all zero): bit i of patternMasks()[b] is set when query byte i is
     // b, and of asciiPatternMasks()[b] when it is the folded form of the ASCII byte b, so that an ASCII
-    // candidate can be compared before it is folded; reversedPatternMasks() counts i from the query's end.
+    // candidate can be compared before it is folded; the reversed masks count i from the query's end.
     const std::array<std::uint64_t, 256>& patternMasks() const { return patternMasks_; }
     const std::array<std::uint64_t, 256>& asciiPatternMasks() const { return asciiPatternMasks_; }
     const std::array<std::uint64_t, 256>& reversedPatternMasks() const { return reversedPatternMasks_; }
+    const std::array<std::uint64_t, 256>& asciiReversedPatternMasks() const {
+        return asciiReversedPatternMasks_;
+    }
     // Bits of the first and last byte of each piece the query is aligned in: its atoms when there are two or
     // more, else the whole query (queries of 1 to 64 bytes).
     std::uint64_t pieceStarts() const { return pieceStarts_; }
@@ -74,6 +77,7 @@ private:
     std::array<std::uint64_t, 256> patternMasks_{};
     std::array<std::uint64_t, 256> asciiPatternMasks_{};
     std::array<std::uint64_t, 256> reversedPatternMasks_{};
+    std::array<std::uint64_t, 256> asciiReversedPatternMasks_{};
     std::uint64_t pieceStarts_ = 0;
     std::uint64_t pieceEnds_ = 0;
 };

@@ -257,40 +257,56 @@ void scoreAcronym(Sievemarker::ScoringState& state, Scratch& scratch) {
         store(state, s, MatchKind::acronym);
 }
 
-// The part of the folded candidate that holds every part within k edits of the query, which share q - k
-// bytes with it in order and are at most q + k bytes long: such a part ends where the common subsequence
-// read from the start has grown to q - k, and starts where the one read from the end has. Empty when there
-// is none.
-ByteSpan partWithinReach(ByteSpan folded, const FuzzyQuery& query,
-                         const std::optional<CommonSubsequence>& common, std::int64_t k) {
-    const auto q = countOf(query.lowercased().size());
-    const auto n = countOf(folded.size());
-    if (!common || k < 0 || n == 0)
-        return folded;
-    const std::int64_t needed = q - k;
-    const std::int64_t from = std::clamp<std::int64_t>(common->reachedAt - q - k, 0, n);
-    const ByteSpan rest = folded.subspan(static_cast<std::size_t>(from));
-    const CommonSubsequence fromEnd =
-        commonSubsequenceFromEnd(rest, query.reversedPatternMasks(), query.lowercased().size(), needed);
-    if (fromEnd.length < needed)
-        return {};
-    const std::int64_t to = std::min(n, n - fromEnd.reachedAt + q + k);
-    return folded.subspan(static_cast<std::size_t>(from),
-                          static_cast<std::size_t>(std::max<std::int64_t>(to - from, 0)));
+// What the common subsequences with the query tell about a candidate's bytes (folded, or ASCII ones read
+// through the masks that fold them): whether the query is a subsequence, and the part [from, to) that holds
+// every part within k edits of the query.
+struct SubsequenceBound {
+    bool isSubsequence = false;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+};
+
+// Absent when no stage could accept the candidate: its common subsequence with the query is too short for
+// the query to be within k edits of any part of it or to be a subsequence of it. A part within budget
+// shares q - k bytes with the query in order and is at most q + k bytes long, so it ends where the common
+// subsequence read from the start has grown to q - k and starts where the one read from the end has.
+std::optional<SubsequenceBound> boundBySubsequences(ByteSpan bytes,
+                                                    const std::array<std::uint64_t, 256>& masks,
+                                                    const std::array<std::uint64_t, 256>& reversedMasks,
+                                                    std::size_t queryLength, std::int64_t k) {
+    const auto q = countOf(queryLength);
+    const auto n = countOf(bytes.size());
+    const std::int64_t needed = q - std::max<std::int64_t>(k, 0);
+    const CommonSubsequence forward = commonSubsequence(bytes, masks, queryLength, needed);
+    if (forward.length < needed)
+        return std::nullopt;
+    SubsequenceBound bound{forward.length == q, 0, n};
+    if (k < 0)
+        return bound; // no part is within the budget, wherever the search looks
+    bound.from = std::clamp<std::int64_t>(forward.reachedAt - q - k, 0, n);
+    const CommonSubsequence backward = commonSubsequenceFromEnd(
+        bytes.subspan(static_cast<std::size_t>(bound.from)), reversedMasks, queryLength, needed);
+    if (backward.length < needed) {
+        if (!bound.isSubsequence)
+            return std::nullopt;
+        bound.to = bound.from;
+        return bound;
+    }
+    bound.to = std::clamp<std::int64_t>(n - backward.reachedAt + q + k, bound.from, n);
+    return bound;
 }
 
-// The stages from folding on, for a candidate that passed the character mask (and the common subsequence
-// bound when `common` is given; `boundable` when it applies at all).
+// The stages from folding on, for a candidate that passed the character mask, and the subsequence bound
+// when it is given (`boundable` when the bound applies at all).
 std::optional<ScoredMatch>
 scoreFolded(ByteSpan candidate, bool isASCII, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
-            std::optional<CommonSubsequence> common, bool boundable, CandidateStorage& candidateStorage,
+            std::optional<SubsequenceBound> bound, bool boundable, CandidateStorage& candidateStorage,
             EditDistanceState& editDistanceState, std::vector<std::int64_t>& matchPositions,
             AlignmentState& alignmentState, std::vector<std::uint8_t>& wordInitials) {
     const ByteSpan queryBytes = query.lowercasedBytes();
     const auto q = countOf(queryBytes.size());
     const auto c = countOf(candidate.size());
     const std::int64_t k = query.effectiveMaxEditDistance();
-    const std::int64_t neededCommon = q - std::max<std::int64_t>(k, 0);
     const double minScore = query.config().minScore;
     editDistanceState.ensureCapacity(q);
     candidateStorage.ensureCapacity(c);
@@ -302,9 +318,10 @@ scoreFolded(ByteSpan candidate, bool isASCII, const FuzzyQuery& query, const Edi
     if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
         return ScoredMatch{1.0, MatchKind::exact};
 
-    if (boundable && !common) {
-        common = commonSubsequence(folded, query.patternMasks(), queryBytes.size(), neededCommon);
-        if (common->length < neededCommon)
+    if (boundable && !bound) {
+        bound = boundBySubsequences(folded, query.patternMasks(), query.reversedPatternMasks(),
+                                    queryBytes.size(), k);
+        if (!bound)
             return std::nullopt;
     }
 
@@ -319,8 +336,8 @@ scoreFolded(ByteSpan candidate, bool isASCII, const FuzzyQuery& query, const Edi
 
     Sievemarker::ScoringState state;
     state.effectiveMaxEditDistance = k;
-    if (common)
-        state.isSubsequence = common->length == q;
+    if (bound)
+        state.isSubsequence = bound->isSubsequence;
     state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
                            edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
     Scratch scratch{queryBytes,        folded,         candidate,      isASCII,     edConfig, minScore,
@@ -329,14 +346,18 @@ scoreFolded(ByteSpan candidate, bool isASCII, const FuzzyQuery& query, const Edi
     // The substring distance is the least over every part of the candidate, prefixes included, and the
     // budget is below the query length: without a part within budget the prefix stage finds nothing either.
     // A short query accepts a distance above 0 only at full length, and has none then without an exact
-    // occurrence. (The mask takes no part in finding the occurrence.)
+    // occurrence. Parts within budget lie inside the bound. (The mask takes no part in finding the
+    // occurrence.)
     const std::int64_t start = findContiguousSubstring(queryBytes, folded, 0);
     std::optional<std::int64_t> distance = 0;
-    if (start < 0 && (q >= 4 || countOf(n) == q))
-        distance = substringEditDistance(queryBytes, partWithinReach(folded, query, common, k),
-                                         editDistanceState, k);
-    else if (start < 0)
+    if (start < 0 && (q >= 4 || countOf(n) == q)) {
+        const ByteSpan searched = bound ? folded.subspan(static_cast<std::size_t>(bound->from),
+                                                         static_cast<std::size_t>(bound->to - bound->from))
+                                        : folded;
+        distance = substringEditDistance(queryBytes, searched, editDistanceState, k);
+    } else if (start < 0) {
         distance = std::nullopt;
+    }
     if (distance) {
         const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
         if (!(prefixDistance && *prefixDistance == 0))
@@ -375,21 +396,19 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
     if (tolerance < 0 || (missing != 0 && bitCount(missing) > tolerance))
         return std::nullopt;
 
-    const std::int64_t k = query.effectiveMaxEditDistance();
-    // Below this common length the query is neither within the edit budget of any part of the candidate
-    // nor a subsequence of it, so no stage stores a score. The initial best is then the answer, which only a
-    // floor at or below it accepts.
-    const std::int64_t neededCommon = q - std::max<std::int64_t>(k, 0);
+    // When the bound turns a candidate away no stage stores a score, and the initial best is the answer,
+    // which only a floor at or below it accepts.
     const double minScore = query.config().minScore;
     const bool boundable = bounded && q <= 64 && minScore > Sievemarker::ScoringState{}.bestScore;
-    std::optional<CommonSubsequence> common;
+    std::optional<SubsequenceBound> bound;
     if (boundable && check.isASCII) {
-        common = commonSubsequence(candidate, query.asciiPatternMasks(), queryBytes.size(), neededCommon);
-        if (common->length < neededCommon)
+        bound = boundBySubsequences(candidate, query.asciiPatternMasks(), query.asciiReversedPatternMasks(),
+                                    queryBytes.size(), query.effectiveMaxEditDistance());
+        if (!bound)
             return std::nullopt;
     }
 
-    return scoreFolded(candidate, check.isASCII, query, edConfig, common, boundable, candidateStorage,
+    return scoreFolded(candidate, check.isASCII, query, edConfig, bound, boundable, candidateStorage,
                        editDistanceState, matchPositions, alignmentState, wordInitials);
 }
 
