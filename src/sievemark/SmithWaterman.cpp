@@ -294,6 +294,97 @@ std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<co
     return clampToInt32(best);
 }
 
+bool hasSmallWeights(const SmithWatermanWeights& w) {
+    const std::int32_t weights[] = {w.scoreMatch,
+                                    w.penaltyGapStart,
+                                    w.penaltyGapExtend,
+                                    w.bonusConsecutive,
+                                    w.bonusBoundary,
+                                    w.bonusBoundaryWhitespace,
+                                    w.bonusBoundaryDelimiter,
+                                    w.bonusCamelCase,
+                                    w.bonusFirstCharMultiplier};
+    return std::all_of(std::begin(weights), std::end(weights), [](std::int32_t weight) {
+        return weight >= -smithWatermanSmallWeight && weight <= smithWatermanSmallWeight;
+    });
+}
+
+std::int32_t smithWatermanScoreUnclamped(ByteSpan query, ByteSpan candidate,
+                                         std::span<const std::int32_t> bonus, SmithWatermanState& state,
+                                         const SmithWatermanWeights& w) {
+    const std::size_t n = query.size();
+    std::size_t end = std::min(candidate.size(), bonus.size());
+    if (n == 0 || end == 0)
+        return 0;
+    state.ensureCapacity(static_cast<std::int64_t>(n));
+    std::int32_t* matchRow = state.buffer.data();
+    std::int32_t* gapRow = matchRow + n;
+    std::int32_t* carriedRow = gapRow + n;
+    std::fill(matchRow, matchRow + 3 * n, 0);
+
+    std::size_t begin = 0;
+    if (w.penaltyGapStart >= 0 && w.penaltyGapExtend >= 0) {
+        // Every cell stays 0 until the query's first byte matches, and once its last byte can match no more,
+        // the last row only shrinks.
+        const void* first = std::memchr(candidate.data(), query[0], end);
+        if (!first)
+            return 0;
+        begin = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - candidate.data());
+        while (end > begin && candidate[end - 1] != query[n - 1])
+            --end;
+    }
+    std::int32_t best = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::uint8_t c = candidate[i];
+        const std::int32_t b = bonus[i];
+        std::int32_t prevM = matchRow[0];
+        std::int32_t prevG = gapRow[0];
+        std::int32_t prevC = carriedRow[0];
+        gapRow[0] = std::max(0, std::max(prevM - w.penaltyGapStart, prevG - w.penaltyGapExtend));
+        if (c == query[0]) {
+            matchRow[0] = w.scoreMatch + b * w.bonusFirstCharMultiplier;
+            carriedRow[0] = b;
+        } else {
+            matchRow[0] = 0;
+            carriedRow[0] = 0;
+        }
+        for (std::size_t j = 1; j < n; ++j) {
+            const std::int32_t oldM = matchRow[j];
+            const std::int32_t oldG = gapRow[j];
+            const std::int32_t oldC = carriedRow[j];
+            gapRow[j] = std::max(0, std::max(oldM - w.penaltyGapStart, oldG - w.penaltyGapExtend));
+            std::int32_t m = 0;
+            std::int32_t carriedOut = 0;
+            if (c == query[j]) {
+                if (prevM > 0) {
+                    std::int32_t carried = std::max(prevC, w.bonusConsecutive);
+                    if (b >= w.bonusBoundary)
+                        carried = std::max(carried, b);
+                    const std::int32_t h = prevM + w.scoreMatch + std::max(carried, b);
+                    if (h > 0) {
+                        m = h;
+                        carriedOut = carried;
+                    }
+                }
+                if (prevG > 0) {
+                    const std::int32_t g = prevG + w.scoreMatch + b;
+                    if (g > m) {
+                        m = g;
+                        carriedOut = b;
+                    }
+                }
+            }
+            matchRow[j] = m;
+            carriedRow[j] = carriedOut;
+            prevM = oldM;
+            prevG = oldG;
+            prevC = oldC;
+        }
+        best = std::max(best, std::max(matchRow[n - 1], gapRow[n - 1]));
+    }
+    return best;
+}
+
 namespace {
 
 double ratio(std::int64_t raw, std::int64_t maximum) {
@@ -343,11 +434,16 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
         return std::nullopt;
 
     const std::int64_t maximum = query.maxSmithWatermanScore();
+    // Folding writes only the weights as bonuses, so small weights keep every sum in 32 bits.
+    const bool unclamped = hasSmallWeights(weights) && length <= smithWatermanSmallLength;
+    auto score = [&](ByteSpan piece) {
+        return unclamped ? smithWatermanScoreUnclamped(piece, folded, bonus, smithWatermanState, weights)
+                         : smithWatermanScore(piece, folded, bonus, smithWatermanState, swConfig);
+    };
     if (atoms.size() < 2) {
         double s = -1;
         if (length > 0) {
-            const std::int32_t raw =
-                smithWatermanScore(queryBytes, folded, bonus, smithWatermanState, swConfig);
+            const std::int32_t raw = score(queryBytes);
             if (raw > 0 && maximum >= 1) {
                 s = ratio(raw, maximum);
                 if (s < minScore)
@@ -385,7 +481,7 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
             return std::nullopt;
         const ByteSpan piece =
             queryBytes.subspan(static_cast<std::size_t>(atom.start), static_cast<std::size_t>(atom.length));
-        const std::int32_t raw = smithWatermanScore(piece, folded, bonus, smithWatermanState, swConfig);
+        const std::int32_t raw = score(piece);
         if (raw <= 0)
             return std::nullopt;
         total += raw;

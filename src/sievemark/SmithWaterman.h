@@ -44,6 +44,21 @@ std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const
 std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<const std::int32_t> bonus,
                                 SmithWatermanState& state, const SmithWatermanConfig& config);
 
+// Weights within this size and candidates up to this length keep every sum of the recurrence far inside 32
+// bits: the path through a candidate gains at most three weights a byte, and the first byte a weight squared.
+inline constexpr std::int32_t smithWatermanSmallWeight = 1024;
+inline constexpr std::size_t smithWatermanSmallLength = 65536;
+
+// Whether every weight is within smithWatermanSmallWeight.
+bool hasSmallWeights(const SmithWatermanWeights& weights);
+
+// smithWatermanScore without clamping, for small weights, a candidate of at most smithWatermanSmallLength
+// bytes and bonuses among the weights (as folding writes them), where it gives the same score. With gap
+// penalties of at least 0 it skips the bytes before the query's first byte and after the last of its last.
+std::int32_t smithWatermanScoreUnclamped(ByteSpan query, ByteSpan candidate,
+                                         std::span<const std::int32_t> bonus, SmithWatermanState& state,
+                                         const SmithWatermanWeights& weights);
+
 // Scores one candidate by local alignment (by atoms for a query split at spaces), with an acronym check for
 // short one-piece queries. With `bounded`, a candidate that does not hold every piece in order, which no
 // alignment or acronym could then accept, is turned away before it is folded when it is ASCII; the answer is
