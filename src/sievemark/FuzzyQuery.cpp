@@ -51,6 +51,7 @@ FuzzyQuery::FuzzyQuery(std::string original, std::vector<std::uint8_t> lowercase
         minCandidateLength_ = saturatingAdd(n, -std::max(effectiveMaxEditDistance_, -INT64_MAX));
         bitmaskTolerance_ = n > 3 ? effectiveMaxEditDistance_ : 0;
     } else if (const auto* sw = std::get_if<SmithWatermanConfig>(&config_.algorithm)) {
+        smithWatermanWeights_.emplace(*sw);
         if (containsSpaces_ && sw->splitSpaces)
             atoms_ = spaceSeparatedAtoms(lowercased_);
         if (n > 0) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "sievemark/MatchConfig.h"
+#include "sievemark/SmithWatermanWeights.h"
 #include "sievemark/Trigrams.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
     const std::array<std::uint64_t, 256>& asciiReversedPatternMasks() const {
         return asciiReversedPatternMasks_;
     }
+    // The Smith-Waterman configuration's weights (absent for edit distance).
+    const std::optional<SmithWatermanWeights>& smithWatermanWeights() const { return smithWatermanWeights_; }
+
     // Bits of the first and last byte of each piece the query is aligned in: its atoms when there are two or
     // more, else the whole query (queries of 1 to 64 bytes).
     std::uint64_t pieceStarts() const { return pieceStarts_; }
@@ -78,6 +83,7 @@ private:
     std::array<std::uint64_t, 256> asciiPatternMasks_{};
     std::array<std::uint64_t, 256> reversedPatternMasks_{};
     std::array<std::uint64_t, 256> asciiReversedPatternMasks_{};
+    std::optional<SmithWatermanWeights> smithWatermanWeights_;
     std::uint64_t pieceStarts_ = 0;
     std::uint64_t pieceEnds_ = 0;
 };

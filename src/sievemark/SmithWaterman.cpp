@@ -12,72 +12,8 @@ namespace sievemark {
 
 namespace {
 
-enum class ByteClass { whitespace, delimiter, digit, upper, lower, other };
-
-constexpr ByteClass classOf(std::uint8_t byte) {
-    if (byte == '\t' || byte == ' ')
-        return ByteClass::whitespace;
-    if (byte == '/' || byte == ':' || byte == ';' || byte == '|')
-        return ByteClass::delimiter;
-    if (byte >= '0' && byte <= '9')
-        return ByteClass::digit;
-    if (byte >= 'A' && byte <= 'Z')
-        return ByteClass::upper;
-    if (byte >= 'a' && byte <= 'z')
-        return ByteClass::lower;
-    return ByteClass::other;
-}
-
 constexpr bool isLetterContinuation(std::uint8_t byte) {
     return (byte >= 0x80 && byte <= 0xBF) || byte == 0xC3 || (byte >= 0xCE && byte <= 0xD1);
-}
-
-// Bonus of a byte from its own class and the class of the byte before it (both unfolded).
-std::int32_t asciiBonus(std::uint8_t prev, std::uint8_t current, const SmithWatermanWeights& w) {
-    const ByteClass before = classOf(prev);
-    switch (classOf(current)) {
-    case ByteClass::whitespace:
-        return w.bonusBoundaryWhitespace;
-    case ByteClass::delimiter:
-    case ByteClass::other:
-        return w.bonusBoundary;
-    case ByteClass::digit:
-        switch (before) {
-        case ByteClass::whitespace:
-            return w.bonusBoundaryWhitespace;
-        case ByteClass::delimiter:
-            return w.bonusBoundaryDelimiter;
-        case ByteClass::digit:
-            return 0;
-        default:
-            return w.bonusCamelCase;
-        }
-    case ByteClass::upper:
-        switch (before) {
-        case ByteClass::whitespace:
-            return w.bonusBoundaryWhitespace;
-        case ByteClass::delimiter:
-            return w.bonusBoundaryDelimiter;
-        case ByteClass::lower:
-            return w.bonusCamelCase;
-        case ByteClass::other:
-            return w.bonusBoundary;
-        default:
-            return 0;
-        }
-    case ByteClass::lower:
-        switch (before) {
-        case ByteClass::whitespace:
-            return w.bonusBoundaryWhitespace;
-        case ByteClass::delimiter:
-            return w.bonusBoundaryDelimiter;
-        case ByteClass::other:
-            return w.bonusBoundary;
-        default:
-            return 0;
-        }
-    }
-    return 0;
 }
 
 // A byte copied alone on the non-ASCII path: ASCII letters go on after a multi-byte letter, and a byte of
@@ -88,7 +24,7 @@ std::int32_t singleByteBonus(std::uint8_t prev, std::uint8_t current, const Smit
     const ByteClass own = classOf(current);
     if ((own == ByteClass::lower || own == ByteClass::upper) && isLetterContinuation(prev))
         return 0;
-    return asciiBonus(prev, current, w);
+    return w.asciiBonus(prev, current);
 }
 
 std::int64_t sat(std::int64_t a, std::int64_t b) {
@@ -96,17 +32,6 @@ std::int64_t sat(std::int64_t a, std::int64_t b) {
 }
 
 } // namespace
-
-SmithWatermanWeights::SmithWatermanWeights(const SmithWatermanConfig& config)
-    : scoreMatch(clampToInt32(config.scoreMatch))
-    , penaltyGapStart(clampToInt32(config.penaltyGapStart))
-    , penaltyGapExtend(clampToInt32(config.penaltyGapExtend))
-    , bonusConsecutive(clampToInt32(config.bonusConsecutive))
-    , bonusBoundary(clampToInt32(config.bonusBoundary))
-    , bonusBoundaryWhitespace(clampToInt32(config.bonusBoundaryWhitespace))
-    , bonusBoundaryDelimiter(clampToInt32(config.bonusBoundaryDelimiter))
-    , bonusCamelCase(clampToInt32(config.bonusCamelCase))
-    , bonusFirstCharMultiplier(clampToInt32(config.bonusFirstCharMultiplier)) {}
 
 std::int32_t multiBytePositionBonus(std::int64_t outIdx, std::uint8_t prevByte, std::int32_t bonusBoundaryVal,
                                     std::int32_t bonusBoundaryWhitespaceVal,
@@ -130,7 +55,11 @@ std::int32_t multiBytePositionBonus(std::int64_t outIdx, std::uint8_t prevByte, 
 
 std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const SmithWatermanConfig& config,
                                          std::span<std::uint8_t> bytes, std::span<std::int32_t> bonus) {
-    const SmithWatermanWeights w(config);
+    return foldWithSmithWatermanBonuses(candidate, isASCII, SmithWatermanWeights(config), bytes, bonus);
+}
+
+std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const SmithWatermanWeights& w,
+                                         std::span<std::uint8_t> bytes, std::span<std::int32_t> bonus) {
     const std::size_t count = std::min({candidate.size(), bytes.size(), bonus.size()});
     if (count == 0)
         return 0;
@@ -143,7 +72,7 @@ std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const
         outBonus[0] = w.bonusBoundaryWhitespace;
         for (std::size_t i = 1; i < count; ++i) {
             out[i] = confusableASCIIToCanonical(lowercaseASCII(in[i]));
-            outBonus[i] = asciiBonus(in[i - 1], in[i], w);
+            outBonus[i] = w.asciiBonus(in[i - 1], in[i]);
         }
         return count;
     }
@@ -225,12 +154,16 @@ std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const
 
 std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<const std::int32_t> bonus,
                                 SmithWatermanState& state, const SmithWatermanConfig& config) {
+    return smithWatermanScore(query, candidate, bonus, state, SmithWatermanWeights(config));
+}
+
+std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<const std::int32_t> bonus,
+                                SmithWatermanState& state, const SmithWatermanWeights& w) {
     const std::size_t n = query.size();
     const std::size_t length = std::min(candidate.size(), bonus.size());
     if (n == 0 || length == 0)
         return 0;
     state.ensureCapacity(static_cast<std::int64_t>(n));
-    const SmithWatermanWeights w(config);
     std::int32_t* matchRow = state.buffer.data();
     std::int32_t* gapRow = matchRow + n;
     std::int32_t* carriedRow = gapRow + n;
@@ -416,14 +349,19 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
     // when it occurs in the candidate in order, and so do the acronym's initials. Without that, a split query
     // fails, and a whole one gets -1, a match only under a floor at or below it.
     const std::vector<QueryAtom>& atoms = query.atoms();
-    const SmithWatermanWeights weights(swConfig);
+    // The query carries its configuration's weights, worked out once.
+    std::optional<SmithWatermanWeights> own;
+    const auto* prepared = std::get_if<SmithWatermanConfig>(&query.config().algorithm);
+    const SmithWatermanWeights& weights = prepared && *prepared == swConfig && query.smithWatermanWeights()
+                                              ? *query.smithWatermanWeights()
+                                              : own.emplace(swConfig);
     const bool boundable = bounded && n <= 64 && weights.penaltyGapStart >= 0 &&
                            weights.penaltyGapExtend >= 0 && (atoms.size() >= 2 || minScore > -1.0);
     if (boundable && check.isASCII &&
         !holdsPiecesInOrder(candidate, query.asciiPatternMasks(), query.pieceStarts(), query.pieceEnds()))
         return std::nullopt;
 
-    const std::size_t length = foldWithSmithWatermanBonuses(candidate, check.isASCII, swConfig,
+    const std::size_t length = foldWithSmithWatermanBonuses(candidate, check.isASCII, weights,
                                                             candidateStorage.bytes, candidateStorage.bonus);
     const ByteSpan folded(candidateStorage.bytes.data(), length);
     const std::span<const std::int32_t> bonus(candidateStorage.bonus.data(), length);
@@ -438,7 +376,7 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
     const bool unclamped = hasSmallWeights(weights) && length <= smithWatermanSmallLength;
     auto score = [&](ByteSpan piece) {
         return unclamped ? smithWatermanScoreUnclamped(piece, folded, bonus, smithWatermanState, weights)
-                         : smithWatermanScore(piece, folded, bonus, smithWatermanState, swConfig);
+                         : smithWatermanScore(piece, folded, bonus, smithWatermanState, weights);
     };
     if (atoms.size() < 2) {
         double s = -1;
