@@ -284,14 +284,13 @@ std::optional<SubsequenceBound> boundBySubsequences(ByteSpan bytes,
     if (k < 0)
         return bound; // no part is within the budget, wherever the search looks
     bound.from = std::clamp<std::int64_t>(forward.reachedAt - q - k, 0, n);
+    // A subsequence is never turned away, and mostly occurs whole, which needs no search: the end stays open.
+    if (bound.isSubsequence)
+        return bound;
     const CommonSubsequence backward = commonSubsequenceFromEnd(
         bytes.subspan(static_cast<std::size_t>(bound.from)), reversedMasks, queryLength, needed);
-    if (backward.length < needed) {
-        if (!bound.isSubsequence)
-            return std::nullopt;
-        bound.to = bound.from;
-        return bound;
-    }
+    if (backward.length < needed)
+        return std::nullopt;
     bound.to = std::clamp<std::int64_t>(n - backward.reachedAt + q + k, bound.from, n);
     return bound;
 }
