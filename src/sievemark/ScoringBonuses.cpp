@@ -210,40 +210,61 @@ AlignmentEnd fillAlignmentChecked(ByteSpan query, ByteSpan candidate, std::uint6
 
 // The same fill for parameters of at most alignmentSafeMagnitude: no sum of them over a traceback's columns
 // comes near overflowing, so a cell no path reaches is -inf and stays so under IEEE arithmetic without
-// being tested, and finite cells see the same operations in the same order. Columns before the query's
-// first byte stay unreached, and a column whose byte is not in the query only carries the gap row forward.
+// being tested, and finite cells see the same operations in the same order. Each column fills only the rows
+// a path to the end can use: row i once query bytes 0..i have occurred (before that it is -inf), and only
+// while bytes i + 1.. can still follow. Every cell such a row reads, and every cell the traceback reads, is
+// one of those.
 AlignmentEnd fillAlignmentFinite(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
                                  AlignmentState& state, const EditDistanceConfig& config) {
     const std::size_t q = query.size();
     const std::size_t m = candidate.size();
+    AlignmentEnd result;
+    // latest[i]: the last position of query byte i that leaves room for bytes i + 1.. after it.
+    std::size_t* latest = state.latestPositions.data();
+    std::size_t at = m;
+    for (std::size_t i = q; i-- > 0;) {
+        while (at > 0 && candidate[at - 1] != query[i])
+            --at;
+        if (at == 0)
+            return result; // not a subsequence: no path
+        latest[i] = --at;
+    }
     std::uint8_t* traceback = state.traceback.data();
     double* prevM = state.scoreRows.data();
     double* prevG = prevM + q;
     double* curM = prevG + q;
     double* curG = curM + q;
-    std::fill(prevM, prevM + 2 * q, negativeInfinity);
+    std::fill(prevM, prevM + 4 * q, negativeInfinity);
 
+    const GapCost gap(config.gapPenalty);
+    const double consecutive = config.consecutiveBonus;
     std::uint64_t inQuery[4] = {0, 0, 0, 0};
     for (const std::uint8_t byte : query)
         inQuery[byte >> 6] |= std::uint64_t{1} << (byte & 63U);
-    const GapCost gap(config.gapPenalty);
-    const double consecutive = config.consecutiveBonus;
-    AlignmentEnd result;
-    const void* firstHit = std::memchr(candidate.data(), query[0], m);
-    if (!firstHit)
-        return result;
-    for (auto j = static_cast<std::size_t>(static_cast<const std::uint8_t*>(firstHit) - candidate.data());
-         j < m; ++j) {
+    // Columns before the first byte of the query reach nothing. With gap penalties of at least 0, a gap
+    // never scores above the cell it leaves, so nothing after the last usable byte of the query's end can
+    // beat the best.
+    const auto first = static_cast<std::size_t>(
+        static_cast<const std::uint8_t*>(std::memchr(candidate.data(), query[0], m)) - candidate.data());
+    const std::size_t end = gap.open >= 0 && gap.extend >= 0 ? latest[q - 1] + 1 : m;
+    std::size_t occurred = 0; // query bytes found in order so far
+    std::size_t low = 0;      // the first row still useful
+    for (std::size_t j = first; j < end; ++j) {
         const std::uint8_t byte = candidate[j];
-        for (std::size_t i = 0; i < q; ++i)
+        if (occurred < q && byte == query[occurred])
+            ++occurred;
+        while (low + 1 < q && latest[low + 1] <= j)
+            ++low;
+        const std::size_t high = occurred; // one past the last row that can be finite
+        for (std::size_t i = low; i < high; ++i)
             curG[i] =
                 prevM[i] - gap.open <= prevG[i] - gap.extend ? prevG[i] - gap.extend : prevM[i] - gap.open;
         if (((inQuery[byte >> 6] >> (byte & 63U)) & 1U) == 0) {
-            std::fill(curM, curM + q, negativeInfinity);
+            std::fill(curM + low, curM + high, negativeInfinity);
         } else {
             const double bonus = wordBonus(static_cast<std::int64_t>(j), candidate, boundaryMask, config);
             std::uint8_t* codes = traceback + j * q;
-            for (std::size_t i = 0; i < q; ++i) {
+            for (std::size_t i = low; i < high; ++i) {
                 double mScore = negativeInfinity;
                 if (byte == query[i]) {
                     std::uint8_t code = 2;
@@ -310,6 +331,8 @@ AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64
     std::memset(traceback, 0, q * m);
     if (state.scoreRows.size() < 4 * q)
         state.scoreRows.assign(4 * q, 0.0);
+    if (state.latestPositions.size() < q)
+        state.latestPositions.assign(q, 0);
     const AlignmentEnd found = checked ? fillAlignmentChecked(query, candidate, boundaryMask, state, config)
                                        : fillAlignmentFinite(query, candidate, boundaryMask, state, config);
     if (!std::isfinite(found.best))

@@ -61,13 +61,14 @@ struct EditDistanceState {
 };
 
 // Traceback of the optimal alignment: cell (j, i) at index j x tracebackWidth + i; 0 = no match ends here,
-// 1 = reached from the diagonal, 2 = first query byte or reached across a gap. `scoreRows` is scratch for
-// the alignment's rolling score rows.
+// 1 = reached from the diagonal, 2 = first query byte or reached across a gap. `scoreRows` and
+// `latestPositions` are scratch for the alignment's rolling score rows and the rows each column needs.
 struct AlignmentState {
     std::vector<std::uint8_t> traceback;
     std::int64_t tracebackWidth = 0;
     std::int64_t maxTracebackCandidateLen = 0;
     std::vector<double> scoreRows;
+    std::vector<std::size_t> latestPositions;
 
     // Candidates longer than this get greedy positions instead of a traceback.
     static constexpr std::int64_t tracebackCandidateLimit = 512;
