@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,29 +18,39 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Standard input as one text: a regular file is mapped with its pages read in up front, since faulting them
-// in one by one or copying them costs more than scoring many queries; a pipe is read in chunks.
+// Calls each(line) for every line of the text in order, as splitting at every newline does, and returns
+// what follows the last newline.
+template <typename Each> std::string_view forEachWholeLine(std::string_view text, Each&& each) {
+    std::size_t start = 0;
+    while (const void* newline = std::memchr(text.data() + start, '\n', text.size() - start)) {
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(newline) - text.data());
+        each(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return text.substr(start);
+}
+
+// Standard input, line by line; every line stays readable where it was handed out until the input goes. A
+// regular file is mapped with its pages read in up front, since faulting them in one by one or copying them
+// costs more than scoring many queries. Anything else is read into chunks that never move, each starting
+// with the unfinished line of the one before, so that no byte is copied twice.
 class Input {
 public:
-    explicit Input(std::FILE* in) {
+    explicit Input(int fd)
+        : fd_(fd) {
         struct stat info {};
-        const int fd = fileno(in);
         if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
             void* mapped = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
                                 MAP_PRIVATE | MAP_POPULATE, fd, 0);
             if (mapped != MAP_FAILED) {
                 mapped_ = mapped;
                 size_ = static_cast<std::size_t>(info.st_size);
-                return;
             }
         }
-        std::vector<char> chunk(1 << 20);
-        std::size_t got = 0;
-        while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0)
-            read_.append(chunk.data(), got);
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -48,22 +59,49 @@ public:
             munmap(mapped_, size_);
     }
 
-    std::string_view text() const {
-        if (mapped_)
-            return {static_cast<const char*>(mapped_), size_};
-        return read_;
+    template <typename Each> void forEachLine(Each&& each) {
+        if (mapped_) {
+            const std::string_view rest = forEachWholeLine({static_cast<const char*>(mapped_), size_}, each);
+            if (!rest.empty())
+                each(rest);
+            return;
+        }
+        constexpr std::size_t chunkSize = std::size_t{4} << 20;
+        std::string_view unfinished;
+        for (;;) {
+            const std::size_t size = std::max(chunkSize, 2 * unfinished.size());
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            char* chunk = chunks_.back().get();
+            std::memcpy(chunk, unfinished.data(), unfinished.size());
+            std::size_t filled = unfinished.size();
+            bool ended = false;
+            while (filled < size) {
+                const ssize_t got = read(fd_, chunk + filled, size - filled);
+                if (got <= 0) {
+                    ended = true;
+                    break;
+                }
+                filled += static_cast<std::size_t>(got);
+            }
+            unfinished = forEachWholeLine({chunk, filled}, each);
+            if (ended) {
+                if (!unfinished.empty())
+                    each(unfinished);
+                return;
+            }
+        }
     }
 
 private:
+    int fd_;
     void* mapped_ = nullptr;
     std::size_t size_ = 0;
-    std::string read_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
 };
 
 struct Hit {
     double score;
-    std::size_t start;
-    std::size_t end;
+    std::string_view line;
 };
 
 // Best first, equal scores in input order: a stable radix sort on the scores' bits, as a comparison sort
@@ -128,25 +166,18 @@ int main(int argc, char** argv) {
     if (!queryText)
         return usage();
 
-    const Input source(stdin);
-    const std::string_view input = source.text();
+    Input source(fileno(stdin));
     const Sievemarker matcher(config);
     const FuzzyQuery query = matcher.prepare(queryText);
     ScoringBuffer buffer = matcher.makeBuffer();
 
     // Lines are scored as they are found: keeping a list of every line would cost more than the scoring of
-    // a selective query. A line's text stays in the input, so a hit keeps only where it starts and ends.
+    // a selective query. A line's text stays in the input, so a hit keeps only where it is.
     std::vector<Hit> hits;
-    for (std::size_t start = 0; start < input.size();) {
-        const void* newline = std::memchr(input.data() + start, '\n', input.size() - start);
-        const std::size_t end =
-            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - input.data())
-                    : input.size();
-        if (const std::optional<ScoredMatch> match =
-                matcher.score(input.substr(start, end - start), query, buffer))
-            hits.push_back({match->score, start, end});
-        start = end + 1;
-    }
+    source.forEachLine([&](std::string_view line) {
+        if (const std::optional<ScoredMatch> match = matcher.score(line, query, buffer))
+            hits.push_back({match->score, line});
+    });
     sortBestFirst(hits);
 
     std::string out;
@@ -154,9 +185,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < hits.size(); ++i) {
         // Sorted hits jump about the input; asking for a line a few hits ahead hides the wait for it.
         if (i + 8 < hits.size())
-            __builtin_prefetch(input.data() + hits[i + 8].start);
-        const Hit& hit = hits[i];
-        out.append(input.substr(hit.start, hit.end - hit.start));
+            __builtin_prefetch(hits[i + 8].line.data());
+        out.append(hits[i].line);
         out.push_back('\n');
         if (out.size() >= (1 << 20)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
