@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -113,8 +114,15 @@ struct ScoringBuffer {
     // Grows the edit-distance members for one query length and one candidate length.
     void ensureCapacity(std::int64_t queryLength, std::int64_t candidateLength);
 
-    // Records one scoring call; every shrinkCheckInterval calls runs shrinkIfNeeded().
-    void recordUsage(std::int64_t queryLength, std::int64_t candidateLength);
+    // Records one scoring call; every shrinkCheckInterval calls runs shrinkIfNeeded(). Inline: it runs for
+    // every candidate.
+    void recordUsage(std::int64_t queryLength, std::int64_t candidateLength) {
+        highWaterCandidateLength = std::max(highWaterCandidateLength, candidateLength);
+        highWaterQueryLength = std::max(highWaterQueryLength, queryLength);
+        ++callsSinceLastCheck;
+        if (callsSinceLastCheck >= shrinkCheckInterval)
+            shrinkIfNeeded();
+    }
 
     // Replaces each list that exceeds four times the window's high-water mark by one of twice that.
     void shrinkIfNeeded();
