@@ -34,10 +34,10 @@ template <typename Each> std::string_view forEachWholeLine(std::string_view text
     return text.substr(start);
 }
 
-// Standard input, line by line; every line stays readable where it was handed out until the input goes. A
-// regular file is mapped with its pages read in up front, since faulting them in one by one or copying them
-// costs more than scoring many queries. Anything else is read into chunks that never move, each starting
-// with the unfinished line of the one before, so that no byte is copied twice.
+// Standard input, line by line. A regular file is mapped with its pages read in up front, since faulting them
+// in one by one or copying them costs more than scoring many queries, and its lines stay where they are.
+// Anything else is read through one buffer that stays in the cache, so a line handed out lasts only until
+// the next one unless kept; keep() copies it to storage that lasts as long as the input.
 class Input {
 public:
     explicit Input(int fd)
@@ -66,37 +66,48 @@ public:
                 each(rest);
             return;
         }
-        constexpr std::size_t chunkSize = std::size_t{4} << 20;
-        std::string_view unfinished;
+        std::vector<char> buffer(std::size_t{1} << 20);
+        std::size_t unfinished = 0; // bytes of a line not yet ended, at the buffer's start
         for (;;) {
-            const std::size_t size = std::max(chunkSize, 2 * unfinished.size());
-            chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-            char* chunk = chunks_.back().get();
-            std::memcpy(chunk, unfinished.data(), unfinished.size());
-            std::size_t filled = unfinished.size();
-            bool ended = false;
-            while (filled < size) {
-                const ssize_t got = read(fd_, chunk + filled, size - filled);
-                if (got <= 0) {
-                    ended = true;
-                    break;
-                }
-                filled += static_cast<std::size_t>(got);
-            }
-            unfinished = forEachWholeLine({chunk, filled}, each);
-            if (ended) {
-                if (!unfinished.empty())
-                    each(unfinished);
+            if (unfinished == buffer.size())
+                buffer.resize(2 * buffer.size()); // a line longer than the buffer
+            const ssize_t got = read(fd_, buffer.data() + unfinished, buffer.size() - unfinished);
+            if (got <= 0) {
+                if (unfinished > 0)
+                    each(std::string_view(buffer.data(), unfinished));
                 return;
             }
+            const std::string_view rest =
+                forEachWholeLine({buffer.data(), unfinished + static_cast<std::size_t>(got)}, each);
+            std::memmove(buffer.data(), rest.data(), rest.size());
+            unfinished = rest.size();
         }
+    }
+
+    std::string_view keep(std::string_view line) {
+        if (mapped_)
+            return line;
+        constexpr std::size_t blockSize = std::size_t{1} << 20;
+        if (line.size() > room_) {
+            const std::size_t size = std::max(blockSize, line.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            free_ = blocks_.back().get();
+            room_ = size;
+        }
+        char* kept = free_;
+        std::memcpy(kept, line.data(), line.size());
+        free_ += line.size();
+        room_ -= line.size();
+        return {kept, line.size()};
     }
 
 private:
     int fd_;
     void* mapped_ = nullptr;
     std::size_t size_ = 0;
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    std::size_t room_ = 0;
 };
 
 struct Hit {
@@ -172,11 +183,11 @@ int main(int argc, char** argv) {
     ScoringBuffer buffer = matcher.makeBuffer();
 
     // Lines are scored as they are found: keeping a list of every line would cost more than the scoring of
-    // a selective query. A line's text stays in the input, so a hit keeps only where it is.
+    // a selective query. Only a hit's line is kept.
     std::vector<Hit> hits;
     source.forEachLine([&](std::string_view line) {
         if (const std::optional<ScoredMatch> match = matcher.score(line, query, buffer))
-            hits.push_back({match->score, line});
+            hits.push_back({match->score, source.keep(line)});
     });
     sortBestFirst(hits);
 
