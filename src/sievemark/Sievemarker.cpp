@@ -292,6 +292,11 @@ std::optional<SubsequenceBound> boundBySubsequences(ByteSpan bytes,
     if (backward.length < needed)
         return std::nullopt;
     bound.to = std::clamp<std::int64_t>(n - backward.reachedAt + q + k, bound.from, n);
+    // Every part within budget lies between the two, so together they must hold q - k bytes in order.
+    const ByteSpan between =
+        bytes.subspan(static_cast<std::size_t>(bound.from), static_cast<std::size_t>(bound.to - bound.from));
+    if (commonSubsequence(between, masks, queryLength, needed).length < needed)
+        return std::nullopt;
     return bound;
 }
 
