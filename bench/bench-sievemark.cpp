@@ -6,10 +6,12 @@
 
 #include "sievemark/Prefilters.h"
 #include "sievemark/Sievemarker.h"
+#include "sievemark/Subsequences.h"
 #include "sievemark/Trigrams.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -55,24 +57,32 @@ const std::vector<std::string>& corpus() {
     return lines;
 }
 
-// Whether the cheap tests that run before any dynamic programming turn the candidate away.
+// Whether the cheap tests that run before any dynamic programming turn the candidate away: the character
+// mask, the common subsequence with the query (for the default weights and floor) and the trigrams.
 bool rejectedByPrefilters(const std::string& candidate, const FuzzyQuery& query) {
     const ByteSpan raw = utf8Bytes(candidate);
     const auto q = static_cast<std::int64_t>(query.lowercased().size());
     const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(raw);
     const std::uint64_t missing = query.charBitmask() & ~check.mask;
+    std::vector<std::uint8_t> folded(raw.size());
+    folded.resize(lowercaseUTF8(raw, folded, {}, check.isASCII));
+    const bool unbounded = q > 64 || folded == query.lowercased(); // no bound for these
     if (std::holds_alternative<SmithWatermanConfig>(query.config().algorithm))
-        return q > 0 && (raw.empty() || missing != 0);
+        return q > 0 && (raw.empty() || missing != 0 ||
+                         (!unbounded && !holdsPiecesInOrder(folded, query.patternMasks(), query.pieceStarts(),
+                                                            query.pieceEnds())));
     if (q <= 1)
         return false;
     if (raw.empty() || static_cast<std::int64_t>(raw.size()) < query.minCandidateLength())
         return true;
     if (std::popcount(missing) > query.bitmaskTolerance())
         return true;
+    const std::int64_t needed = q - std::max<std::int64_t>(query.effectiveMaxEditDistance(), 0);
+    if (!unbounded &&
+        commonSubsequence(folded, query.patternMasks(), query.lowercased().size(), needed).length < needed)
+        return true;
     if (q < 4)
         return false;
-    std::vector<std::uint8_t> folded(raw.size());
-    folded.resize(lowercaseUTF8(raw, folded, {}, check.isASCII));
     const auto trigrams = static_cast<std::int64_t>(query.trigrams().size());
     const std::int64_t allowed = 3 * query.effectiveMaxEditDistance();
     return allowed < trigrams && countSharedTrigrams(folded, query.trigrams()) < trigrams - allowed;

@@ -45,13 +45,13 @@ struct BitParallelColumn {
     std::uint64_t minusVertical = 0;
     std::uint64_t diagonalZero = 0;
     std::uint64_t previousMatches = 0;
-    std::uint64_t lastBit;
+    unsigned lastRow; // bit of the whole query's row
     // Whether the distance of the empty query grows by one per candidate byte (prefix) or stays 0
     // (substring: a match may start anywhere).
     std::uint64_t topCarry;
 
     BitParallelColumn(std::size_t q, bool anchored)
-        : lastBit(std::uint64_t{1} << (q - 1))
+        : lastRow(static_cast<unsigned>(q - 1))
         , topCarry(anchored ? 1 : 0) {}
 
     std::int64_t step(std::uint64_t matches) {
@@ -59,14 +59,15 @@ struct BitParallelColumn {
         const std::uint64_t transposed = ((~diagonalZero & matches) << 1) & previousMatches;
         diagonalZero =
             (((matches & plusVertical) + plusVertical) ^ plusVertical) | matches | minusVertical | transposed;
-        std::uint64_t plusHorizontal = minusVertical | ~(diagonalZero | plusVertical);
-        std::uint64_t minusHorizontal = diagonalZero & plusVertical;
-        const std::int64_t delta =
-            ((plusHorizontal & lastBit) != 0 ? 1 : 0) - ((minusHorizontal & lastBit) != 0 ? 1 : 0);
-        plusHorizontal = (plusHorizontal << 1) | topCarry;
-        minusHorizontal <<= 1;
-        plusVertical = minusHorizontal | ~(diagonalZero | plusHorizontal);
-        minusVertical = plusHorizontal & diagonalZero;
+        const std::uint64_t plusHorizontal = minusVertical | ~(diagonalZero | plusVertical);
+        const std::uint64_t minusHorizontal = diagonalZero & plusVertical;
+        // Shifts rather than tests: the delta stays off the chain that carries the column.
+        const auto delta = static_cast<std::int64_t>((plusHorizontal >> lastRow) & 1U) -
+                           static_cast<std::int64_t>((minusHorizontal >> lastRow) & 1U);
+        const std::uint64_t shiftedPlus = (plusHorizontal << 1) | topCarry;
+        const std::uint64_t shiftedMinus = minusHorizontal << 1;
+        plusVertical = shiftedMinus | ~(diagonalZero | shiftedPlus);
+        minusVertical = shiftedPlus & diagonalZero;
         previousMatches = matches;
         return delta;
     }
@@ -179,7 +180,7 @@ std::optional<std::int64_t> substringEditDistanceBitParallel(ByteSpan query, Byt
         for (std::int64_t t = 0; t < half; ++t) {
             firstDistance += first.step(masks[candidate[static_cast<std::size_t>(t)]]);
             secondDistance += second.step(masks[candidate[static_cast<std::size_t>(secondStart + t)]]);
-            best = std::min({best, firstDistance, secondDistance});
+            best = std::min(best, std::min(firstDistance, secondDistance));
         }
     } else {
         BitParallelColumn column(query.size(), false);

@@ -1,6 +1,7 @@
 #include "sievemark/FuzzyQuery.h"
 
 #include "sievemark/SaturatingArithmetic.h"
+#include "sievemark/TextFolding.h"
 
 #include <algorithm>
 
@@ -50,6 +51,7 @@ FuzzyQuery::FuzzyQuery(std::string original, std::vector<std::uint8_t> lowercase
         minCandidateLength_ = saturatingAdd(n, -std::max(effectiveMaxEditDistance_, -INT64_MAX));
         bitmaskTolerance_ = n > 3 ? effectiveMaxEditDistance_ : 0;
     } else if (const auto* sw = std::get_if<SmithWatermanConfig>(&config_.algorithm)) {
+        smithWatermanWeights_.emplace(*sw);
         if (containsSpaces_ && sw->splitSpaces)
             atoms_ = spaceSeparatedAtoms(lowercased_);
         if (n > 0) {
@@ -66,6 +68,27 @@ FuzzyQuery::FuzzyQuery(std::string original, std::vector<std::uint8_t> lowercase
     std::sort(sortedTrigrams_.begin(), sortedTrigrams_.end());
     for (const std::uint32_t key : sortedTrigrams_)
         trigramFilter_.insert(key);
+    if (lowercased_.size() <= 64) {
+        for (std::size_t i = 0; i < lowercased_.size(); ++i) {
+            patternMasks_[lowercased_[i]] |= std::uint64_t{1} << i;
+            reversedPatternMasks_[lowercased_[lowercased_.size() - 1 - i]] |= std::uint64_t{1} << i;
+        }
+        if (atoms_.size() >= 2) {
+            for (const QueryAtom& atom : atoms_) {
+                pieceStarts_ |= std::uint64_t{1} << atom.start;
+                pieceEnds_ |= std::uint64_t{1} << (atom.start + atom.length - 1);
+            }
+        } else if (!lowercased_.empty()) {
+            pieceStarts_ = 1;
+            pieceEnds_ = std::uint64_t{1} << (lowercased_.size() - 1);
+        }
+        for (std::size_t byte = 0; byte < 0x80; ++byte) {
+            const auto raw = static_cast<std::uint8_t>(byte);
+            const std::uint8_t folded = confusableASCIIToCanonical(lowercaseASCII(raw));
+            asciiPatternMasks_[byte] = patternMasks_[folded];
+            asciiReversedPatternMasks_[byte] = reversedPatternMasks_[folded];
+        }
+    }
 }
 
 bool operator==(const FuzzyQuery& a, const FuzzyQuery& b) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "sievemark/MatchConfig.h"
+#include "sievemark/SmithWatermanWeights.h"
 #include "sievemark/Trigrams.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,23 @@ public:
     const std::vector<std::uint32_t>& sortedTrigrams() const { return sortedTrigrams_; }
     const TrigramFilter& trigramFilter() const { return trigramFilter_; }
 
+    // For queries of 1 to 64 bytes (else all zero): bit i of patternMasks()[b] is set when query byte i is
+    // b, and of asciiPatternMasks()[b] when it is the folded form of the ASCII byte b, so that an ASCII
+    // candidate can be compared before it is folded; the reversed masks count i from the query's end.
+    const std::array<std::uint64_t, 256>& patternMasks() const { return patternMasks_; }
+    const std::array<std::uint64_t, 256>& asciiPatternMasks() const { return asciiPatternMasks_; }
+    const std::array<std::uint64_t, 256>& reversedPatternMasks() const { return reversedPatternMasks_; }
+    const std::array<std::uint64_t, 256>& asciiReversedPatternMasks() const {
+        return asciiReversedPatternMasks_;
+    }
+    // The Smith-Waterman configuration's weights (absent for edit distance).
+    const std::optional<SmithWatermanWeights>& smithWatermanWeights() const { return smithWatermanWeights_; }
+
+    // Bits of the first and last byte of each piece the query is aligned in: its atoms when there are two or
+    // more, else the whole query (queries of 1 to 64 bytes).
+    std::uint64_t pieceStarts() const { return pieceStarts_; }
+    std::uint64_t pieceEnds() const { return pieceEnds_; }
+
     friend bool operator==(const FuzzyQuery& a, const FuzzyQuery& b);
 
 private:
@@ -59,6 +79,13 @@ private:
     std::vector<QueryAtom> atoms_;
     std::vector<std::uint32_t> sortedTrigrams_;
     TrigramFilter trigramFilter_;
+    std::array<std::uint64_t, 256> patternMasks_{};
+    std::array<std::uint64_t, 256> asciiPatternMasks_{};
+    std::array<std::uint64_t, 256> reversedPatternMasks_{};
+    std::array<std::uint64_t, 256> asciiReversedPatternMasks_{};
+    std::optional<SmithWatermanWeights> smithWatermanWeights_;
+    std::uint64_t pieceStarts_ = 0;
+    std::uint64_t pieceEnds_ = 0;
 };
 
 } // namespace sievemark

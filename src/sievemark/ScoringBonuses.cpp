@@ -137,28 +137,22 @@ std::int64_t findMatchPositions(ByteSpan query, ByteSpan candidate, std::uint64_
     return static_cast<std::int64_t>(q);
 }
 
-AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
-                                 std::vector<std::int64_t>& positions, AlignmentState& state,
-                                 const EditDistanceConfig& config) {
+namespace {
+
+// Where the best path through the alignment ends, and whether it ends on a matched byte or in a gap.
+struct AlignmentEnd {
+    double best = negativeInfinity;
+    std::size_t end = 0;
+    bool fromM = true;
+};
+
+// Fills the traceback (cleared by the caller) column by column with rolling rows of the two score matrices.
+// Tests every value for finiteness, so any parameters, however large or odd, give the defined answer.
+AlignmentEnd fillAlignmentChecked(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
+                                  AlignmentState& state, const EditDistanceConfig& config) {
     const std::size_t q = query.size();
     const std::size_t m = candidate.size();
-    if (q == 0 || m == 0)
-        return {};
-    if (static_cast<std::int64_t>(m) > AlignmentState::tracebackCandidateLimit) {
-        const std::int64_t count = findMatchPositions(query, candidate, boundaryMask, positions);
-        if (count == 0)
-            return {};
-        return {count, calculateBonuses(positions, count, candidate, boundaryMask, config)};
-    }
-    if (positions.size() < q)
-        positions.assign(q, 0);
-    state.ensureCapacity(static_cast<std::int64_t>(q), static_cast<std::int64_t>(m));
-    const std::size_t cells = q * m;
     std::uint8_t* traceback = state.traceback.data();
-    std::memset(traceback, 0, cells);
-    // Rolling rows of the two score matrices: previous and current candidate position.
-    if (state.scoreRows.size() < 4 * q)
-        state.scoreRows.assign(4 * q, 0.0);
     double* prevM = state.scoreRows.data();
     double* prevG = prevM + q;
     double* curM = prevG + q;
@@ -166,9 +160,7 @@ AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64
     std::fill(prevM, prevM + 2 * q, negativeInfinity);
 
     const GapCost gap(config.gapPenalty);
-    double best = negativeInfinity;
-    std::size_t end = 0;
-    bool fromM = true;
+    AlignmentEnd result;
     for (std::size_t j = 0; j < m; ++j) {
         const double bonus = wordBonus(static_cast<std::int64_t>(j), candidate, boundaryMask, config);
         for (std::size_t i = 0; i < q; ++i) {
@@ -204,25 +196,150 @@ AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64
             curM[i] = mScore;
             curG[i] = g;
             if (i == q - 1) {
-                if (mScore > best) {
-                    best = mScore;
-                    end = j;
-                    fromM = true;
-                }
-                if (g > best) {
-                    best = g;
-                    end = j;
-                    fromM = false;
-                }
+                if (mScore > result.best)
+                    result = {mScore, j, true};
+                if (g > result.best)
+                    result = {g, j, false};
             }
         }
         std::swap(prevM, curM);
         std::swap(prevG, curG);
     }
-    if (!std::isfinite(best))
+    return result;
+}
+
+// The same fill for parameters of at most alignmentSafeMagnitude: no sum of them over a traceback's columns
+// comes near overflowing, so a cell no path reaches is -inf and stays so under IEEE arithmetic without
+// being tested, and finite cells see the same operations in the same order. Each column fills only the rows
+// a path to the end can use: row i once query bytes 0..i have occurred (before that it is -inf), and only
+// while bytes i + 1.. can still follow. Every cell such a row reads, and every cell the traceback reads, is
+// one of those.
+AlignmentEnd fillAlignmentFinite(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
+                                 AlignmentState& state, const EditDistanceConfig& config) {
+    const std::size_t q = query.size();
+    const std::size_t m = candidate.size();
+    AlignmentEnd result;
+    // latest[i]: the last position of query byte i that leaves room for bytes i + 1.. after it.
+    std::size_t* latest = state.latestPositions.data();
+    std::size_t at = m;
+    for (std::size_t i = q; i-- > 0;) {
+        while (at > 0 && candidate[at - 1] != query[i])
+            --at;
+        if (at == 0)
+            return result; // not a subsequence: no path
+        latest[i] = --at;
+    }
+    std::uint8_t* traceback = state.traceback.data();
+    double* prevM = state.scoreRows.data();
+    double* prevG = prevM + q;
+    double* curM = prevG + q;
+    double* curG = curM + q;
+    std::fill(prevM, prevM + 4 * q, negativeInfinity);
+
+    const GapCost gap(config.gapPenalty);
+    const double consecutive = config.consecutiveBonus;
+    std::uint64_t inQuery[4] = {0, 0, 0, 0};
+    for (const std::uint8_t byte : query)
+        inQuery[byte >> 6] |= std::uint64_t{1} << (byte & 63U);
+    // Columns before the first byte of the query reach nothing. With gap penalties of at least 0, a gap
+    // never scores above the cell it leaves, so nothing after the last usable byte of the query's end can
+    // beat the best.
+    const auto first = static_cast<std::size_t>(
+        static_cast<const std::uint8_t*>(std::memchr(candidate.data(), query[0], m)) - candidate.data());
+    const std::size_t end = gap.open >= 0 && gap.extend >= 0 ? latest[q - 1] + 1 : m;
+    std::size_t occurred = 0; // query bytes found in order so far
+    std::size_t low = 0;      // the first row still useful
+    for (std::size_t j = first; j < end; ++j) {
+        const std::uint8_t byte = candidate[j];
+        if (occurred < q && byte == query[occurred])
+            ++occurred;
+        while (low + 1 < q && latest[low + 1] <= j)
+            ++low;
+        const std::size_t high = occurred; // one past the last row that can be finite
+        for (std::size_t i = low; i < high; ++i)
+            curG[i] =
+                prevM[i] - gap.open <= prevG[i] - gap.extend ? prevG[i] - gap.extend : prevM[i] - gap.open;
+        if (((inQuery[byte >> 6] >> (byte & 63U)) & 1U) == 0) {
+            std::fill(curM + low, curM + high, negativeInfinity);
+        } else {
+            const double bonus = wordBonus(static_cast<std::int64_t>(j), candidate, boundaryMask, config);
+            std::uint8_t* codes = traceback + j * q;
+            for (std::size_t i = low; i < high; ++i) {
+                double mScore = negativeInfinity;
+                if (byte == query[i]) {
+                    std::uint8_t code = 2;
+                    if (i == 0) {
+                        mScore = bonus;
+                    } else {
+                        const double diagonal = prevM[i - 1] + consecutive + bonus;
+                        const double acrossGap = prevG[i - 1] + bonus;
+                        if (acrossGap > diagonal) {
+                            mScore = acrossGap;
+                        } else {
+                            mScore = diagonal;
+                            code = diagonal > negativeInfinity ? 1 : 0;
+                        }
+                    }
+                    codes[i] = code;
+                }
+                curM[i] = mScore;
+            }
+        }
+        if (curM[q - 1] > result.best)
+            result = {curM[q - 1], j, true};
+        if (curG[q - 1] > result.best)
+            result = {curG[q - 1], j, false};
+        std::swap(prevM, curM);
+        std::swap(prevG, curG);
+    }
+    return result;
+}
+
+bool withinSafeMagnitude(double value) {
+    return std::abs(value) <= alignmentSafeMagnitude; // false for NaN
+}
+
+} // namespace
+
+AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
+                                 std::vector<std::int64_t>& positions, AlignmentState& state,
+                                 const EditDistanceConfig& config) {
+    const GapCost gap(config.gapPenalty);
+    const bool finite = withinSafeMagnitude(gap.open) && withinSafeMagnitude(gap.extend) &&
+                        withinSafeMagnitude(config.consecutiveBonus) &&
+                        withinSafeMagnitude(config.wordBoundaryBonus);
+    return optimalAlignment(query, candidate, boundaryMask, positions, state, config, !finite);
+}
+
+AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
+                                 std::vector<std::int64_t>& positions, AlignmentState& state,
+                                 const EditDistanceConfig& config, bool checked) {
+    const std::size_t q = query.size();
+    const std::size_t m = candidate.size();
+    if (q == 0 || m == 0)
         return {};
+    if (static_cast<std::int64_t>(m) > AlignmentState::tracebackCandidateLimit) {
+        const std::int64_t count = findMatchPositions(query, candidate, boundaryMask, positions);
+        if (count == 0)
+            return {};
+        return {count, calculateBonuses(positions, count, candidate, boundaryMask, config)};
+    }
+    if (positions.size() < q)
+        positions.assign(q, 0);
+    state.ensureCapacity(static_cast<std::int64_t>(q), static_cast<std::int64_t>(m));
+    std::uint8_t* traceback = state.traceback.data();
+    std::memset(traceback, 0, q * m);
+    if (state.scoreRows.size() < 4 * q)
+        state.scoreRows.assign(4 * q, 0.0);
+    if (state.latestPositions.size() < q)
+        state.latestPositions.assign(q, 0);
+    const AlignmentEnd found = checked ? fillAlignmentChecked(query, candidate, boundaryMask, state, config)
+                                       : fillAlignmentFinite(query, candidate, boundaryMask, state, config);
+    if (!std::isfinite(found.best))
+        return {};
+    std::size_t end = found.end;
     auto cell = [&](std::size_t j, std::size_t i) { return traceback[j * q + i]; };
-    if (!fromM) {
+    if (!found.fromM) {
         // The gap was still open at the end: the match ended at the last position where the query's last
         // byte was matched.
         std::size_t j = end + 1;
@@ -246,7 +363,7 @@ AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64
             return {};
         positions[i - 1] = static_cast<std::int64_t>(earlier - 1);
     }
-    return {static_cast<std::int64_t>(q), best + firstMatchTerm(positions[0], config)};
+    return {static_cast<std::int64_t>(q), found.best + firstMatchTerm(positions[0], config)};
 }
 
 std::int64_t findContiguousSubstring(ByteSpan query, ByteSpan candidate, std::uint64_t /*boundaryMask*/) {

@@ -36,6 +36,16 @@ AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64
                                  std::vector<std::int64_t>& positions, AlignmentState& state,
                                  const EditDistanceConfig& config);
 
+// Gap penalties and bonuses up to this size (the usual ones are below 1) take the quicker fill, which
+// leaves the finiteness of each cell to IEEE arithmetic.
+inline constexpr double alignmentSafeMagnitude = 1e12;
+
+// The same with the fill chosen: `checked` tests every cell for finiteness, which any parameters need; the
+// quicker fill gives the same answer for parameters within alignmentSafeMagnitude.
+AlignmentResult optimalAlignment(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask,
+                                 std::vector<std::int64_t>& positions, AlignmentState& state,
+                                 const EditDistanceConfig& config, bool checked);
+
 // The first occurrence of the query that is a whole word, else the first occurrence, else -1.
 std::int64_t findContiguousSubstring(ByteSpan query, ByteSpan candidate, std::uint64_t boundaryMask);
 

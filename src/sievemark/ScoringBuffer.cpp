@@ -121,14 +121,6 @@ void ScoringBuffer::ensureCapacity(std::int64_t queryLength, std::int64_t candid
     alignmentState.ensureCapacity(queryLength, candidateLength);
 }
 
-void ScoringBuffer::recordUsage(std::int64_t queryLength, std::int64_t candidateLength) {
-    highWaterCandidateLength = std::max(highWaterCandidateLength, candidateLength);
-    highWaterQueryLength = std::max(highWaterQueryLength, queryLength);
-    ++callsSinceLastCheck;
-    if (callsSinceLastCheck >= shrinkCheckInterval)
-        shrinkIfNeeded();
-}
-
 void ScoringBuffer::shrinkIfNeeded() {
     const std::int64_t c = highWaterCandidateLength;
     const std::int64_t q = highWaterQueryLength;

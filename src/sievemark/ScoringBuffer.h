@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -61,13 +62,14 @@ struct EditDistanceState {
 };
 
 // Traceback of the optimal alignment: cell (j, i) at index j x tracebackWidth + i; 0 = no match ends here,
-// 1 = reached from the diagonal, 2 = first query byte or reached across a gap. `scoreRows` is scratch for
-// the alignment's rolling score rows.
+// 1 = reached from the diagonal, 2 = first query byte or reached across a gap. `scoreRows` and
+// `latestPositions` are scratch for the alignment's rolling score rows and the rows each column needs.
 struct AlignmentState {
     std::vector<std::uint8_t> traceback;
     std::int64_t tracebackWidth = 0;
     std::int64_t maxTracebackCandidateLen = 0;
     std::vector<double> scoreRows;
+    std::vector<std::size_t> latestPositions;
 
     // Candidates longer than this get greedy positions instead of a traceback.
     static constexpr std::int64_t tracebackCandidateLimit = 512;
@@ -112,8 +114,15 @@ struct ScoringBuffer {
     // Grows the edit-distance members for one query length and one candidate length.
     void ensureCapacity(std::int64_t queryLength, std::int64_t candidateLength);
 
-    // Records one scoring call; every shrinkCheckInterval calls runs shrinkIfNeeded().
-    void recordUsage(std::int64_t queryLength, std::int64_t candidateLength);
+    // Records one scoring call; every shrinkCheckInterval calls runs shrinkIfNeeded(). Inline: it runs for
+    // every candidate.
+    void recordUsage(std::int64_t queryLength, std::int64_t candidateLength) {
+        highWaterCandidateLength = std::max(highWaterCandidateLength, candidateLength);
+        highWaterQueryLength = std::max(highWaterQueryLength, queryLength);
+        ++callsSinceLastCheck;
+        if (callsSinceLastCheck >= shrinkCheckInterval)
+            shrinkIfNeeded();
+    }
 
     // Replaces each list that exceeds four times the window's high-water mark by one of twice that.
     void shrinkIfNeeded();

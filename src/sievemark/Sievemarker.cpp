@@ -1,14 +1,15 @@
 #include "sievemark/Sievemarker.h"
 
+#include "sievemark/BitCount.h"
 #include "sievemark/EditDistance.h"
 #include "sievemark/Prefilters.h"
 #include "sievemark/ScoringBonuses.h"
 #include "sievemark/SmithWaterman.h"
+#include "sievemark/Subsequences.h"
 #include "sievemark/Trigrams.h"
 #include "sievemark/WordBoundary.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace sievemark {
@@ -47,6 +48,8 @@ bool sharesTrigrams(ByteSpan candidate, const FuzzyQuery& query, std::int64_t ne
 struct Scratch {
     ByteSpan query;
     ByteSpan candidate; // folded
+    ByteSpan original;  // as given: word starts are decided on it
+    bool isASCII;
     const EditDistanceConfig& config;
     double minScore;
     EditDistanceState& rows;
@@ -54,6 +57,35 @@ struct Scratch {
     AlignmentState& alignment;
     std::vector<std::uint8_t>& wordInitials;
 };
+
+// Word starts are needed only for bonuses and acronyms, which most candidates never reach.
+std::uint64_t boundaryMask(Sievemarker::ScoringState& state, const Scratch& scratch) {
+    if (!state.boundaryMaskKnown) {
+        state.boundaryMask = computeBoundaryMaskCompressed(scratch.original, scratch.isASCII);
+        state.boundaryMaskKnown = true;
+    }
+    return state.boundaryMask;
+}
+
+// Whether the query bytes occur in the folded candidate in order; both the subsequence and the acronym stage
+// need it.
+bool isSubsequence(Sievemarker::ScoringState& state, const Scratch& scratch) {
+    if (!state.isSubsequence) {
+        const std::uint8_t* at = scratch.candidate.data();
+        const std::uint8_t* const end = at + scratch.candidate.size();
+        bool found = true;
+        for (const std::uint8_t wanted : scratch.query) {
+            const void* hit = std::memchr(at, wanted, static_cast<std::size_t>(end - at));
+            if (!hit) {
+                found = false;
+                break;
+            }
+            at = static_cast<const std::uint8_t*>(hit) + 1;
+        }
+        state.isSubsequence = found;
+    }
+    return *state.isSubsequence;
+}
 
 struct AlignmentBonus {
     std::int64_t count = 0;
@@ -63,17 +95,21 @@ struct AlignmentBonus {
 AlignmentBonus computeAlignmentIfNeeded(Sievemarker::ScoringState& state, Scratch& scratch) {
     if (state.cachedPositionCount >= 0)
         return {state.cachedPositionCount, state.cachedBonus};
+    // Both ways of placing the query find it exactly when it is a subsequence: a fuzzy match that is not
+    // one (a typo) gets no positions, and the table need not be filled to learn that.
     AlignmentBonus result;
-    if (scratch.query.size() <= 4) {
-        result.count =
-            findMatchPositions(scratch.query, scratch.candidate, state.boundaryMask, scratch.positions);
+    if (!isSubsequence(state, scratch)) {
+        result = {0, 0.0};
+    } else if (scratch.query.size() <= 4) {
+        const std::uint64_t mask = boundaryMask(state, scratch);
+        result.count = findMatchPositions(scratch.query, scratch.candidate, mask, scratch.positions);
         if (result.count >= 1)
-            result.bonus = calculateBonuses(scratch.positions, result.count, scratch.candidate,
-                                            state.boundaryMask, scratch.config);
+            result.bonus =
+                calculateBonuses(scratch.positions, result.count, scratch.candidate, mask, scratch.config);
     } else {
         const AlignmentResult aligned =
-            optimalAlignment(scratch.query, scratch.candidate, state.boundaryMask, scratch.positions,
-                             scratch.alignment, scratch.config);
+            optimalAlignment(scratch.query, scratch.candidate, boundaryMask(state, scratch),
+                             scratch.positions, scratch.alignment, scratch.config);
         result = {aligned.positionCount, aligned.bonus};
     }
     state.cachedPositionCount = result.count;
@@ -128,25 +164,16 @@ std::optional<std::int64_t> scorePrefix(Sievemarker::ScoringState& state, Scratc
     return d;
 }
 
-void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch) {
+// `start` is the query's exact occurrence or -1, `distance` the least distance to a part of the candidate.
+void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch, std::int64_t start,
+                    std::int64_t distance) {
     const auto q = countOf(scratch.query.size());
     const auto n = countOf(scratch.candidate.size());
-    const std::int64_t start = findContiguousSubstring(scratch.query, scratch.candidate, state.boundaryMask);
     std::int64_t f = 0;
     if (start < 0) {
         if (state.bestScore >= 0.7)
             return;
-        // Without an exact occurrence the distance is at least 1, which a short query only accepts at full
-        // length: no need to compute it otherwise.
-        if (q < 4 && n != q)
-            return;
-        const std::optional<std::int64_t> distance = substringEditDistance(
-            scratch.query, scratch.candidate, scratch.rows, state.effectiveMaxEditDistance);
-        if (!distance)
-            return;
-        f = *distance;
-        if (q < 4 && f > 0 && n != q)
-            return;
+        f = distance;
     }
     double s = normalizedScore(f, q, MatchKind::substring, scratch.config);
     if (state.needsAlignment) {
@@ -156,8 +183,8 @@ void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch) {
             for (std::int64_t t = 0; t < q; ++t)
                 scratch.positions[static_cast<std::size_t>(t)] = start + t;
             state.cachedPositionCount = q;
-            state.cachedBonus =
-                calculateBonuses(scratch.positions, q, scratch.candidate, state.boundaryMask, scratch.config);
+            state.cachedBonus = calculateBonuses(scratch.positions, q, scratch.candidate,
+                                                 boundaryMask(state, scratch), scratch.config);
             s = withBonus(s, 0, state, scratch);
         } else {
             s = withBonus(s, f, state, scratch);
@@ -186,14 +213,8 @@ bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
     if (state.cachedPositionCount < 0) {
         if (n == 0)
             return false;
-        const std::uint8_t* at = scratch.candidate.data();
-        const std::uint8_t* const end = at + scratch.candidate.size();
-        for (const std::uint8_t wanted : scratch.query) {
-            const void* hit = std::memchr(at, wanted, static_cast<std::size_t>(end - at));
-            if (!hit)
-                return true;
-            at = static_cast<const std::uint8_t*>(hit) + 1;
-        }
+        if (!isSubsequence(state, scratch))
+            return true;
     }
     const AlignmentBonus aligned = computeAlignmentIfNeeded(state, scratch);
     if (aligned.count != q || q < 1)
@@ -214,13 +235,14 @@ bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
 
 void scoreAcronym(Sievemarker::ScoringState& state, Scratch& scratch) {
     const auto q = countOf(scratch.query.size());
-    if (scratch.candidate.empty())
+    // The initials are candidate bytes in order, so they hold the query only when the candidate does.
+    if (scratch.candidate.empty() || !isSubsequence(state, scratch))
         return;
-    const std::int64_t words = countWordStarts(scratch.candidate, state.boundaryMask);
+    const std::uint64_t mask = boundaryMask(state, scratch);
+    const std::int64_t words = countWordStarts(scratch.candidate, mask);
     if (words < 3 || words < q)
         return;
-    const std::int64_t initials =
-        collectWordInitials(scratch.candidate, state.boundaryMask, scratch.wordInitials);
+    const std::int64_t initials = collectWordInitials(scratch.candidate, mask, scratch.wordInitials);
     std::int64_t matched = 0;
     for (std::int64_t i = 0; i < initials && matched < q; ++i)
         if (scratch.wordInitials[static_cast<std::size_t>(i)] ==
@@ -233,6 +255,165 @@ void scoreAcronym(Sievemarker::ScoringState& state, Scratch& scratch) {
     s = std::min(s, 1.0);
     if (s > state.bestScore && s >= scratch.minScore)
         store(state, s, MatchKind::acronym);
+}
+
+// What the common subsequences with the query tell about a candidate's bytes (folded, or ASCII ones read
+// through the masks that fold them): whether the query is a subsequence, and the part [from, to) that holds
+// every part within k edits of the query.
+struct SubsequenceBound {
+    bool isSubsequence = false;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+};
+
+// Absent when no stage could accept the candidate: its common subsequence with the query is too short for
+// the query to be within k edits of any part of it or to be a subsequence of it. A part within budget
+// shares q - k bytes with the query in order and is at most q + k bytes long, so it ends where the common
+// subsequence read from the start has grown to q - k and starts where the one read from the end has.
+std::optional<SubsequenceBound> boundBySubsequences(ByteSpan bytes,
+                                                    const std::array<std::uint64_t, 256>& masks,
+                                                    const std::array<std::uint64_t, 256>& reversedMasks,
+                                                    std::size_t queryLength, std::int64_t k) {
+    const auto q = countOf(queryLength);
+    const auto n = countOf(bytes.size());
+    const std::int64_t needed = q - std::max<std::int64_t>(k, 0);
+    const CommonSubsequence forward = commonSubsequence(bytes, masks, queryLength, needed);
+    if (forward.length < needed)
+        return std::nullopt;
+    SubsequenceBound bound{forward.length == q, 0, n};
+    if (k < 0)
+        return bound; // no part is within the budget, wherever the search looks
+    bound.from = std::clamp<std::int64_t>(forward.reachedAt - q - k, 0, n);
+    // A subsequence is never turned away, and mostly occurs whole, which needs no search: the end stays open.
+    if (bound.isSubsequence)
+        return bound;
+    const CommonSubsequence backward = commonSubsequenceFromEnd(
+        bytes.subspan(static_cast<std::size_t>(bound.from)), reversedMasks, queryLength, needed);
+    if (backward.length < needed)
+        return std::nullopt;
+    bound.to = std::clamp<std::int64_t>(n - backward.reachedAt + q + k, bound.from, n);
+    // Every part within budget lies between the two, so together they must hold q - k bytes in order.
+    const ByteSpan between =
+        bytes.subspan(static_cast<std::size_t>(bound.from), static_cast<std::size_t>(bound.to - bound.from));
+    if (commonSubsequence(between, masks, queryLength, needed).length < needed)
+        return std::nullopt;
+    return bound;
+}
+
+// The stages from folding on, for a candidate that passed the character mask, and the subsequence bound
+// when it is given (`boundable` when the bound applies at all).
+std::optional<ScoredMatch>
+scoreFolded(ByteSpan candidate, bool isASCII, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
+            std::optional<SubsequenceBound> bound, bool boundable, CandidateStorage& candidateStorage,
+            EditDistanceState& editDistanceState, std::vector<std::int64_t>& matchPositions,
+            AlignmentState& alignmentState, std::vector<std::uint8_t>& wordInitials) {
+    const ByteSpan queryBytes = query.lowercasedBytes();
+    const auto q = countOf(queryBytes.size());
+    const auto c = countOf(candidate.size());
+    const std::int64_t k = query.effectiveMaxEditDistance();
+    const double minScore = query.config().minScore;
+    editDistanceState.ensureCapacity(q);
+    candidateStorage.ensureCapacity(c);
+    if (countOf(matchPositions.size()) < q)
+        matchPositions.assign(static_cast<std::size_t>(q), 0);
+    const std::size_t n = lowercaseUTF8(candidate, candidateStorage.bytes, {}, isASCII);
+    const ByteSpan folded(candidateStorage.bytes.data(), n);
+
+    if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+
+    if (boundable && !bound) {
+        bound = boundBySubsequences(folded, query.patternMasks(), query.reversedPatternMasks(),
+                                    queryBytes.size(), k);
+        if (!bound)
+            return std::nullopt;
+    }
+
+    if (q >= 4) {
+        const auto trigramCount = countOf(query.trigrams().size());
+        // Each edit breaks at most three windows.
+        const std::int64_t allowed =
+            3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+        if (allowed < trigramCount && !sharesTrigrams(folded, query, trigramCount - allowed))
+            return std::nullopt;
+    }
+
+    Sievemarker::ScoringState state;
+    state.effectiveMaxEditDistance = k;
+    if (bound)
+        state.isSubsequence = bound->isSubsequence;
+    state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
+                           edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
+    Scratch scratch{queryBytes,        folded,         candidate,      isASCII,     edConfig, minScore,
+                    editDistanceState, matchPositions, alignmentState, wordInitials};
+
+    // The substring distance is the least over every part of the candidate, prefixes included, and the
+    // budget is below the query length: without a part within budget the prefix stage finds nothing either.
+    // A short query accepts a distance above 0 only at full length, and has none then without an exact
+    // occurrence. Parts within budget lie inside the bound. (The mask takes no part in finding the
+    // occurrence.)
+    const std::int64_t start = findContiguousSubstring(queryBytes, folded, 0);
+    std::optional<std::int64_t> distance = 0;
+    if (start < 0 && (q >= 4 || countOf(n) == q)) {
+        const ByteSpan searched = bound ? folded.subspan(static_cast<std::size_t>(bound->from),
+                                                         static_cast<std::size_t>(bound->to - bound->from))
+                                        : folded;
+        distance = substringEditDistance(queryBytes, searched, editDistanceState, k);
+    } else if (start < 0) {
+        distance = std::nullopt;
+    }
+    if (distance) {
+        const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
+        if (!(prefixDistance && *prefixDistance == 0))
+            scoreSubstring(state, scratch, start, *distance);
+    }
+    bool foldedToSomething = true;
+    if (edConfig.isSubsequenceMatchingEnabled && state.bestScore < minScore)
+        foldedToSomething = scoreSubsequence(state, scratch);
+    if (foldedToSomething && q >= 2 && q < 9)
+        scoreAcronym(state, scratch);
+
+    if (state.bestScore >= minScore)
+        return ScoredMatch{std::min(state.bestScore, 1.0), state.bestKind};
+    return std::nullopt;
+}
+
+// The edit-distance stages for one candidate. With `bounded`, a candidate that shares too short a common
+// subsequence with the query for any stage to find it is turned away first, before an ASCII candidate is
+// even folded; the stages would find nothing in it. Most candidates are turned away here, so the stages
+// after folding are a function of their own that this one's callers do not pay for.
+std::optional<ScoredMatch>
+scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
+                  CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,
+                  std::vector<std::int64_t>& matchPositions, AlignmentState& alignmentState,
+                  std::vector<std::uint8_t>& wordInitials, bool bounded) {
+    const ByteSpan queryBytes = query.lowercasedBytes();
+    const auto q = countOf(queryBytes.size());
+    const auto c = countOf(candidate.size());
+    if (q == 0)
+        return ScoredMatch{1.0, MatchKind::exact};
+    if (c == 0 || c < query.minCandidateLength())
+        return std::nullopt;
+    const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(candidate);
+    const std::uint64_t missing = query.charBitmask() & ~check.mask;
+    const std::int64_t tolerance = query.bitmaskTolerance();
+    if (tolerance < 0 || (missing != 0 && bitCount(missing) > tolerance))
+        return std::nullopt;
+
+    // When the bound turns a candidate away no stage stores a score, and the initial best is the answer,
+    // which only a floor at or below it accepts.
+    const double minScore = query.config().minScore;
+    const bool boundable = bounded && q <= 64 && minScore > Sievemarker::ScoringState{}.bestScore;
+    std::optional<SubsequenceBound> bound;
+    if (boundable && check.isASCII) {
+        bound = boundBySubsequences(candidate, query.asciiPatternMasks(), query.asciiReversedPatternMasks(),
+                                    queryBytes.size(), query.effectiveMaxEditDistance());
+        if (!bound)
+            return std::nullopt;
+    }
+
+    return scoreFolded(candidate, check.isASCII, query, edConfig, bound, boundable, candidateStorage,
+                       editDistanceState, matchPositions, alignmentState, wordInitials);
 }
 
 } // namespace
@@ -268,13 +449,13 @@ std::optional<ScoredMatch> Sievemarker::scoreDispatch(ByteSpan utf8, const Fuzzy
                                                       ScoringBuffer& buffer) const {
     if (const auto* sw = std::get_if<SmithWatermanConfig>(&query.config().algorithm))
         return scoreSmithWatermanImpl(utf8, query, *sw, buffer.candidateStorage, buffer.smithWatermanState,
-                                      buffer.wordInitials);
+                                      buffer.wordInitials, true);
     const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
     if (query.lowercased().size() == 1)
         return scoreTinyQuery1(utf8, countOf(utf8.size()), query.lowercased()[0], ed,
                                query.config().minScore);
-    return scoreImpl(utf8, query, ed, buffer.candidateStorage, buffer.editDistanceState,
-                     buffer.matchPositions, buffer.alignmentState, buffer.wordInitials);
+    return scoreEditDistance(utf8, query, ed, buffer.candidateStorage, buffer.editDistanceState,
+                             buffer.matchPositions, buffer.alignmentState, buffer.wordInitials, true);
 }
 
 std::optional<ScoredMatch>
@@ -282,62 +463,8 @@ Sievemarker::scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDi
                        CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,
                        std::vector<std::int64_t>& matchPositions, AlignmentState& alignmentState,
                        std::vector<std::uint8_t>& wordInitials) {
-    const ByteSpan queryBytes = query.lowercasedBytes();
-    const auto q = countOf(queryBytes.size());
-    const auto c = countOf(candidate.size());
-    if (q == 0)
-        return ScoredMatch{1.0, MatchKind::exact};
-    if (c == 0 || c < query.minCandidateLength())
-        return std::nullopt;
-    const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(candidate);
-    // Most candidates hold every query character; the bit count (a library call on this target) is then
-    // not needed.
-    const std::uint64_t missing = query.charBitmask() & ~check.mask;
-    const std::int64_t tolerance = query.bitmaskTolerance();
-    if (tolerance < 0 || (missing != 0 && std::popcount(missing) > tolerance))
-        return std::nullopt;
-
-    editDistanceState.ensureCapacity(q);
-    candidateStorage.ensureCapacity(c);
-    if (countOf(matchPositions.size()) < q)
-        matchPositions.assign(static_cast<std::size_t>(q), 0);
-    const std::size_t n = lowercaseUTF8(candidate, candidateStorage.bytes, {}, check.isASCII);
-    const ByteSpan folded(candidateStorage.bytes.data(), n);
-
-    if (n == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), n) == 0)
-        return ScoredMatch{1.0, MatchKind::exact};
-
-    const std::int64_t k = query.effectiveMaxEditDistance();
-    if (q >= 4) {
-        const auto trigramCount = countOf(query.trigrams().size());
-        // Each edit breaks at most three windows.
-        const std::int64_t allowed =
-            3 * std::clamp<std::int64_t>(k, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
-        if (allowed < trigramCount && !sharesTrigrams(folded, query, trigramCount - allowed))
-            return std::nullopt;
-    }
-
-    ScoringState state;
-    state.boundaryMask = computeBoundaryMaskCompressed(candidate, check.isASCII);
-    state.effectiveMaxEditDistance = k;
-    state.needsAlignment = edConfig.wordBoundaryBonus > 0 || edConfig.consecutiveBonus > 0 ||
-                           edConfig.gapPenalty.kind != GapPenalty::Kind::none || edConfig.firstMatchBonus > 0;
-    const double minScore = query.config().minScore;
-    Scratch scratch{queryBytes,        folded,         edConfig,       minScore,
-                    editDistanceState, matchPositions, alignmentState, wordInitials};
-
-    const std::optional<std::int64_t> prefixDistance = scorePrefix(state, scratch);
-    if (!(prefixDistance && *prefixDistance == 0))
-        scoreSubstring(state, scratch);
-    bool foldedToSomething = true;
-    if (edConfig.isSubsequenceMatchingEnabled && state.bestScore < minScore)
-        foldedToSomething = scoreSubsequence(state, scratch);
-    if (foldedToSomething && q >= 2 && q < 9)
-        scoreAcronym(state, scratch);
-
-    if (state.bestScore >= minScore)
-        return ScoredMatch{std::min(state.bestScore, 1.0), state.bestKind};
-    return std::nullopt;
+    return scoreEditDistance(candidate, query, edConfig, candidateStorage, editDistanceState, matchPositions,
+                             alignmentState, wordInitials, false);
 }
 
 std::optional<ScoredMatch> Sievemarker::scoreTinyQuery1(ByteSpan candidate, std::int64_t candidateLength,

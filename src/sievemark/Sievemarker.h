@@ -29,7 +29,9 @@ public:
         std::int64_t cachedPositionCount = -1; // -1: positions not computed yet
         double cachedBonus = 0.0;
         bool needsAlignment = false;
-        std::uint64_t boundaryMask = 0;
+        std::uint64_t boundaryMask = 0; // valid once boundaryMaskKnown
+        bool boundaryMaskKnown = false;
+        std::optional<bool> isSubsequence; // of the folded candidate; absent until asked
         std::int64_t effectiveMaxEditDistance = 0;
     };
 
@@ -54,7 +56,8 @@ public:
                                              ScoringBuffer& buffer) const;
 
     // The edit-distance pipeline alone, with every scratch part passed separately; a 1-byte query runs the
-    // general pipeline here.
+    // general pipeline here. Every stage runs: scoreDispatch() first turns away candidates none of them
+    // could accept, and the two agree on every input.
     static std::optional<ScoredMatch>
     scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
               CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,

@@ -2,6 +2,7 @@
 
 #include "sievemark/Prefilters.h"
 #include "sievemark/SaturatingArithmetic.h"
+#include "sievemark/Subsequences.h"
 #include "sievemark/WordBoundary.h"
 
 #include <algorithm>
@@ -11,72 +12,8 @@ namespace sievemark {
 
 namespace {
 
-enum class ByteClass { whitespace, delimiter, digit, upper, lower, other };
-
-constexpr ByteClass classOf(std::uint8_t byte) {
-    if (byte == '\t' || byte == ' ')
-        return ByteClass::whitespace;
-    if (byte == '/' || byte == ':' || byte == ';' || byte == '|')
-        return ByteClass::delimiter;
-    if (byte >= '0' && byte <= '9')
-        return ByteClass::digit;
-    if (byte >= 'A' && byte <= 'Z')
-        return ByteClass::upper;
-    if (byte >= 'a' && byte <= 'z')
-        return ByteClass::lower;
-    return ByteClass::other;
-}
-
 constexpr bool isLetterContinuation(std::uint8_t byte) {
     return (byte >= 0x80 && byte <= 0xBF) || byte == 0xC3 || (byte >= 0xCE && byte <= 0xD1);
-}
-
-// Bonus of a byte from its own class and the class of the byte before it (both unfolded).
-std::int32_t asciiBonus(std::uint8_t prev, std::uint8_t current, const SmithWatermanWeights& w) {
-    const ByteClass before = classOf(prev);
-    switch (classOf(current)) {
-    case ByteClass::whitespace:
-        return w.bonusBoundaryWhitespace;
-    case ByteClass::delimiter:
-    case ByteClass::other:
-        return w.bonusBoundary;
-    case ByteClass::digit:
-        switch (before) {
-        case ByteClass::whitespace:
-            return w.bonusBoundaryWhitespace;
-        case ByteClass::delimiter:
-            return w.bonusBoundaryDelimiter;
-        case ByteClass::digit:
-            return 0;
-        default:
-            return w.bonusCamelCase;
-        }
-    case ByteClass::upper:
-        switch (before) {
-        case ByteClass::whitespace:
-            return w.bonusBoundaryWhitespace;
-        case ByteClass::delimiter:
-            return w.bonusBoundaryDelimiter;
-        case ByteClass::lower:
-            return w.bonusCamelCase;
-        case ByteClass::other:
-            return w.bonusBoundary;
-        default:
-            return 0;
-        }
-    case ByteClass::lower:
-        switch (before) {
-        case ByteClass::whitespace:
-            return w.bonusBoundaryWhitespace;
-        case ByteClass::delimiter:
-            return w.bonusBoundaryDelimiter;
-        case ByteClass::other:
-            return w.bonusBoundary;
-        default:
-            return 0;
-        }
-    }
-    return 0;
 }
 
 // A byte copied alone on the non-ASCII path: ASCII letters go on after a multi-byte letter, and a byte of
@@ -87,7 +24,7 @@ std::int32_t singleByteBonus(std::uint8_t prev, std::uint8_t current, const Smit
     const ByteClass own = classOf(current);
     if ((own == ByteClass::lower || own == ByteClass::upper) && isLetterContinuation(prev))
         return 0;
-    return asciiBonus(prev, current, w);
+    return w.asciiBonus(prev, current);
 }
 
 std::int64_t sat(std::int64_t a, std::int64_t b) {
@@ -95,17 +32,6 @@ std::int64_t sat(std::int64_t a, std::int64_t b) {
 }
 
 } // namespace
-
-SmithWatermanWeights::SmithWatermanWeights(const SmithWatermanConfig& config)
-    : scoreMatch(clampToInt32(config.scoreMatch))
-    , penaltyGapStart(clampToInt32(config.penaltyGapStart))
-    , penaltyGapExtend(clampToInt32(config.penaltyGapExtend))
-    , bonusConsecutive(clampToInt32(config.bonusConsecutive))
-    , bonusBoundary(clampToInt32(config.bonusBoundary))
-    , bonusBoundaryWhitespace(clampToInt32(config.bonusBoundaryWhitespace))
-    , bonusBoundaryDelimiter(clampToInt32(config.bonusBoundaryDelimiter))
-    , bonusCamelCase(clampToInt32(config.bonusCamelCase))
-    , bonusFirstCharMultiplier(clampToInt32(config.bonusFirstCharMultiplier)) {}
 
 std::int32_t multiBytePositionBonus(std::int64_t outIdx, std::uint8_t prevByte, std::int32_t bonusBoundaryVal,
                                     std::int32_t bonusBoundaryWhitespaceVal,
@@ -129,7 +55,11 @@ std::int32_t multiBytePositionBonus(std::int64_t outIdx, std::uint8_t prevByte, 
 
 std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const SmithWatermanConfig& config,
                                          std::span<std::uint8_t> bytes, std::span<std::int32_t> bonus) {
-    const SmithWatermanWeights w(config);
+    return foldWithSmithWatermanBonuses(candidate, isASCII, SmithWatermanWeights(config), bytes, bonus);
+}
+
+std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const SmithWatermanWeights& w,
+                                         std::span<std::uint8_t> bytes, std::span<std::int32_t> bonus) {
     const std::size_t count = std::min({candidate.size(), bytes.size(), bonus.size()});
     if (count == 0)
         return 0;
@@ -142,7 +72,7 @@ std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const
         outBonus[0] = w.bonusBoundaryWhitespace;
         for (std::size_t i = 1; i < count; ++i) {
             out[i] = confusableASCIIToCanonical(lowercaseASCII(in[i]));
-            outBonus[i] = asciiBonus(in[i - 1], in[i], w);
+            outBonus[i] = w.asciiBonus(in[i - 1], in[i]);
         }
         return count;
     }
@@ -224,12 +154,16 @@ std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const
 
 std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<const std::int32_t> bonus,
                                 SmithWatermanState& state, const SmithWatermanConfig& config) {
+    return smithWatermanScore(query, candidate, bonus, state, SmithWatermanWeights(config));
+}
+
+std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<const std::int32_t> bonus,
+                                SmithWatermanState& state, const SmithWatermanWeights& w) {
     const std::size_t n = query.size();
     const std::size_t length = std::min(candidate.size(), bonus.size());
     if (n == 0 || length == 0)
         return 0;
     state.ensureCapacity(static_cast<std::int64_t>(n));
-    const SmithWatermanWeights w(config);
     std::int32_t* matchRow = state.buffer.data();
     std::int32_t* gapRow = matchRow + n;
     std::int32_t* carriedRow = gapRow + n;
@@ -293,6 +227,97 @@ std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<co
     return clampToInt32(best);
 }
 
+bool hasSmallWeights(const SmithWatermanWeights& w) {
+    const std::int32_t weights[] = {w.scoreMatch,
+                                    w.penaltyGapStart,
+                                    w.penaltyGapExtend,
+                                    w.bonusConsecutive,
+                                    w.bonusBoundary,
+                                    w.bonusBoundaryWhitespace,
+                                    w.bonusBoundaryDelimiter,
+                                    w.bonusCamelCase,
+                                    w.bonusFirstCharMultiplier};
+    return std::all_of(std::begin(weights), std::end(weights), [](std::int32_t weight) {
+        return weight >= -smithWatermanSmallWeight && weight <= smithWatermanSmallWeight;
+    });
+}
+
+std::int32_t smithWatermanScoreUnclamped(ByteSpan query, ByteSpan candidate,
+                                         std::span<const std::int32_t> bonus, SmithWatermanState& state,
+                                         const SmithWatermanWeights& w) {
+    const std::size_t n = query.size();
+    std::size_t end = std::min(candidate.size(), bonus.size());
+    if (n == 0 || end == 0)
+        return 0;
+    state.ensureCapacity(static_cast<std::int64_t>(n));
+    std::int32_t* matchRow = state.buffer.data();
+    std::int32_t* gapRow = matchRow + n;
+    std::int32_t* carriedRow = gapRow + n;
+    std::fill(matchRow, matchRow + 3 * n, 0);
+
+    std::size_t begin = 0;
+    if (w.penaltyGapStart >= 0 && w.penaltyGapExtend >= 0) {
+        // Every cell stays 0 until the query's first byte matches, and once its last byte can match no more,
+        // the last row only shrinks.
+        const void* first = std::memchr(candidate.data(), query[0], end);
+        if (!first)
+            return 0;
+        begin = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - candidate.data());
+        while (end > begin && candidate[end - 1] != query[n - 1])
+            --end;
+    }
+    std::int32_t best = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::uint8_t c = candidate[i];
+        const std::int32_t b = bonus[i];
+        std::int32_t prevM = matchRow[0];
+        std::int32_t prevG = gapRow[0];
+        std::int32_t prevC = carriedRow[0];
+        gapRow[0] = std::max(0, std::max(prevM - w.penaltyGapStart, prevG - w.penaltyGapExtend));
+        if (c == query[0]) {
+            matchRow[0] = w.scoreMatch + b * w.bonusFirstCharMultiplier;
+            carriedRow[0] = b;
+        } else {
+            matchRow[0] = 0;
+            carriedRow[0] = 0;
+        }
+        for (std::size_t j = 1; j < n; ++j) {
+            const std::int32_t oldM = matchRow[j];
+            const std::int32_t oldG = gapRow[j];
+            const std::int32_t oldC = carriedRow[j];
+            gapRow[j] = std::max(0, std::max(oldM - w.penaltyGapStart, oldG - w.penaltyGapExtend));
+            std::int32_t m = 0;
+            std::int32_t carriedOut = 0;
+            if (c == query[j]) {
+                if (prevM > 0) {
+                    std::int32_t carried = std::max(prevC, w.bonusConsecutive);
+                    if (b >= w.bonusBoundary)
+                        carried = std::max(carried, b);
+                    const std::int32_t h = prevM + w.scoreMatch + std::max(carried, b);
+                    if (h > 0) {
+                        m = h;
+                        carriedOut = carried;
+                    }
+                }
+                if (prevG > 0) {
+                    const std::int32_t g = prevG + w.scoreMatch + b;
+                    if (g > m) {
+                        m = g;
+                        carriedOut = b;
+                    }
+                }
+            }
+            matchRow[j] = m;
+            carriedRow[j] = carriedOut;
+            prevM = oldM;
+            prevG = oldG;
+            prevC = oldC;
+        }
+        best = std::max(best, std::max(matchRow[n - 1], gapRow[n - 1]));
+    }
+    return best;
+}
+
 namespace {
 
 double ratio(std::int64_t raw, std::int64_t maximum) {
@@ -305,7 +330,7 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
                                                   const SmithWatermanConfig& swConfig,
                                                   CandidateStorage& candidateStorage,
                                                   SmithWatermanState& smithWatermanState,
-                                                  std::vector<std::uint8_t>& wordInitials) {
+                                                  std::vector<std::uint8_t>& wordInitials, bool bounded) {
     const ByteSpan queryBytes = query.lowercasedBytes();
     const auto n = static_cast<std::int64_t>(queryBytes.size());
     const double minScore = query.config().minScore;
@@ -319,20 +344,44 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
     if ((query.charBitmask() & ~check.mask) != 0)
         return std::nullopt;
 
-    const std::size_t length = foldWithSmithWatermanBonuses(candidate, check.isASCII, swConfig,
+    // A cell scores above 0 only through a match of its query byte that extends a positive cell, and with
+    // gap penalties of at least 0 a gap keeps a cell positive only after a positive one: a piece scores only
+    // when it occurs in the candidate in order, and so do the acronym's initials. Without that, a split query
+    // fails, and a whole one gets -1, a match only under a floor at or below it.
+    const std::vector<QueryAtom>& atoms = query.atoms();
+    // The query carries its configuration's weights, worked out once.
+    std::optional<SmithWatermanWeights> own;
+    const auto* prepared = std::get_if<SmithWatermanConfig>(&query.config().algorithm);
+    const SmithWatermanWeights& weights = prepared && *prepared == swConfig && query.smithWatermanWeights()
+                                              ? *query.smithWatermanWeights()
+                                              : own.emplace(swConfig);
+    const bool boundable = bounded && n <= 64 && weights.penaltyGapStart >= 0 &&
+                           weights.penaltyGapExtend >= 0 && (atoms.size() >= 2 || minScore > -1.0);
+    if (boundable && check.isASCII &&
+        !holdsPiecesInOrder(candidate, query.asciiPatternMasks(), query.pieceStarts(), query.pieceEnds()))
+        return std::nullopt;
+
+    const std::size_t length = foldWithSmithWatermanBonuses(candidate, check.isASCII, weights,
                                                             candidateStorage.bytes, candidateStorage.bonus);
     const ByteSpan folded(candidateStorage.bytes.data(), length);
     const std::span<const std::int32_t> bonus(candidateStorage.bonus.data(), length);
     if (length == queryBytes.size() && std::memcmp(folded.data(), queryBytes.data(), length) == 0)
         return ScoredMatch{1.0, MatchKind::exact};
+    if (boundable && !check.isASCII &&
+        !holdsPiecesInOrder(folded, query.patternMasks(), query.pieceStarts(), query.pieceEnds()))
+        return std::nullopt;
 
     const std::int64_t maximum = query.maxSmithWatermanScore();
-    const std::vector<QueryAtom>& atoms = query.atoms();
+    // Folding writes only the weights as bonuses, so small weights keep every sum in 32 bits.
+    const bool unclamped = hasSmallWeights(weights) && length <= smithWatermanSmallLength;
+    auto score = [&](ByteSpan piece) {
+        return unclamped ? smithWatermanScoreUnclamped(piece, folded, bonus, smithWatermanState, weights)
+                         : smithWatermanScore(piece, folded, bonus, smithWatermanState, weights);
+    };
     if (atoms.size() < 2) {
         double s = -1;
         if (length > 0) {
-            const std::int32_t raw =
-                smithWatermanScore(queryBytes, folded, bonus, smithWatermanState, swConfig);
+            const std::int32_t raw = score(queryBytes);
             if (raw > 0 && maximum >= 1) {
                 s = ratio(raw, maximum);
                 if (s < minScore)
@@ -370,7 +419,7 @@ std::optional<ScoredMatch> scoreSmithWatermanImpl(ByteSpan candidate, const Fuzz
             return std::nullopt;
         const ByteSpan piece =
             queryBytes.subspan(static_cast<std::size_t>(atom.start), static_cast<std::size_t>(atom.length));
-        const std::int32_t raw = smithWatermanScore(piece, folded, bonus, smithWatermanState, swConfig);
+        const std::int32_t raw = score(piece);
         if (raw <= 0)
             return std::nullopt;
         total += raw;

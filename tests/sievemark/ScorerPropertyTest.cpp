@@ -4,6 +4,7 @@
 #include "sievemark/Prefilters.h"
 #include "sievemark/ScoringBonuses.h"
 #include "sievemark/Sievemarker.h"
+#include "sievemark/SmithWaterman.h"
 #include "sievemark/Trigrams.h"
 #include "sievemark/WordBoundary.h"
 
@@ -20,12 +21,13 @@ namespace {
 // Letters that fold together, a word separator, camel case and a two-byte letter.
 const std::vector<std::string> alphabet{"a", "b", "A", "c", " ", "_", "\u00E9", "e", "B"};
 
-std::string randomText(std::mt19937& random, std::size_t maxPieces) {
+std::string randomText(std::mt19937& random, std::size_t maxPieces,
+                       const std::vector<std::string>& pieces = alphabet) {
     std::uniform_int_distribution<std::size_t> length(0, maxPieces);
-    std::uniform_int_distribution<std::size_t> piece(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
     std::string text;
     for (std::size_t n = length(random); n > 0; --n)
-        text += alphabet[piece(random)];
+        text += pieces[piece(random)];
     return text;
 }
 
@@ -85,6 +87,129 @@ TEST(ScorerProperties, PrefiltersNeverLoseATrueMatch) {
             EXPECT_TRUE(passesTrigramFilter(c, query.trigrams(), query.effectiveMaxEditDistance()));
             EXPECT_TRUE(
                 passesCharBitmask(query.charBitmask(), computeCharBitmask(c), query.bitmaskTolerance()));
+        }
+    }
+}
+
+// The common-subsequence bound that score() applies before the stages turns away only candidates that no
+// stage would accept, whatever the configuration.
+TEST(ScorerProperties, TheSubsequenceBoundNeverChangesAScore) {
+    const std::vector<std::string> asciiOnly{"a", "b", "A", "c", " ", "_", "`", "'", "B", "e"};
+    MatchConfig permissive = MatchConfig::editDistance();
+    permissive.minScore = -1e9;
+    MatchConfig withoutSubsequences = MatchConfig::editDistance();
+    std::get<EditDistanceConfig>(withoutSubsequences.algorithm).isSubsequenceMatchingEnabled = false;
+    MatchConfig exactOnly = permissive;
+    std::get<EditDistanceConfig>(exactOnly.algorithm).maxEditDistance = 0;
+    MatchConfig negativeBudget = permissive;
+    std::get<EditDistanceConfig>(negativeBudget.algorithm).maxEditDistance = -1;
+    std::get<EditDistanceConfig>(negativeBudget.algorithm).longQueryMaxEditDistance = -1;
+    MatchConfig generous = permissive;
+    std::get<EditDistanceConfig>(generous.algorithm).maxEditDistance = 10;
+    struct Case {
+        const char* name;
+        MatchConfig config;
+    };
+    const Case cases[] = {
+        {"defaults", MatchConfig::editDistance()},
+        {"boundary tuned", MatchConfig::boundaryTuned()},
+        {"every stage reports", permissive},
+        {"no subsequences", withoutSubsequences},
+        {"no edits", exactOnly},
+        {"negative budget", negativeBudget},
+        {"generous budget", generous},
+    };
+    std::mt19937 random(19);
+    for (const Case& test : cases) {
+        const Sievemarker matcher(test.config);
+        ScoringBuffer buffer = matcher.makeBuffer();
+        ScoringBuffer full = matcher.makeBuffer();
+        for (int iteration = 0; iteration < iterations / 4; ++iteration) {
+            const bool ascii = iteration % 2 == 0;
+            const std::string queryText =
+                ascii ? randomText(random, 7, asciiOnly) : randomText(random, 7, alphabet);
+            const std::size_t pieces = iteration % 16 == 0 ? 80 : 14;
+            const std::string candidate =
+                ascii ? randomText(random, pieces, asciiOnly) : randomText(random, pieces, alphabet);
+            const FuzzyQuery query = matcher.prepare(queryText);
+            if (query.lowercased().size() == 1)
+                continue; // the dispatch takes its own path for one byte
+            const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
+            const std::optional<ScoredMatch> bounded = matcher.score(candidate, query, buffer);
+            const std::optional<ScoredMatch> unbounded = Sievemarker::scoreImpl(
+                utf8Bytes(candidate), query, ed, full.candidateStorage, full.editDistanceState,
+                full.matchPositions, full.alignmentState, full.wordInitials);
+            ASSERT_EQ(bounded.has_value(), unbounded.has_value())
+                << test.name << ": query '" << queryText << "' candidate '" << candidate << "'";
+            if (bounded) {
+                ASSERT_EQ(bounded->score, unbounded->score)
+                    << test.name << ": '" << queryText << "' '" << candidate << "'";
+                ASSERT_EQ(bounded->kind, unbounded->kind)
+                    << test.name << ": '" << queryText << "' '" << candidate << "'";
+            }
+        }
+    }
+}
+
+// Likewise for local alignment: turning away a candidate that lacks a piece in order never changes an answer.
+TEST(ScorerProperties, TheSmithWatermanBoundNeverChangesAScore) {
+    const std::vector<std::string> asciiOnly{"a", "b", "A", "c", " ", "_", "/", "'", "B", "e"};
+    auto withFloor = [](double minScore) {
+        MatchConfig config = MatchConfig::smithWaterman();
+        config.minScore = minScore;
+        return config;
+    };
+    // A low floor lets the smallest alignment scores through, where a bound that ignored the gap rewards
+    // would show.
+    auto withGaps = [](std::int64_t start, std::int64_t extend) {
+        MatchConfig config = MatchConfig::smithWaterman();
+        config.minScore = -0.5;
+        std::get<SmithWatermanConfig>(config.algorithm).penaltyGapStart = start;
+        std::get<SmithWatermanConfig>(config.algorithm).penaltyGapExtend = extend;
+        return config;
+    };
+    MatchConfig unsplit = MatchConfig::smithWaterman();
+    std::get<SmithWatermanConfig>(unsplit.algorithm).splitSpaces = false;
+    struct Case {
+        const char* name;
+        MatchConfig config;
+    };
+    const Case cases[] = {
+        {"defaults", MatchConfig::smithWaterman()},
+        {"every score reports", withFloor(-1e9)},
+        {"floor at -1", withFloor(-1.0)},
+        {"floor just above -1", withFloor(-0.999)},
+        {"free gaps", withGaps(0, 0)},
+        {"rewarded gaps", withGaps(-3, -1)},
+        {"rewarded gap start", withGaps(-2, 1)},
+        {"unsplit spaces", unsplit},
+    };
+    std::mt19937 random(29);
+    for (const Case& test : cases) {
+        const Sievemarker matcher(test.config);
+        ScoringBuffer bounded = matcher.makeBuffer();
+        ScoringBuffer full = matcher.makeBuffer();
+        for (int iteration = 0; iteration < iterations / 4; ++iteration) {
+            const bool ascii = iteration % 2 == 0;
+            const std::string queryText =
+                ascii ? randomText(random, 7, asciiOnly) : randomText(random, 7, alphabet);
+            const std::string candidate = ascii ? randomText(random, iteration % 16 == 0 ? 80 : 14, asciiOnly)
+                                                : randomText(random, 14, alphabet);
+            const FuzzyQuery query = matcher.prepare(queryText);
+            const auto& sw = std::get<SmithWatermanConfig>(query.config().algorithm);
+            const std::optional<ScoredMatch> a =
+                scoreSmithWatermanImpl(utf8Bytes(candidate), query, sw, bounded.candidateStorage,
+                                       bounded.smithWatermanState, bounded.wordInitials, true);
+            const std::optional<ScoredMatch> b =
+                scoreSmithWatermanImpl(utf8Bytes(candidate), query, sw, full.candidateStorage,
+                                       full.smithWatermanState, full.wordInitials, false);
+            const std::string trace =
+                std::string(test.name) + ": query '" + queryText + "' candidate '" + candidate + "'";
+            ASSERT_EQ(a.has_value(), b.has_value()) << trace;
+            if (a) {
+                ASSERT_EQ(a->score, b->score) << trace;
+                ASSERT_EQ(a->kind, b->kind) << trace;
+            }
         }
     }
 }
@@ -150,6 +275,61 @@ TEST(ScorerProperties, PositionsAreInRangeIncreasingAndOnTheQueryBytes) {
             calculateBonuses(greedy, greedyCount, c, mask, config) - firstMatchTerm(greedy[0], config);
         const double alignedTotal = aligned.bonus - firstMatchTerm(buffer.matchPositions[0], config);
         EXPECT_GE(alignedTotal, greedyTotal - 1e-9);
+    }
+}
+
+// The quicker alignment fill against the one that tests every cell, for parameters up to the safe magnitude:
+// the same positions and the same bonus to the last bit.
+TEST(ScorerProperties, AlignmentFillsAgree) {
+    auto withParameters = [](double open, double extend, double consecutive, double boundary) {
+        EditDistanceConfig config = EditDistanceConfig::defaults();
+        config.gapPenalty = GapPenalty::affine(open, extend);
+        config.consecutiveBonus = consecutive;
+        config.wordBoundaryBonus = boundary;
+        return config;
+    };
+    const double safe = alignmentSafeMagnitude;
+    EditDistanceConfig linear = EditDistanceConfig::defaults();
+    linear.gapPenalty = GapPenalty::linear(0.02);
+    EditDistanceConfig none = EditDistanceConfig::defaults();
+    none.gapPenalty = GapPenalty::none();
+    struct Case {
+        const char* name;
+        EditDistanceConfig config;
+    };
+    const Case cases[] = {
+        {"defaults", EditDistanceConfig::defaults()},
+        {"boundary tuned", EditDistanceConfig::boundaryTuned()},
+        {"linear gaps", linear},
+        {"no gap penalty", none},
+        {"rewarded gaps", withParameters(-0.03, -0.2, 0.05, 0.1)},
+        {"penalised runs", withParameters(0.03, 0.005, -0.3, -0.1)},
+        {"all zero", withParameters(0, 0, 0, 0)},
+        {"at the safe magnitude", withParameters(safe, -safe, safe, -safe)},
+    };
+    std::mt19937 random(23);
+    ScoringBuffer quick(64, 128);
+    ScoringBuffer checked(64, 128);
+    for (const Case& test : cases) {
+        for (int iteration = 0; iteration < iterations / 4; ++iteration) {
+            const std::vector<std::uint8_t> q = fold(randomText(random, 7));
+            const std::vector<std::uint8_t> c = fold(randomText(random, iteration % 8 == 0 ? 60 : 16));
+            const std::uint64_t mask = computeBoundaryMask(c);
+            const AlignmentResult a =
+                optimalAlignment(q, c, mask, quick.matchPositions, quick.alignmentState, test.config, false);
+            const AlignmentResult b = optimalAlignment(q, c, mask, checked.matchPositions,
+                                                       checked.alignmentState, test.config, true);
+            const std::string trace = std::string(test.name) + ": query '" + std::string(q.begin(), q.end()) +
+                                      "' candidate '" + std::string(c.begin(), c.end()) + "'";
+            ASSERT_EQ(a.positionCount, b.positionCount) << trace;
+            ASSERT_EQ(a.bonus, b.bonus) << trace;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(a.positionCount); ++i)
+                ASSERT_EQ(quick.matchPositions[i], checked.matchPositions[i]) << trace;
+            // The dispatch takes the quicker fill for these parameters.
+            ASSERT_EQ(optimalAlignment(q, c, mask, quick.matchPositions, quick.alignmentState, test.config),
+                      b)
+                << trace;
+        }
     }
 }
 

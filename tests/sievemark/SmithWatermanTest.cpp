@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace sievemark;
@@ -149,6 +150,68 @@ TEST(SmithWatermanScore, HugeWeightsSaturateInsteadOfOverflowing) {
         }
         (void)matcher.score(candidate, matcher.prepare("a c"), buffer);
     }
+}
+
+// Without clamping, small weights give the clamped recurrence's score exactly, whatever their signs, with the
+// leading and trailing bytes skipped or not.
+TEST(SmithWatermanScore, UnclampedAgreesForSmallWeights) {
+    const std::string letters[] = {"a", "b", "c", "A", " ", "/", "_", "1", "\u00E9"};
+    std::mt19937 random(31);
+    auto text = [&](std::size_t maxPieces) {
+        std::string out;
+        for (std::size_t n = std::uniform_int_distribution<std::size_t>(0, maxPieces)(random); n > 0; --n)
+            out += letters[std::uniform_int_distribution<std::size_t>(0, std::size(letters) - 1)(random)];
+        return out;
+    };
+    const std::int64_t edge = smithWatermanSmallWeight;
+    auto weight = [&] {
+        switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+        case 0:
+            return edge;
+        case 1:
+            return -edge;
+        case 2:
+            return std::int64_t{0};
+        default:
+            return std::uniform_int_distribution<std::int64_t>(-20, 20)(random);
+        }
+    };
+    SmithWatermanState clamped(1);
+    SmithWatermanState unclamped(1);
+    for (int iteration = 0; iteration < 20000; ++iteration) {
+        SmithWatermanConfig config =
+            iteration % 4 == 0 ? SmithWatermanConfig::defaults() : SmithWatermanConfig{};
+        if (iteration % 4 != 0) {
+            config.scoreMatch = weight();
+            config.penaltyGapStart = iteration % 3 == 0 ? weight() : std::abs(weight());
+            config.penaltyGapExtend = iteration % 3 == 0 ? weight() : std::abs(weight());
+            config.bonusConsecutive = weight();
+            config.bonusBoundary = weight();
+            config.bonusBoundaryWhitespace = weight();
+            config.bonusBoundaryDelimiter = weight();
+            config.bonusCamelCase = weight();
+            config.bonusFirstCharMultiplier = weight();
+        }
+        const SmithWatermanWeights weights(config);
+        ASSERT_TRUE(hasSmallWeights(weights));
+        const std::string queryText = text(6);
+        const std::string candidate = text(iteration % 10 == 0 ? 70 : 14);
+        std::vector<std::uint8_t> query(queryText.size());
+        query.resize(lowercaseUTF8(utf8Bytes(queryText), query, {}, false));
+        std::vector<std::uint8_t> bytes(candidate.size());
+        std::vector<std::int32_t> bonus(candidate.size());
+        const std::size_t length =
+            foldWithSmithWatermanBonuses(utf8Bytes(candidate), false, config, bytes, bonus);
+        const ByteSpan folded(bytes.data(), length);
+        const std::span<const std::int32_t> bonuses(bonus.data(), length);
+        ASSERT_EQ(smithWatermanScoreUnclamped(query, folded, bonuses, unclamped, weights),
+                  smithWatermanScore(query, folded, bonuses, clamped, config))
+            << "query '" << queryText << "' candidate '" << candidate << "' match " << config.scoreMatch
+            << " gaps " << config.penaltyGapStart << "/" << config.penaltyGapExtend;
+    }
+    SmithWatermanConfig large;
+    large.bonusCamelCase = edge + 1;
+    EXPECT_FALSE(hasSmallWeights(SmithWatermanWeights(large)));
 }
 
 } // namespace
