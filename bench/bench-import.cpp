@@ -12,6 +12,7 @@
 #include "core/library/MarkdownParser.h"
 #include "core/library/SQLiteMetadataStore.h"
 #include "support/LibraryGenerator.h"
+#include "support/MeasuredChild.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,6 +37,8 @@ using namespace tavrine;
 
 namespace {
 
+using bench::secondsSince;
+
 struct Pass {
     double seconds = 0;
     double cpuSeconds = 0;   // user and system time of all the pass's threads
@@ -44,28 +47,11 @@ struct Pass {
     int cpus = 0; // CPUs the pass was allowed to run on
 };
 
-long peakResidentKilobytes() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long kilobytes = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kilobytes = std::strtol(line + 6, nullptr, 10);
-    std::fclose(status);
-    return kilobytes;
-}
-
 double cpuSecondsSoFar() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 cpu_set_t usableCpus() {
@@ -79,39 +65,25 @@ cpu_set_t usableCpus() {
 // Runs `work` in a child process, pinned to `cpu` when it is not negative, and returns its timing
 // and peak memory.
 Pass inChild(int cpu, const std::function<Pass()>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        std::exit(1);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (cpu >= 0) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            if (::sched_setaffinity(0, sizeof one, &one) != 0)
-                ::_exit(1);
-        }
+    const auto pin = [cpu] {
+        if (cpu < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0)
+            ::_exit(1);
+    };
+    const auto measured = [&] {
         const cpu_set_t allowed = usableCpus();
         const double cpuBefore = cpuSecondsSoFar();
         Pass pass = work();
         pass.cpuSeconds = cpuSecondsSoFar() - cpuBefore;
-        pass.peakKilobytes = peakResidentKilobytes();
+        pass.peakKilobytes = bench::statusKilobytes("VmHWM:");
         pass.cpus = CPU_COUNT(&allowed);
-        const ssize_t written = ::write(fds[1], &pass, sizeof pass);
-        ::_exit(written == sizeof pass ? 0 : 1);
-    }
-    ::close(fds[1]);
-    Pass pass;
-    const ssize_t got = ::read(fds[0], &pass, sizeof pass);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (got != sizeof pass || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench-import: a measured pass failed\n");
-        std::exit(1);
-    }
-    return pass;
+        return pass;
+    };
+    return bench::inChild<Pass>("bench-import", measured, pin);
 }
 
 double median(std::vector<double> values) {

@@ -12,6 +12,7 @@
 #include "core/search/QueryNormalizer.h"
 #include "core/store/SqliteDatabase.h"
 #include "support/LibraryGenerator.h"
+#include "support/MeasuredChild.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -34,6 +35,8 @@
 using namespace tavrine;
 
 namespace {
+
+using bench::secondsSince;
 
 enum class QueryKind { prefix, word, bugID, typo, multiWord, filter, empty };
 constexpr std::array<const char*, 7> kindNames{"typed prefix", "word",   "bug id", "typo",
@@ -60,53 +63,18 @@ struct Report {
     std::array<Latencies, kindCount> byKind{};
 };
 
-long statusKilobytes(const char* field) {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long kilobytes = 0;
-    const std::size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, length) == 0)
-            kilobytes = std::strtol(line + length, nullptr, 10);
-    std::fclose(status);
-    return kilobytes;
-}
-
 // Resident memory after handing freed pages back, so that a delta measures what is still held.
 long residentKilobytes() {
     ::malloc_trim(0);
-    return statusKilobytes("VmRSS:");
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::statusKilobytes("VmRSS:");
 }
 
 Report inChild(const std::function<Report()>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        std::exit(1);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    return bench::inChild<Report>("bench-search", [&] {
         Report report = work();
-        report.peakKilobytes = statusKilobytes("VmHWM:");
-        const ssize_t written = ::write(fds[1], &report, sizeof report);
-        ::_exit(written == sizeof report ? 0 : 1);
-    }
-    ::close(fds[1]);
-    Report report;
-    const ssize_t got = ::read(fds[0], &report, sizeof report);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (got != sizeof report || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench-search: a measured pass failed\n");
-        std::exit(1);
-    }
-    return report;
+        report.peakKilobytes = bench::statusKilobytes("VmHWM:");
+        return report;
+    });
 }
 
 double percentile(std::vector<double> values, double fraction) {
