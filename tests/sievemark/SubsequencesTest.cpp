@@ -1,6 +1,8 @@
 // The bit-parallel subsequence tests against the textbook table and a plain scan, over small alphabets.
 #include "sievemark/Subsequences.h"
 
+#include "RandomBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,19 +16,8 @@ using namespace sievemark;
 
 namespace {
 
-std::vector<std::uint8_t> randomBytes(std::mt19937& random, std::size_t minLength, std::size_t maxLength,
-                                      char letters) {
-    std::uniform_int_distribution<std::size_t> length(minLength, maxLength);
-    std::uniform_int_distribution<int> letter(0, letters - 1);
-    std::vector<std::uint8_t> bytes(length(random));
-    for (std::uint8_t& byte : bytes)
-        byte = static_cast<std::uint8_t>('a' + letter(random));
-    return bytes;
-}
-
-std::string text(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+using sievemark::testing::randomBytes;
+using sievemark::testing::text;
 
 std::array<std::uint64_t, 256> masksOf(const std::vector<std::uint8_t>& query) {
     std::array<std::uint64_t, 256> masks{};
