@@ -6,6 +6,8 @@
 #include "core/search/SearchCandidateStages.h"
 #include "core/search/SearchRanker.h"
 #include "core/search/SearchTokenizer.h"
+#include "core/text/FoldedSearch.h"
+#include "core/text/Text.h"
 
 #include "QtPrinters.h"
 #include "SearchTestSupport.h"
@@ -133,6 +135,21 @@ TEST(CoverableEntriesTest, ShortTokensNarrowToTheirWordsAndLongOnesReachInsideAn
     EXPECT_EQ(namesOf(u"deploy"_qs), (QStringList{u"Deploy app"_qs, u"redeployment"_qs, u"deplyo"_qs}));
     EXPECT_EQ(namesOf(u"deploy app"_qs), (QStringList{u"Deploy app"_qs, u"redeployment"_qs, u"deplyo"_qs}));
     EXPECT_EQ(namesOf(QString()), QStringList{u"(everything)"_qs});
+}
+
+// A bound places the phrase where its folded words stand, while the phrase bonus looks for the
+// lower-cased, composed query text: that is only sound if folding ignores lower-casing and composing.
+TEST(CoverableEntriesTest, FoldingIgnoresLowerCasingAndComposing) {
+    std::vector<char32_t> differing;
+    for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+            continue;
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (text::foldForSearch(text::nfc(text::lower(character))) != text::foldForSearch(character))
+            differing.push_back(codePoint);
+    }
+    EXPECT_TRUE(differing.empty()) << differing.size() << " code points, the first U+" << std::hex
+                                   << (differing.empty() ? 0u : unsigned(differing.front()));
 }
 
 TEST(CoverableEntriesTest, TextsWhereFoldingLeavesLettersOutsideWords) {
