@@ -152,6 +152,39 @@ std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const
     return o;
 }
 
+namespace {
+
+// A match cell: its score and the bonus it carries on to the next byte of a run.
+template <typename Int> struct MatchCell {
+    Int score = 0;
+    Int carried = 0;
+};
+
+// The cell where a candidate byte matches the query byte: extending a match run from the cell
+// before (keeping the run's carried bonus, at least the consecutive bonus) or ending a gap. `Int`
+// is wide enough that no sum overflows: 64 bits in general, 32 bits for small weights.
+template <typename Int>
+MatchCell<Int> matchCell(Int prevMatch, Int prevGap, Int prevCarried, Int bonus,
+                         const SmithWatermanWeights& w) {
+    MatchCell<Int> cell;
+    if (prevMatch > 0) {
+        Int carried = std::max<Int>(prevCarried, w.bonusConsecutive);
+        if (bonus >= w.bonusBoundary)
+            carried = std::max(carried, bonus);
+        const Int extended = prevMatch + w.scoreMatch + std::max(carried, bonus);
+        if (extended > 0)
+            cell = {extended, carried};
+    }
+    if (prevGap > 0) {
+        const Int afterGap = prevGap + w.scoreMatch + bonus;
+        if (afterGap > cell.score)
+            cell = {afterGap, bonus};
+    }
+    return cell;
+}
+
+} // namespace
+
 std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<const std::int32_t> bonus,
                                 SmithWatermanState& state, const SmithWatermanConfig& config) {
     return smithWatermanScore(query, candidate, bonus, state, SmithWatermanWeights(config));
@@ -196,27 +229,9 @@ std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<co
                 matchRow[j] = 0;
                 carriedRow[j] = 0;
             } else {
-                std::int64_t m = 0;
-                std::int64_t carriedOut = 0;
-                if (prevM > 0) {
-                    std::int64_t carried = std::max<std::int64_t>(prevC, w.bonusConsecutive);
-                    if (b >= w.bonusBoundary)
-                        carried = std::max(carried, b);
-                    const std::int64_t h = prevM + w.scoreMatch + std::max(carried, b);
-                    if (h > 0) {
-                        m = h;
-                        carriedOut = carried;
-                    }
-                }
-                if (prevG > 0) {
-                    const std::int64_t g = prevG + w.scoreMatch + b;
-                    if (g > m) {
-                        m = g;
-                        carriedOut = b;
-                    }
-                }
-                matchRow[j] = clampToInt32(m);
-                carriedRow[j] = clampToInt32(carriedOut);
+                const MatchCell<std::int64_t> cell = matchCell(prevM, prevG, prevC, b, w);
+                matchRow[j] = clampToInt32(cell.score);
+                carriedRow[j] = clampToInt32(cell.carried);
             }
             prevM = oldM;
             prevG = oldG;
@@ -286,29 +301,10 @@ std::int32_t smithWatermanScoreUnclamped(ByteSpan query, ByteSpan candidate,
             const std::int32_t oldG = gapRow[j];
             const std::int32_t oldC = carriedRow[j];
             gapRow[j] = std::max(0, std::max(oldM - w.penaltyGapStart, oldG - w.penaltyGapExtend));
-            std::int32_t m = 0;
-            std::int32_t carriedOut = 0;
-            if (c == query[j]) {
-                if (prevM > 0) {
-                    std::int32_t carried = std::max(prevC, w.bonusConsecutive);
-                    if (b >= w.bonusBoundary)
-                        carried = std::max(carried, b);
-                    const std::int32_t h = prevM + w.scoreMatch + std::max(carried, b);
-                    if (h > 0) {
-                        m = h;
-                        carriedOut = carried;
-                    }
-                }
-                if (prevG > 0) {
-                    const std::int32_t g = prevG + w.scoreMatch + b;
-                    if (g > m) {
-                        m = g;
-                        carriedOut = b;
-                    }
-                }
-            }
-            matchRow[j] = m;
-            carriedRow[j] = carriedOut;
+            const MatchCell<std::int32_t> cell =
+                c == query[j] ? matchCell(prevM, prevG, prevC, b, w) : MatchCell<std::int32_t>{};
+            matchRow[j] = cell.score;
+            carriedRow[j] = cell.carried;
             prevM = oldM;
             prevG = oldG;
             prevC = oldC;

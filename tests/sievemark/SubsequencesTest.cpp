@@ -34,16 +34,17 @@ struct Shape {
     char letters;
 };
 
+const Shape shapesTried[] = {
+    {"short, three letters", 1, 8, 14, 3},
+    {"medium, two letters", 1, 20, 40, 2},
+    {"full word, four letters", 60, 64, 90, 4},
+};
+
 } // namespace
 
 TEST(Subsequences, CommonSubsequenceAgreesWithTheTable) {
-    const Shape shapes[] = {
-        {"short, three letters", 1, 8, 14, 3},
-        {"medium, two letters", 1, 20, 40, 2},
-        {"full word, four letters", 60, 64, 90, 4},
-    };
     std::mt19937 random(20240612);
-    for (const Shape& shape : shapes) {
+    for (const Shape& shape : shapesTried) {
         for (int iteration = 0; iteration < 6000; ++iteration) {
             const std::vector<std::uint8_t> query =
                 randomBytes(random, shape.minQuery, shape.maxQuery, shape.letters);
@@ -82,13 +83,8 @@ TEST(Subsequences, CommonSubsequenceAgreesWithTheTable) {
 }
 
 TEST(Subsequences, PiecesAgreeWithAPlainScan) {
-    const Shape shapes[] = {
-        {"short, three letters", 1, 8, 14, 3},
-        {"medium, two letters", 1, 20, 40, 2},
-        {"full word, four letters", 60, 64, 90, 4},
-    };
     std::mt19937 random(20240613);
-    for (const Shape& shape : shapes) {
+    for (const Shape& shape : shapesTried) {
         for (int iteration = 0; iteration < 6000; ++iteration) {
             const std::vector<std::uint8_t> query =
                 randomBytes(random, shape.minQuery, shape.maxQuery, shape.letters);
