@@ -172,6 +172,14 @@ std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight
     return FieldEvidence{score, found.phraseMatched};
 }
 
+bool FieldMatcher::mayHoldPhrase(QStringView text) const {
+    if (!phraseSearch_)
+        return false;
+    if (!text::isAscii(text))
+        return text::foldsToContain(text, phraseFolded_);
+    return phraseFoldedAscii_ && findLowered(text, phraseFolded_) >= 0;
+}
+
 bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithinTokens) {
     qsizetype begin = 0;
     qsizetype end = text.size();

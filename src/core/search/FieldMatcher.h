@@ -50,6 +50,10 @@ public:
 
     const SearchQueryPlan& plan() const { return plan_; }
 
+    // False when match() cannot find the query text in this text: an ASCII text holds it only
+    // where its lower-cased form holds the folded query text.
+    bool mayHoldPhrase(QStringView text) const;
+
 private:
     struct PreparedToken {
         explicit PreparedToken(const QString& token)

@@ -230,6 +230,29 @@ QStringView textOf(const TavrineItem& item, RankedText text, QString& joined) {
     return {};
 }
 
+// Every text of the entry that the ranking reads, bug ID aside, in the order it reads them.
+template <typename Visit> void forEachRankedText(const TavrineItem& item, Visit&& visit) {
+    visit(RankedText{Kind::name, 0});
+    for (qsizetype i = 0; i < item.aliases.size(); ++i)
+        visit(RankedText{Kind::alias, static_cast<std::uint32_t>(i)});
+    if (item.display && item.display->label)
+        visit(RankedText{Kind::displayLabel, 0});
+    if (!item.tags.isEmpty())
+        visit(RankedText{Kind::tags, 0});
+    if (!item.topics.isEmpty())
+        visit(RankedText{Kind::topics, 0});
+    for (size_t i = 0; i < item.commands.size(); ++i) {
+        visit(RankedText{Kind::variantName, static_cast<std::uint32_t>(i)});
+        visit(RankedText{Kind::variantCommand, static_cast<std::uint32_t>(i)});
+        visit(RankedText{Kind::variantOutput, static_cast<std::uint32_t>(i)});
+    }
+    if (item.command)
+        visit(RankedText{Kind::command, 0});
+    for (const Kind kind : {Kind::scriptLanguage, Kind::script, Kind::description, Kind::workaround,
+                            Kind::resolution, Kind::expectedOutput, Kind::notes})
+        visit(RankedText{kind, 0});
+}
+
 // Whether the entry's bug ID, in its compact form, is one of the plan's bug-ID keys.
 bool bugIDHit(const TavrineItem& item, const QStringList& planKeys) {
     if (!item.bugID)
@@ -368,27 +391,7 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
     if (bugHit)
         record(Kind::bugID, 0, true);
     const double bonus = identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit);
-    const bool hasLabel = item.display && item.display->label;
-
-    record(Kind::name, 0, false);
-    for (qsizetype i = 0; i < item.aliases.size(); ++i)
-        record(Kind::alias, static_cast<std::uint32_t>(i), false);
-    if (hasLabel)
-        record(Kind::displayLabel, 0, false);
-    if (!item.tags.isEmpty())
-        record(Kind::tags, 0, false);
-    if (!item.topics.isEmpty())
-        record(Kind::topics, 0, false);
-    for (size_t i = 0; i < item.commands.size(); ++i) {
-        record(Kind::variantName, static_cast<std::uint32_t>(i), false);
-        record(Kind::variantCommand, static_cast<std::uint32_t>(i), false);
-        record(Kind::variantOutput, static_cast<std::uint32_t>(i), false);
-    }
-    if (item.command)
-        record(Kind::command, 0, false);
-    for (const Kind kind : {Kind::scriptLanguage, Kind::script, Kind::description, Kind::workaround,
-                            Kind::resolution, Kind::expectedOutput, Kind::notes})
-        record(kind, 0, false);
+    forEachRankedText(item, [&](RankedText which) { record(which.kind, which.index, false); });
 
     // Up to two words one must match; from three, half of them and at least two.
     const qsizetype required = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
@@ -448,7 +451,7 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
 
 double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
                          double usageScore) {
-    const State& state = *state_;
+    State& state = *state_;
     const SearchQueryPlan& plan = state.plan;
     const double usagePart = usageScore <= 0 ? 0 : std::min(usageScore, 650.0);
     const double backendPart = backendScore <= 0 ? 0 : (backendScore <= 500 ? 8 * backendScore : 4000.0);
@@ -457,6 +460,16 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
     const qsizetype required = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
     const bool bugHit = bugIDHit(item, plan.bugIDVariants);
     const SearchFieldSet present = presentFields(item);
+    // The index cannot tell whether the query's words stand side by side; the texts can, cheaply.
+    SearchFieldSet phraseFields = 0;
+    if (fields.phrase != 0) {
+        forEachRankedText(item, [&](RankedText which) {
+            const SearchFieldSet bit = fieldBit(roleOf(which.kind).field);
+            if ((fields.phrase & bit) != 0 && (phraseFields & bit) == 0 &&
+                state.matcher.mayHoldPhrase(textOf(item, which, state.joined)))
+                phraseFields |= bit;
+        });
+    }
 
     qsizetype coverable = 0;
     for (const SearchFieldSet tokenFields : fields.tokens)
@@ -493,7 +506,7 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
                     ++words;
             }
         }
-        const bool phrase = (fields.phrase & bit) != 0;
+        const bool phrase = (phraseFields & bit) != 0;
         if (k == 0 && !phrase)
             continue;
         if (phrase)
@@ -517,8 +530,10 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
         evidence += top[0] + 0.18 * top[1] + 0.18 * top[2];
     const double varietyBonus =
         8000.0 * static_cast<double>(std::count(phraseCategories.begin(), phraseCategories.end(), true));
+    // A point more: judge() adds the same terms in another order, and so may round up.
+    constexpr double rounding = 1.0;
     return base + identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit) + coverageBonus +
-           varietyBonus + evidence;
+           varietyBonus + evidence + rounding;
 }
 
 RankedItem ItemRanker::explain(const TavrineItem& item, const Verdict& verdict) {

@@ -7,6 +7,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace tavrine::text {
@@ -93,6 +95,65 @@ QString foldForSearch(QStringView text) {
         foldCodePoint(codePoint, [&](char16_t unit) { folded.append(QChar(unit)); });
     });
     return folded;
+}
+
+bool foldsToContain(QStringView text, QStringView foldedNeedle) {
+    const qsizetype length = foldedNeedle.size();
+    if (length == 0)
+        return true;
+    // Shift-and over the folded units as they are made; bit j says the needle's first j units end here.
+    constexpr qsizetype longestNeedle = 63;
+    if (length > longestNeedle)
+        return foldForSearch(text).contains(foldedNeedle);
+    std::array<quint64, 128> asciiFollows{}; // by ASCII unit: the prefixes it can end
+    std::vector<std::pair<char16_t, quint64>> otherFollows;
+    for (qsizetype j = 0; j < length; ++j) {
+        const char16_t unit = foldedNeedle[j].unicode();
+        const quint64 bit = quint64{1} << (j + 1);
+        if (unit < 0x80) {
+            asciiFollows[unit] |= bit;
+        } else {
+            const auto known = std::find_if(otherFollows.begin(), otherFollows.end(),
+                                            [&](const auto& entry) { return entry.first == unit; });
+            if (known == otherFollows.end())
+                otherFollows.emplace_back(unit, bit);
+            else
+                known->second |= bit;
+        }
+    }
+    const quint64 whole = quint64{1} << length;
+    quint64 reached = 1;
+    bool found = false;
+    const auto step = [&](char16_t unit) {
+        quint64 follows = 0;
+        if (unit < 0x80) {
+            follows = asciiFollows[unit];
+        } else {
+            for (const auto& [other, bits] : otherFollows)
+                if (other == unit)
+                    follows = bits;
+        }
+        reached = ((reached << 1) & follows) | 1;
+        found = found || (reached & whole) != 0;
+    };
+    for (qsizetype i = 0; i < text.size() && !found;) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            step(asciiLower(unit));
+            ++i;
+            continue;
+        }
+        char32_t codePoint = unit;
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            codePoint = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+            units = 2;
+        }
+        foldCodePoint(codePoint, step);
+        i += units;
+    }
+    return found;
 }
 
 std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle) {

@@ -14,6 +14,10 @@ namespace tavrine::text {
 // case-folded ("Café" -> "cafe", "Straße" -> "strasse").
 QString foldForSearch(QStringView text);
 
+// Whether foldForSearch(text) contains `foldedNeedle`, decided without building the folded text:
+// cheap where the text is mostly ASCII, for ruling texts out before a real search.
+bool foldsToContain(QStringView text, QStringView foldedNeedle);
+
 // A text folded for search that remembers which units of the source each folded unit came from.
 // Reusable: assign() keeps the storage of the previous text.
 class FoldedText {
