@@ -41,9 +41,29 @@ std::int64_t characterDistance(const std::vector<QString>& a, const std::vector<
     return previous[b.size()];
 }
 
+std::uint64_t characterMask(QStringView word) {
+    std::uint64_t mask = 0;
+    for (const QChar character : word) {
+        char16_t unit = character.unicode();
+        if (unit >= u'A' && unit <= u'Z')
+            unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+        unsigned bit = 63;
+        if (unit >= u'a' && unit <= u'z')
+            bit = unit - u'a';
+        else if (unit >= u'0' && unit <= u'9')
+            bit = 26 + (unit - u'0');
+        else if (unit < 0x80)
+            bit = 36 + unit % 27;
+        mask |= std::uint64_t{1} << bit;
+    }
+    return mask;
+}
+
 NearWord::NearWord(QStringView token)
     : composed_(composedCharacters(token)) {
     allowance_ = composed_.size() < 6 ? 1 : 2;
+    maskTells_ = text::isAscii(token);
+    mask_ = characterMask(token);
     for (const QString& character : composed_)
         asciiSymbols_.push_back(character.size() == 1 && character[0].unicode() < 0x80
                                     ? character[0].unicode()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,11 @@ std::vector<QString> composedCharacters(QStringView text);
 // Levenshtein distance between two character sequences: insertion, deletion and substitution cost 1.
 std::int64_t characterDistance(const std::vector<QString>& a, const std::vector<QString>& b);
 
+// The set of units a word holds, one bit per ASCII letter or digit (lower-cased), other ASCII units
+// sharing bits, and one bit for every unit beyond ASCII. A word whose set lacks some of an ASCII
+// token's bits lacks those characters.
+std::uint64_t characterMask(QStringView word);
+
 // A query token prepared for asking whether a word lies within its edit allowance: one edit for
 // tokens of fewer than 6 characters, two from 6. Words of ASCII are compared where they stand.
 class NearWord {
@@ -26,6 +32,12 @@ public:
 
     qsizetype characters() const { return static_cast<qsizetype>(composed_.size()); }
     std::int64_t allowance() const { return allowance_; }
+
+    // False when a word with this characterMask() is surely beyond the allowance: every character
+    // of the token that the word lacks takes an edit.
+    bool mayBeNear(std::uint64_t wordMask) const {
+        return !maskTells_ || std::popcount(mask_ & ~wordMask) <= allowance_;
+    }
 
     // A normalised word of any text.
     bool isNear(QStringView word) const;
@@ -37,6 +49,8 @@ private:
     // The same characters as units; any that no ASCII unit can equal stands as U+FFFF.
     std::vector<char16_t> asciiSymbols_;
     std::int64_t allowance_ = 1;
+    std::uint64_t mask_ = 0;
+    bool maskTells_ = false; // the token is ASCII
 };
 
 } // namespace tavrine

@@ -24,8 +24,9 @@ bool isWordUnit(QChar unit) {
                     : unit.isLetterOrNumber() || unit.isSurrogate();
 }
 
-// The folded query text's words of at least 2 units, without leading and trailing "-" and "_":
-// wherever the text is found, each of them stands inside one word of it.
+// The folded query text's words of at least 3 units, without leading and trailing "-" and "_":
+// wherever the text is found, each of them stands inside one word of it. Shorter words would
+// narrow little and cost a look at every token.
 QStringList phraseWords(QStringView folded) {
     QStringList words;
     for (qsizetype i = 0; i < folded.size();) {
@@ -41,7 +42,7 @@ QStringList phraseWords(QStringView folded) {
             word = word.mid(1);
         while (!word.isEmpty() && (word.back() == u'-' || word.back() == u'_'))
             word.chop(1);
-        if (word.size() >= 2 && SearchTokenizer::isFoldedWord(word))
+        if (word.size() >= 3 && SearchTokenizer::isFoldedWord(word))
             words.append(word.toString());
         i = end;
     }
@@ -85,13 +86,14 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
             index.forEachTokenContainingFolded(
                 folded, [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
             // Within the edit allowance of a word.
-            index.forEachToken([&](QStringView word, qsizetype length,
-                                   std::span<const IndexPosting> postings) {
-                if (std::abs(length - near.characters()) > near.allowance())
-                    return;
-                if (text::isAscii(word) ? near.isNearAscii(word, {0, word.size()}, rows) : near.isNear(word))
-                    fileAll(fields, postings);
-            });
+            index.forEachTokenByShape(
+                near.characters() - near.allowance(), near.characters() + near.allowance(),
+                [&](std::uint64_t mask) { return near.mayBeNear(mask); },
+                [&](QStringView word, std::span<const IndexPosting> postings) {
+                    if (text::isAscii(word) ? near.isNearAscii(word, {0, word.size()}, rows)
+                                            : near.isNear(word))
+                        fileAll(fields, postings);
+                });
         }
         narrows_ = true;
         tokenFields_.push_back(std::move(fields));

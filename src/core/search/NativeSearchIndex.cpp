@@ -1,5 +1,6 @@
 #include "core/search/NativeSearchIndex.h"
 
+#include "core/search/CharacterDistance.h"
 #include "core/search/SearchTokenizer.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
@@ -246,9 +247,10 @@ void NativeSearchIndex::commit(Batch& batch) {
                 if (QString foldedText = text::foldForSearch(text); foldedText != text)
                     folded = std::move(foldedText);
             }
-            tokens_.push_back({text, std::move(folded),
-                               static_cast<std::uint32_t>(text::Graphemes::count(text)),
+            const qsizetype length = text::Graphemes::count(text);
+            tokens_.push_back({text, std::move(folded), static_cast<std::uint32_t>(length),
                                std::make_shared<Postings>(std::move(added))});
+            shapes_.push_back({characterMask(text), length});
             fileNgrams(number);
             fresh.push_back(number);
         }

@@ -110,14 +110,17 @@ public:
                     visit(std::span<const IndexPosting>(*tokens_[number].postings));
             return;
         }
-        if (foldedWord.size() < 4) {
+        if (foldedWord.size() < 3) {
             for (const TokenNumber number : order_)
                 if (holds(tokens_[number]))
                     visit(std::span<const IndexPosting>(*tokens_[number].postings));
             return;
         }
-        // An ASCII token holding the word holds its first four characters as a window; a token
-        // beyond ASCII may fold into it without holding that window itself.
+        // An ASCII token holding the word is the word itself or holds its first three or four
+        // characters as a window; a token beyond ASCII may fold into it without holding that window.
+        if (foldedWord.size() == 3)
+            if (const std::span<const IndexPosting> itself = tokenPostings(foldedWord); !itself.empty())
+                visit(itself);
         if (const TokenNumbers* holders = packedNgramTokens_.find(*packed(foldedWord.left(4))))
             for (const TokenNumber number : *holders)
                 if (tokens_[number].folded.isNull() && holds(tokens_[number]))
@@ -126,13 +129,16 @@ public:
             if (holds(tokens_[number]))
                 visit(std::span<const IndexPosting>(*tokens_[number].postings));
     }
-    // Visits `visit(QStringView text, qsizetype length, std::span<const IndexPosting>)` for every
-    // index token, with its length in characters, in code-point order.
-    template <typename Visit> void forEachToken(Visit&& visit) const {
-        for (const TokenNumber number : order_) {
+    // Visits `visit(QStringView text, std::span<const IndexPosting>)` for every index token of
+    // `shortest` to `longest` characters whose characterMask() `admits(mask)`, in no given order.
+    template <typename Admits, typename Visit>
+    void forEachTokenByShape(qsizetype shortest, qsizetype longest, Admits&& admits, Visit&& visit) const {
+        for (TokenNumber number = 0; number < shapes_.size(); ++number) {
+            const TokenShape shape = shapes_[number];
+            if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
+                continue;
             const Token& token = tokens_[number];
-            visit(QStringView(token.text), static_cast<qsizetype>(token.length),
-                  std::span<const IndexPosting>(*token.postings));
+            visit(QStringView(token.text), std::span<const IndexPosting>(*token.postings));
         }
     }
     // Entries with a text in which folding puts letters or digits outside its tokens (see
@@ -182,6 +188,11 @@ private:
         // Shared with copies of the index; a list is cloned before it changes while shared.
         std::shared_ptr<Postings> postings;
     };
+    // What a scan for near words reads first, packed apart from the tokens.
+    struct TokenShape {
+        std::uint64_t mask = 0; // characterMask(text)
+        qsizetype length = 0;   // characters
+    };
     using SlotMap = ShardedHash<QString, std::vector<ItemSlot>>;
     using TokenNumbers = std::vector<TokenNumber>; // ascending
     const TokenNumbers* ngramHolders(QStringView ngram) const;
@@ -214,6 +225,7 @@ private:
     ItemSlotSet allIDs_;
     SharedChunks<Token> tokens_;
     std::vector<TokenNumber> order_; // tokens_ in code-point order of their text
+    std::vector<TokenShape> shapes_; // by token number
     std::vector<TokenNumber> nonAsciiTokens_;
     ItemSlotSet foldUnsure_;
     // The tokens holding each n-gram. N-grams of at most four UTF-16 units (nearly all of them) are

@@ -1,5 +1,6 @@
 // The index's narrowing of a search to the entries that can cover enough query tokens: it may keep
 // entries the ranking then turns down, but never drops one the ranking accepts.
+#include "core/search/CharacterDistance.h"
 #include "core/search/MatchBounds.h"
 #include "core/search/NativeSearchIndex.h"
 #include "core/search/QueryNormalizer.h"
@@ -112,6 +113,45 @@ TEST(CoverableEntriesTest, NoEntryScoresAboveItsBound) {
         }
     }
     EXPECT_GT(judged, 1000);
+}
+
+// The cheap look at a word's characters may only turn away words beyond the edit allowance.
+TEST(CoverableEntriesTest, CharacterMasksNeverTurnAwayANearWord) {
+    const QStringList letters = {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs,      u"E"_qs,       u"-"_qs,
+                                 u"_"_qs, u"1"_qs, u"."_qs, u"\u00e9"_qs, u"e\u0301"_qs, u"k"_qs};
+    std::mt19937 random(5);
+    std::uniform_int_distribution<qsizetype> pick(0, letters.size() - 1);
+    int near = 0;
+    int turnedAway = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString token = text::nfc(text::lower(testing::randomText(letters, random, 4, 8)));
+        QString word = token;
+        for (int edits = round % 4; edits > 0 && !word.isEmpty(); --edits) {
+            const auto at = std::uniform_int_distribution<qsizetype>(0, word.size() - 1)(random);
+            switch (edits % 3) {
+            case 0:
+                word.remove(at, 1);
+                break;
+            case 1:
+                word.insert(at, letters[pick(random)]);
+                break;
+            default:
+                word.replace(at, 1, letters[pick(random)]);
+                break;
+            }
+        }
+        word = text::nfc(text::lower(word));
+        const NearWord prepared(token);
+        const bool admitted = prepared.mayBeNear(characterMask(word));
+        if (prepared.isNear(word)) {
+            ++near;
+            EXPECT_TRUE(admitted) << token.toStdString() << " / " << word.toStdString();
+        } else if (!admitted) {
+            ++turnedAway;
+        }
+    }
+    EXPECT_GT(near, 2000);
+    EXPECT_GT(turnedAway, 200);
 }
 
 TEST(CoverableEntriesTest, ShortTokensNarrowToTheirWordsAndLongOnesReachInsideAndNearWords) {
