@@ -320,7 +320,8 @@ struct ItemRanker::State {
     explicit State(const SearchQueryPlan& searchPlan)
         : plan(searchPlan)
         , matcher(searchPlan)
-        , lowerTextAscii(text::isAscii(searchPlan.lowerText)) {
+        , lowerTextAscii(text::isAscii(searchPlan.lowerText))
+        , phraseIsOneWord(SearchTokenizer::isFoldedWord(text::foldForSearch(searchPlan.lowerText))) {
         for (const QString& filter : searchPlan.filters)
             filters.append(lowerKey(filter));
     }
@@ -341,7 +342,8 @@ struct ItemRanker::State {
     const SearchQueryPlan& plan;
     FieldMatcher matcher;
     bool lowerTextAscii = false;
-    QStringList filters; // lower-cased and composed
+    bool phraseIsOneWord = false; // the index places a one-word query text well enough
+    QStringList filters;          // lower-cased and composed
     QString joined;
     std::vector<bool> covered;
     std::array<Strongest, allSearchFields.size()> strongest;
@@ -458,11 +460,12 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
     const double base = usagePart + backendPart;
     const auto n = static_cast<qsizetype>(plan.tokens.size());
     const qsizetype required = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
-    const bool bugHit = bugIDHit(item, plan.bugIDVariants);
+    const bool bugHit = fields.identity && bugIDHit(item, plan.bugIDVariants);
     const SearchFieldSet present = presentFields(item);
-    // The index cannot tell whether the query's words stand side by side; the texts can, cheaply.
-    SearchFieldSet phraseFields = 0;
-    if (fields.phrase != 0) {
+    // The index cannot tell whether the words of a longer query text stand side by side; the texts
+    // can, cheaply.
+    SearchFieldSet phraseFields = state.phraseIsOneWord ? fields.phrase : 0;
+    if (!state.phraseIsOneWord && fields.phrase != 0) {
         forEachRankedText(item, [&](RankedText which) {
             const SearchFieldSet bit = fieldBit(roleOf(which.kind).field);
             if ((fields.phrase & bit) != 0 && (phraseFields & bit) == 0 &&
@@ -532,8 +535,9 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
         8000.0 * static_cast<double>(std::count(phraseCategories.begin(), phraseCategories.end(), true));
     // A point more: judge() adds the same terms in another order, and so may round up.
     constexpr double rounding = 1.0;
-    return base + identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit) + coverageBonus +
-           varietyBonus + evidence + rounding;
+    const double bonus =
+        fields.identity ? identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit) : 0;
+    return base + bonus + coverageBonus + varietyBonus + evidence + rounding;
 }
 
 RankedItem ItemRanker::explain(const TavrineItem& item, const Verdict& verdict) {

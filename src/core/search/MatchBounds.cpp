@@ -99,6 +99,18 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
         tokenFields_.push_back(std::move(fields));
     }
 
+    // Whatever equals the query is filed under its key, as the bug ID is under its compact form.
+    const auto addIdentities = [&](const std::vector<ItemSlot>* filed) {
+        if (filed)
+            identities_.insert(identities_.end(), filed->begin(), filed->end());
+    };
+    addIdentities(index.exactNames(plan.lowerText));
+    addIdentities(index.exactAliases(plan.lowerText));
+    addIdentities(index.tagTopicIDs(plan.lowerText));
+    for (const QString& key : plan.bugIDVariants)
+        addIdentities(index.exactBugIDs(key));
+    std::sort(identities_.begin(), identities_.end());
+
     // The phrase: every word of it stands inside a word of the field.
     if (text::Graphemes::count(plan.lowerText) >= phraseMinimumLength) {
         const QStringList words = phraseWords(text::foldForSearch(plan.lowerText));
@@ -138,6 +150,7 @@ bool MatchBounds::fieldsOf(ItemSlot slot, EntryFields& out) const {
     for (const std::vector<SearchFieldSet>& fields : tokenWords_)
         out.words.push_back(at(fields, slot));
     out.phrase = phraseFields_.empty() ? allSearchFieldBits : at(phraseFields_, slot);
+    out.identity = std::binary_search(identities_.begin(), identities_.end(), slot);
     return true;
 }
 

@@ -23,6 +23,9 @@ public:
         std::vector<SearchFieldSet> tokens; // by plan token, any stage
         std::vector<SearchFieldSet> words;  // by plan token, where it stands as a word itself
         SearchFieldSet phrase = 0;          // where the whole query text may be found
+        // Whether its bug ID may be the queried one, or a name, alias, label, tag or topic may
+        // equal the query text.
+        bool identity = true;
     };
 
     MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& plan);
@@ -45,6 +48,7 @@ private:
     std::vector<std::vector<SearchFieldSet>> tokenFields_; // by token, then slot; empty: anywhere
     std::vector<std::vector<SearchFieldSet>> tokenWords_;  // by token, then slot
     std::vector<SearchFieldSet> phraseFields_;             // by slot; empty: anywhere
+    std::vector<ItemSlot> identities_;                     // ascending; see EntryFields::identity
 };
 
 } // namespace tavrine

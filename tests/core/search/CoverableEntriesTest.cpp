@@ -96,6 +96,14 @@ TEST(CoverableEntriesTest, NoEntryScoresAboveItsBound) {
             query += u" "_qs + randomText(random, 2);
         if (round % 7 == 0)
             query = u"abc 12"_qs;
+        // The query equals some entry's name, alias or topic, as typed in another case.
+        const TavrineItem& named = items[static_cast<size_t>(round)];
+        if (round % 5 == 2)
+            query = named.name.toUpper();
+        if (round % 5 == 3 && !named.aliases.isEmpty())
+            query = u" "_qs + named.aliases.front();
+        if (round % 5 == 4 && !named.topics.isEmpty())
+            query = named.topics.front();
         const SearchQueryPlan plan = SearchRanker::plan(QueryNormalizer().parse(query));
         if (plan.rawText.isEmpty())
             continue;
