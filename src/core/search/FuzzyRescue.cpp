@@ -121,10 +121,13 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
     for (const SearchQueryPlan::Token& token : plan.tokens)
         texts.append(token.text);
     std::vector<sievemark::FuzzyQuery> queries;
+    QStringList prepared; // a one-word query is its own token: scored once
     for (const QString& text : texts) {
         const QString trimmed = text::trimmed(text);
-        if (text::Graphemes::count(trimmed) >= shortestText)
+        if (text::Graphemes::count(trimmed) >= shortestText && !prepared.contains(trimmed)) {
             queries.push_back(sievemarker_.prepare(trimmed.toStdString()));
+            prepared.append(trimmed);
+        }
     }
     if (queries.empty())
         return;
@@ -134,12 +137,17 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
         toScore.insert(entry.slot);
     if (toScore.isEmpty())
         return;
-    std::vector<std::pair<std::string, ItemSlot>> ordered;
-    toScore.forEach([&](ItemSlot slot) { ordered.emplace_back(index.itemID(slot).toStdString(), slot); });
-    // UTF-8 byte order is code-point order.
-    std::sort(ordered.begin(), ordered.end());
-    if (ordered.size() > scoredEntryCap)
-        ordered.resize(scoredEntryCap);
+    // The first entries in ID order; only they are scored.
+    std::vector<ItemSlot> ordered;
+    ordered.reserve(static_cast<std::size_t>(toScore.size()));
+    toScore.forEach([&](ItemSlot slot) { ordered.push_back(slot); });
+    const auto byID = [&](ItemSlot a, ItemSlot b) {
+        return text::codePointLess(index.itemID(a), index.itemID(b));
+    };
+    const std::size_t kept = std::min(ordered.size(), scoredEntryCap);
+    std::partial_sort(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(kept), ordered.end(),
+                      byID);
+    ordered.resize(kept);
 
     // Scored on several threads when a pool is given; the credits are then given in ID order, so
     // candidates arrive as they would one by one.
@@ -152,7 +160,7 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
             buffer = std::make_unique<sievemark::ScoringBuffer>(64, 128);
         std::string fieldText;
         for (std::size_t i = begin; i < end; ++i) {
-            const ItemSlot slot = ordered[i].second;
+            const ItemSlot slot = ordered[i];
             if (!allowed.contains(slot))
                 continue;
             const std::optional<SearchDocument> document = index.document(slot);
@@ -181,7 +189,7 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
         score(0, ordered.size(), 0);
     for (std::size_t i = 0; i < ordered.size(); ++i)
         for (const double credit : credits[i])
-            candidates.credit(ordered[i].second, credit, CandidateSource::fuzzy);
+            candidates.credit(ordered[i], credit, CandidateSource::fuzzy);
 }
 
 } // namespace tavrine
