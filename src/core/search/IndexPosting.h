@@ -7,13 +7,6 @@
 
 namespace tavrine {
 
-// A set of searchable fields, one bit per field.
-using SearchFieldSet = std::uint16_t;
-inline constexpr SearchFieldSet fieldBit(SearchField field) {
-    return static_cast<SearchFieldSet>(1u << static_cast<unsigned>(field));
-}
-inline constexpr SearchFieldSet allSearchFieldBits = (1u << allSearchFields.size()) - 1;
-
 // One entry's best field for one token, and every field of the entry that holds the token. Index
 // weights are whole numbers below 400, so eight bytes hold a posting; there are millions of them
 // in a large library.

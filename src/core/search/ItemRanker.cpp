@@ -117,33 +117,6 @@ double weightOf(Kind kind, TavrineItemType type) {
     return 0;
 }
 
-// The fields of an entry that have text (possibly blank).
-SearchFieldSet presentFields(const TavrineItem& item) {
-    SearchFieldSet present = 0;
-    const auto add = [&](bool has, SearchField field) {
-        if (has)
-            present |= fieldBit(field);
-    };
-    add(!item.name.isEmpty(), SearchField::name);
-    add(!item.aliases.isEmpty() || (item.display && item.display->label), SearchField::alias);
-    add(!item.tags.isEmpty(), SearchField::tags);
-    add(!item.topics.isEmpty(), SearchField::topics);
-    for (const TavrineCommand& command : item.commands) {
-        add(!command.name.isEmpty(), SearchField::commandName);
-        add(!command.command.isEmpty(), SearchField::commandBody);
-        add(!command.expectedOutput.isEmpty(), SearchField::expectedOutput);
-    }
-    add(item.command.has_value(), SearchField::commandBody);
-    add(!item.scriptLanguage.isEmpty(), SearchField::scriptLanguage);
-    add(!item.script.isEmpty(), SearchField::scriptBody);
-    add(!item.description.isEmpty(), SearchField::description);
-    add(!item.workaround.isEmpty(), SearchField::workaround);
-    add(!item.resolution.isEmpty(), SearchField::resolution);
-    add(!item.expectedOutput.isEmpty(), SearchField::expectedOutput);
-    add(!item.notes.isEmpty(), SearchField::notes);
-    return present;
-}
-
 // The heaviest weight any text of the field has in an entry of this type.
 double heaviestWeight(SearchField field, TavrineItemType type) {
     switch (field) {
@@ -461,7 +434,7 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
     const auto n = static_cast<qsizetype>(plan.tokens.size());
     const qsizetype required = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
     const bool bugHit = fields.identity && bugIDHit(item, plan.bugIDVariants);
-    const SearchFieldSet present = presentFields(item);
+    const SearchFieldSet present = fields.present;
     // The index cannot tell whether the words of a longer query text stand side by side; the texts
     // can, cheaply.
     SearchFieldSet phraseFields = state.phraseIsOneWord ? fields.phrase : 0;
@@ -519,13 +492,13 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
             k == n ? (words == k ? 1.5 : (words > 0 ? 1.05 : 0.45))
                    : 0.18 * static_cast<double>(k) / static_cast<double>(std::max<qsizetype>(n, 1));
         const double single = n == 1 ? (words > 0 ? 1.3 : 0.25) : 0.0;
-        const double weight = heaviestWeight(field, item.type);
+        const double weight = heaviestWeight(field, fields.type);
         consider(field, weight * ((phrase ? 2.4 : 0.0) + coverage + single) +
                             8.0 * static_cast<double>(k + (phrase ? 1 : 0)));
     }
     if (bugHit) {
         phraseCategories[static_cast<size_t>(MatchCategory::identifier)] = true;
-        consider(SearchField::bugID, weightOf(Kind::bugID, item.type) * (2.4 + 1.5 + 1.3 + 2.0) +
+        consider(SearchField::bugID, weightOf(Kind::bugID, fields.type) * (2.4 + 1.5 + 1.3 + 2.0) +
                                          8.0 * static_cast<double>(n + 1));
     }
     double evidence = 0;

@@ -151,6 +151,9 @@ bool MatchBounds::fieldsOf(ItemSlot slot, EntryFields& out) const {
         out.words.push_back(at(fields, slot));
     out.phrase = phraseFields_.empty() ? allSearchFieldBits : at(phraseFields_, slot);
     out.identity = std::binary_search(identities_.begin(), identities_.end(), slot);
+    const NativeSearchIndex::EntrySummary& summary = index_.summary(slot);
+    out.present = summary.present;
+    out.type = summary.type;
     return true;
 }
 

@@ -26,6 +26,8 @@ public:
         // Whether its bug ID may be the queried one, or a name, alias, label, tag or topic may
         // equal the query text.
         bool identity = true;
+        SearchFieldSet present = 0; // the fields that have text
+        TavrineItemType type = TavrineItemType::note;
     };
 
     MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& plan);

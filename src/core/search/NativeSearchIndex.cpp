@@ -163,12 +163,14 @@ ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
     slotIDs_.push_back(itemID);
     slotsByID_[itemID] = slot;
     items_.push_back(nullptr);
+    summaries_.push_back({});
     return slot;
 }
 
 void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch) {
     const ItemSlot slot = slotFor(item.id);
     items_.edit(slot) = std::make_shared<const TavrineItem>(item);
+    summaries_.edit(slot) = {presentFields(item), item.type};
     allIDs_.insert(slot);
 
     const ExactKeys keys = exactKeys(item, normalizer);

@@ -57,6 +57,13 @@ public:
         return slot < items_.size() ? items_[slot].get() : nullptr;
     }
     const TavrineItem* item(const QString& itemID) const;
+    // What a ranking bound reads of an entry, kept apart from the entry so that many are read quickly.
+    struct EntrySummary {
+        SearchFieldSet present = 0; // presentFields()
+        TavrineItemType type = TavrineItemType::note;
+    };
+    // The summary of the entry last indexed in the slot.
+    const EntrySummary& summary(ItemSlot slot) const { return summaries_[slot]; }
     // The entry's document (documentsByID), or none when it is not indexed.
     std::optional<SearchDocument> document(const QString& itemID) const;
     std::optional<SearchDocument> document(ItemSlot slot) const;
@@ -222,6 +229,7 @@ private:
     SharedChunks<QString> slotIDs_;
     ShardedHash<QString, ItemSlot> slotsByID_;
     SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
+    SharedChunks<EntrySummary> summaries_;                   // per slot
     ItemSlotSet allIDs_;
     SharedChunks<Token> tokens_;
     std::vector<TokenNumber> order_; // tokens_ in code-point order of their text

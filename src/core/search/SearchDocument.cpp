@@ -49,4 +49,30 @@ SearchDocument::SearchDocument(const TavrineItem& indexedItem, const QueryNormal
     std::erase_if(fields, [](const SearchFieldRecord& record) { return text::isBlank(record.text); });
 }
 
+SearchFieldSet presentFields(const TavrineItem& item) {
+    SearchFieldSet present = 0;
+    const auto add = [&](bool has, SearchField field) {
+        if (has)
+            present |= fieldBit(field);
+    };
+    add(!item.name.isEmpty(), SearchField::name);
+    add(!item.aliases.isEmpty() || (item.display && item.display->label), SearchField::alias);
+    add(!item.tags.isEmpty(), SearchField::tags);
+    add(!item.topics.isEmpty(), SearchField::topics);
+    for (const TavrineCommand& command : item.commands) {
+        add(!command.name.isEmpty(), SearchField::commandName);
+        add(!command.command.isEmpty(), SearchField::commandBody);
+        add(!command.expectedOutput.isEmpty(), SearchField::expectedOutput);
+    }
+    add(item.command.has_value(), SearchField::commandBody);
+    add(!item.scriptLanguage.isEmpty(), SearchField::scriptLanguage);
+    add(!item.script.isEmpty(), SearchField::scriptBody);
+    add(!item.description.isEmpty(), SearchField::description);
+    add(!item.workaround.isEmpty(), SearchField::workaround);
+    add(!item.resolution.isEmpty(), SearchField::resolution);
+    add(!item.expectedOutput.isEmpty(), SearchField::expectedOutput);
+    add(!item.notes.isEmpty(), SearchField::notes);
+    return present;
+}
+
 } // namespace tavrine

@@ -31,4 +31,7 @@ struct SearchDocument {
     friend bool operator==(const SearchDocument&, const SearchDocument&) = default;
 };
 
+// The fields in which the entry has text, possibly blank.
+SearchFieldSet presentFields(const TavrineItem& item);
+
 } // namespace tavrine

@@ -33,6 +33,13 @@ inline constexpr std::array<SearchField, 14> allSearchFields{
     SearchField::workaround,     SearchField::resolution,  SearchField::notes,
     SearchField::tags,           SearchField::topics};
 
+// A set of searchable fields, one bit per field.
+using SearchFieldSet = std::uint16_t;
+inline constexpr SearchFieldSet fieldBit(SearchField field) {
+    return static_cast<SearchFieldSet>(1u << static_cast<unsigned>(field));
+}
+inline constexpr SearchFieldSet allSearchFieldBits = (1u << allSearchFields.size()) - 1;
+
 // The case name: "name", "bugID", "commandName", ...
 QString rawValue(SearchField field);
 std::optional<SearchField> searchFieldFromRaw(QStringView raw);
