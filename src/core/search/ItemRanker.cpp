@@ -424,8 +424,12 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
     return verdict;
 }
 
+bool ItemRanker::tightensByReading() const {
+    return !state_->phraseIsOneWord;
+}
+
 double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
-                         double usageScore) {
+                         double usageScore, bool readTexts) {
     State& state = *state_;
     const SearchQueryPlan& plan = state.plan;
     const double usagePart = usageScore <= 0 ? 0 : std::min(usageScore, 650.0);
@@ -437,8 +441,9 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
     const SearchFieldSet present = fields.present;
     // The index cannot tell whether the words of a longer query text stand side by side; the texts
     // can, cheaply.
-    SearchFieldSet phraseFields = state.phraseIsOneWord ? fields.phrase : 0;
-    if (!state.phraseIsOneWord && fields.phrase != 0) {
+    SearchFieldSet phraseFields = fields.phrase;
+    if (readTexts && !state.phraseIsOneWord && fields.phrase != 0) {
+        phraseFields = 0;
         forEachRankedText(item, [&](RankedText which) {
             const SearchFieldSet bit = fieldBit(roleOf(which.kind).field);
             if ((fields.phrase & bit) != 0 && (phraseFields & bit) == 0 &&

@@ -70,6 +70,9 @@ constexpr std::size_t usageLookupLimit = 256;
 constexpr std::size_t parallelJudgingThreshold = 64;
 constexpr std::size_t judgingChunk = 8;
 constexpr std::size_t boundingChunk = 512;
+// Bounds that read texts cost more: fewer per chunk, and a block of them at a time.
+constexpr std::size_t readingChunk = 64;
+constexpr std::size_t readingBlock = 512;
 // Candidates judged before the first look at whether the rest can still reach the results.
 constexpr std::size_t firstJudgingRound = 64;
 
@@ -269,25 +272,35 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 usageScores[i] = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
 
         // Candidates are judged in order of the most they could score, and judging stops once no
-        // candidate left could reach the results: the ranking reads entry texts, the bound only the index.
-        std::vector<double> ceilings(ranking.size(), std::numeric_limits<double>::infinity());
-        if (bounds.narrows()) {
+        // candidate left could reach the results: the ranking reads entry texts, the bound only the
+        // index. Where reading texts tightens the bound, only the candidates that come up in turn
+        // are read, a block at a time.
+        constexpr double unbounded = std::numeric_limits<double>::infinity();
+        std::vector<double> ceilings(ranking.size(), unbounded);
+        // Bounds the candidates at `indexes` (all of them when null).
+        const auto boundAll = [&](const std::size_t* indexes, std::size_t count, bool readTexts) {
             const auto bound = [&](std::size_t begin, std::size_t end, int worker) {
                 MatchBounds::EntryFields fields;
                 SearchRanker::ItemRanker& ranker = rankerFor(worker);
-                for (std::size_t i = begin; i < end; ++i) {
+                for (std::size_t at = begin; at < end; ++at) {
+                    const std::size_t i = indexes ? indexes[at] : at;
                     const TavrineItem* item = index.item(ranking[i].slot);
                     if (!item)
-                        ceilings[i] = -std::numeric_limits<double>::infinity();
+                        ceilings[i] = -unbounded;
                     else if (bounds.fieldsOf(ranking[i].slot, fields))
-                        ceilings[i] = ranker.bound(*item, fields, ranking[i].score, usageScores[i]);
+                        ceilings[i] =
+                            ranker.bound(*item, fields, ranking[i].score, usageScores[i], readTexts);
                 }
             };
-            if (ranking.size() >= parallelJudgingThreshold)
-                rankingPool_.forChunks(ranking.size(), boundingChunk, bound);
+            const std::size_t chunk = readTexts ? readingChunk : boundingChunk;
+            if (count >= parallelJudgingThreshold && count > chunk)
+                rankingPool_.forChunks(count, chunk, bound);
             else
-                bound(0, ranking.size(), 0);
-        }
+                bound(0, count, 0);
+        };
+        if (bounds.narrows())
+            boundAll(nullptr, ranking.size(), false);
+        const bool tightens = bounds.narrows() && rankerFor(0).tightensByReading();
         std::vector<std::size_t> byCeiling(ranking.size());
         for (std::size_t i = 0; i < byCeiling.size(); ++i)
             byCeiling[i] = i;
@@ -295,10 +308,11 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                          [&](std::size_t a, std::size_t b) { return ceilings[a] > ceilings[b]; });
 
         std::vector<std::optional<SearchRanker::ItemRanker::Verdict>> verdicts(ranking.size());
+        std::vector<std::size_t> batch; // the candidates judged next
         const auto judge = [&](std::size_t begin, std::size_t end, int worker) {
             SearchRanker::ItemRanker& ranker = rankerFor(worker);
             for (std::size_t at = begin; at < end; ++at) {
-                const std::size_t i = byCeiling[at];
+                const std::size_t i = batch[at];
                 const SearchCandidateSet::Entry& entry = ranking[i];
                 if (const TavrineItem* item = index.item(entry.slot))
                     verdicts[i] = ranker.judge(*item, entry.score, usageScores[i],
@@ -307,32 +321,56 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         };
         std::vector<double> scores; // of the entries accepted so far
         const auto keptScore = [&] {
+            if (scores.size() < static_cast<std::size_t>(effectiveLimit))
+                return -unbounded;
             std::vector<double> copy = scores;
             const auto kth = copy.begin() + (effectiveLimit - 1);
             std::nth_element(copy.begin(), kth, copy.end(), std::greater<>());
             return *kth;
         };
+        // Bounded in full but not judged yet, the highest bound first.
+        std::vector<std::size_t> pending;
+        const auto lowerCeiling = [&](std::size_t a, std::size_t b) { return ceilings[a] < ceilings[b]; };
+        std::size_t next = 0; // in byCeiling, the first candidate not yet bounded in full
         // Rounds grow, so that a search whose results stand out judges few entries and one whose
         // candidates are all alike does not stop to look too often.
         std::size_t round =
             std::max<std::size_t>(firstJudgingRound, static_cast<std::size_t>(effectiveLimit));
-        for (std::size_t done = 0; done < byCeiling.size(); round *= 2) {
+        while (next < byCeiling.size() || !pending.empty()) {
+            const double kept = keptScore();
+            const double nextCeiling = next < byCeiling.size() ? ceilings[byCeiling[next]] : -unbounded;
+            const double pendingCeiling = pending.empty() ? -unbounded : ceilings[pending.front()];
             // An entry that ties the last kept score may still come first by its name.
-            if (scores.size() >= static_cast<std::size_t>(effectiveLimit) &&
-                ceilings[byCeiling[done]] < keptScore())
+            if (std::max(nextCeiling, pendingCeiling) < kept)
                 break;
-            const std::size_t end = std::min(byCeiling.size(), done + round);
-            if (end - done >= parallelJudgingThreshold)
-                rankingPool_.forChunks(end - done, judgingChunk,
-                                       [&](std::size_t begin, std::size_t stop, int worker) {
-                                           judge(done + begin, done + stop, worker);
-                                       });
+            if (next < byCeiling.size() && (pending.empty() || nextCeiling > pendingCeiling)) {
+                const std::size_t end = std::min(byCeiling.size(), next + std::max(round, readingBlock));
+                if (tightens)
+                    boundAll(byCeiling.data() + next, end - next, true);
+                for (std::size_t at = next; at < end; ++at) {
+                    const std::size_t i = byCeiling[at];
+                    if (ceilings[i] >= kept && ceilings[i] > -unbounded) {
+                        pending.push_back(i);
+                        std::push_heap(pending.begin(), pending.end(), lowerCeiling);
+                    }
+                }
+                next = end;
+                continue;
+            }
+            batch.clear();
+            while (!pending.empty() && batch.size() < round && ceilings[pending.front()] >= nextCeiling) {
+                std::pop_heap(pending.begin(), pending.end(), lowerCeiling);
+                batch.push_back(pending.back());
+                pending.pop_back();
+            }
+            if (batch.size() >= parallelJudgingThreshold)
+                rankingPool_.forChunks(batch.size(), judgingChunk, judge);
             else
-                judge(done, end, 0);
-            for (std::size_t at = done; at < end; ++at)
-                if (const auto& verdict = verdicts[byCeiling[at]]; verdict && verdict->strongestCount > 0)
+                judge(0, batch.size(), 0);
+            for (const std::size_t i : batch)
+                if (const auto& verdict = verdicts[i]; verdict && verdict->strongestCount > 0)
                     scores.push_back(verdict->score);
-            done = end;
+            round *= 2;
         }
 
         std::vector<Ranked> accepted;

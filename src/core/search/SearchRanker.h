@@ -141,9 +141,13 @@ public:
     RankedItem explain(const TavrineItem& item, const Verdict& verdict);
 
     // At least the score judge() gives the entry when its tokens and phrase can only be found in
-    // the given fields; minus infinity when it cannot cover enough tokens to be a result.
+    // the given fields; minus infinity when it cannot cover enough tokens to be a result. With
+    // `readTexts` it also looks in the entry's texts for the query text, which tightens the bound
+    // when tightensByReading() and costs a scan of those texts.
     double bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
-                 double usageScore);
+                 double usageScore, bool readTexts);
+    // Whether reading texts can give a lower bound than the index alone: the query text spans words.
+    bool tightensByReading() const;
 
 private:
     struct State;

@@ -116,7 +116,10 @@ TEST(CoverableEntriesTest, NoEntryScoresAboveItsBound) {
             if (!verdict || !bounds.fieldsOf(slot, fields))
                 continue;
             ++judged;
-            EXPECT_GE(ranker.bound(item, fields, 120, 40), verdict->score)
+            const double fromIndex = ranker.bound(item, fields, 120, 40, false);
+            const double fromTexts = ranker.bound(item, fields, 120, 40, true);
+            EXPECT_GE(fromIndex, fromTexts);
+            EXPECT_GE(fromTexts, verdict->score)
                 << "query '" << query.toStdString() << "' entry '" << item.name.toStdString() << "'";
         }
     }
