@@ -173,11 +173,7 @@ std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight
 }
 
 bool FieldMatcher::mayHoldPhrase(QStringView text) const {
-    if (!phraseSearch_)
-        return false;
-    if (!text::isAscii(text))
-        return text::foldsToContain(text, phraseFolded_);
-    return phraseFoldedAscii_ && findLowered(text, phraseFolded_) >= 0;
+    return phraseSearch_ && text::foldsToContain(text, phraseFolded_);
 }
 
 bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithinTokens) {

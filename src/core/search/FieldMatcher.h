@@ -50,8 +50,8 @@ public:
 
     const SearchQueryPlan& plan() const { return plan_; }
 
-    // False when match() cannot find the query text in this text: an ASCII text holds it only
-    // where its lower-cased form holds the folded query text.
+    // False when match() cannot find the query text in this text: the text must hold the folded
+    // query text once folded.
     bool mayHoldPhrase(QStringView text) const;
 
 private:

@@ -511,11 +511,9 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
         evidence += top[0] + 0.18 * top[1] + 0.18 * top[2];
     const double varietyBonus =
         8000.0 * static_cast<double>(std::count(phraseCategories.begin(), phraseCategories.end(), true));
-    // A point more: judge() adds the same terms in another order, and so may round up.
-    constexpr double rounding = 1.0;
     const double bonus =
         fields.identity ? identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit) : 0;
-    return base + bonus + coverageBonus + varietyBonus + evidence + rounding;
+    return base + bonus + coverageBonus + varietyBonus + evidence;
 }
 
 RankedItem ItemRanker::explain(const TavrineItem& item, const Verdict& verdict) {

@@ -319,37 +319,61 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                                                !index.foldUnsureIDs().contains(entry.slot));
             }
         };
-        std::vector<double> scores; // of the entries accepted so far
-        const auto keptScore = [&] {
-            if (scores.size() < static_cast<std::size_t>(effectiveLimit))
-                return -unbounded;
-            std::vector<double> copy = scores;
-            const auto kth = copy.begin() + (effectiveLimit - 1);
-            std::nth_element(copy.begin(), kth, copy.end(), std::greater<>());
+        std::vector<std::size_t> acceptedSoFar;
+        // Whether candidate a, scoring `score`, comes before candidate b as a result: score, name, ID.
+        const auto before = [&](std::size_t a, double score, std::size_t b) {
+            const double other = verdicts[b]->score;
+            if (score != other)
+                return score > other;
+            const TavrineItem& first = *index.item(ranking[a].slot);
+            const TavrineItem& second = *index.item(ranking[b].slot);
+            if (const int order = text::compareLocalizedCaseInsensitive(first.name, second.name); order != 0)
+                return order < 0;
+            return text::codePointLess(first.id, second.id);
+        };
+        // The last of the results so far, once there are enough.
+        const auto lastKept = [&]() -> std::optional<std::size_t> {
+            if (acceptedSoFar.size() < static_cast<std::size_t>(effectiveLimit))
+                return std::nullopt;
+            const auto kth = acceptedSoFar.begin() + (effectiveLimit - 1);
+            std::nth_element(acceptedSoFar.begin(), kth, acceptedSoFar.end(),
+                             [&](std::size_t a, std::size_t b) { return before(a, verdicts[a]->score, b); });
             return *kth;
         };
         // Bounded in full but not judged yet, the highest bound first.
         std::vector<std::size_t> pending;
         const auto lowerCeiling = [&](std::size_t a, std::size_t b) { return ceilings[a] < ceilings[b]; };
-        std::size_t next = 0; // in byCeiling, the first candidate not yet bounded in full
+        std::vector<std::size_t> reading; // the block whose bounds are tightened next
+        std::size_t next = 0;             // in byCeiling, the first candidate not yet bounded in full
         // Rounds grow, so that a search whose results stand out judges few entries and one whose
         // candidates are all alike does not stop to look too often.
         std::size_t round =
             std::max<std::size_t>(firstJudgingRound, static_cast<std::size_t>(effectiveLimit));
         while (next < byCeiling.size() || !pending.empty()) {
-            const double kept = keptScore();
+            const std::optional<std::size_t> last = lastKept();
+            const double kept = last ? verdicts[*last]->score : -unbounded;
+            // A candidate bounded by the last kept score can at best tie it, and then come first only
+            // by its name.
+            constexpr double tolerance = SearchRanker::ItemRanker::scoreTolerance;
+            const auto mayEnter = [&](std::size_t i) {
+                return ceilings[i] > -unbounded &&
+                       (!last || ceilings[i] > kept + tolerance ||
+                        (ceilings[i] >= kept - tolerance && before(i, kept, *last)));
+            };
             const double nextCeiling = next < byCeiling.size() ? ceilings[byCeiling[next]] : -unbounded;
             const double pendingCeiling = pending.empty() ? -unbounded : ceilings[pending.front()];
-            // An entry that ties the last kept score may still come first by its name.
-            if (std::max(nextCeiling, pendingCeiling) < kept)
+            if (std::max(nextCeiling, pendingCeiling) < kept - tolerance)
                 break;
             if (next < byCeiling.size() && (pending.empty() || nextCeiling > pendingCeiling)) {
                 const std::size_t end = std::min(byCeiling.size(), next + std::max(round, readingBlock));
+                reading.clear();
+                for (std::size_t at = next; at < end; ++at)
+                    if (mayEnter(byCeiling[at]))
+                        reading.push_back(byCeiling[at]);
                 if (tightens)
-                    boundAll(byCeiling.data() + next, end - next, true);
-                for (std::size_t at = next; at < end; ++at) {
-                    const std::size_t i = byCeiling[at];
-                    if (ceilings[i] >= kept && ceilings[i] > -unbounded) {
+                    boundAll(reading.data(), reading.size(), true);
+                for (const std::size_t i : reading) {
+                    if (mayEnter(i)) {
                         pending.push_back(i);
                         std::push_heap(pending.begin(), pending.end(), lowerCeiling);
                     }
@@ -360,7 +384,8 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
             batch.clear();
             while (!pending.empty() && batch.size() < round && ceilings[pending.front()] >= nextCeiling) {
                 std::pop_heap(pending.begin(), pending.end(), lowerCeiling);
-                batch.push_back(pending.back());
+                if (mayEnter(pending.back()))
+                    batch.push_back(pending.back());
                 pending.pop_back();
             }
             if (batch.size() >= parallelJudgingThreshold)
@@ -369,12 +394,12 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 judge(0, batch.size(), 0);
             for (const std::size_t i : batch)
                 if (const auto& verdict = verdicts[i]; verdict && verdict->strongestCount > 0)
-                    scores.push_back(verdict->score);
+                    acceptedSoFar.push_back(i);
             round *= 2;
         }
 
         std::vector<Ranked> accepted;
-        accepted.reserve(scores.size());
+        accepted.reserve(acceptedSoFar.size());
         for (std::size_t i = 0; i < ranking.size(); ++i)
             if (verdicts[i] && verdicts[i]->strongestCount > 0)
                 accepted.push_back({index.item(ranking[i].slot), *verdicts[i], ranking[i]});

@@ -123,6 +123,9 @@ struct RankedText {
 // of ASCII text. rank() is judge() then explain(). The plan must outlive the ranker.
 class ItemRanker {
 public:
+    // Far more than adding a score's terms in another order can move it, far less than any term.
+    static constexpr double scoreTolerance = 1e-6;
+
     struct Verdict {
         double score = 0;
         std::array<RankedText, 8> strongest{}; // the kept matches, strongest first
@@ -141,7 +144,8 @@ public:
     RankedItem explain(const TavrineItem& item, const Verdict& verdict);
 
     // At least the score judge() gives the entry when its tokens and phrase can only be found in
-    // the given fields; minus infinity when it cannot cover enough tokens to be a result. With
+    // the given fields, give or take scoreTolerance (the terms are added in another order); minus
+    // infinity when it cannot cover enough tokens to be a result. With
     // `readTexts` it also looks in the entry's texts for the query text, which tightens the bound
     // when tightensByReading() and costs a scan of those texts.
     double bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,

@@ -105,13 +105,15 @@ bool foldsToContain(QStringView text, QStringView foldedNeedle) {
     constexpr qsizetype longestNeedle = 63;
     if (length > longestNeedle)
         return foldForSearch(text).contains(foldedNeedle);
-    std::array<quint64, 128> asciiFollows{}; // by ASCII unit: the prefixes it can end
+    std::array<quint64, 128> asciiFollows{}; // by ASCII unit of the text, either case
     std::vector<std::pair<char16_t, quint64>> otherFollows;
     for (qsizetype j = 0; j < length; ++j) {
         const char16_t unit = foldedNeedle[j].unicode();
         const quint64 bit = quint64{1} << (j + 1);
         if (unit < 0x80) {
             asciiFollows[unit] |= bit;
+            if (unit >= u'a' && unit <= u'z')
+                asciiFollows[unit - (u'a' - u'A')] |= bit;
         } else {
             const auto known = std::find_if(otherFollows.begin(), otherFollows.end(),
                                             [&](const auto& entry) { return entry.first == unit; });
@@ -124,7 +126,7 @@ bool foldsToContain(QStringView text, QStringView foldedNeedle) {
     const quint64 whole = quint64{1} << length;
     quint64 reached = 1;
     bool found = false;
-    const auto step = [&](char16_t unit) {
+    const auto stepFolded = [&](char16_t unit) {
         quint64 follows = 0;
         if (unit < 0x80) {
             follows = asciiFollows[unit];
@@ -136,24 +138,30 @@ bool foldsToContain(QStringView text, QStringView foldedNeedle) {
         reached = ((reached << 1) & follows) | 1;
         found = found || (reached & whole) != 0;
     };
-    for (qsizetype i = 0; i < text.size() && !found;) {
-        const char16_t unit = text[i].unicode();
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const char16_t unit = units[i];
         if (unit < 0x80) {
-            step(asciiLower(unit));
+            // ASCII folds to its lower case, which the table already allows for.
+            reached = ((reached << 1) & asciiFollows[unit]) | 1;
+            if ((reached & whole) != 0)
+                return true;
             ++i;
             continue;
         }
         char32_t codePoint = unit;
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            codePoint = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
-            units = 2;
+        qsizetype units16 = 1;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            codePoint = QChar::surrogateToUcs4(unit, units[i + 1]);
+            units16 = 2;
         }
-        foldCodePoint(codePoint, step);
-        i += units;
+        foldCodePoint(codePoint, stepFolded);
+        if (found)
+            return true;
+        i += units16;
     }
-    return found;
+    return false;
 }
 
 std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle) {

@@ -119,7 +119,7 @@ TEST(CoverableEntriesTest, NoEntryScoresAboveItsBound) {
             const double fromIndex = ranker.bound(item, fields, 120, 40, false);
             const double fromTexts = ranker.bound(item, fields, 120, 40, true);
             EXPECT_GE(fromIndex, fromTexts);
-            EXPECT_GE(fromTexts, verdict->score)
+            EXPECT_GE(fromTexts + SearchRanker::ItemRanker::scoreTolerance, verdict->score)
                 << "query '" << query.toStdString() << "' entry '" << item.name.toStdString() << "'";
         }
     }
