@@ -1,8 +1,9 @@
 // Search latency of the native search store over a generated library, beside an SQLite FTS5 table
 // that holds the same searchable text and answers the same queries by bm25.
-// Usage: bench-search [--entries N] [--seed S] [--queries K]
+// Usage: bench-search [--entries N] [--seed S] [--queries K] [--slowest L]
 //   (defaults 10000 entries, seed 20261212, every generated query; K keeps the first K of the
-//   shuffled query set, for large libraries where each query takes long)
+//   shuffled query set, for large libraries where each query takes long; L lists the L slowest
+//   queries of the native store, at most 20)
 // Each engine is measured in a child process of its own, so its memory is its own.
 
 #include "core/library/MarkdownImporter.h"
@@ -61,6 +62,10 @@ struct Report {
     std::int64_t emptyResults = 0;
     Latencies all;
     std::array<Latencies, kindCount> byKind{};
+    // The slowest queries, slowest first: their positions in the query list and their times.
+    static constexpr std::size_t slowestKept = 20;
+    std::array<std::int64_t, slowestKept> slowest{};
+    std::array<double, slowestKept> slowestMicroseconds{};
 };
 
 // Resident memory after handing freed pages back, so that a delta measures what is still held.
@@ -104,6 +109,18 @@ Report measure(const std::vector<Query>& queries, const std::function<bool(const
             ++report.emptyResults;
     }
     report.queries = static_cast<std::int64_t>(queries.size());
+    std::vector<std::int64_t> order(queries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::int64_t>(i);
+    const std::size_t slowest = std::min(order.size(), Report::slowestKept);
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(slowest), order.end(),
+                      [&](std::int64_t a, std::int64_t b) {
+                          return all[static_cast<std::size_t>(a)] > all[static_cast<std::size_t>(b)];
+                      });
+    for (std::size_t i = 0; i < slowest; ++i) {
+        report.slowest[i] = order[i];
+        report.slowestMicroseconds[i] = all[static_cast<std::size_t>(order[i])];
+    }
     report.all = latencies(all);
     for (std::size_t kind = 0; kind < kindCount; ++kind)
         report.byKind[kind] = latencies(byKind[kind]);
@@ -264,6 +281,8 @@ Report measureNative(const QString& root, const QString& databasePath, const std
     report.emptyResults = measured.emptyResults;
     report.all = measured.all;
     report.byKind = measured.byKind;
+    report.slowest = measured.slowest;
+    report.slowestMicroseconds = measured.slowestMicroseconds;
     return report;
 }
 
@@ -322,6 +341,7 @@ int main(int argc, char** argv) {
     long long entries = 10000;
     std::uint32_t seed = 20261212;
     long long queryCount = 0;
+    long long slowestShown = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--entries") == 0)
             entries = std::max(1LL, std::atoll(argv[i + 1]));
@@ -329,6 +349,9 @@ int main(int argc, char** argv) {
             seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (std::strcmp(argv[i], "--queries") == 0)
             queryCount = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--slowest") == 0)
+            slowestShown =
+                std::clamp(std::atoll(argv[i + 1]), 0LL, static_cast<long long>(Report::slowestKept));
     }
 
     QTemporaryDir scratch;
@@ -356,6 +379,12 @@ int main(int argc, char** argv) {
     for (std::size_t kind = 0; kind < kindCount; ++kind)
         std::printf("  %-14s : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us\n", kindNames[kind],
                     native.byKind[kind].p50, native.byKind[kind].p90, native.byKind[kind].p99);
+    for (long long i = 0; i < std::min(slowestShown, static_cast<long long>(native.queries)); ++i) {
+        const Query& query = queries[static_cast<std::size_t>(native.slowest[static_cast<std::size_t>(i)])];
+        std::printf("  slow %2lld       : %8.1f us   %-12s '%s'\n", i + 1,
+                    native.slowestMicroseconds[static_cast<std::size_t>(i)],
+                    kindNames[static_cast<std::size_t>(query.kind)], query.text.toUtf8().constData());
+    }
     std::printf("fts5 table build : %8.3f s   table %.0f bytes per entry   peak RSS %.1f MB\n",
                 fts.buildSeconds, fts.bytesPerEntry, static_cast<double>(fts.peakKilobytes) / 1024.0);
     std::printf("fts5 bm25 search : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us   (%lld of %lld queries found "
