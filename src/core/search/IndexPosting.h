@@ -15,6 +15,8 @@ struct IndexPosting {
     std::uint32_t weight : 9 = 0;
     SearchField field : 4 = SearchField::name;
     std::uint32_t fields : 14 = 0; // a SearchFieldSet
+    // The token is a word of the entry as it stands, not only a variant of one ("log" of "logs").
+    std::uint32_t direct : 1 = 0;
 
     static constexpr std::uint32_t heaviest = (1u << 9) - 1;
 

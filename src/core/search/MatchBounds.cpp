@@ -57,9 +57,15 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
     // As the ranking requires: one token of up to two, then half of them and at least two.
     required_ = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
     const std::size_t slotTotal = index.slotCount();
-    const auto fileAll = [](std::vector<SearchFieldSet>& fields, std::span<const IndexPosting> postings) {
-        for (const IndexPosting& posting : postings)
+    // The ranking reads the words of a text as they stand; a token that is only a variant of an
+    // entry's words ("log" of "logs") is not one of them there.
+    const auto file = [](std::vector<SearchFieldSet>& fields, const IndexPosting& posting) {
+        if (posting.direct)
             fields[posting.item] |= static_cast<SearchFieldSet>(posting.fields);
+    };
+    const auto fileAll = [&](std::vector<SearchFieldSet>& fields, std::span<const IndexPosting> postings) {
+        for (const IndexPosting& posting : postings)
+            file(fields, posting);
     };
 
     std::vector<std::int64_t> rows;
@@ -72,9 +78,8 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
         // As the beginning of a word, by a longer variant.
         for (const QString& variant : token.variants)
             if (variant != token.text && text::Graphemes::count(variant) >= variantMinimumLength)
-                index.forEachPostingOfTokensStartingWith(variant, [&](const IndexPosting& posting) {
-                    fields[posting.item] |= static_cast<SearchFieldSet>(posting.fields);
-                });
+                index.forEachPostingOfTokensStartingWith(
+                    variant, [&](const IndexPosting& posting) { file(fields, posting); });
         const NearWord near(token.text);
         if (near.characters() >= insideMinimumLength) {
             const QString folded = text::foldForSearch(token.text);

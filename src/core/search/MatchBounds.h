@@ -13,7 +13,8 @@ namespace tavrine {
 //
 // A token matches a text as one of its words, as the beginning of a word that a longer variant
 // begins, and from 4 characters also inside a word (folded) or within an edit allowance of one;
-// every word of an entry is among its postings, with the fields that hold it. A folded word found
+// every word of an entry is among its postings as a word of its own (not only a variant of another),
+// with the fields that hold it. A folded word found
 // in a text that folds within its tokens stands inside one of them; for entries with other texts
 // (NativeSearchIndex::foldUnsureIDs) the index cannot tell.
 class MatchBounds {

@@ -124,16 +124,21 @@ struct NativeSearchIndex::Batch {
         return created;
     }
 
-    // The variants of the token a raw run gives, none when it gives none.
+    // Marks a variant number as the token itself.
+    static constexpr TokenNumber directMark = TokenNumber{1} << 31;
+
+    // The variants of the token a raw run gives, none when it gives none; the token itself (the
+    // first variant) carries directMark.
     const std::vector<TokenNumber>& variantNumbers(QStringView run) {
         // Looked up without copying the run; only a run seen for the first time is copied.
         auto it = widened.find(QString::fromRawData(run.data(), run.size()));
         if (it == widened.end()) {
             std::vector<TokenNumber> found;
             for (const SearchTokenizer::TokenRange& range : SearchTokenizer::tokenRanges(run)) {
-                for (const QString& variant : SearchTokenizer::variants(range.token)) {
-                    if (text::Graphemes::count(variant) >= 2)
-                        found.push_back(number(variant));
+                const QStringList variants = SearchTokenizer::variants(range.token);
+                for (qsizetype v = 0; v < variants.size(); ++v) {
+                    if (text::Graphemes::count(variants[v]) >= 2)
+                        found.push_back(number(variants[v]) | (v == 0 ? directMark : 0));
                 }
             }
             it = widened.insert(run.toString(), std::move(found));
@@ -198,8 +203,10 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
             static_cast<std::uint32_t>(std::clamp(record.weight, 0.0, double{IndexPosting::heaviest}));
         SearchTokenizer::tokenRuns(record.text, batch.runs);
         for (const text::TextRange run : batch.runs) {
-            for (const TokenNumber number :
+            for (const TokenNumber marked :
                  batch.variantNumbers(QStringView(record.text).mid(run.lower, run.length()))) {
+                const TokenNumber number = marked & ~Batch::directMark;
+                const bool direct = (marked & Batch::directMark) != 0;
                 IndexPosting& best = batch.best[number];
                 if (batch.bestStamps[number] != stamp) {
                     batch.bestStamps[number] = stamp;
@@ -207,6 +214,7 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
                     best.weight = weight;
                     best.field = record.field;
                     best.fields = fieldBit(record.field);
+                    best.direct = direct;
                     batch.touched.push_back(number);
                 } else {
                     if (best.weight < weight) {
@@ -214,6 +222,7 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
                         best.field = record.field;
                     }
                     best.fields |= fieldBit(record.field);
+                    best.direct = best.direct || direct;
                 }
             }
         }

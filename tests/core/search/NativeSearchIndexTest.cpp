@@ -107,12 +107,12 @@ TEST(NativeSearchIndexTest, EachTokenKeepsItsStrongestEarliestField) {
     // The best field and weight, and every field that holds the token.
     EXPECT_EQ(onlyPosting(index, u"deploy"_qs),
               (IndexPosting{0, 300, SearchField::name,
-                            fieldBit(SearchField::name) | fieldBit(SearchField::description)}));
+                            fieldBit(SearchField::name) | fieldBit(SearchField::description), 1}));
     EXPECT_EQ(onlyPosting(index, u"release"_qs),
-              (IndexPosting{0, 170, SearchField::description, fieldBit(SearchField::description)}));
+              (IndexPosting{0, 170, SearchField::description, fieldBit(SearchField::description), 1}));
     EXPECT_EQ(onlyPosting(index, u"rollout"_qs),
               (IndexPosting{0, 280, SearchField::alias,
-                            fieldBit(SearchField::alias) | fieldBit(SearchField::commandName)}));
+                            fieldBit(SearchField::alias) | fieldBit(SearchField::commandName), 1}));
     const auto crash = postings(index, u"crash"_qs);
     ASSERT_EQ(crash.size(), 2u);
     EXPECT_EQ(crash[0].first, u"B"_qs);
@@ -121,6 +121,21 @@ TEST(NativeSearchIndexTest, EachTokenKeepsItsStrongestEarliestField) {
     EXPECT_EQ(crash[1].second.weight, 170);
     EXPECT_EQ(onlyPosting(index, u"journal"_qs).weight, 255);
     EXPECT_TRUE(index.tokenPostings(u"absent"_qs).empty());
+}
+
+// The ranking reads words as they stand, so the index tells a word of the entry from a variant
+// of one.
+TEST(NativeSearchIndexTest, PostingsTellWordsFromTheirVariants) {
+    TavrineItem item = entry(u"A"_qs, u"Tail logs"_qs);
+    item.description = u"log-rotate"_qs;
+    const NativeSearchIndex index({item}, QueryNormalizer());
+    const struct {
+        const char16_t* token;
+        bool direct;
+    } rows[] = {{u"logs", true}, {u"log", false}, {u"log-rotate", true}, {u"rotate", false}};
+    for (const auto& row : rows)
+        EXPECT_EQ(onlyPosting(index, QString::fromUtf16(row.token)).direct, row.direct ? 1u : 0u)
+            << QString::fromUtf16(row.token).toStdString();
 }
 
 TEST(NativeSearchIndexTest, PrefixPostingsFollowTheirTokens) {
