@@ -364,7 +364,10 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
             const double pendingCeiling = pending.empty() ? -unbounded : ceilings[pending.front()];
             if (std::max(nextCeiling, pendingCeiling) < kept - tolerance)
                 break;
-            if (next < byCeiling.size() && (pending.empty() || nextCeiling > pendingCeiling)) {
+            // Until there are enough results, the best of enough tightened bounds are judged even
+            // below untightened ones: the results give a score to cut candidates by.
+            const bool seeking = !last && pending.size() >= static_cast<std::size_t>(effectiveLimit);
+            if (next < byCeiling.size() && (pending.empty() || nextCeiling > pendingCeiling) && !seeking) {
                 const std::size_t end = std::min(byCeiling.size(), next + std::max(round, readingBlock));
                 reading.clear();
                 for (std::size_t at = next; at < end; ++at)
@@ -382,7 +385,8 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 continue;
             }
             batch.clear();
-            while (!pending.empty() && batch.size() < round && ceilings[pending.front()] >= nextCeiling) {
+            while (!pending.empty() && batch.size() < round &&
+                   (seeking || ceilings[pending.front()] >= nextCeiling)) {
                 std::pop_heap(pending.begin(), pending.end(), lowerCeiling);
                 if (mayEnter(pending.back()))
                     batch.push_back(pending.back());
