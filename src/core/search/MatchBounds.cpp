@@ -2,6 +2,7 @@
 
 #include "core/search/CharacterDistance.h"
 #include "core/search/SearchTokenizer.h"
+#include "core/search/WordPairFilter.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
@@ -17,36 +18,15 @@ constexpr qsizetype insideMinimumLength = 4;
 constexpr qsizetype variantMinimumLength = 3;
 constexpr qsizetype phraseMinimumLength = 3;
 
-bool isWordUnit(QChar unit) {
-    const char16_t c = unit.unicode();
-    return c < 0x80 ? (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                          c == u'-' || c == u'_'
-                    : unit.isLetterOrNumber() || unit.isSurrogate();
-}
-
 // The folded query text's words of at least 3 units, without leading and trailing "-" and "_":
 // wherever the text is found, each of them stands inside one word of it. Shorter words would
 // narrow little and cost a look at every token.
 QStringList phraseWords(QStringView folded) {
-    QStringList words;
-    for (qsizetype i = 0; i < folded.size();) {
-        if (!isWordUnit(folded[i])) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < folded.size() && isWordUnit(folded[end]))
-            ++end;
-        QStringView word = folded.mid(i, end - i);
-        while (!word.isEmpty() && (word.front() == u'-' || word.front() == u'_'))
-            word = word.mid(1);
-        while (!word.isEmpty() && (word.back() == u'-' || word.back() == u'_'))
-            word.chop(1);
+    QStringList found;
+    for (const QStringView word : WordPairFilter::words(folded))
         if (word.size() >= 3 && SearchTokenizer::isFoldedWord(word))
-            words.append(word.toString());
-        i = end;
-    }
-    return words;
+            found.append(word.toString());
+    return found;
 }
 
 } // namespace
@@ -118,7 +98,9 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
 
     // The phrase: every word of it stands inside a word of the field.
     if (text::Graphemes::count(plan.lowerText) >= phraseMinimumLength) {
-        const QStringList words = phraseWords(text::foldForSearch(plan.lowerText));
+        const QString folded = text::foldForSearch(plan.lowerText);
+        phrasePairs_ = WordPairFilter::pairKeys(folded);
+        const QStringList words = phraseWords(folded);
         for (qsizetype w = 0; w < words.size(); ++w) {
             std::vector<SearchFieldSet> fields(slotTotal, 0);
             index.forEachTokenContainingFolded(
@@ -157,6 +139,9 @@ bool MatchBounds::fieldsOf(ItemSlot slot, EntryFields& out) const {
     out.phrase = phraseFields_.empty() ? allSearchFieldBits : at(phraseFields_, slot);
     out.identity = std::binary_search(identities_.begin(), identities_.end(), slot);
     const NativeSearchIndex::EntrySummary& summary = index_.summary(slot);
+    if (out.phrase != 0 && !std::all_of(phrasePairs_.begin(), phrasePairs_.end(),
+                                        [&](std::uint64_t key) { return summary.wordPairs.mayHold(key); }))
+        out.phrase = 0;
     out.present = summary.present;
     out.type = summary.type;
     return true;

@@ -52,6 +52,7 @@ private:
     std::vector<std::vector<SearchFieldSet>> tokenWords_;  // by token, then slot
     std::vector<SearchFieldSet> phraseFields_;             // by slot; empty: anywhere
     std::vector<ItemSlot> identities_;                     // ascending; see EntryFields::identity
+    std::vector<std::uint64_t> phrasePairs_;               // the query text's WordPairFilter keys
 };
 
 } // namespace tavrine

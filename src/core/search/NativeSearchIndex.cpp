@@ -2,6 +2,7 @@
 
 #include "core/search/CharacterDistance.h"
 #include "core/search/SearchTokenizer.h"
+#include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
@@ -175,7 +176,6 @@ ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
 void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch) {
     const ItemSlot slot = slotFor(item.id);
     items_.edit(slot) = std::make_shared<const TavrineItem>(item);
-    summaries_.edit(slot) = {presentFields(item), item.type};
     allIDs_.insert(slot);
 
     const ExactKeys keys = exactKeys(item, normalizer);
@@ -189,6 +189,11 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
 
     // Each token keeps its strongest field; among equal weights the earlier record.
     const SearchDocument document(item, normalizer);
+    std::vector<QString> foldedTexts;
+    foldedTexts.reserve(document.fields.size());
+    for (const SearchFieldRecord& record : document.fields)
+        foldedTexts.push_back(text::foldForSearch(record.text));
+    summaries_.edit(slot) = {presentFields(item), item.type, WordPairFilter(foldedTexts)};
     const std::size_t stamp = ++batch.stamp;
     batch.touched.clear();
     const bool foldsWithinTokens =

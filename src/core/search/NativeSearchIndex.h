@@ -7,6 +7,7 @@
 #include "core/search/SearchDocument.h"
 #include "core/search/ShardedHash.h"
 #include "core/search/SharedChunks.h"
+#include "core/search/WordPairFilter.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Text.h"
 
@@ -61,6 +62,7 @@ public:
     struct EntrySummary {
         SearchFieldSet present = 0; // presentFields()
         TavrineItemType type = TavrineItemType::note;
+        WordPairFilter wordPairs; // of its searchable texts
     };
     // The summary of the entry last indexed in the slot.
     const EntrySummary& summary(ItemSlot slot) const { return summaries_[slot]; }
