@@ -266,10 +266,18 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 ranker = std::make_unique<SearchRanker::ItemRanker>(plan);
             return *ranker;
         };
+        // Only entries with copies have a usage score: looked up from their side.
         std::vector<double> usageScores(ranking.size(), 0);
-        for (std::size_t i = 0; i < ranking.size(); ++i)
-            if (const TavrineItem* item = index.item(ranking[i].slot))
-                usageScores[i] = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
+        if (!usage.isEmpty()) {
+            std::vector<std::int64_t> positionOf(index.slotCount(), -1);
+            for (std::size_t i = 0; i < ranking.size(); ++i)
+                positionOf[ranking[i].slot] = static_cast<std::int64_t>(i);
+            for (auto it = usage.cbegin(); it != usage.cend(); ++it)
+                if (const std::optional<ItemSlot> slot = index.slot(it.key());
+                    slot && *slot < positionOf.size() && positionOf[*slot] >= 0)
+                    usageScores[static_cast<std::size_t>(positionOf[*slot])] =
+                        SearchCandidateStages::usageScore(it.value(), now);
+        }
 
         // Candidates are judged in order of the most they could score, and judging stops once no
         // candidate left could reach the results: the ranking reads entry texts, the bound only the
@@ -301,11 +309,13 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         if (bounds.narrows())
             boundAll(nullptr, ranking.size(), false);
         const bool tightens = bounds.narrows() && rankerFor(0).tightensByReading();
-        std::vector<std::size_t> byCeiling(ranking.size());
-        for (std::size_t i = 0; i < byCeiling.size(); ++i)
-            byCeiling[i] = i;
-        std::stable_sort(byCeiling.begin(), byCeiling.end(),
-                         [&](std::size_t a, std::size_t b) { return ceilings[a] > ceilings[b]; });
+        // Not bounded in full yet, as a heap: the highest bound first. Only the few that come up are
+        // ever taken out, so the rest are never sorted.
+        const auto lowerCeiling = [&](std::size_t a, std::size_t b) { return ceilings[a] < ceilings[b]; };
+        std::vector<std::size_t> unread(ranking.size());
+        for (std::size_t i = 0; i < unread.size(); ++i)
+            unread[i] = i;
+        std::make_heap(unread.begin(), unread.end(), lowerCeiling);
 
         std::vector<std::optional<SearchRanker::ItemRanker::Verdict>> verdicts(ranking.size());
         std::vector<std::size_t> batch; // the candidates judged next
@@ -342,14 +352,12 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         };
         // Bounded in full but not judged yet, the highest bound first.
         std::vector<std::size_t> pending;
-        const auto lowerCeiling = [&](std::size_t a, std::size_t b) { return ceilings[a] < ceilings[b]; };
         std::vector<std::size_t> reading; // the block whose bounds are tightened next
-        std::size_t next = 0;             // in byCeiling, the first candidate not yet bounded in full
         // Rounds grow, so that a search whose results stand out judges few entries and one whose
         // candidates are all alike does not stop to look too often.
         std::size_t round =
             std::max<std::size_t>(firstJudgingRound, static_cast<std::size_t>(effectiveLimit));
-        while (next < byCeiling.size() || !pending.empty()) {
+        while (!unread.empty() || !pending.empty()) {
             const std::optional<std::size_t> last = lastKept();
             const double kept = last ? verdicts[*last]->score : -unbounded;
             // A candidate bounded by the last kept score can at best tie it, and then come first only
@@ -360,19 +368,22 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                        (!last || ceilings[i] > kept + tolerance ||
                         (ceilings[i] >= kept - tolerance && before(i, kept, *last)));
             };
-            const double nextCeiling = next < byCeiling.size() ? ceilings[byCeiling[next]] : -unbounded;
+            const double nextCeiling = unread.empty() ? -unbounded : ceilings[unread.front()];
             const double pendingCeiling = pending.empty() ? -unbounded : ceilings[pending.front()];
             if (std::max(nextCeiling, pendingCeiling) < kept - tolerance)
                 break;
             // Until there are enough results, the best of enough tightened bounds are judged even
             // below untightened ones: the results give a score to cut candidates by.
             const bool seeking = !last && pending.size() >= static_cast<std::size_t>(effectiveLimit);
-            if (next < byCeiling.size() && (pending.empty() || nextCeiling > pendingCeiling) && !seeking) {
-                const std::size_t end = std::min(byCeiling.size(), next + std::max(round, readingBlock));
+            if (!unread.empty() && (pending.empty() || nextCeiling > pendingCeiling) && !seeking) {
                 reading.clear();
-                for (std::size_t at = next; at < end; ++at)
-                    if (mayEnter(byCeiling[at]))
-                        reading.push_back(byCeiling[at]);
+                for (std::size_t taken = std::max(round, readingBlock); taken > 0 && !unread.empty();
+                     --taken) {
+                    std::pop_heap(unread.begin(), unread.end(), lowerCeiling);
+                    if (mayEnter(unread.back()))
+                        reading.push_back(unread.back());
+                    unread.pop_back();
+                }
                 if (tightens)
                     boundAll(reading.data(), reading.size(), true);
                 for (const std::size_t i : reading) {
@@ -381,7 +392,6 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                         std::push_heap(pending.begin(), pending.end(), lowerCeiling);
                     }
                 }
-                next = end;
                 continue;
             }
             batch.clear();
