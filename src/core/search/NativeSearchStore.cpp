@@ -84,8 +84,10 @@ std::optional<SearchUsageSnapshot> usageOf(const QHash<QString, SearchUsageSnaps
 
 } // namespace
 
+// Half the cores rank a search: the rest of the desktop keeps room, and with fewer threads to
+// wait for, one that the system holds back delays a keystroke less often.
 NativeSearchStore::NativeSearchStore(const QString& databasePath)
-    : rankingPool_(std::max(0, QThread::idealThreadCount() - 1))
+    : rankingPool_(std::max(0, QThread::idealThreadCount() / 2 - 1))
     , metadataStore_(databasePath)
     , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)) {}
 
