@@ -193,7 +193,13 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
     foldedTexts.reserve(document.fields.size());
     for (const SearchFieldRecord& record : document.fields)
         foldedTexts.push_back(text::foldForSearch(record.text));
-    summaries_.edit(slot) = {presentFields(item), item.type, WordPairFilter(foldedTexts)};
+    summaries_.edit(slot) = {presentFields(item), item.type, WordPairFilter(foldedTexts),
+                             text::localizedCaseInsensitiveKey(item.name)};
+    // Keys made in two locales do not compare.
+    if (allIDs_.size() == 1)
+        nameKeyLocale_ = QLocale();
+    else if (nameKeyLocale_ && *nameKeyLocale_ != QLocale())
+        nameKeyLocale_.reset();
     const std::size_t stamp = ++batch.stamp;
     batch.touched.clear();
     const bool foldsWithinTokens =
@@ -295,6 +301,14 @@ void NativeSearchIndex::fileNgrams(TokenNumber number) {
         else
             file(ngramTokens_[ngram.toString()]);
     });
+}
+
+int NativeSearchIndex::compareNames(ItemSlot a, ItemSlot b) const {
+    const EntrySummary& first = summaries_[a];
+    const EntrySummary& second = summaries_[b];
+    if (nameKeyLocale_ && first.nameKey && second.nameKey && *nameKeyLocale_ == QLocale())
+        return first.nameKey->compare(*second.nameKey);
+    return text::compareLocalizedCaseInsensitive(items_[a]->name, items_[b]->name);
 }
 
 void NativeSearchIndex::remove(const QString& itemID) {

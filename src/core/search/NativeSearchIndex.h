@@ -12,6 +12,7 @@
 #include "core/text/Text.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -62,10 +63,14 @@ public:
     struct EntrySummary {
         SearchFieldSet present = 0; // presentFields()
         TavrineItemType type = TavrineItemType::note;
-        WordPairFilter wordPairs; // of its searchable texts
+        WordPairFilter wordPairs;                // of its searchable texts
+        std::optional<QCollatorSortKey> nameKey; // text::localizedCaseInsensitiveKey(name)
     };
     // The summary of the entry last indexed in the slot.
     const EntrySummary& summary(ItemSlot slot) const { return summaries_[slot]; }
+    // The names of two indexed entries as text::compareLocalizedCaseInsensitive() orders them; from
+    // their keys while the user's locale is the one the keys were made in.
+    int compareNames(ItemSlot a, ItemSlot b) const;
     // The entry's document (documentsByID), or none when it is not indexed.
     std::optional<SearchDocument> document(const QString& itemID) const;
     std::optional<SearchDocument> document(ItemSlot slot) const;
@@ -232,6 +237,7 @@ private:
     ShardedHash<QString, ItemSlot> slotsByID_;
     SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
     SharedChunks<EntrySummary> summaries_;                   // per slot
+    std::optional<QLocale> nameKeyLocale_; // of every name key; none when they were made in several
     ItemSlotSet allIDs_;
     SharedChunks<Token> tokens_;
     std::vector<TokenNumber> order_; // tokens_ in code-point order of their text

@@ -34,10 +34,10 @@ struct Ranked {
 };
 
 // Higher score first, then name in the user's locale ignoring case; 0 when these two tie.
-int scoreAndNameOrder(const Ranked& a, const Ranked& b) {
+int scoreAndNameOrder(const NativeSearchIndex& index, const Ranked& a, const Ranked& b) {
     if (a.verdict.score != b.verdict.score)
         return a.verdict.score > b.verdict.score ? -1 : 1;
-    return text::compareLocalizedCaseInsensitive(a.item->name, b.item->name);
+    return index.compareNames(a.candidate.slot, b.candidate.slot);
 }
 
 // The first `limit` of the list in the order `less`, which must be total. Only these few are
@@ -76,10 +76,23 @@ constexpr std::size_t readingBlock = 512;
 // Candidates judged before the first look at whether the rest can still reach the results.
 constexpr std::size_t firstJudgingRound = 64;
 
-std::optional<SearchUsageSnapshot> usageOf(const QHash<QString, SearchUsageSnapshot>& usage,
-                                           const QString& id) {
-    const auto found = usage.constFind(id);
-    return found == usage.cend() ? std::nullopt : std::optional<SearchUsageSnapshot>(*found);
+// The usage score of each entry. Only entries with copies have one, so they are looked up from
+// their side and no other entry is read.
+std::vector<double> usageScoresOf(const NativeSearchIndex& index,
+                                  const std::vector<SearchCandidateSet::Entry>& entries,
+                                  const QHash<QString, SearchUsageSnapshot>& usage, Timestamp now) {
+    std::vector<double> scores(entries.size(), 0);
+    if (usage.isEmpty())
+        return scores;
+    std::vector<std::int64_t> positionOf(index.slotCount(), -1);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        positionOf[entries[i].slot] = static_cast<std::int64_t>(i);
+    for (auto it = usage.cbegin(); it != usage.cend(); ++it)
+        if (const std::optional<ItemSlot> slot = index.slot(it.key());
+            slot && *slot < positionOf.size() && positionOf[*slot] >= 0)
+            scores[static_cast<std::size_t>(positionOf[*slot])] =
+                SearchCandidateStages::usageScore(it.value(), now);
+    return scores;
 }
 
 } // namespace
@@ -268,18 +281,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 ranker = std::make_unique<SearchRanker::ItemRanker>(plan);
             return *ranker;
         };
-        // Only entries with copies have a usage score: looked up from their side.
-        std::vector<double> usageScores(ranking.size(), 0);
-        if (!usage.isEmpty()) {
-            std::vector<std::int64_t> positionOf(index.slotCount(), -1);
-            for (std::size_t i = 0; i < ranking.size(); ++i)
-                positionOf[ranking[i].slot] = static_cast<std::int64_t>(i);
-            for (auto it = usage.cbegin(); it != usage.cend(); ++it)
-                if (const std::optional<ItemSlot> slot = index.slot(it.key());
-                    slot && *slot < positionOf.size() && positionOf[*slot] >= 0)
-                    usageScores[static_cast<std::size_t>(positionOf[*slot])] =
-                        SearchCandidateStages::usageScore(it.value(), now);
-        }
+        const std::vector<double> usageScores = usageScoresOf(index, ranking, usage, now);
 
         // Candidates are judged in order of the most they could score, and judging stops once no
         // candidate left could reach the results: the ranking reads entry texts, the bound only the
@@ -337,11 +339,9 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
             const double other = verdicts[b]->score;
             if (score != other)
                 return score > other;
-            const TavrineItem& first = *index.item(ranking[a].slot);
-            const TavrineItem& second = *index.item(ranking[b].slot);
-            if (const int order = text::compareLocalizedCaseInsensitive(first.name, second.name); order != 0)
+            if (const int order = index.compareNames(ranking[a].slot, ranking[b].slot); order != 0)
                 return order < 0;
-            return text::codePointLess(first.id, second.id);
+            return text::codePointLess(index.itemID(ranking[a].slot), index.itemID(ranking[b].slot));
         };
         // The last of the results so far, once there are enough.
         const auto lastKept = [&]() -> std::optional<std::size_t> {
@@ -422,9 +422,10 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         SearchRanker::ItemRanker& ranker = rankerFor(0);
         // Score, name, then ID: no two results tie.
         ranked = bestResults(accepted, ranker, effectiveLimit, [&](std::size_t a, std::size_t b) {
-            if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
+            if (const int order = scoreAndNameOrder(index, accepted[a], accepted[b]); order != 0)
                 return order < 0;
-            return text::codePointLess(accepted[a].item->id, accepted[b].item->id);
+            return text::codePointLess(index.itemID(accepted[a].candidate.slot),
+                                       index.itemID(accepted[b].candidate.slot));
         });
     }
 
@@ -455,26 +456,26 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
         if (index.item(slot))
             listed.push_back({slot, 0, {}});
     });
-    const QHash<QString, SearchUsageSnapshot> usage = usageOfCandidates(index, listed);
-    const Timestamp now = time::now();
+    const std::vector<double> usageScores =
+        usageScoresOf(index, listed, usageOfCandidates(index, listed), time::now());
 
     const SearchQueryPlan emptyPlan;
     SearchRanker::ItemRanker ranker(emptyPlan);
     std::vector<Ranked> accepted;
     accepted.reserve(listed.size());
-    for (const SearchCandidateSet::Entry& entry : listed) {
-        const TavrineItem* item = index.item(entry.slot);
-        const double usageScore = SearchCandidateStages::usageScore(usageOf(usage, item->id), now);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const TavrineItem* item = index.item(listed[i].slot);
         // Without query text there are no matches; the entry is listed all the same.
         if (const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
-                ranker.judge(*item, 0, usageScore))
-            accepted.push_back({item, *verdict, {}});
+                ranker.judge(*item, 0, usageScores[i]))
+            accepted.push_back({item, *verdict, listed[i]});
     }
     // Score, name, then ID, so that entries the order leaves tied come out the same way every time.
     return bestResults(accepted, ranker, limit, [&](std::size_t a, std::size_t b) {
-        if (const int order = scoreAndNameOrder(accepted[a], accepted[b]); order != 0)
+        if (const int order = scoreAndNameOrder(index, accepted[a], accepted[b]); order != 0)
             return order < 0;
-        return text::codePointLess(accepted[a].item->id, accepted[b].item->id);
+        return text::codePointLess(index.itemID(accepted[a].candidate.slot),
+                                   index.itemID(accepted[b].candidate.slot));
     });
 }
 

@@ -79,8 +79,10 @@ int compareCodePoints(QStringView a, QStringView b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-int compareLocalizedCaseInsensitive(const QString& a, const QString& b) {
-    // QCollator is not safe to share between threads; keep one per thread and locale.
+namespace {
+
+// QCollator is not safe to share between threads; keep one per thread and locale.
+QCollator& localizedCaseInsensitiveCollator() {
     thread_local QLocale collatorLocale;
     thread_local std::unique_ptr<QCollator> collator;
     const QLocale current;
@@ -89,7 +91,17 @@ int compareLocalizedCaseInsensitive(const QString& a, const QString& b) {
         collator->setCaseSensitivity(Qt::CaseInsensitive);
         collatorLocale = current;
     }
-    return collator->compare(a, b);
+    return *collator;
+}
+
+} // namespace
+
+int compareLocalizedCaseInsensitive(const QString& a, const QString& b) {
+    return localizedCaseInsensitiveCollator().compare(a, b);
+}
+
+QCollatorSortKey localizedCaseInsensitiveKey(const QString& text) {
+    return localizedCaseInsensitiveCollator().sortKey(text);
 }
 
 bool isLetterMarkOrNumber(char32_t codePoint) {

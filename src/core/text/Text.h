@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 #include <QStringView>
 
@@ -41,6 +42,9 @@ inline bool codePointLess(QStringView a, QStringView b) {
 
 // Case-insensitive comparison in the user's locale (QCollator); negative, zero or positive.
 int compareLocalizedCaseInsensitive(const QString& a, const QString& b);
+// A key that compares with another as compareLocalizedCaseInsensitive() compares their texts, as
+// long as the user's locale stays the one it was made in.
+QCollatorSortKey localizedCaseInsensitiveKey(const QString& text);
 
 // The Unicode general category of a code point as the letter/mark/number classes the tokenizer needs.
 bool isLetterMarkOrNumber(char32_t codePoint);

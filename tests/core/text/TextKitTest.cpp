@@ -115,6 +115,26 @@ TEST(TextTest, LocalizedCaseInsensitiveComparison) {
     EXPECT_LT(text::compareLocalizedCaseInsensitive(u"alpha"_qs, u"Beta"_qs), 0);
 }
 
+// Listings sort many names by keys made once; the keys must agree with comparing the names.
+TEST(TextTest, SortKeysCompareAsTheirTexts) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Swedish)}) {
+        QLocale::setDefault(locale);
+        const QStringList names = {u"alpha"_qs,    u"Alpha"_qs,       u"ALPHA beta"_qs,  u"Ångström"_qs,
+                                   u"angstrom"_qs, u"Zebra"_qs,       u"café"_qs,        u"cafe"_qs,
+                                   u"Café"_qs,     u"x/README.md"_qs, u"x/readme.md"_qs, u"10 items"_qs,
+                                   u"9 items"_qs,  QString(),         u"日本"_qs,        u"-dash"_qs};
+        const auto sign = [](int value) { return (value > 0) - (value < 0); };
+        for (const QString& a : names)
+            for (const QString& b : names)
+                EXPECT_EQ(
+                    sign(text::localizedCaseInsensitiveKey(a).compare(text::localizedCaseInsensitiveKey(b))),
+                    sign(text::compareLocalizedCaseInsensitive(a, b)))
+                    << locale.name().toStdString() << ": " << a.toStdString() << " / " << b.toStdString();
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 TEST(TextTest, UuidsAreUpperCaseAndFresh) {
     // Enough ids to use up several batches of random bytes.
     const QRegularExpression form(
