@@ -321,27 +321,31 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
             unread[i] = i;
         std::make_heap(unread.begin(), unread.end(), lowerCeiling);
 
-        std::vector<std::optional<SearchRanker::ItemRanker::Verdict>> verdicts(ranking.size());
         std::vector<std::size_t> batch; // the candidates judged next
+        std::vector<std::optional<SearchRanker::ItemRanker::Verdict>> batchVerdicts;
         const auto judge = [&](std::size_t begin, std::size_t end, int worker) {
             SearchRanker::ItemRanker& ranker = rankerFor(worker);
             for (std::size_t at = begin; at < end; ++at) {
-                const std::size_t i = batch[at];
-                const SearchCandidateSet::Entry& entry = ranking[i];
+                const SearchCandidateSet::Entry& entry = ranking[batch[at]];
                 if (const TavrineItem* item = index.item(entry.slot))
-                    verdicts[i] = ranker.judge(*item, entry.score, usageScores[i],
-                                               !index.foldUnsureIDs().contains(entry.slot));
+                    batchVerdicts[at] = ranker.judge(*item, entry.score, usageScores[batch[at]],
+                                                     !index.foldUnsureIDs().contains(entry.slot));
             }
         };
-        std::vector<std::size_t> acceptedSoFar;
-        // Whether candidate a, scoring `score`, comes before candidate b as a result: score, name, ID.
-        const auto before = [&](std::size_t a, double score, std::size_t b) {
-            const double other = verdicts[b]->score;
-            if (score != other)
-                return score > other;
-            if (const int order = index.compareNames(ranking[a].slot, ranking[b].slot); order != 0)
+        struct Accepted {
+            std::size_t candidate = 0; // in ranking
+            SearchRanker::ItemRanker::Verdict verdict;
+        };
+        std::vector<Accepted> acceptedSoFar;
+        // Whether candidate a, scoring `score`, comes before an accepted one as a result: score, name, ID.
+        const auto before = [&](std::size_t a, double score, const Accepted& b) {
+            if (score != b.verdict.score)
+                return score > b.verdict.score;
+            const ItemSlot first = ranking[a].slot;
+            const ItemSlot second = ranking[b.candidate].slot;
+            if (const int order = index.compareNames(first, second); order != 0)
                 return order < 0;
-            return text::codePointLess(index.itemID(ranking[a].slot), index.itemID(ranking[b].slot));
+            return text::codePointLess(index.itemID(first), index.itemID(second));
         };
         // The last of the results so far, once there are enough.
         const auto lastKept = [&]() -> std::optional<std::size_t> {
@@ -349,8 +353,10 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 return std::nullopt;
             const auto kth = acceptedSoFar.begin() + (effectiveLimit - 1);
             std::nth_element(acceptedSoFar.begin(), kth, acceptedSoFar.end(),
-                             [&](std::size_t a, std::size_t b) { return before(a, verdicts[a]->score, b); });
-            return *kth;
+                             [&](const Accepted& a, const Accepted& b) {
+                                 return before(a.candidate, a.verdict.score, b);
+                             });
+            return static_cast<std::size_t>(kth - acceptedSoFar.begin());
         };
         // Bounded in full but not judged yet, the highest bound first.
         std::vector<std::size_t> pending;
@@ -361,14 +367,14 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
             std::max<std::size_t>(firstJudgingRound, static_cast<std::size_t>(effectiveLimit));
         while (!unread.empty() || !pending.empty()) {
             const std::optional<std::size_t> last = lastKept();
-            const double kept = last ? verdicts[*last]->score : -unbounded;
+            const double kept = last ? acceptedSoFar[*last].verdict.score : -unbounded;
             // A candidate bounded by the last kept score can at best tie it, and then come first only
             // by its name.
             constexpr double tolerance = SearchRanker::ItemRanker::scoreTolerance;
             const auto mayEnter = [&](std::size_t i) {
                 return ceilings[i] > -unbounded &&
                        (!last || ceilings[i] > kept + tolerance ||
-                        (ceilings[i] >= kept - tolerance && before(i, kept, *last)));
+                        (ceilings[i] >= kept - tolerance && before(i, kept, acceptedSoFar[*last])));
             };
             const double nextCeiling = unread.empty() ? -unbounded : ceilings[unread.front()];
             const double pendingCeiling = pending.empty() ? -unbounded : ceilings[pending.front()];
@@ -404,21 +410,22 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                     batch.push_back(pending.back());
                 pending.pop_back();
             }
+            batchVerdicts.assign(batch.size(), std::nullopt);
             if (batch.size() >= parallelJudgingThreshold)
                 rankingPool_.forChunks(batch.size(), judgingChunk, judge);
             else
                 judge(0, batch.size(), 0);
-            for (const std::size_t i : batch)
-                if (const auto& verdict = verdicts[i]; verdict && verdict->strongestCount > 0)
-                    acceptedSoFar.push_back(i);
+            for (std::size_t at = 0; at < batch.size(); ++at)
+                if (const auto& verdict = batchVerdicts[at]; verdict && verdict->strongestCount > 0)
+                    acceptedSoFar.push_back({batch[at], *verdict});
             round *= 2;
         }
 
         std::vector<Ranked> accepted;
         accepted.reserve(acceptedSoFar.size());
-        for (std::size_t i = 0; i < ranking.size(); ++i)
-            if (verdicts[i] && verdicts[i]->strongestCount > 0)
-                accepted.push_back({index.item(ranking[i].slot), *verdicts[i], ranking[i]});
+        for (const Accepted& judged : acceptedSoFar)
+            accepted.push_back(
+                {index.item(ranking[judged.candidate].slot), judged.verdict, ranking[judged.candidate]});
         SearchRanker::ItemRanker& ranker = rankerFor(0);
         // Score, name, then ID: no two results tie.
         ranked = bestResults(accepted, ranker, effectiveLimit, [&](std::size_t a, std::size_t b) {
