@@ -67,14 +67,14 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, Sear
 // Above this many candidates, the copy counters are read in one pass over their table.
 constexpr std::size_t usageLookupLimit = 256;
 // Below this many entries to judge, other threads cost more than they save.
-constexpr std::size_t parallelJudgingThreshold = 64;
-constexpr std::size_t judgingChunk = 8;
+constexpr std::size_t parallelJudgingThreshold = 16;
+constexpr std::size_t judgingChunk = 4;
 constexpr std::size_t boundingChunk = 512;
 // Bounds that read texts cost more: fewer per chunk, and a block of them at a time.
 constexpr std::size_t readingChunk = 64;
 constexpr std::size_t readingBlock = 512;
 // Candidates judged before the first look at whether the rest can still reach the results.
-constexpr std::size_t firstJudgingRound = 64;
+constexpr std::size_t firstJudgingRound = 24;
 
 // The usage score of each entry. Only entries with copies have one, so they are looked up from
 // their side and no other entry is read.
