@@ -1,55 +1,45 @@
 #include "core/search/WorkerPool.h"
 
-#include <QRunnable>
-
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace tavrine {
 namespace {
 
-// The chunks of one forChunks() call, taken in turn by whichever worker is free.
+// The chunks of one forChunks() call, taken in turn by whichever worker is free. Shared with the
+// helpers, so that one the system starts late finds nothing left and touches nothing of the
+// caller's: the caller never waits for a helper that has not taken a chunk.
 struct Chunks {
     std::size_t count = 0;
     std::size_t chunk = 1;
     std::atomic<std::size_t> next{0};
+    std::atomic<int> working{0}; // workers between looking for a chunk and finishing it
     const std::function<void(std::size_t, std::size_t, int)>* work = nullptr;
+    std::mutex mutex;
+    std::condition_variable idle;
 
     void drain(int worker) {
-        for (std::size_t begin = next.fetch_add(chunk); begin < count; begin = next.fetch_add(chunk))
-            (*work)(begin, std::min(count, begin + chunk), worker);
-    }
-};
-
-class Helper final : public QRunnable {
-public:
-    Helper(Chunks& chunks, int worker)
-        : chunks_(chunks)
-        , worker_(worker) {
-        setAutoDelete(false);
-    }
-
-    void run() override {
-        chunks_.drain(worker_);
-        const std::lock_guard lock(mutex_);
-        done_ = true;
-        finished_.notify_all();
+        for (;;) {
+            working.fetch_add(1);
+            const std::size_t begin = next.fetch_add(chunk);
+            if (begin < count)
+                (*work)(begin, std::min(count, begin + chunk), worker);
+            if (working.fetch_sub(1) == 1) {
+                const std::lock_guard lock(mutex);
+                idle.notify_all();
+            }
+            if (begin >= count)
+                return;
+        }
     }
 
-    void wait() {
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return done_; });
+    // Returns once every chunk is taken and none is still being worked on.
+    void waitUntilDone() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [&] { return next.load() >= count && working.load() == 0; });
     }
-
-private:
-    Chunks& chunks_;
-    int worker_;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
 };
 
 } // namespace
@@ -65,23 +55,17 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::forChunks(std::size_t count, std::size_t chunk,
                            const std::function<void(std::size_t, std::size_t, int)>& work) {
-    Chunks chunks;
-    chunks.count = count;
-    chunks.chunk = std::max<std::size_t>(chunk, 1);
-    chunks.work = &work;
-    const std::size_t chunkCount = (count + chunks.chunk - 1) / chunks.chunk;
+    auto chunks = std::make_shared<Chunks>();
+    chunks->count = count;
+    chunks->chunk = std::max<std::size_t>(chunk, 1);
+    chunks->work = &work;
+    const std::size_t chunkCount = (count + chunks->chunk - 1) / chunks->chunk;
     const int started = static_cast<int>(std::min<std::size_t>(
         static_cast<std::size_t>(helpers_), chunkCount - std::min<std::size_t>(chunkCount, 1)));
-    std::vector<std::unique_ptr<Helper>> helpers;
-    for (int i = 0; i < started; ++i) {
-        helpers.push_back(std::make_unique<Helper>(chunks, i + 1));
-        pool_.start(helpers.back().get());
-    }
-    chunks.drain(0);
-    // A helper the pool has not started yet has nothing left to do.
-    for (const std::unique_ptr<Helper>& helper : helpers)
-        if (!pool_.tryTake(helper.get()))
-            helper->wait();
+    for (int i = 0; i < started; ++i)
+        pool_.start([chunks, worker = i + 1] { chunks->drain(worker); });
+    chunks->drain(0);
+    chunks->waitUntilDone();
 }
 
 } // namespace tavrine

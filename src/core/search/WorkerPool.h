@@ -8,7 +8,8 @@
 namespace tavrine {
 
 // Splits work over index ranges between the calling thread and a few threads of its own pool. The
-// caller always takes part, so work finishes even while the pool is busy with another caller's.
+// caller always takes part, so work finishes even while the pool is busy with another caller's, and
+// it waits only for chunks under way: a helper the system starts late finds the work done.
 class WorkerPool {
 public:
     // `helpers` threads besides the caller; none gives plain sequential work.
