@@ -468,14 +468,30 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
 
     const SearchQueryPlan emptyPlan;
     SearchRanker::ItemRanker ranker(emptyPlan);
+    // Without query text there are no matches; an entry is listed all the same. Only the first few
+    // of a large library are kept, so the rest stay plain scores.
+    std::vector<std::pair<double, std::size_t>> scored; // score, position in `listed`
+    scored.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (const auto verdict = ranker.judge(*index.item(listed[i].slot), 0, usageScores[i]))
+            scored.emplace_back(verdict->score, i);
+    const std::size_t kept =
+        std::min(scored.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(),
+                      [&](const auto& a, const auto& b) {
+                          if (a.first != b.first)
+                              return a.first > b.first;
+                          const ItemSlot first = listed[a.second].slot;
+                          const ItemSlot second = listed[b.second].slot;
+                          if (const int order = index.compareNames(first, second); order != 0)
+                              return order < 0;
+                          return text::codePointLess(index.itemID(first), index.itemID(second));
+                      });
     std::vector<Ranked> accepted;
-    accepted.reserve(listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        const TavrineItem* item = index.item(listed[i].slot);
-        // Without query text there are no matches; the entry is listed all the same.
-        if (const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
-                ranker.judge(*item, 0, usageScores[i]))
-            accepted.push_back({item, *verdict, listed[i]});
+    for (std::size_t at = 0; at < kept; ++at) {
+        const SearchCandidateSet::Entry& entry = listed[scored[at].second];
+        const TavrineItem* item = index.item(entry.slot);
+        accepted.push_back({item, *ranker.judge(*item, 0, usageScores[scored[at].second]), entry});
     }
     // Score, name, then ID, so that entries the order leaves tied come out the same way every time.
     return bestResults(accepted, ranker, limit, [&](std::size_t a, std::size_t b) {
