@@ -170,6 +170,16 @@ public:
                 for (const IndexPosting& posting : *tokens_[number].postings)
                     visit(posting.item);
     }
+    // Visits `visit(std::uint32_t token)` with the number of every token that holds this window;
+    // tokenPostingsByNumber() gives its postings.
+    template <typename Visit> void forEachNgramHolder(QStringView ngram, Visit&& visit) const {
+        if (const TokenNumbers* holders = ngramHolders(ngram))
+            for (const TokenNumber number : *holders)
+                visit(std::uint32_t{number});
+    }
+    std::span<const IndexPosting> tokenPostingsByNumber(std::uint32_t token) const {
+        return *tokens_[token].postings;
+    }
     // Visits `visit(QStringView token)` for every index token of `length` characters whose first
     // character is `initial`, in code-point order.
     template <typename Visit>

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -98,16 +99,36 @@ void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
         return;
     // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.
     std::vector<std::uint16_t> hits(index.slotCount(), 0);
-    std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
-    std::uint16_t ngramNumber = 0;
-    for (const QString& ngram : ngrams) {
-        ++ngramNumber;
-        index.forEachNgramPosting(ngram, [&](ItemSlot slot) {
-            if (lastNgram[slot] != ngramNumber && allowed.contains(slot)) {
-                lastNgram[slot] = ngramNumber;
-                ++hits[slot];
-            }
-        });
+    if (ngrams.size() <= 64) {
+        // A token holding several of the n-grams is read once, with the set of those it holds.
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> holders; // token, n-grams held
+        std::unordered_map<std::uint32_t, std::size_t> holderAt;
+        for (qsizetype n = 0; n < ngrams.size(); ++n)
+            index.forEachNgramHolder(ngrams[n], [&](std::uint32_t token) {
+                const auto [it, added] = holderAt.try_emplace(token, holders.size());
+                if (added)
+                    holders.emplace_back(token, 0);
+                holders[it->second].second |= std::uint64_t{1} << n;
+            });
+        std::vector<std::uint64_t> held(index.slotCount(), 0);
+        for (const auto& [token, mask] : holders)
+            for (const IndexPosting& posting : index.tokenPostingsByNumber(token))
+                held[posting.item] |= mask;
+        for (std::size_t slot = 0; slot < held.size(); ++slot)
+            if (held[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
+                hits[slot] = static_cast<std::uint16_t>(std::popcount(held[slot]));
+    } else {
+        std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
+        std::uint16_t ngramNumber = 0;
+        for (const QString& ngram : ngrams) {
+            ++ngramNumber;
+            index.forEachNgramPosting(ngram, [&](ItemSlot slot) {
+                if (lastNgram[slot] != ngramNumber && allowed.contains(slot)) {
+                    lastNgram[slot] = ngramNumber;
+                    ++hits[slot];
+                }
+            });
+        }
     }
     const auto count = static_cast<qsizetype>(ngrams.size());
     const auto required = std::clamp<qsizetype>(
