@@ -100,7 +100,10 @@ int compareLocalizedCaseInsensitive(const QString& a, const QString& b) {
     return localizedCaseInsensitiveCollator().compare(a, b);
 }
 
-QCollatorSortKey localizedCaseInsensitiveKey(const QString& text) {
+std::optional<QCollatorSortKey> localizedCaseInsensitiveKey(const QString& text) {
+    // The C collator compares ignoring case, but its keys are the plain text.
+    if (QLocale().language() == QLocale::C)
+        return std::nullopt;
     return localizedCaseInsensitiveCollator().sortKey(text);
 }
 

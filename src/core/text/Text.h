@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <string_view>
 
 namespace tavrine::text {
@@ -43,8 +44,9 @@ inline bool codePointLess(QStringView a, QStringView b) {
 // Case-insensitive comparison in the user's locale (QCollator); negative, zero or positive.
 int compareLocalizedCaseInsensitive(const QString& a, const QString& b);
 // A key that compares with another as compareLocalizedCaseInsensitive() compares their texts, as
-// long as the user's locale stays the one it was made in.
-QCollatorSortKey localizedCaseInsensitiveKey(const QString& text);
+// long as the user's locale stays the one it was made in. None in the C locale, whose keys would
+// not ignore case.
+std::optional<QCollatorSortKey> localizedCaseInsensitiveKey(const QString& text);
 
 // The Unicode general category of a code point as the letter/mark/number classes the tokenizer needs.
 bool isLetterMarkOrNumber(char32_t codePoint);

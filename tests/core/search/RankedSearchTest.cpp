@@ -188,6 +188,14 @@ TEST_F(RankedSearchTest, EqualScoresOrderByNameIgnoringCaseThenByID) {
     EXPECT_EQ(ids, (QStringList{u"2"_qs, u"1"_qs, u"3"_qs, u"4"_qs}));
 }
 
+// Names are compared by keys kept in the index; the C locale has none that ignore case.
+TEST_F(RankedSearchTest, NamesOrderIgnoringCaseInTheCLocaleToo) {
+    QLocale::setDefault(QLocale::c());
+    store->replaceAll({entry(u"Zulu"_qs), entry(u"Beta"_qs), entry(u"alpha"_qs)});
+    EXPECT_EQ(names(store->search(QString())), (QStringList{u"alpha"_qs, u"Beta"_qs, u"Zulu"_qs}));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 TEST_F(RankedSearchTest, AnEntryWithoutMatchesIsNoResultButIsListedForTheEmptyQuery) {
     TavrineItem item = entry(u"Rollout"_qs, u"/library/a.md"_qs);
     item.description = u"kubernetes"_qs;

@@ -127,11 +127,15 @@ TEST(TextTest, SortKeysCompareAsTheirTexts) {
         const auto sign = [](int value) { return (value > 0) - (value < 0); };
         for (const QString& a : names)
             for (const QString& b : names)
-                EXPECT_EQ(
-                    sign(text::localizedCaseInsensitiveKey(a).compare(text::localizedCaseInsensitiveKey(b))),
-                    sign(text::compareLocalizedCaseInsensitive(a, b)))
+                EXPECT_EQ(sign(text::localizedCaseInsensitiveKey(a)->compare(
+                              *text::localizedCaseInsensitiveKey(b))),
+                          sign(text::compareLocalizedCaseInsensitive(a, b)))
                     << locale.name().toStdString() << ": " << a.toStdString() << " / " << b.toStdString();
     }
+    // The C locale's keys would put "Beta" before "alpha": it has none.
+    QLocale::setDefault(QLocale::c());
+    EXPECT_LT(text::compareLocalizedCaseInsensitive(u"alpha"_qs, u"Beta"_qs), 0);
+    EXPECT_FALSE(text::localizedCaseInsensitiveKey(u"alpha"_qs).has_value());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
