@@ -1,5 +1,6 @@
 #include "core/search/NativeSearchStore.h"
 
+#include "core/search/BoundedJudging.h"
 #include "core/search/MatchBounds.h"
 #include "core/search/SearchCandidateStages.h"
 #include "core/search/SearchRanker.h"
@@ -12,7 +13,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <limits>
 
 namespace tavrine {
 
@@ -66,15 +66,6 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, Sear
 
 // Above this many candidates, the copy counters are read in one pass over their table.
 constexpr std::size_t usageLookupLimit = 256;
-// Below this many entries to judge, other threads cost more than they save.
-constexpr std::size_t parallelJudgingThreshold = 16;
-constexpr std::size_t judgingChunk = 4;
-constexpr std::size_t boundingChunk = 512;
-// Bounds that read texts cost more: fewer per chunk, and a block of them at a time.
-constexpr std::size_t readingChunk = 64;
-constexpr std::size_t readingBlock = 512;
-// Candidates judged before the first look at whether the rest can still reach the results.
-constexpr std::size_t firstJudgingRound = 24;
 
 // The usage score of each entry. Only entries with copies have one, so they are looked up from
 // their side and no other entry is read.
@@ -272,163 +263,14 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         const QHash<QString, SearchUsageSnapshot> usage = usageOfCandidates(index, ranking);
         const Timestamp now = time::now();
 
-        // Each worker has its own ranker.
-        std::vector<std::unique_ptr<SearchRanker::ItemRanker>> rankers(
-            static_cast<std::size_t>(rankingPool_.workers()));
-        const auto rankerFor = [&](int worker) -> SearchRanker::ItemRanker& {
-            std::unique_ptr<SearchRanker::ItemRanker>& ranker = rankers[static_cast<std::size_t>(worker)];
-            if (!ranker)
-                ranker = std::make_unique<SearchRanker::ItemRanker>(plan);
-            return *ranker;
-        };
         const std::vector<double> usageScores = usageScoresOf(index, ranking, usage, now);
-
-        // Candidates are judged in order of the most they could score, and judging stops once no
-        // candidate left could reach the results: the ranking reads entry texts, the bound only the
-        // index. Where reading texts tightens the bound, only the candidates that come up in turn
-        // are read, a block at a time.
-        constexpr double unbounded = std::numeric_limits<double>::infinity();
-        std::vector<double> ceilings(ranking.size(), unbounded);
-        // Bounds the candidates at `indexes` (all of them when null).
-        const auto boundAll = [&](const std::size_t* indexes, std::size_t count, bool readTexts) {
-            const auto bound = [&](std::size_t begin, std::size_t end, int worker) {
-                MatchBounds::EntryFields fields;
-                SearchRanker::ItemRanker& ranker = rankerFor(worker);
-                for (std::size_t at = begin; at < end; ++at) {
-                    const std::size_t i = indexes ? indexes[at] : at;
-                    const TavrineItem* item = index.item(ranking[i].slot);
-                    if (!item)
-                        ceilings[i] = -unbounded;
-                    else if (bounds.fieldsOf(ranking[i].slot, fields))
-                        ceilings[i] =
-                            ranker.bound(*item, fields, ranking[i].score, usageScores[i], readTexts);
-                }
-            };
-            const std::size_t chunk = readTexts ? readingChunk : boundingChunk;
-            if (count >= parallelJudgingThreshold && count > chunk)
-                rankingPool_.forChunks(count, chunk, bound);
-            else
-                bound(0, count, 0);
-        };
-        if (bounds.narrows())
-            boundAll(nullptr, ranking.size(), false);
-        const bool tightens = bounds.narrows() && rankerFor(0).tightensByReading();
-        // Not bounded in full yet, as a heap: the highest bound first. Only the few that come up are
-        // ever taken out, so the rest are never sorted.
-        const auto lowerCeiling = [&](std::size_t a, std::size_t b) { return ceilings[a] < ceilings[b]; };
-        std::vector<std::size_t> unread(ranking.size());
-        for (std::size_t i = 0; i < unread.size(); ++i)
-            unread[i] = i;
-        std::make_heap(unread.begin(), unread.end(), lowerCeiling);
-
-        std::vector<std::size_t> batch; // the candidates judged next
-        std::vector<std::optional<SearchRanker::ItemRanker::Verdict>> batchVerdicts;
-        const auto judge = [&](std::size_t begin, std::size_t end, int worker) {
-            SearchRanker::ItemRanker& ranker = rankerFor(worker);
-            for (std::size_t at = begin; at < end; ++at) {
-                const SearchCandidateSet::Entry& entry = ranking[batch[at]];
-                if (const TavrineItem* item = index.item(entry.slot))
-                    batchVerdicts[at] = ranker.judge(*item, entry.score, usageScores[batch[at]],
-                                                     !index.foldUnsureIDs().contains(entry.slot));
-            }
-        };
-        struct Accepted {
-            std::size_t candidate = 0; // in ranking
-            SearchRanker::ItemRanker::Verdict verdict;
-        };
-        std::vector<Accepted> acceptedSoFar;
-        // Whether candidate a, scoring `score`, comes before an accepted one as a result: score, name, ID.
-        const auto before = [&](std::size_t a, double score, const Accepted& b) {
-            if (score != b.verdict.score)
-                return score > b.verdict.score;
-            const ItemSlot first = ranking[a].slot;
-            const ItemSlot second = ranking[b.candidate].slot;
-            if (const int order = index.compareNames(first, second); order != 0)
-                return order < 0;
-            return text::codePointLess(index.itemID(first), index.itemID(second));
-        };
-        // The last of the results so far, once there are enough.
-        const auto lastKept = [&]() -> std::optional<std::size_t> {
-            if (acceptedSoFar.size() < static_cast<std::size_t>(effectiveLimit))
-                return std::nullopt;
-            const auto kth = acceptedSoFar.begin() + (effectiveLimit - 1);
-            std::nth_element(acceptedSoFar.begin(), kth, acceptedSoFar.end(),
-                             [&](const Accepted& a, const Accepted& b) {
-                                 return before(a.candidate, a.verdict.score, b);
-                             });
-            return static_cast<std::size_t>(kth - acceptedSoFar.begin());
-        };
-        // Bounded in full but not judged yet, the highest bound first.
-        std::vector<std::size_t> pending;
-        std::vector<std::size_t> reading; // the block whose bounds are tightened next
-        // Rounds grow, so that a search whose results stand out judges few entries and one whose
-        // candidates are all alike does not stop to look too often.
-        std::size_t round =
-            std::max<std::size_t>(firstJudgingRound, static_cast<std::size_t>(effectiveLimit));
-        while (!unread.empty() || !pending.empty()) {
-            const std::optional<std::size_t> last = lastKept();
-            const double kept = last ? acceptedSoFar[*last].verdict.score : -unbounded;
-            // A candidate bounded by the last kept score can at best tie it, and then come first only
-            // by its name.
-            constexpr double tolerance = SearchRanker::ItemRanker::scoreTolerance;
-            const auto mayEnter = [&](std::size_t i) {
-                return ceilings[i] > -unbounded &&
-                       (!last || ceilings[i] > kept + tolerance ||
-                        (ceilings[i] >= kept - tolerance && before(i, kept, acceptedSoFar[*last])));
-            };
-            const double nextCeiling = unread.empty() ? -unbounded : ceilings[unread.front()];
-            const double pendingCeiling = pending.empty() ? -unbounded : ceilings[pending.front()];
-            if (std::max(nextCeiling, pendingCeiling) < kept - tolerance)
-                break;
-            // Until there are enough results, the best of enough tightened bounds are judged even
-            // below untightened ones: the results give a score to cut candidates by.
-            const bool seeking = !last && pending.size() >= static_cast<std::size_t>(effectiveLimit);
-            if (!unread.empty() && (pending.empty() || nextCeiling > pendingCeiling) && !seeking) {
-                reading.clear();
-                for (std::size_t taken = std::max(round, readingBlock); taken > 0 && !unread.empty();
-                     --taken) {
-                    std::pop_heap(unread.begin(), unread.end(), lowerCeiling);
-                    if (mayEnter(unread.back()))
-                        reading.push_back(unread.back());
-                    unread.pop_back();
-                }
-                if (tightens)
-                    boundAll(reading.data(), reading.size(), true);
-                for (const std::size_t i : reading) {
-                    if (mayEnter(i)) {
-                        pending.push_back(i);
-                        std::push_heap(pending.begin(), pending.end(), lowerCeiling);
-                    }
-                }
-                continue;
-            }
-            batch.clear();
-            while (!pending.empty() && batch.size() < round &&
-                   (seeking || ceilings[pending.front()] >= nextCeiling)) {
-                std::pop_heap(pending.begin(), pending.end(), lowerCeiling);
-                if (mayEnter(pending.back()))
-                    batch.push_back(pending.back());
-                pending.pop_back();
-            }
-            batchVerdicts.assign(batch.size(), std::nullopt);
-            if (batch.size() >= parallelJudgingThreshold)
-                rankingPool_.forChunks(batch.size(), judgingChunk, judge);
-            else
-                judge(0, batch.size(), 0);
-            for (std::size_t at = 0; at < batch.size(); ++at)
-                if (const auto& verdict = batchVerdicts[at]; verdict && verdict->strongestCount > 0)
-                    acceptedSoFar.push_back({batch[at], *verdict});
-            round *= 2;
-        }
-
+        BoundedJudging judging(index, bounds, plan, ranking, usageScores, rankingPool_);
         std::vector<Ranked> accepted;
-        accepted.reserve(acceptedSoFar.size());
-        for (const Accepted& judged : acceptedSoFar)
+        for (const BoundedJudging::Accepted& judged : judging.accepted(effectiveLimit))
             accepted.push_back(
                 {index.item(ranking[judged.candidate].slot), judged.verdict, ranking[judged.candidate]});
-        SearchRanker::ItemRanker& ranker = rankerFor(0);
         // Score, name, then ID: no two results tie.
-        ranked = bestResults(accepted, ranker, effectiveLimit, [&](std::size_t a, std::size_t b) {
+        ranked = bestResults(accepted, judging.ranker(), effectiveLimit, [&](std::size_t a, std::size_t b) {
             if (const int order = scoreAndNameOrder(index, accepted[a], accepted[b]); order != 0)
                 return order < 0;
             return text::codePointLess(index.itemID(accepted[a].candidate.slot),

@@ -1,0 +1,106 @@
+#include "core/search/BoundedJudging.h"
+#include "core/search/QueryNormalizer.h"
+#include "core/text/Text.h"
+
+#include "QtPrinters.h"
+#include "SearchTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace tavrine {
+namespace {
+
+// Few words and few names, so that many candidates tie on score and on name.
+const QStringList words{u"deploy"_qs,    u"roll"_qs, u"out"_qs, u"app"_qs,
+                        u"caf\u00e9"_qs, u"-"_qs,    u" "_qs,   u"x"_qs};
+const QStringList names{u"Alpha"_qs, u"alpha"_qs, u"Beta"_qs, u"deploy app"_qs, u"Roll out"_qs};
+
+// The first `limit` IDs in result order: score, name ignoring case, then ID.
+QStringList firstIDs(std::vector<std::pair<double, const TavrineItem*>> scored, std::size_t limit) {
+    std::sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        if (const int order = text::compareLocalizedCaseInsensitive(a.second->name, b.second->name);
+            order != 0)
+            return order < 0;
+        return text::codePointLess(a.second->id, b.second->id);
+    });
+    QStringList ids;
+    for (std::size_t i = 0; i < std::min(limit, scored.size()); ++i)
+        ids.append(scored[i].second->id);
+    return ids;
+}
+
+// Judging in order of bounds must keep exactly the results that judging every candidate keeps.
+TEST(BoundedJudgingTest, KeepsWhatJudgingEveryCandidateKeeps) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::mt19937 random(17);
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 1500; ++i) {
+        TavrineItem item = testing::entry(names[i % names.size()]);
+        item.description = testing::randomText(words, random, 1, 10);
+        item.notes = testing::randomText(words, random, 0, 14);
+        if (i % 4 == 0)
+            item.aliases = {testing::randomText(words, random, 1, 3)};
+        // Many entries alike, whose scores tie exactly: the order among them comes from their names.
+        if (i % 3 == 0) {
+            item.description = u"deploy app roll out"_qs;
+            item.notes.clear();
+            item.aliases.clear();
+        }
+        items.push_back(item);
+    }
+    const NativeSearchIndex index(items, QueryNormalizer());
+    WorkerPool pool(2);
+    int compared = 0;
+    for (int round = 0; round < 120; ++round) {
+        // Queries that the many alike entries answer, and others.
+        const QStringList alike{u"deploy"_qs, u"roll out"_qs, u"app"_qs, u"deploy app"_qs, u"out"_qs};
+        const QString query =
+            round % 2 == 0 ? alike[(round / 2) % alike.size()] : testing::randomText(words, random, 1, 4);
+        const SearchQueryPlan plan = SearchRanker::plan(QueryNormalizer().parse(query));
+        if (plan.rawText.isEmpty())
+            continue;
+        const MatchBounds bounds(index, plan);
+        std::vector<SearchCandidateSet::Entry> candidates;
+        std::vector<double> usage;
+        for (const TavrineItem& item : items) {
+            const ItemSlot slot = *index.slot(item.id);
+            if (bounds.narrows() && !bounds.mayCover(slot))
+                continue;
+            // Evidence and usage on a coarse scale, so that equal scores are common.
+            const bool alikeEntry = item.description == u"deploy app roll out"_qs;
+            candidates.push_back(
+                {slot,
+                 alikeEntry ? 500.0 : double(std::uniform_int_distribution<int>(0, 3)(random) * 50),
+                 {}});
+            usage.push_back(alikeEntry ? 100.0 : std::uniform_int_distribution<int>(0, 1)(random) * 100.0);
+        }
+        const std::size_t limit = 1 + static_cast<std::size_t>(round % 10);
+
+        BoundedJudging judging(index, bounds, plan, candidates, usage, pool);
+        std::vector<std::pair<double, const TavrineItem*>> bounded;
+        for (const BoundedJudging::Accepted& accepted : judging.accepted(static_cast<std::int64_t>(limit)))
+            bounded.emplace_back(accepted.verdict.score, index.item(candidates[accepted.candidate].slot));
+
+        SearchRanker::ItemRanker ranker(plan);
+        std::vector<std::pair<double, const TavrineItem*>> everyone;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const ItemSlot slot = candidates[i].slot;
+            const auto verdict = ranker.judge(*index.item(slot), candidates[i].score, usage[i],
+                                              !index.foldUnsureIDs().contains(slot));
+            if (verdict && verdict->strongestCount > 0)
+                everyone.emplace_back(verdict->score, index.item(slot));
+        }
+        ++compared;
+        EXPECT_EQ(firstIDs(bounded, limit), firstIDs(everyone, limit))
+            << "query '" << query.toStdString() << "'";
+    }
+    EXPECT_GT(compared, 80);
+}
+
+} // namespace
+} // namespace tavrine
