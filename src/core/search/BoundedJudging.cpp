@@ -91,7 +91,7 @@ bool BoundedJudging::before(std::size_t a, double score, const Accepted& b) cons
     const ItemSlot second = candidates_[b.candidate].slot;
     if (const int order = index_.compareNames(first, second); order != 0)
         return order < 0;
-    return text::codePointLess(index_.itemID(first), index_.itemID(second));
+    return index_.compareIDs(first, second) < 0;
 }
 
 std::vector<BoundedJudging::Accepted> BoundedJudging::accepted(std::int64_t limit) {

@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "core/search/CharacterDistance.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -93,9 +95,15 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
             continue;
         const qsizetype budget = length < twoEditLength ? 1 : 2;
         const QString initial = text::nfc(graphemes.at(0).toString());
+        // Each character of an ASCII token that a word lacks takes an edit: most words are turned
+        // away by their characters before any distance is worked out.
+        const bool asciiToken = text::isAscii(token.text);
+        const std::uint64_t tokenMask = characterMask(token.text);
         for (qsizetype candidateLength = std::max<qsizetype>(length - budget, 2);
              candidateLength <= length + budget; ++candidateLength) {
             index.forEachFuzzyToken(candidateLength, initial, [&](QStringView indexed) {
+                if (asciiToken && std::popcount(tokenMask & ~characterMask(indexed)) > budget)
+                    return;
                 if (!boundedEditDistance(indexed, token.text, budget))
                     return;
                 for (const IndexPosting& posting : index.tokenPostings(indexed)) {
@@ -141,9 +149,7 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
     std::vector<ItemSlot> ordered;
     ordered.reserve(static_cast<std::size_t>(toScore.size()));
     toScore.forEach([&](ItemSlot slot) { ordered.push_back(slot); });
-    const auto byID = [&](ItemSlot a, ItemSlot b) {
-        return text::codePointLess(index.itemID(a), index.itemID(b));
-    };
+    const auto byID = [&](ItemSlot a, ItemSlot b) { return index.compareIDs(a, b) < 0; };
     const std::size_t kept = std::min(ordered.size(), scoredEntryCap);
     std::partial_sort(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(kept), ordered.end(),
                       byID);

@@ -167,6 +167,7 @@ ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
         return *known;
     const auto slot = static_cast<ItemSlot>(slotIDs_.size());
     slotIDs_.push_back(itemID);
+    idPrefixes_.push_back(text::codePointOrderPrefix(itemID));
     slotsByID_[itemID] = slot;
     items_.push_back(nullptr);
     summaries_.push_back({});

@@ -68,6 +68,12 @@ public:
     };
     // The summary of the entry last indexed in the slot.
     const EntrySummary& summary(ItemSlot slot) const { return summaries_[slot]; }
+    // The IDs of two slots in code-point order, mostly from a number kept per slot.
+    int compareIDs(ItemSlot a, ItemSlot b) const {
+        if (idPrefixes_[a] != idPrefixes_[b])
+            return idPrefixes_[a] < idPrefixes_[b] ? -1 : 1;
+        return text::compareCodePoints(slotIDs_[a], slotIDs_[b]);
+    }
     // The names of two indexed entries as text::compareLocalizedCaseInsensitive() orders them; from
     // their keys while the user's locale is the one the keys were made in.
     int compareNames(ItemSlot a, ItemSlot b) const;
@@ -244,6 +250,7 @@ private:
 
     // Per-entry and per-token tables are chunked or sharded, so that a copy shares nearly all of them.
     SharedChunks<QString> slotIDs_;
+    SharedChunks<std::uint64_t> idPrefixes_; // text::codePointOrderPrefix of each slot's ID
     ShardedHash<QString, ItemSlot> slotsByID_;
     SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
     SharedChunks<EntrySummary> summaries_;                   // per slot

@@ -273,8 +273,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         ranked = bestResults(accepted, judging.ranker(), effectiveLimit, [&](std::size_t a, std::size_t b) {
             if (const int order = scoreAndNameOrder(index, accepted[a], accepted[b]); order != 0)
                 return order < 0;
-            return text::codePointLess(index.itemID(accepted[a].candidate.slot),
-                                       index.itemID(accepted[b].candidate.slot));
+            return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
         });
     }
 
@@ -327,7 +326,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
                           const ItemSlot second = listed[b.second].slot;
                           if (const int order = index.compareNames(first, second); order != 0)
                               return order < 0;
-                          return text::codePointLess(index.itemID(first), index.itemID(second));
+                          return index.compareIDs(first, second) < 0;
                       });
     std::vector<Ranked> accepted;
     for (std::size_t at = 0; at < kept; ++at) {
@@ -339,8 +338,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
     return bestResults(accepted, ranker, limit, [&](std::size_t a, std::size_t b) {
         if (const int order = scoreAndNameOrder(index, accepted[a], accepted[b]); order != 0)
             return order < 0;
-        return text::codePointLess(index.itemID(accepted[a].candidate.slot),
-                                   index.itemID(accepted[b].candidate.slot));
+        return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
     });
 }
 

@@ -79,6 +79,13 @@ int compareCodePoints(QStringView a, QStringView b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+std::uint64_t codePointOrderPrefix(QStringView text) {
+    std::uint64_t prefix = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        prefix = prefix << 16 | (i < text.size() ? codePointOrderKey(text[i].unicode()) : 0u);
+    return prefix;
+}
+
 namespace {
 
 // QCollator is not safe to share between threads; keep one per thread and locale.

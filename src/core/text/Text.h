@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -40,6 +41,9 @@ int compareCodePoints(QStringView a, QStringView b);
 inline bool codePointLess(QStringView a, QStringView b) {
     return compareCodePoints(a, b) < 0;
 }
+// The first four UTF-16 units of a text as one number: where two texts' numbers differ, they order
+// as compareCodePoints() orders the texts.
+std::uint64_t codePointOrderPrefix(QStringView text);
 
 // Case-insensitive comparison in the user's locale (QCollator); negative, zero or positive.
 int compareLocalizedCaseInsensitive(const QString& a, const QString& b);

@@ -109,6 +109,39 @@ TEST(TextTest, BlankMeansOnlyWhiteSpaceAndLineBreaks) {
     EXPECT_EQ(text::trimmed(QString::fromUtf16(u"\u3000 x \r\n")), u"x"_qs);
 }
 
+// IDs are ordered by this number first; it must never contradict code-point order.
+TEST(TextTest, CodePointOrderPrefixesAgreeWithCodePointOrder) {
+    const QStringList pieces = {u"a"_qs,
+                                u"B"_qs,
+                                u"0"_qs,
+                                u"-"_qs,
+                                QString(QChar(0xE000)),
+                                QString(QChar(0xFFFD)),
+                                QString::fromUcs4(U"\U0001F600"),
+                                QString(QChar(0x00E9)),
+                                QString()};
+    std::mt19937 random(9);
+    std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
+    const auto randomID = [&] {
+        QString text;
+        for (int n = std::uniform_int_distribution<int>(0, 6)(random); n > 0; --n)
+            text += pieces[pick(random)];
+        return text;
+    };
+    int decided = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString a = randomID();
+        const QString b = randomID();
+        const std::uint64_t x = text::codePointOrderPrefix(a);
+        const std::uint64_t y = text::codePointOrderPrefix(b);
+        if (x == y)
+            continue;
+        ++decided;
+        ASSERT_EQ(x < y, text::compareCodePoints(a, b) < 0) << a.toStdString() << " / " << b.toStdString();
+    }
+    EXPECT_GT(decided, 10000);
+}
+
 TEST(TextTest, LocalizedCaseInsensitiveComparison) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(text::compareLocalizedCaseInsensitive(u"x/Readme.md"_qs, u"x/README.md"_qs), 0);
