@@ -121,6 +121,7 @@ FieldMatcher::FieldMatcher(const SearchQueryPlan& plan, Path path)
     }
     phraseSearch_ = text::Graphemes::count(plan.lowerText) >= phraseMinimumLength;
     phraseFolded_ = text::foldForSearch(plan.lowerText);
+    phrasePattern_ = text::FoldedPattern(phraseFolded_);
     phraseFoldedAscii_ = text::isAscii(phraseFolded_);
     phraseFoldedIsWord_ = SearchTokenizer::isFoldedWord(phraseFolded_);
     classifying_ = tokens_.size() <= mostClassifiedTokens;
@@ -173,7 +174,7 @@ std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight
 }
 
 bool FieldMatcher::mayHoldPhrase(QStringView text) const {
-    return phraseSearch_ && text::foldsToContain(text, phraseFolded_);
+    return phraseSearch_ && phrasePattern_.foundIn(text);
 }
 
 bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithinTokens) {

@@ -122,6 +122,7 @@ private:
     std::vector<PreparedToken> tokens_;
     bool phraseSearch_ = false; // the query text has at least 3 characters
     QString phraseFolded_;
+    text::FoldedPattern phrasePattern_{QStringView()}; // of phraseFolded_
     bool phraseFoldedAscii_ = false;
     bool phraseFoldedIsWord_ = false;
     bool classifying_ = false; // few enough tokens to classify words

@@ -97,46 +97,49 @@ QString foldForSearch(QStringView text) {
     return folded;
 }
 
-bool foldsToContain(QStringView text, QStringView foldedNeedle) {
-    const qsizetype length = foldedNeedle.size();
-    if (length == 0)
-        return true;
-    // Shift-and over the folded units as they are made; bit j says the needle's first j units end here.
-    constexpr qsizetype longestNeedle = 63;
-    if (length > longestNeedle)
-        return foldForSearch(text).contains(foldedNeedle);
-    std::array<quint64, 128> asciiFollows{}; // by ASCII unit of the text, either case
-    std::vector<std::pair<char16_t, quint64>> otherFollows;
+FoldedPattern::FoldedPattern(QStringView foldedNeedle)
+    : needle_(foldedNeedle.toString()) {
+    const qsizetype length = needle_.size();
+    if (length == 0 || length > longestNeedle)
+        return;
     for (qsizetype j = 0; j < length; ++j) {
-        const char16_t unit = foldedNeedle[j].unicode();
+        const char16_t unit = needle_[j].unicode();
         const quint64 bit = quint64{1} << (j + 1);
         if (unit < 0x80) {
-            asciiFollows[unit] |= bit;
+            asciiFollows_[unit] |= bit;
             if (unit >= u'a' && unit <= u'z')
-                asciiFollows[unit - (u'a' - u'A')] |= bit;
+                asciiFollows_[unit - (u'a' - u'A')] |= bit;
         } else {
-            const auto known = std::find_if(otherFollows.begin(), otherFollows.end(),
+            const auto known = std::find_if(otherFollows_.begin(), otherFollows_.end(),
                                             [&](const auto& entry) { return entry.first == unit; });
-            if (known == otherFollows.end())
-                otherFollows.emplace_back(unit, bit);
+            if (known == otherFollows_.end())
+                otherFollows_.emplace_back(unit, bit);
             else
                 known->second |= bit;
         }
     }
-    const quint64 whole = quint64{1} << length;
+    whole_ = quint64{1} << length;
+}
+
+bool FoldedPattern::foundIn(QStringView text) const {
+    if (needle_.isEmpty())
+        return true;
+    if (needle_.size() > longestNeedle)
+        return foldForSearch(text).contains(needle_);
+    // Shift-and over the folded units as they are made; bit j says the needle's first j units end here.
     quint64 reached = 1;
     bool found = false;
     const auto stepFolded = [&](char16_t unit) {
         quint64 follows = 0;
         if (unit < 0x80) {
-            follows = asciiFollows[unit];
+            follows = asciiFollows_[unit];
         } else {
-            for (const auto& [other, bits] : otherFollows)
+            for (const auto& [other, bits] : otherFollows_)
                 if (other == unit)
                     follows = bits;
         }
         reached = ((reached << 1) & follows) | 1;
-        found = found || (reached & whole) != 0;
+        found = found || (reached & whole_) != 0;
     };
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
@@ -144,8 +147,8 @@ bool foldsToContain(QStringView text, QStringView foldedNeedle) {
         const char16_t unit = units[i];
         if (unit < 0x80) {
             // ASCII folds to its lower case, which the table already allows for.
-            reached = ((reached << 1) & asciiFollows[unit]) | 1;
-            if ((reached & whole) != 0)
+            reached = ((reached << 1) & asciiFollows_[unit]) | 1;
+            if ((reached & whole_) != 0)
                 return true;
             ++i;
             continue;
@@ -162,6 +165,10 @@ bool foldsToContain(QStringView text, QStringView foldedNeedle) {
         i += units16;
     }
     return false;
+}
+
+bool foldsToContain(QStringView text, QStringView foldedNeedle) {
+    return FoldedPattern(foldedNeedle).foundIn(text);
 }
 
 std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle) {

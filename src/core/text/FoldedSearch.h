@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavrine::text {
@@ -14,8 +16,24 @@ namespace tavrine::text {
 // case-folded ("Café" -> "cafe", "Straße" -> "strasse").
 QString foldForSearch(QStringView text);
 
-// Whether foldForSearch(text) contains `foldedNeedle`, decided without building the folded text:
-// cheap where the text is mostly ASCII, for ruling texts out before a real search.
+// An already folded needle prepared for asking whether texts hold it once folded, without building
+// the folded texts: cheap where a text is mostly ASCII, for ruling texts out before a real search.
+class FoldedPattern {
+public:
+    explicit FoldedPattern(QStringView foldedNeedle);
+    // Whether foldForSearch(text) contains the needle.
+    bool foundIn(QStringView text) const;
+
+private:
+    static constexpr qsizetype longestNeedle = 63; // longer ones are looked for in the folded text
+
+    QString needle_;
+    std::array<quint64, 128> asciiFollows_{}; // by ASCII unit of the text, either case: the prefixes it ends
+    std::vector<std::pair<char16_t, quint64>> otherFollows_;
+    quint64 whole_ = 0;
+};
+
+// FoldedPattern(foldedNeedle).foundIn(text), for a needle looked for once.
 bool foldsToContain(QStringView text, QStringView foldedNeedle);
 
 // A text folded for search that remembers which units of the source each folded unit came from.
