@@ -50,6 +50,8 @@ public:
 
     const SearchQueryPlan& plan() const { return plan_; }
 
+    // Whether the folded query text is one word (SearchTokenizer::isFoldedWord).
+    bool phraseIsOneWord() const { return phraseFoldedIsWord_; }
     // False when match() cannot find the query text in this text: the text must hold the folded
     // query text once folded.
     bool mayHoldPhrase(QStringView text) const;

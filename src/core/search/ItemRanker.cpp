@@ -293,8 +293,7 @@ struct ItemRanker::State {
     explicit State(const SearchQueryPlan& searchPlan)
         : plan(searchPlan)
         , matcher(searchPlan)
-        , lowerTextAscii(text::isAscii(searchPlan.lowerText))
-        , phraseIsOneWord(SearchTokenizer::isFoldedWord(text::foldForSearch(searchPlan.lowerText))) {
+        , lowerTextAscii(text::isAscii(searchPlan.lowerText)) {
         for (const QString& filter : searchPlan.filters)
             filters.append(lowerKey(filter));
     }
@@ -315,8 +314,7 @@ struct ItemRanker::State {
     const SearchQueryPlan& plan;
     FieldMatcher matcher;
     bool lowerTextAscii = false;
-    bool phraseIsOneWord = false; // the index places a one-word query text well enough
-    QStringList filters;          // lower-cased and composed
+    QStringList filters; // lower-cased and composed
     QString joined;
     std::vector<bool> covered;
     std::array<Strongest, allSearchFields.size()> strongest;
@@ -425,7 +423,8 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
 }
 
 bool ItemRanker::tightensByReading() const {
-    return !state_->phraseIsOneWord;
+    // The index places a one-word query text well enough.
+    return !state_->matcher.phraseIsOneWord();
 }
 
 double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
@@ -442,7 +441,7 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
     // The index cannot tell whether the words of a longer query text stand side by side; the texts
     // can, cheaply.
     SearchFieldSet phraseFields = fields.phrase;
-    if (readTexts && !state.phraseIsOneWord && fields.phrase != 0) {
+    if (readTexts && !state.matcher.phraseIsOneWord() && fields.phrase != 0) {
         phraseFields = 0;
         forEachRankedText(item, [&](RankedText which) {
             const SearchFieldSet bit = fieldBit(roleOf(which.kind).field);
