@@ -32,6 +32,7 @@ BoundedJudging::BoundedJudging(const NativeSearchIndex& index, const MatchBounds
     , candidates_(candidates)
     , usageScores_(usageScores)
     , pool_(pool)
+    , names_(index.nameOrder())
     , rankers_(static_cast<std::size_t>(pool.workers()))
     , ceilings_(candidates.size(), unbounded) {}
 
@@ -89,7 +90,7 @@ bool BoundedJudging::before(std::size_t a, double score, const Accepted& b) cons
         return score > b.verdict.score;
     const ItemSlot first = candidates_[a].slot;
     const ItemSlot second = candidates_[b.candidate].slot;
-    if (const int order = index_.compareNames(first, second); order != 0)
+    if (const int order = names_.compare(first, second); order != 0)
         return order < 0;
     return index_.compareIDs(first, second) < 0;
 }

@@ -59,6 +59,7 @@ private:
     const std::vector<SearchCandidateSet::Entry>& candidates_;
     const std::vector<double>& usageScores_;
     WorkerPool& pool_;
+    NativeSearchIndex::NameOrder names_;
     std::vector<std::unique_ptr<SearchRanker::ItemRanker>> rankers_; // by worker
     std::vector<double> ceilings_;                                   // by candidate
 };

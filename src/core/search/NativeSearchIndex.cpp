@@ -304,12 +304,12 @@ void NativeSearchIndex::fileNgrams(TokenNumber number) {
     });
 }
 
-int NativeSearchIndex::compareNames(ItemSlot a, ItemSlot b) const {
-    const EntrySummary& first = summaries_[a];
-    const EntrySummary& second = summaries_[b];
-    if (nameKeyLocale_ && first.nameKey && second.nameKey && *nameKeyLocale_ == QLocale())
+int NativeSearchIndex::NameOrder::compare(ItemSlot a, ItemSlot b) const {
+    const EntrySummary& first = index_->summaries_[a];
+    const EntrySummary& second = index_->summaries_[b];
+    if (byKeys_ && first.nameKey && second.nameKey)
         return first.nameKey->compare(*second.nameKey);
-    return text::compareLocalizedCaseInsensitive(items_[a]->name, items_[b]->name);
+    return text::compareLocalizedCaseInsensitive(index_->items_[a]->name, index_->items_[b]->name);
 }
 
 void NativeSearchIndex::remove(const QString& itemID) {

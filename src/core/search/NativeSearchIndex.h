@@ -74,9 +74,23 @@ public:
             return idPrefixes_[a] < idPrefixes_[b] ? -1 : 1;
         return text::compareCodePoints(slotIDs_[a], slotIDs_[b]);
     }
-    // The names of two indexed entries as text::compareLocalizedCaseInsensitive() orders them; from
-    // their keys while the user's locale is the one the keys were made in.
-    int compareNames(ItemSlot a, ItemSlot b) const;
+    // Orders the names of indexed entries as text::compareLocalizedCaseInsensitive() does: by their
+    // keys when the user's locale is the one the keys were made in, which is looked up once, when
+    // the order is made. Made per search; the index must outlive it.
+    class NameOrder {
+    public:
+        int compare(ItemSlot a, ItemSlot b) const;
+
+    private:
+        friend class NativeSearchIndex;
+        NameOrder(const NativeSearchIndex& index, bool byKeys)
+            : index_(&index)
+            , byKeys_(byKeys) {}
+
+        const NativeSearchIndex* index_;
+        bool byKeys_;
+    };
+    NameOrder nameOrder() const { return NameOrder(*this, nameKeyLocale_ && *nameKeyLocale_ == QLocale()); }
     // The entry's document (documentsByID), or none when it is not indexed.
     std::optional<SearchDocument> document(const QString& itemID) const;
     std::optional<SearchDocument> document(ItemSlot slot) const;

@@ -34,10 +34,10 @@ struct Ranked {
 };
 
 // Higher score first, then name in the user's locale ignoring case; 0 when these two tie.
-int scoreAndNameOrder(const NativeSearchIndex& index, const Ranked& a, const Ranked& b) {
+int scoreAndNameOrder(const NativeSearchIndex::NameOrder& names, const Ranked& a, const Ranked& b) {
     if (a.verdict.score != b.verdict.score)
         return a.verdict.score > b.verdict.score ? -1 : 1;
-    return index.compareNames(a.candidate.slot, b.candidate.slot);
+    return names.compare(a.candidate.slot, b.candidate.slot);
 }
 
 // The first `limit` of the list in the order `less`, which must be total. Only these few are
@@ -270,8 +270,9 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
             accepted.push_back(
                 {index.item(ranking[judged.candidate].slot), judged.verdict, ranking[judged.candidate]});
         // Score, name, then ID: no two results tie.
+        const NativeSearchIndex::NameOrder names = index.nameOrder();
         ranked = bestResults(accepted, judging.ranker(), effectiveLimit, [&](std::size_t a, std::size_t b) {
-            if (const int order = scoreAndNameOrder(index, accepted[a], accepted[b]); order != 0)
+            if (const int order = scoreAndNameOrder(names, accepted[a], accepted[b]); order != 0)
                 return order < 0;
             return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
         });
@@ -318,13 +319,14 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
             scored.emplace_back(verdict->score, i);
     const std::size_t kept =
         std::min(scored.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+    const NativeSearchIndex::NameOrder names = index.nameOrder();
     std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(),
                       [&](const auto& a, const auto& b) {
                           if (a.first != b.first)
                               return a.first > b.first;
                           const ItemSlot first = listed[a.second].slot;
                           const ItemSlot second = listed[b.second].slot;
-                          if (const int order = index.compareNames(first, second); order != 0)
+                          if (const int order = names.compare(first, second); order != 0)
                               return order < 0;
                           return index.compareIDs(first, second) < 0;
                       });
@@ -336,7 +338,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
     }
     // Score, name, then ID, so that entries the order leaves tied come out the same way every time.
     return bestResults(accepted, ranker, limit, [&](std::size_t a, std::size_t b) {
-        if (const int order = scoreAndNameOrder(index, accepted[a], accepted[b]); order != 0)
+        if (const int order = scoreAndNameOrder(names, accepted[a], accepted[b]); order != 0)
             return order < 0;
         return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
     });
