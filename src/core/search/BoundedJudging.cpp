@@ -52,11 +52,13 @@ void BoundedJudging::bound(const std::vector<std::size_t>& indexes, bool readTex
         for (std::size_t at = begin; at < end; ++at) {
             const std::size_t i = indexes[at];
             const SearchCandidateSet::Entry& candidate = candidates_[i];
-            const TavrineItem* item = index_.item(candidate.slot);
-            if (!item)
+            if (!index_.allIDs().contains(candidate.slot))
                 ceilings_[i] = -unbounded;
             else if (bounds_.fieldsOf(candidate.slot, fields))
-                ceilings_[i] = ranker.bound(*item, fields, candidate.score, usageScores_[i], readTexts);
+                // Most bounds need nothing of the entry itself, which is then left unread.
+                ceilings_[i] =
+                    ranker.bound(fields.identity || readTexts ? index_.item(candidate.slot) : nullptr, fields,
+                                 candidate.score, usageScores_[i], readTexts);
         }
     };
     const std::size_t chunk = readTexts ? readingChunk : boundingChunk;

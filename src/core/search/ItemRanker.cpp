@@ -427,8 +427,8 @@ bool ItemRanker::tightensByReading() const {
     return !state_->matcher.phraseIsOneWord();
 }
 
-double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
-                         double usageScore, bool readTexts) {
+double ItemRanker::bound(const TavrineItem* entry, const MatchBounds::EntryFields& fields,
+                         double backendScore, double usageScore, bool readTexts) {
     State& state = *state_;
     const SearchQueryPlan& plan = state.plan;
     const double usagePart = usageScore <= 0 ? 0 : std::min(usageScore, 650.0);
@@ -436,13 +436,14 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
     const double base = usagePart + backendPart;
     const auto n = static_cast<qsizetype>(plan.tokens.size());
     const qsizetype required = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
-    const bool bugHit = fields.identity && bugIDHit(item, plan.bugIDVariants);
+    const bool bugHit = fields.identity && bugIDHit(*entry, plan.bugIDVariants);
     const SearchFieldSet present = fields.present;
     // The index cannot tell whether the words of a longer query text stand side by side; the texts
     // can, cheaply.
     SearchFieldSet phraseFields = fields.phrase;
     if (readTexts && !state.matcher.phraseIsOneWord() && fields.phrase != 0) {
         phraseFields = 0;
+        const TavrineItem& item = *entry;
         forEachRankedText(item, [&](RankedText which) {
             const SearchFieldSet bit = fieldBit(roleOf(which.kind).field);
             if ((fields.phrase & bit) != 0 && (phraseFields & bit) == 0 &&
@@ -511,7 +512,7 @@ double ItemRanker::bound(const TavrineItem& item, const MatchBounds::EntryFields
     const double varietyBonus =
         8000.0 * static_cast<double>(std::count(phraseCategories.begin(), phraseCategories.end(), true));
     const double bonus =
-        fields.identity ? identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit) : 0;
+        fields.identity ? identityBonus(*entry, plan.lowerText, state.lowerTextAscii, bugHit) : 0;
     return base + bonus + coverageBonus + varietyBonus + evidence;
 }
 

@@ -138,12 +138,15 @@ bool MatchBounds::fieldsOf(ItemSlot slot, EntryFields& out) const {
         out.words.push_back(at(fields, slot));
     out.phrase = phraseFields_.empty() ? allSearchFieldBits : at(phraseFields_, slot);
     out.identity = std::binary_search(identities_.begin(), identities_.end(), slot);
-    const NativeSearchIndex::EntrySummary& summary = index_.summary(slot);
-    if (out.phrase != 0 && !std::all_of(phrasePairs_.begin(), phrasePairs_.end(),
-                                        [&](std::uint64_t key) { return summary.wordPairs.mayHold(key); }))
+    const NativeSearchIndex::EntryShape shape = index_.entryShape(slot);
+    out.present = shape.present;
+    out.type = shape.type;
+    // Only a field that has text can hold the phrase; the word pairs need not be read otherwise.
+    if ((out.phrase & out.present) == 0)
         out.phrase = 0;
-    out.present = summary.present;
-    out.type = summary.type;
+    else if (!std::all_of(phrasePairs_.begin(), phrasePairs_.end(),
+                          [&](std::uint64_t key) { return index_.wordPairs(slot).mayHold(key); }))
+        out.phrase = 0;
     return true;
 }
 

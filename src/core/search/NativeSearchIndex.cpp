@@ -170,7 +170,9 @@ ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
     idPrefixes_.push_back(text::codePointOrderPrefix(itemID));
     slotsByID_[itemID] = slot;
     items_.push_back(nullptr);
-    summaries_.push_back({});
+    entryShapes_.push_back({});
+    wordPairs_.push_back({});
+    nameKeys_.push_back({});
     return slot;
 }
 
@@ -194,8 +196,9 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
     foldedTexts.reserve(document.fields.size());
     for (const SearchFieldRecord& record : document.fields)
         foldedTexts.push_back(text::foldForSearch(record.text));
-    summaries_.edit(slot) = {presentFields(item), item.type, WordPairFilter(foldedTexts),
-                             text::localizedCaseInsensitiveKey(item.name)};
+    entryShapes_.edit(slot) = {presentFields(item), item.type};
+    wordPairs_.edit(slot) = WordPairFilter(foldedTexts);
+    nameKeys_.edit(slot) = text::localizedCaseInsensitiveKey(item.name);
     // Keys made in two locales do not compare.
     if (allIDs_.size() == 1)
         nameKeyLocale_ = QLocale();
@@ -305,10 +308,10 @@ void NativeSearchIndex::fileNgrams(TokenNumber number) {
 }
 
 int NativeSearchIndex::NameOrder::compare(ItemSlot a, ItemSlot b) const {
-    const EntrySummary& first = index_->summaries_[a];
-    const EntrySummary& second = index_->summaries_[b];
-    if (byKeys_ && first.nameKey && second.nameKey)
-        return first.nameKey->compare(*second.nameKey);
+    const std::optional<QCollatorSortKey>& first = index_->nameKeys_[a];
+    const std::optional<QCollatorSortKey>& second = index_->nameKeys_[b];
+    if (byKeys_ && first && second)
+        return first->compare(*second);
     return text::compareLocalizedCaseInsensitive(index_->items_[a]->name, index_->items_[b]->name);
 }
 

@@ -59,15 +59,16 @@ public:
         return slot < items_.size() ? items_[slot].get() : nullptr;
     }
     const TavrineItem* item(const QString& itemID) const;
-    // What a ranking bound reads of an entry, kept apart from the entry so that many are read quickly.
-    struct EntrySummary {
+    // What a ranking bound reads of every candidate, kept small and apart from the entry so that many
+    // are read quickly.
+    struct EntryShape {
         SearchFieldSet present = 0; // presentFields()
         TavrineItemType type = TavrineItemType::note;
-        WordPairFilter wordPairs;                // of its searchable texts
-        std::optional<QCollatorSortKey> nameKey; // text::localizedCaseInsensitiveKey(name)
     };
-    // The summary of the entry last indexed in the slot.
-    const EntrySummary& summary(ItemSlot slot) const { return summaries_[slot]; }
+    // Of the entry last indexed in the slot.
+    EntryShape entryShape(ItemSlot slot) const { return entryShapes_[slot]; }
+    // Which folded words stand side by side in the entry's searchable texts.
+    const WordPairFilter& wordPairs(ItemSlot slot) const { return wordPairs_[slot]; }
     // The IDs of two slots in code-point order, mostly from a number kept per slot.
     int compareIDs(ItemSlot a, ItemSlot b) const {
         if (idPrefixes_[a] != idPrefixes_[b])
@@ -267,7 +268,9 @@ private:
     SharedChunks<std::uint64_t> idPrefixes_; // text::codePointOrderPrefix of each slot's ID
     ShardedHash<QString, ItemSlot> slotsByID_;
     SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
-    SharedChunks<EntrySummary> summaries_;                   // per slot
+    SharedChunks<EntryShape> entryShapes_;                   // per slot
+    SharedChunks<WordPairFilter> wordPairs_;                 // per slot
+    SharedChunks<std::optional<QCollatorSortKey>> nameKeys_; // text::localizedCaseInsensitiveKey(name)
     std::optional<QLocale> nameKeyLocale_; // of every name key; none when they were made in several
     ItemSlotSet allIDs_;
     SharedChunks<Token> tokens_;

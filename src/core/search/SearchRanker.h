@@ -147,8 +147,9 @@ public:
     // the given fields, give or take scoreTolerance (the terms are added in another order); minus
     // infinity when it cannot cover enough tokens to be a result. With
     // `readTexts` it also looks in the entry's texts for the query text, which tightens the bound
-    // when tightensByReading() and costs a scan of those texts.
-    double bound(const TavrineItem& item, const MatchBounds::EntryFields& fields, double backendScore,
+    // when tightensByReading() and costs a scan of those texts. The entry itself is read only for
+    // an identity (fields.identity) or with `readTexts`, so it may be null otherwise.
+    double bound(const TavrineItem* item, const MatchBounds::EntryFields& fields, double backendScore,
                  double usageScore, bool readTexts);
     // Whether reading texts can give a lower bound than the index alone: the query text spans words.
     bool tightensByReading() const;

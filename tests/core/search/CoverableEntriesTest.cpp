@@ -116,8 +116,8 @@ TEST(CoverableEntriesTest, NoEntryScoresAboveItsBound) {
             if (!verdict || !bounds.fieldsOf(slot, fields))
                 continue;
             ++judged;
-            const double fromIndex = ranker.bound(item, fields, 120, 40, false);
-            const double fromTexts = ranker.bound(item, fields, 120, 40, true);
+            const double fromIndex = ranker.bound(&item, fields, 120, 40, false);
+            const double fromTexts = ranker.bound(&item, fields, 120, 40, true);
             EXPECT_GE(fromIndex, fromTexts);
             EXPECT_GE(fromTexts + SearchRanker::ItemRanker::scoreTolerance, verdict->score)
                 << "query '" << query.toStdString() << "' entry '" << item.name.toStdString() << "'";
