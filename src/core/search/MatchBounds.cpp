@@ -31,7 +31,7 @@ QStringList phraseWords(QStringView folded) {
 
 } // namespace
 
-MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& plan)
+MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& plan, WorkerPool* pool)
     : index_(index) {
     const auto n = static_cast<qsizetype>(plan.tokens.size());
     // As the ranking requires: one token of up to two, then half of them and at least two.
@@ -48,41 +48,77 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
             file(fields, posting);
     };
 
-    std::vector<std::int64_t> rows;
-    for (qsizetype i = 0; i < n; ++i) {
+    std::vector<char> placed(static_cast<std::size_t>(n), true);
+    // Where each token may match: every token reads postings of its own, so tokens are placed side by
+    // side, and so are the words of the phrase.
+    const auto placeToken = [&](qsizetype i) {
         const SearchQueryPlan::Token& token = plan.tokens[static_cast<size_t>(i)];
-        std::vector<SearchFieldSet> fields(slotTotal, 0);
+        std::vector<SearchFieldSet>& fields = tokenFields_[static_cast<size_t>(i)];
+        fields.assign(slotTotal, 0);
         // As a word of the text.
         fileAll(fields, index.tokenPostings(token.text));
-        tokenWords_.push_back(fields);
+        tokenWords_[static_cast<size_t>(i)] = fields;
         // As the beginning of a word, by a longer variant.
         for (const QString& variant : token.variants)
             if (variant != token.text && text::Graphemes::count(variant) >= variantMinimumLength)
                 index.forEachPostingOfTokensStartingWith(
                     variant, [&](const IndexPosting& posting) { file(fields, posting); });
         const NearWord near(token.text);
-        if (near.characters() >= insideMinimumLength) {
-            const QString folded = text::foldForSearch(token.text);
-            if (!SearchTokenizer::isFoldedWord(folded)) {
-                tokenFields_.emplace_back(); // could stand anywhere
-                continue;
-            }
-            // Inside a word, folded.
-            index.forEachTokenContainingFolded(
-                folded, [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
-            // Within the edit allowance of a word.
-            index.forEachTokenByShape(
-                near.characters() - near.allowance(), near.characters() + near.allowance(),
-                [&](std::uint64_t mask) { return near.mayBeNear(mask); },
-                [&](QStringView word, std::span<const IndexPosting> postings) {
-                    if (text::isAscii(word) ? near.isNearAscii(word, {0, word.size()}, rows)
-                                            : near.isNear(word))
-                        fileAll(fields, postings);
-                });
+        if (near.characters() < insideMinimumLength)
+            return;
+        const QString folded = text::foldForSearch(token.text);
+        if (!SearchTokenizer::isFoldedWord(folded)) {
+            fields.clear(); // could stand anywhere
+            placed[static_cast<size_t>(i)] = false;
+            return;
         }
-        narrows_ = true;
-        tokenFields_.push_back(std::move(fields));
+        // Inside a word, folded.
+        index.forEachTokenContainingFolded(
+            folded, [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
+        // Within the edit allowance of a word.
+        std::vector<std::int64_t> rows;
+        index.forEachTokenByShape(
+            near.characters() - near.allowance(), near.characters() + near.allowance(),
+            [&](std::uint64_t mask) { return near.mayBeNear(mask); },
+            [&](QStringView word, std::span<const IndexPosting> postings) {
+                if (text::isAscii(word) ? near.isNearAscii(word, {0, word.size()}, rows) : near.isNear(word))
+                    fileAll(fields, postings);
+            });
+    };
+
+    // The phrase: every word of it stands inside a word of the field.
+    const bool phraseSought = text::Graphemes::count(plan.lowerText) >= phraseMinimumLength;
+    QStringList words;
+    if (phraseSought) {
+        const QString folded = text::foldForSearch(plan.lowerText);
+        phrasePairs_ = WordPairFilter::pairKeys(folded);
+        words = phraseWords(folded);
     }
+    std::vector<std::vector<SearchFieldSet>> wordFields(static_cast<std::size_t>(words.size()));
+    const auto placeWord = [&](qsizetype w) {
+        std::vector<SearchFieldSet>& fields = wordFields[static_cast<std::size_t>(w)];
+        fields.assign(slotTotal, 0);
+        index.forEachTokenContainingFolded(
+            words[w], [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
+    };
+
+    tokenFields_.resize(static_cast<std::size_t>(n));
+    tokenWords_.resize(static_cast<std::size_t>(n));
+    const std::size_t jobs = static_cast<std::size_t>(n + words.size());
+    const auto work = [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t job = begin; job < end; ++job) {
+            const auto at = static_cast<qsizetype>(job);
+            if (at < n)
+                placeToken(at);
+            else
+                placeWord(at - n);
+        }
+    };
+    if (pool && jobs > 1)
+        pool->forChunks(jobs, 1, work);
+    else
+        work(0, jobs, 0);
+    narrows_ = std::find(placed.begin(), placed.end(), true) != placed.end();
 
     // Whatever equals the query is filed under its key, as the bug ID is under its compact form.
     const auto addIdentities = [&](const std::vector<ItemSlot>* filed) {
@@ -96,24 +132,13 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
         addIdentities(index.exactBugIDs(key));
     std::sort(identities_.begin(), identities_.end());
 
-    // The phrase: every word of it stands inside a word of the field.
-    if (text::Graphemes::count(plan.lowerText) >= phraseMinimumLength) {
-        const QString folded = text::foldForSearch(plan.lowerText);
-        phrasePairs_ = WordPairFilter::pairKeys(folded);
-        const QStringList words = phraseWords(folded);
-        for (qsizetype w = 0; w < words.size(); ++w) {
-            std::vector<SearchFieldSet> fields(slotTotal, 0);
-            index.forEachTokenContainingFolded(
-                words[w], [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
-            if (w == 0) {
-                phraseFields_ = std::move(fields);
-            } else {
-                for (std::size_t slot = 0; slot < slotTotal; ++slot)
-                    phraseFields_[slot] &= fields[slot];
-            }
-        }
-    } else {
+    if (!phraseSought) {
         phraseFields_.assign(slotTotal, 0); // no phrase is looked for
+    } else if (!wordFields.empty()) {
+        phraseFields_ = std::move(wordFields.front());
+        for (std::size_t w = 1; w < wordFields.size(); ++w)
+            for (std::size_t slot = 0; slot < slotTotal; ++slot)
+                phraseFields_[slot] &= wordFields[w][slot];
     }
 }
 

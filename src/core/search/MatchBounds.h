@@ -3,6 +3,7 @@
 #include "core/search/IndexPosting.h"
 #include "core/search/NativeSearchIndex.h"
 #include "core/search/SearchQueryPlan.h"
+#include "core/search/WorkerPool.h"
 
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
         TavrineItemType type = TavrineItemType::note;
     };
 
-    MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& plan);
+    // With a pool, the tokens are placed on its workers.
+    MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& plan, WorkerPool* pool = nullptr);
 
     // Whether any token could be placed at all; when none could, every entry may cover anything.
     bool narrows() const { return narrows_; }

@@ -252,7 +252,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
 
         // Entries that cannot cover enough tokens are not ranked; an exact hit (such as a bug ID,
         // which covers every token) always is.
-        const MatchBounds bounds(index, plan);
+        const MatchBounds bounds(index, plan, &rankingPool_);
         std::vector<SearchCandidateSet::Entry> ranking;
         ranking.reserve(candidates.size());
         for (const SearchCandidateSet::Entry& entry : candidates.entries())
