@@ -191,8 +191,8 @@ public:
                 for (const IndexPosting& posting : *tokens_[number].postings)
                     visit(posting.item);
     }
-    // Visits `visit(std::uint32_t token)` with the number of every token that holds this window;
-    // tokenPostingsByNumber() gives its postings.
+    // Visits `visit(std::uint32_t token)` with the number of every token that holds this window, in
+    // ascending order; tokenPostingsByNumber() gives its postings.
     template <typename Visit> void forEachNgramHolder(QStringView ngram, Visit&& visit) const {
         if (const TokenNumbers* holders = ngramHolders(ngram))
             for (const TokenNumber number : *holders)

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <unordered_map>
 
 namespace tavrine::SearchCandidateStages {
 
@@ -101,22 +100,30 @@ void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
     std::vector<std::uint16_t> hits(index.slotCount(), 0);
     if (ngrams.size() <= 64) {
         // A token holding several of the n-grams is read once, with the set of those it holds.
-        std::vector<std::pair<std::uint32_t, std::uint64_t>> holders; // token, n-grams held
-        std::unordered_map<std::uint32_t, std::size_t> holderAt;
-        for (qsizetype n = 0; n < ngrams.size(); ++n)
+        // Each n-gram's holders come in ascending token order, so merging the lists one by one
+        // brings a token's n-grams together; thousands of holders make a hash map the slower way.
+        std::vector<std::uint64_t> held; // token << 6 | n-gram
+        for (qsizetype n = 0; n < ngrams.size(); ++n) {
+            const auto middle = static_cast<std::ptrdiff_t>(held.size());
             index.forEachNgramHolder(ngrams[n], [&](std::uint32_t token) {
-                const auto [it, added] = holderAt.try_emplace(token, holders.size());
-                if (added)
-                    holders.emplace_back(token, 0);
-                holders[it->second].second |= std::uint64_t{1} << n;
+                held.push_back(std::uint64_t{token} << 6 | static_cast<std::uint64_t>(n));
             });
-        std::vector<std::uint64_t> held(index.slotCount(), 0);
+            std::inplace_merge(held.begin(), held.begin() + middle, held.end());
+        }
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> holders; // token, n-grams held
+        for (const std::uint64_t entry : held) {
+            const auto token = static_cast<std::uint32_t>(entry >> 6);
+            if (holders.empty() || holders.back().first != token)
+                holders.emplace_back(token, 0);
+            holders.back().second |= std::uint64_t{1} << (entry & 63);
+        }
+        std::vector<std::uint64_t> heldBySlot(index.slotCount(), 0);
         for (const auto& [token, mask] : holders)
             for (const IndexPosting& posting : index.tokenPostingsByNumber(token))
-                held[posting.item] |= mask;
-        for (std::size_t slot = 0; slot < held.size(); ++slot)
-            if (held[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
-                hits[slot] = static_cast<std::uint16_t>(std::popcount(held[slot]));
+                heldBySlot[posting.item] |= mask;
+        for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot)
+            if (heldBySlot[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
+                hits[slot] = static_cast<std::uint16_t>(std::popcount(heldBySlot[slot]));
     } else {
         std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
         std::uint16_t ngramNumber = 0;
