@@ -173,6 +173,7 @@ ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
     entryShapes_.push_back({});
     wordPairs_.push_back({});
     nameKeys_.push_back({});
+    namePrefixes_.push_back(0);
     return slot;
 }
 
@@ -199,6 +200,7 @@ void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& norm
     entryShapes_.edit(slot) = {presentFields(item), item.type};
     wordPairs_.edit(slot) = WordPairFilter(foldedTexts);
     nameKeys_.edit(slot) = text::localizedCaseInsensitiveKey(item.name);
+    namePrefixes_.edit(slot) = text::caseFoldedOrderPrefix(item.name);
     // Keys made in two locales do not compare.
     if (allIDs_.size() == 1)
         nameKeyLocale_ = QLocale();
@@ -307,11 +309,26 @@ void NativeSearchIndex::fileNgrams(TokenNumber number) {
     });
 }
 
+NativeSearchIndex::NameOrder NativeSearchIndex::nameOrder() const {
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return NameOrder(*this, NameOrder::By::foldedPrefixes);
+    return NameOrder(*this, nameKeyLocale_ && *nameKeyLocale_ == locale ? NameOrder::By::keys
+                                                                        : NameOrder::By::names);
+}
+
 int NativeSearchIndex::NameOrder::compare(ItemSlot a, ItemSlot b) const {
-    const std::optional<QCollatorSortKey>& first = index_->nameKeys_[a];
-    const std::optional<QCollatorSortKey>& second = index_->nameKeys_[b];
-    if (byKeys_ && first && second)
-        return first->compare(*second);
+    if (by_ == By::keys) {
+        const std::optional<QCollatorSortKey>& first = index_->nameKeys_[a];
+        const std::optional<QCollatorSortKey>& second = index_->nameKeys_[b];
+        if (first && second)
+            return first->compare(*second);
+    } else if (by_ == By::foldedPrefixes) {
+        const std::uint64_t first = index_->namePrefixes_[a];
+        const std::uint64_t second = index_->namePrefixes_[b];
+        if (first != second)
+            return first < second ? -1 : 1;
+    }
     return text::compareLocalizedCaseInsensitive(index_->items_[a]->name, index_->items_[b]->name);
 }
 

@@ -76,22 +76,24 @@ public:
         return text::compareCodePoints(slotIDs_[a], slotIDs_[b]);
     }
     // Orders the names of indexed entries as text::compareLocalizedCaseInsensitive() does: by their
-    // keys when the user's locale is the one the keys were made in, which is looked up once, when
-    // the order is made. Made per search; the index must outlive it.
+    // keys when the user's locale is the one the keys were made in, and in the C locale mostly by
+    // a number per name (text::caseFoldedOrderPrefix). The locale is looked up once, when the order
+    // is made. Made per search; the index must outlive it.
     class NameOrder {
     public:
         int compare(ItemSlot a, ItemSlot b) const;
 
     private:
         friend class NativeSearchIndex;
-        NameOrder(const NativeSearchIndex& index, bool byKeys)
+        enum class By { keys, foldedPrefixes, names };
+        NameOrder(const NativeSearchIndex& index, By by)
             : index_(&index)
-            , byKeys_(byKeys) {}
+            , by_(by) {}
 
         const NativeSearchIndex* index_;
-        bool byKeys_;
+        By by_;
     };
-    NameOrder nameOrder() const { return NameOrder(*this, nameKeyLocale_ && *nameKeyLocale_ == QLocale()); }
+    NameOrder nameOrder() const;
     // The entry's document (documentsByID), or none when it is not indexed.
     std::optional<SearchDocument> document(const QString& itemID) const;
     std::optional<SearchDocument> document(ItemSlot slot) const;
@@ -271,6 +273,7 @@ private:
     SharedChunks<EntryShape> entryShapes_;                   // per slot
     SharedChunks<WordPairFilter> wordPairs_;                 // per slot
     SharedChunks<std::optional<QCollatorSortKey>> nameKeys_; // text::localizedCaseInsensitiveKey(name)
+    SharedChunks<std::uint64_t> namePrefixes_;               // text::caseFoldedOrderPrefix(name)
     std::optional<QLocale> nameKeyLocale_; // of every name key; none when they were made in several
     ItemSlotSet allIDs_;
     SharedChunks<Token> tokens_;

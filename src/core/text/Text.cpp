@@ -103,6 +103,27 @@ QCollator& localizedCaseInsensitiveCollator() {
 
 } // namespace
 
+std::uint64_t caseFoldedOrderPrefix(QStringView text) {
+    // Each of the first three UTF-16 units counts as the comparison counts it: folded, the second
+    // half of a surrogate pair as its whole character. One above the value, so that a shorter text
+    // comes first.
+    std::uint64_t prefix = 0;
+    char16_t previous = 0;
+    for (qsizetype i = 0; i < 3; ++i) {
+        std::uint64_t value = 0;
+        if (i < text.size()) {
+            const char16_t unit = text[i].unicode();
+            char32_t character = unit;
+            if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(previous))
+                character = QChar::surrogateToUcs4(previous, unit);
+            previous = unit;
+            value = std::uint64_t{QChar::toCaseFolded(character)} + 1;
+        }
+        prefix = prefix << 21 | value;
+    }
+    return prefix;
+}
+
 int compareLocalizedCaseInsensitive(const QString& a, const QString& b) {
     return localizedCaseInsensitiveCollator().compare(a, b);
 }

@@ -47,6 +47,10 @@ std::uint64_t codePointOrderPrefix(QStringView text);
 
 // Case-insensitive comparison in the user's locale (QCollator); negative, zero or positive.
 int compareLocalizedCaseInsensitive(const QString& a, const QString& b);
+// The C locale compares texts by their case-folded characters, which keys cannot express. This
+// number of a text's first three characters, folded, orders two texts as that comparison does
+// wherever the numbers differ.
+std::uint64_t caseFoldedOrderPrefix(QStringView text);
 // A key that compares with another as compareLocalizedCaseInsensitive() compares their texts, as
 // long as the user's locale stays the one it was made in. None in the C locale, whose keys would
 // not ignore case.

@@ -142,6 +142,50 @@ TEST(TextTest, CodePointOrderPrefixesAgreeWithCodePointOrder) {
     EXPECT_GT(decided, 10000);
 }
 
+// The C locale orders names by these numbers first; they must never contradict its comparison.
+TEST(TextTest, CaseFoldedOrderPrefixesAgreeWithTheCLocale) {
+    QLocale::setDefault(QLocale::c());
+    const QStringList pieces = {u"a"_qs,
+                                u"A"_qs,
+                                u"b"_qs,
+                                u"B"_qs,
+                                u"0"_qs,
+                                u"-"_qs,
+                                u" "_qs,
+                                QString(QChar(0x00E9)),           // é
+                                QString(QChar(0x00C9)),           // É
+                                QString(QChar(0x00DF)),           // ß
+                                QString(QChar(0xE000)),           // above the surrogates
+                                QString(QChar(0xFF21)),           // fullwidth A
+                                QString(QChar(0xFF41)),           // fullwidth a
+                                QString::fromUcs4(U"\U00010400"), // Deseret capital, folds to ...
+                                QString::fromUcs4(U"\U00010428"), // ... this small letter
+                                QString::fromUcs4(U"\U0001F600"),
+                                QString()};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
+    const auto randomName = [&] {
+        QString text;
+        for (int n = std::uniform_int_distribution<int>(0, 5)(random); n > 0; --n)
+            text += pieces[pick(random)];
+        return text;
+    };
+    int decided = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString a = randomName();
+        const QString b = randomName();
+        const std::uint64_t x = text::caseFoldedOrderPrefix(a);
+        const std::uint64_t y = text::caseFoldedOrderPrefix(b);
+        if (x == y)
+            continue;
+        ++decided;
+        ASSERT_EQ(x < y, text::compareLocalizedCaseInsensitive(a, b) < 0)
+            << a.toStdString() << " / " << b.toStdString();
+    }
+    EXPECT_GT(decided, 10000);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 TEST(TextTest, LocalizedCaseInsensitiveComparison) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(text::compareLocalizedCaseInsensitive(u"x/Readme.md"_qs, u"x/README.md"_qs), 0);
