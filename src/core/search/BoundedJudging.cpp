@@ -18,6 +18,10 @@ constexpr std::size_t readingBlock = 512;
 // Candidates judged before the first look at whether the rest can still reach the results.
 constexpr std::size_t firstRound = 24;
 
+// How far ahead bounding fetches an entry's data: first where it lies, then what it points to.
+constexpr std::size_t prefetchFar = 16;
+constexpr std::size_t prefetchNear = 8;
+
 constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 } // namespace
@@ -50,6 +54,11 @@ void BoundedJudging::bound(const std::vector<std::size_t>& indexes, bool readTex
         MatchBounds::EntryFields fields;
         SearchRanker::ItemRanker& ranker = rankerFor(worker);
         for (std::size_t at = begin; at < end; ++at) {
+            // Most of the time goes to waiting for memory; the entries ahead are fetched meanwhile.
+            if (at + prefetchFar < end)
+                bounds_.prefetch(candidates_[indexes[at + prefetchFar]].slot, true);
+            if (at + prefetchNear < end)
+                bounds_.prefetch(candidates_[indexes[at + prefetchNear]].slot, false);
             const std::size_t i = indexes[at];
             const SearchCandidateSet::Entry& candidate = candidates_[i];
             if (!index_.allIDs().contains(candidate.slot))

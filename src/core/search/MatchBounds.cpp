@@ -152,6 +152,18 @@ bool MatchBounds::mayCover(ItemSlot slot) const {
     return covered >= required_;
 }
 
+void MatchBounds::prefetch(ItemSlot slot, bool early) const {
+    if (slot >= index_.slotCount())
+        return;
+    if (early) {
+        __builtin_prefetch(&index_.wordPairs(slot));
+        __builtin_prefetch(&index_.entryShape(slot));
+        return;
+    }
+    if (!phrasePairs_.empty() && (phraseFields_.empty() || phraseFields_[slot] != 0))
+        index_.wordPairs(slot).prefetch(phrasePairs_.front());
+}
+
 bool MatchBounds::fieldsOf(ItemSlot slot, EntryFields& out) const {
     if (index_.foldUnsureIDs().contains(slot))
         return false;

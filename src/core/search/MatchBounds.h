@@ -41,6 +41,9 @@ public:
     bool mayCover(ItemSlot slot) const;
     // The entry's fields; false when the index cannot tell for this entry.
     bool fieldsOf(ItemSlot slot, EntryFields& out) const;
+    // Asks the processor to fetch what fieldsOf() will read of the entry, in two steps: `early`
+    // some entries ahead, then again closer, when what the first step fetched tells where to look.
+    void prefetch(ItemSlot slot, bool early) const;
 
 private:
     SearchFieldSet at(const std::vector<SearchFieldSet>& fields, ItemSlot slot) const {

@@ -66,7 +66,7 @@ public:
         TavrineItemType type = TavrineItemType::note;
     };
     // Of the entry last indexed in the slot.
-    EntryShape entryShape(ItemSlot slot) const { return entryShapes_[slot]; }
+    const EntryShape& entryShape(ItemSlot slot) const { return entryShapes_[slot]; }
     // Which folded words stand side by side in the entry's searchable texts.
     const WordPairFilter& wordPairs(ItemSlot slot) const { return wordPairs_[slot]; }
     // The IDs of two slots in code-point order, mostly from a number kept per slot.

@@ -89,6 +89,11 @@ WordPairFilter::WordPairFilter(const std::vector<QString>& foldedTexts)
     }
 }
 
+void WordPairFilter::prefetch(std::uint64_t pairKey) const {
+    if (!bits_.empty())
+        __builtin_prefetch(&bits_[(pairKey & (bits_.size() * 64 - 1)) / 64]);
+}
+
 bool WordPairFilter::mayHold(std::uint64_t pairKey) const {
     if (!built_)
         return true;

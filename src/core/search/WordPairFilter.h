@@ -27,6 +27,8 @@ public:
     static std::vector<std::uint64_t> pairKeys(QStringView folded);
 
     bool mayHold(std::uint64_t pairKey) const;
+    // Asks the processor to fetch what mayHold(pairKey) reads first.
+    void prefetch(std::uint64_t pairKey) const;
 
 private:
     bool built_ = false;
