@@ -96,6 +96,21 @@ BoundedJudging::judge(const std::vector<std::size_t>& batch) {
     return verdicts;
 }
 
+std::vector<SearchRanker::RankedItem> BoundedJudging::explain(
+    const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen) {
+    std::vector<SearchRanker::RankedItem> explained(chosen.size());
+    const auto work = [&](std::size_t begin, std::size_t end, int worker) {
+        SearchRanker::ItemRanker& ranker = rankerFor(worker);
+        for (std::size_t at = begin; at < end; ++at)
+            explained[at] = ranker.explain(*chosen[at].first, chosen[at].second);
+    };
+    if (chosen.size() > 1)
+        pool_.forChunks(chosen.size(), 1, work);
+    else
+        work(0, chosen.size(), 0);
+    return explained;
+}
+
 bool BoundedJudging::before(std::size_t a, double score, const Accepted& b) const {
     if (score != b.verdict.score)
         return score > b.verdict.score;

@@ -40,8 +40,9 @@ public:
 
     // The accepted candidates: every one that may be among the first `limit` results, and others.
     std::vector<Accepted> accepted(std::int64_t limit);
-    // The calling thread's ranker.
-    SearchRanker::ItemRanker& ranker() { return rankerFor(0); }
+    // Explains the verdicts of the given entries, in their order, on the pool when there are several.
+    std::vector<SearchRanker::RankedItem>
+    explain(const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen);
 
 private:
     using Verdict = SearchRanker::ItemRanker::Verdict;

@@ -42,23 +42,28 @@ int scoreAndNameOrder(const NativeSearchIndex::NameOrder& names, const Ranked& a
 
 // The first `limit` of the list in the order `less`, which must be total. Only these few are
 // explained and become results, so a long candidate list costs no display texts or copies.
-template <typename Less>
-std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, SearchRanker::ItemRanker& ranker,
-                                               std::int64_t limit, Less less) {
+// `explain` gives the explanations of a list of entries, in its order.
+template <typename Less, typename Explain>
+std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std::int64_t limit, Less less,
+                                               Explain explain) {
     std::vector<std::size_t> order(ranked.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const std::size_t kept = std::min(order.size(), static_cast<std::size_t>(limit));
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
                       [&](std::size_t a, std::size_t b) { return less(a, b); });
+    std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>> chosen;
+    chosen.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i)
+        chosen.emplace_back(ranked[order[i]].item, ranked[order[i]].verdict);
+    std::vector<SearchRanker::RankedItem> explained = explain(chosen);
     std::vector<RankedSearchCandidate> results;
     results.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
         const Ranked& entry = ranked[order[i]];
         const TavrineItem& item = *entry.item;
-        SearchRanker::RankedItem explained = ranker.explain(item, entry.verdict);
-        results.push_back({SearchResult{item.id, item, explained.score, std::move(explained.matchedText),
-                                        std::move(explained.matches)},
+        results.push_back({SearchResult{item.id, item, explained[i].score,
+                                        std::move(explained[i].matchedText), std::move(explained[i].matches)},
                            SearchCandidate{item.id, entry.candidate.score, entry.candidate.sources}});
     }
     return results;
@@ -271,11 +276,14 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 {index.item(ranking[judged.candidate].slot), judged.verdict, ranking[judged.candidate]});
         // Score, name, then ID: no two results tie.
         const NativeSearchIndex::NameOrder names = index.nameOrder();
-        ranked = bestResults(accepted, judging.ranker(), effectiveLimit, [&](std::size_t a, std::size_t b) {
-            if (const int order = scoreAndNameOrder(names, accepted[a], accepted[b]); order != 0)
-                return order < 0;
-            return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
-        });
+        ranked = bestResults(
+            accepted, effectiveLimit,
+            [&](std::size_t a, std::size_t b) {
+                if (const int order = scoreAndNameOrder(names, accepted[a], accepted[b]); order != 0)
+                    return order < 0;
+                return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
+            },
+            [&](const auto& chosen) { return judging.explain(chosen); });
     }
 
     auto shared = std::make_shared<const std::vector<RankedSearchCandidate>>(std::move(ranked));
@@ -337,11 +345,19 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
         accepted.push_back({item, *ranker.judge(*item, 0, usageScores[scored[at].second]), entry});
     }
     // Score, name, then ID, so that entries the order leaves tied come out the same way every time.
-    return bestResults(accepted, ranker, limit, [&](std::size_t a, std::size_t b) {
-        if (const int order = scoreAndNameOrder(names, accepted[a], accepted[b]); order != 0)
-            return order < 0;
-        return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
-    });
+    return bestResults(
+        accepted, limit,
+        [&](std::size_t a, std::size_t b) {
+            if (const int order = scoreAndNameOrder(names, accepted[a], accepted[b]); order != 0)
+                return order < 0;
+            return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
+        },
+        [&](const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen) {
+            std::vector<SearchRanker::RankedItem> explained;
+            for (const auto& [item, verdict] : chosen)
+                explained.push_back(ranker.explain(*item, verdict));
+            return explained;
+        });
 }
 
 } // namespace tavrine
