@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace tavrine {
 
@@ -246,10 +247,25 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     if (plan.rawText.isEmpty()) {
         ranked = rankEmptyQuery(index, allowed, effectiveLimit);
     } else {
+        // Three readings of the index at once: the exact and token stages credit candidates, while
+        // the n-gram stage's hits and the bounds are worked out apart. N-gram credits come after the
+        // token stage's, as they would one stage after the other.
         SearchCandidateSet candidates;
-        SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
-        SearchCandidateStages::addTokenCandidates(candidates, index, plan, allowed);
-        SearchCandidateStages::addNgramCandidates(candidates, index, plan, allowed);
+        SearchCandidateStages::NgramHits ngramHits;
+        std::optional<MatchBounds> placed;
+        rankingPool_.forChunks(3, 1, [&](std::size_t begin, std::size_t end, int) {
+            for (std::size_t task = begin; task < end; ++task) {
+                if (task == 0) {
+                    SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
+                    SearchCandidateStages::addTokenCandidates(candidates, index, plan, allowed);
+                } else if (task == 1) {
+                    ngramHits = SearchCandidateStages::ngramHits(index, plan, allowed);
+                } else {
+                    placed.emplace(index, plan, &rankingPool_);
+                }
+            }
+        });
+        SearchCandidateStages::creditNgramHits(candidates, ngramHits);
         if (FuzzyRescue::shouldRun(candidates, effectiveLimit))
             fuzzyRescue_.addFuzzyCandidates(candidates, index, plan, allowed, &rankingPool_);
         if (candidates.isEmpty())
@@ -257,7 +273,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
 
         // Entries that cannot cover enough tokens are not ranked; an exact hit (such as a bug ID,
         // which covers every token) always is.
-        const MatchBounds bounds(index, plan, &rankingPool_);
+        const MatchBounds& bounds = *placed;
         std::vector<SearchCandidateSet::Entry> ranking;
         ranking.reserve(candidates.size());
         for (const SearchCandidateSet::Entry& entry : candidates.entries())

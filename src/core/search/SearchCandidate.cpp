@@ -36,22 +36,6 @@ std::optional<CandidateSource> candidateSourceFromRaw(QStringView raw) {
     return std::nullopt;
 }
 
-void SearchCandidateSet::credit(ItemSlot slot, double score, CandidateSource source) {
-    // Written so that NaN ends up as 0 as well.
-    const double clamped = score > 0 ? std::min(score, SearchCandidate::maximumScore) : 0.0;
-    if (slot >= positions_.size())
-        positions_.resize(std::max<std::size_t>(slot + 1, 2 * positions_.size()), 0);
-    std::uint32_t& position = positions_[slot];
-    if (position == 0) {
-        entries_.push_back(Entry{slot, clamped, {source}});
-        position = static_cast<std::uint32_t>(entries_.size());
-        return;
-    }
-    Entry& entry = entries_[position - 1];
-    entry.sources.insert(source);
-    entry.score = std::min(entry.score + clamped, SearchCandidate::maximumScore);
-}
-
 const SearchCandidateSet::Entry* SearchCandidateSet::find(ItemSlot slot) const {
     return slot < positions_.size() && positions_[slot] != 0 ? &entries_[positions_[slot] - 1] : nullptr;
 }

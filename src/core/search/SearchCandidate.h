@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -67,7 +68,22 @@ public:
 
     // Adds evidence for an entry: the score is clamped to 0 ... 500 and added to what the entry
     // already has, saturating at 500.
-    void credit(ItemSlot slot, double score, CandidateSource source);
+    // Inline: the stages credit every posting they read.
+    void credit(ItemSlot slot, double score, CandidateSource source) {
+        // Written so that NaN ends up as 0 as well.
+        const double clamped = score > 0 ? std::min(score, SearchCandidate::maximumScore) : 0.0;
+        if (slot >= positions_.size())
+            positions_.resize(std::max<std::size_t>(slot + 1, 2 * positions_.size()), 0);
+        std::uint32_t& position = positions_[slot];
+        if (position == 0) {
+            entries_.push_back(Entry{slot, clamped, {source}});
+            position = static_cast<std::uint32_t>(entries_.size());
+            return;
+        }
+        Entry& entry = entries_[position - 1];
+        entry.sources.insert(source);
+        entry.score = std::min(entry.score + clamped, SearchCandidate::maximumScore);
+    }
 
     // In the order of their first credit.
     const std::vector<Entry>& entries() const { return entries_; }

@@ -59,26 +59,33 @@ void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
     if (plan.tokens.empty())
         return;
     std::vector<std::uint16_t> tokensHit(index.slotCount(), 0); // by slot
-    ItemSlotSet hitByToken;
+    // By slot, one past the last token that hit it, so that a token counts once per slot.
+    std::vector<std::uint16_t> lastHit(index.slotCount(), 0);
+    std::uint16_t tokenNumber = 0;
+    const auto hit = [&](ItemSlot slot) {
+        if (lastHit[slot] != tokenNumber) {
+            lastHit[slot] = tokenNumber;
+            ++tokensHit[slot];
+        }
+    };
     for (const SearchQueryPlan::Token& token : plan.tokens) {
-        hitByToken = ItemSlotSet();
+        ++tokenNumber;
         for (const QString& variant : token.variants) {
             if (!longEnough(variant))
                 continue;
             for (const IndexPosting& posting : index.tokenPostings(variant)) {
                 if (!allowed.contains(posting.item))
                     continue;
-                hitByToken.insert(posting.item);
+                hit(posting.item);
                 candidates.credit(posting.item, posting.weight, CandidateSource::token);
             }
             index.forEachPrefixPosting(variant, [&](const IndexPosting& posting) {
                 if (!allowed.contains(posting.item))
                     return;
-                hitByToken.insert(posting.item);
+                hit(posting.item);
                 candidates.credit(posting.item, posting.weight * prefixFactor, CandidateSource::prefix);
             });
         }
-        hitByToken.forEach([&](ItemSlot slot) { ++tokensHit[slot]; });
     }
     const auto tokenCount = static_cast<qsizetype>(plan.tokens.size());
     const double coverage = coverageCreditPerToken * static_cast<double>(tokenCount);
@@ -91,11 +98,10 @@ void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
         candidates.credit(slot, coverage, CandidateSource::token);
 }
 
-void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
-                        const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
+NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
     const QStringList ngrams = NativeSearchIndex::ngramsFor(plan.rawText);
     if (ngrams.isEmpty())
-        return;
+        return {};
     // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.
     std::vector<std::uint16_t> hits(index.slotCount(), 0);
     if (ngrams.size() <= 64) {
@@ -140,14 +146,25 @@ void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
     const auto count = static_cast<qsizetype>(ngrams.size());
     const auto required = std::clamp<qsizetype>(
         static_cast<qsizetype>(std::ceil(ngramShare * static_cast<double>(count))), 1, count);
-    std::vector<std::pair<ItemSlot, qsizetype>> reached;
+    NgramHits found;
+    found.ngramCount = count;
     for (std::size_t slot = 0; slot < hits.size(); ++slot)
         if (hits[slot] >= required)
-            reached.emplace_back(static_cast<ItemSlot>(slot), hits[slot]);
-    for (const auto& [slot, hit] : reached)
-        candidates.credit(
-            slot, ngramBaseCredit + ngramShareCredit * static_cast<double>(hit) / static_cast<double>(count),
-            CandidateSource::ngram);
+            found.reached.emplace_back(static_cast<ItemSlot>(slot), hits[slot]);
+    return found;
+}
+
+void creditNgramHits(SearchCandidateSet& candidates, const NgramHits& hits) {
+    for (const auto& [slot, hit] : hits.reached)
+        candidates.credit(slot,
+                          ngramBaseCredit + ngramShareCredit * static_cast<double>(hit) /
+                                                static_cast<double>(hits.ngramCount),
+                          CandidateSource::ngram);
+}
+
+void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                        const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
+    creditNgramHits(candidates, ngramHits(index, plan, allowed));
 }
 
 std::optional<ItemSlotSet> coverableEntries(const NativeSearchIndex& index, const SearchQueryPlan& plan) {

@@ -39,6 +39,14 @@ void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
 // Entries that share at least 45% of the query's n-grams: 70 + 120 x the share they hit.
 void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
                         const SearchQueryPlan& plan, const ItemSlotSet& allowed);
+// The same in two steps, the first of which reads only the index: the entries that share enough
+// n-grams, then their credits.
+struct NgramHits {
+    std::vector<std::pair<ItemSlot, qsizetype>> reached; // slot, n-grams held; ascending slots
+    qsizetype ngramCount = 0;
+};
+NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan, const ItemSlotSet& allowed);
+void creditNgramHits(SearchCandidateSet& candidates, const NgramHits& hits);
 
 // The entries that could match enough query tokens to be ranked at all, judged from the index
 // alone; none when the plan leaves nothing to narrow. A token matches a text as one of its words,
