@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
 #include <vector>
@@ -40,8 +41,17 @@ std::vector<QString> characters(QStringView text) {
 template <typename Sequence>
 std::optional<qsizetype> boundedDistance(const Sequence& rows, const Sequence& columns, qsizetype budget) {
     const auto columnCount = static_cast<std::size_t>(columns.size());
-    std::vector<qsizetype> previous(columnCount + 1);
-    std::vector<qsizetype> current(columnCount + 1);
+    // Thousands of words are compared per search, nearly all short: their rows stay on the stack.
+    constexpr std::size_t shortRow = 64;
+    std::array<qsizetype, 2 * shortRow> shortRows;
+    std::vector<qsizetype> longRows;
+    qsizetype* previous = shortRows.data();
+    qsizetype* current = shortRows.data() + shortRow;
+    if (columnCount + 1 > shortRow) {
+        longRows.resize(2 * (columnCount + 1));
+        previous = longRows.data();
+        current = longRows.data() + columnCount + 1;
+    }
     for (std::size_t j = 0; j <= columnCount; ++j)
         previous[j] = static_cast<qsizetype>(j);
     for (std::size_t i = 1; i <= static_cast<std::size_t>(rows.size()); ++i) {
@@ -99,20 +109,26 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
         // away by their characters before any distance is worked out.
         const bool asciiToken = text::isAscii(token.text);
         const std::uint64_t tokenMask = characterMask(token.text);
-        for (qsizetype candidateLength = std::max<qsizetype>(length - budget, 2);
-             candidateLength <= length + budget; ++candidateLength) {
-            index.forEachFuzzyToken(candidateLength, initial, [&](QStringView indexed) {
-                if (asciiToken && std::popcount(tokenMask & ~characterMask(indexed)) > budget)
-                    return;
-                if (!boundedEditDistance(indexed, token.text, budget))
-                    return;
-                for (const IndexPosting& posting : index.tokenPostings(indexed)) {
-                    if (!allowed.contains(posting.item))
-                        continue;
-                    credited.insert(posting.item);
-                    candidates.credit(posting.item, posting.weight * tokenFactor, CandidateSource::fuzzy);
-                }
-            });
+        // One pass over the words with this initial finds the near ones of every length; they are
+        // credited shortest first, in code-point order within a length.
+        std::vector<std::pair<qsizetype, QStringView>> near; // length, word
+        index.forEachFuzzyToken(std::max<qsizetype>(length - budget, 2), length + budget, initial,
+                                [&](QStringView indexed, qsizetype indexedLength) {
+                                    if (asciiToken &&
+                                        std::popcount(tokenMask & ~characterMask(indexed)) > budget)
+                                        return;
+                                    if (boundedEditDistance(indexed, token.text, budget))
+                                        near.emplace_back(indexedLength, indexed);
+                                });
+        std::stable_sort(near.begin(), near.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [wordLength, indexed] : near) {
+            for (const IndexPosting& posting : index.tokenPostings(indexed)) {
+                if (!allowed.contains(posting.item))
+                    continue;
+                credited.insert(posting.item);
+                candidates.credit(posting.item, posting.weight * tokenFactor, CandidateSource::fuzzy);
+            }
         }
     }
     return credited;
@@ -145,15 +161,24 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
         toScore.insert(entry.slot);
     if (toScore.isEmpty())
         return;
-    // The first entries in ID order; only they are scored.
-    std::vector<ItemSlot> ordered;
-    ordered.reserve(static_cast<std::size_t>(toScore.size()));
-    toScore.forEach([&](ItemSlot slot) { ordered.push_back(slot); });
-    const auto byID = [&](ItemSlot a, ItemSlot b) { return index.compareIDs(a, b) < 0; };
-    const std::size_t kept = std::min(ordered.size(), scoredEntryCap);
-    std::partial_sort(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(kept), ordered.end(),
+    // The first entries in ID order; only they are scored. Each ID's order prefix is copied next to
+    // its slot, so that the sort reads one array.
+    std::vector<std::pair<std::uint64_t, ItemSlot>> byPrefix;
+    byPrefix.reserve(static_cast<std::size_t>(toScore.size()));
+    toScore.forEach([&](ItemSlot slot) { byPrefix.emplace_back(index.idOrderPrefix(slot), slot); });
+    const auto byID = [&](const std::pair<std::uint64_t, ItemSlot>& a,
+                          const std::pair<std::uint64_t, ItemSlot>& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return index.compareIDs(a.second, b.second) < 0;
+    };
+    const std::size_t kept = std::min(byPrefix.size(), scoredEntryCap);
+    std::partial_sort(byPrefix.begin(), byPrefix.begin() + static_cast<std::ptrdiff_t>(kept), byPrefix.end(),
                       byID);
-    ordered.resize(kept);
+    std::vector<ItemSlot> ordered;
+    ordered.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i)
+        ordered.push_back(byPrefix[i].second);
 
     // Scored on several threads when a pool is given; the credits are then given in ID order, so
     // candidates arrive as they would one by one.

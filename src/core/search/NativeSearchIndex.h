@@ -69,6 +69,8 @@ public:
     const EntryShape& entryShape(ItemSlot slot) const { return entryShapes_[slot]; }
     // Which folded words stand side by side in the entry's searchable texts.
     const WordPairFilter& wordPairs(ItemSlot slot) const { return wordPairs_[slot]; }
+    // The slot's ID as text::codePointOrderPrefix() numbers it.
+    std::uint64_t idOrderPrefix(ItemSlot slot) const { return idPrefixes_[slot]; }
     // The IDs of two slots in code-point order, mostly from a number kept per slot.
     int compareIDs(ItemSlot a, ItemSlot b) const {
         if (idPrefixes_[a] != idPrefixes_[b])
@@ -207,11 +209,18 @@ public:
     // character is `initial`, in code-point order.
     template <typename Visit>
     void forEachFuzzyToken(qsizetype length, QStringView initial, Visit&& visit) const {
+        forEachFuzzyToken(length, length, initial, [&](QStringView token, qsizetype) { visit(token); });
+    }
+    // The same for every length from `shortest` to `longest` in one pass, as `visit(QStringView
+    // token, qsizetype length)`, in code-point order.
+    template <typename Visit>
+    void forEachFuzzyToken(qsizetype shortest, qsizetype longest, QStringView initial, Visit&& visit) const {
         if (initial.isEmpty())
             return;
         forEachTokenStartingWith(initial, [&](const Token& token) {
-            if (token.length == length)
-                visit(QStringView(token.text));
+            const auto length = static_cast<qsizetype>(token.length);
+            if (length >= shortest && length <= longest)
+                visit(QStringView(token.text), length);
         });
     }
     // Every index token, code-point order.
