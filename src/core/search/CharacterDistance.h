@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,15 @@ std::int64_t characterDistance(const std::vector<QString>& a, const std::vector<
 // token's bits lacks those characters.
 std::uint64_t characterMask(QStringView word);
 
+// At most the edits between an ASCII token and a word, from their characterMask()s: each class of
+// characters that one has and the other lacks takes an edit. A character beyond ASCII may be an
+// ASCII letter with marks, so the word's bit for units beyond ASCII is not counted.
+inline int maskDistance(std::uint64_t asciiTokenMask, std::uint64_t wordMask) {
+    constexpr std::uint64_t beyondAscii = std::uint64_t{1} << 63;
+    return std::max(std::popcount(asciiTokenMask & ~wordMask),
+                    std::popcount(wordMask & ~asciiTokenMask & ~beyondAscii));
+}
+
 // A query token prepared for asking whether a word lies within its edit allowance: one edit for
 // tokens of fewer than 6 characters, two from 6. Words of ASCII are compared where they stand.
 class NearWord {
@@ -33,10 +43,9 @@ public:
     qsizetype characters() const { return static_cast<qsizetype>(composed_.size()); }
     std::int64_t allowance() const { return allowance_; }
 
-    // False when a word with this characterMask() is surely beyond the allowance: every character
-    // of the token that the word lacks takes an edit.
+    // False when a word with this characterMask() is surely beyond the allowance (maskDistance()).
     bool mayBeNear(std::uint64_t wordMask) const {
-        return !maskTells_ || std::popcount(mask_ & ~wordMask) <= allowance_;
+        return !maskTells_ || maskDistance(mask_, wordMask) <= allowance_;
     }
 
     // A normalised word of any text.

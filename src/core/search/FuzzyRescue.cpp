@@ -105,8 +105,8 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
             continue;
         const qsizetype budget = length < twoEditLength ? 1 : 2;
         const QString initial = text::nfc(graphemes.at(0).toString());
-        // Each character of an ASCII token that a word lacks takes an edit: most words are turned
-        // away by their characters before any distance is worked out.
+        // Most words are turned away by their characters (maskDistance) before any distance is
+        // worked out.
         const bool asciiToken = text::isAscii(token.text);
         const std::uint64_t tokenMask = characterMask(token.text);
         // One pass over the words with this initial finds the near ones of every length; they are
@@ -115,7 +115,7 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
         index.forEachFuzzyToken(std::max<qsizetype>(length - budget, 2), length + budget, initial,
                                 [&](QStringView indexed, qsizetype indexedLength) {
                                     if (asciiToken &&
-                                        std::popcount(tokenMask & ~characterMask(indexed)) > budget)
+                                        maskDistance(tokenMask, characterMask(indexed)) > budget)
                                         return;
                                     if (boundedEditDistance(indexed, token.text, budget))
                                         near.emplace_back(indexedLength, indexed);
