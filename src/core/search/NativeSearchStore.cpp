@@ -70,6 +70,9 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std:
     return results;
 }
 
+// From this many entries, the index's readings for a search are worth other threads' waking up.
+constexpr std::size_t sideBySideReadings = 16384;
+
 // Above this many candidates, the copy counters are read in one pass over their table.
 constexpr std::size_t usageLookupLimit = 256;
 
@@ -253,7 +256,8 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         SearchCandidateSet candidates;
         SearchCandidateStages::NgramHits ngramHits;
         std::optional<MatchBounds> placed;
-        rankingPool_.forChunks(3, 1, [&](std::size_t begin, std::size_t end, int) {
+        WorkerPool* const readingPool = index.slotCount() >= sideBySideReadings ? &rankingPool_ : nullptr;
+        const auto read = [&](std::size_t begin, std::size_t end, int) {
             for (std::size_t task = begin; task < end; ++task) {
                 if (task == 0) {
                     SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
@@ -261,10 +265,14 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 } else if (task == 1) {
                     ngramHits = SearchCandidateStages::ngramHits(index, plan, allowed);
                 } else {
-                    placed.emplace(index, plan, &rankingPool_);
+                    placed.emplace(index, plan, readingPool);
                 }
             }
-        });
+        };
+        if (readingPool)
+            readingPool->forChunks(3, 1, read);
+        else
+            read(0, 3, 0);
         SearchCandidateStages::creditNgramHits(candidates, ngramHits);
         if (FuzzyRescue::shouldRun(candidates, effectiveLimit))
             fuzzyRescue_.addFuzzyCandidates(candidates, index, plan, allowed, &rankingPool_);
