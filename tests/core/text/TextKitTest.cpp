@@ -109,6 +109,33 @@ TEST(TextTest, BlankMeansOnlyWhiteSpaceAndLineBreaks) {
     EXPECT_EQ(text::trimmed(QString::fromUtf16(u"\u3000 x \r\n")), u"x"_qs);
 }
 
+// Over random texts made of `pieces`: wherever two texts' prefixes differ, they order the texts as
+// `compare` does. Most pairs must be decided by their prefixes alone.
+template <typename Prefix, typename Compare>
+void expectPrefixesAgree(const QStringList& pieces, int longest, std::uint32_t seed, Prefix prefix,
+                         Compare compare) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
+    const auto randomText = [&] {
+        QString text;
+        for (int n = std::uniform_int_distribution<int>(0, longest)(random); n > 0; --n)
+            text += pieces[pick(random)];
+        return text;
+    };
+    int decided = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const QString a = randomText();
+        const QString b = randomText();
+        const std::uint64_t x = prefix(a);
+        const std::uint64_t y = prefix(b);
+        if (x == y)
+            continue;
+        ++decided;
+        ASSERT_EQ(x < y, compare(a, b) < 0) << a.toStdString() << " / " << b.toStdString();
+    }
+    EXPECT_GT(decided, 10000);
+}
+
 // IDs are ordered by this number first; it must never contradict code-point order.
 TEST(TextTest, CodePointOrderPrefixesAgreeWithCodePointOrder) {
     const QStringList pieces = {u"a"_qs,
@@ -120,26 +147,8 @@ TEST(TextTest, CodePointOrderPrefixesAgreeWithCodePointOrder) {
                                 QString::fromUcs4(U"\U0001F600"),
                                 QString(QChar(0x00E9)),
                                 QString()};
-    std::mt19937 random(9);
-    std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
-    const auto randomID = [&] {
-        QString text;
-        for (int n = std::uniform_int_distribution<int>(0, 6)(random); n > 0; --n)
-            text += pieces[pick(random)];
-        return text;
-    };
-    int decided = 0;
-    for (int round = 0; round < 20000; ++round) {
-        const QString a = randomID();
-        const QString b = randomID();
-        const std::uint64_t x = text::codePointOrderPrefix(a);
-        const std::uint64_t y = text::codePointOrderPrefix(b);
-        if (x == y)
-            continue;
-        ++decided;
-        ASSERT_EQ(x < y, text::compareCodePoints(a, b) < 0) << a.toStdString() << " / " << b.toStdString();
-    }
-    EXPECT_GT(decided, 10000);
+    expectPrefixesAgree(pieces, 6, 9, text::codePointOrderPrefix,
+                        [](const QString& a, const QString& b) { return text::compareCodePoints(a, b); });
 }
 
 // The C locale orders names by these numbers first; they must never contradict its comparison.
@@ -162,27 +171,7 @@ TEST(TextTest, CaseFoldedOrderPrefixesAgreeWithTheCLocale) {
                                 QString::fromUcs4(U"\U00010428"), // ... this small letter
                                 QString::fromUcs4(U"\U0001F600"),
                                 QString()};
-    std::mt19937 random(11);
-    std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
-    const auto randomName = [&] {
-        QString text;
-        for (int n = std::uniform_int_distribution<int>(0, 5)(random); n > 0; --n)
-            text += pieces[pick(random)];
-        return text;
-    };
-    int decided = 0;
-    for (int round = 0; round < 20000; ++round) {
-        const QString a = randomName();
-        const QString b = randomName();
-        const std::uint64_t x = text::caseFoldedOrderPrefix(a);
-        const std::uint64_t y = text::caseFoldedOrderPrefix(b);
-        if (x == y)
-            continue;
-        ++decided;
-        ASSERT_EQ(x < y, text::compareLocalizedCaseInsensitive(a, b) < 0)
-            << a.toStdString() << " / " << b.toStdString();
-    }
-    EXPECT_GT(decided, 10000);
+    expectPrefixesAgree(pieces, 5, 11, text::caseFoldedOrderPrefix, text::compareLocalizedCaseInsensitive);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
