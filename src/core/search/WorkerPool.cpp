@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -19,13 +20,23 @@ struct Chunks {
     const std::function<void(std::size_t, std::size_t, int)>* work = nullptr;
     std::mutex mutex;
     std::condition_variable idle;
+    std::exception_ptr failure; // the first chunk's that threw; under `mutex`
 
     void drain(int worker) {
         for (;;) {
             working.fetch_add(1);
             const std::size_t begin = next.fetch_add(chunk);
-            if (begin < count)
-                (*work)(begin, std::min(count, begin + chunk), worker);
+            if (begin < count) {
+                try {
+                    (*work)(begin, std::min(count, begin + chunk), worker);
+                } catch (...) {
+                    // The rest is not started; the caller rethrows once no chunk is under way.
+                    next.store(count);
+                    const std::lock_guard lock(mutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            }
             if (working.fetch_sub(1) == 1) {
                 const std::lock_guard lock(mutex);
                 idle.notify_all();
@@ -66,6 +77,9 @@ void WorkerPool::forChunks(std::size_t count, std::size_t chunk,
         pool_.start([chunks, worker = i + 1] { chunks->drain(worker); });
     chunks->drain(0);
     chunks->waitUntilDone();
+    const std::lock_guard lock(chunks->mutex);
+    if (chunks->failure)
+        std::rethrow_exception(chunks->failure);
 }
 
 } // namespace tavrine

@@ -23,7 +23,8 @@ public:
 
     // Calls `work(begin, end, worker)` for consecutive chunks of at most `chunk` that cover
     // [0, count), each exactly once, and returns when all are done. `worker` is below workers() and
-    // no two calls at once share one.
+    // no two calls at once share one. When a chunk throws, no further chunk starts, and the first
+    // exception is thrown here once none is under way.
     void forChunks(std::size_t count, std::size_t chunk,
                    const std::function<void(std::size_t begin, std::size_t end, int worker)>& work);
 
