@@ -1,9 +1,10 @@
 // Search latency of the native search store over a generated library, beside an SQLite FTS5 table
 // that holds the same searchable text and answers the same queries by bm25.
-// Usage: bench-search [--entries N] [--seed S] [--queries K] [--slowest L]
-//   (defaults 10000 entries, seed 20261212, every generated query; K keeps the first K of the
-//   shuffled query set, for large libraries where each query takes long; L lists the L slowest
-//   queries of the native store, at most 20)
+// Usage: bench-search [--entries N] [--seed S] [--queries K] [--rounds R] [--slowest L]
+//   (defaults 10000 entries, seed 20261212, every generated query, 1 round; K keeps the first K of
+//   the shuffled query set, for large libraries where each query takes long; R times every query
+//   in R rounds and takes the median of each; L lists the L slowest queries of the native store,
+//   at most 20)
 // Each engine is measured in a child process of its own, so its memory is its own.
 
 #include "core/library/MarkdownImporter.h"
@@ -94,18 +95,31 @@ Latencies latencies(const std::vector<double>& values) {
     return {percentile(values, 0.5), percentile(values, 0.9), percentile(values, 0.99)};
 }
 
-// Times every query once; each text is distinct, so no answer comes from a result cache.
-Report measure(const std::vector<Query>& queries, const std::function<bool(const QString&)>& search) {
+// Times every query once per round; each text is distinct, so no answer comes from a result cache,
+// and `search(text, round)` must keep later rounds from one too. A query's time is the median of
+// its rounds: on a busy machine a single run may take a pause that is not the search's.
+Report measure(const std::vector<Query>& queries, int rounds,
+               const std::function<bool(const QString&, int)>& search) {
+    std::vector<std::vector<double>> times(queries.size());
+    std::vector<bool> found(queries.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            found[i] = search(queries[i].text, round);
+            times[i].push_back(secondsSince(start) * 1e6);
+        }
+    }
     std::vector<double> all;
     std::array<std::vector<double>, kindCount> byKind;
     Report report;
-    for (const Query& query : queries) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool found = search(query.text);
-        const double microseconds = secondsSince(start) * 1e6;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        std::vector<double>& runs = times[i];
+        std::nth_element(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2),
+                         runs.end());
+        const double microseconds = runs[runs.size() / 2];
         all.push_back(microseconds);
-        byKind[static_cast<std::size_t>(query.kind)].push_back(microseconds);
-        if (!found)
+        byKind[static_cast<std::size_t>(queries[i].kind)].push_back(microseconds);
+        if (!found[i])
             ++report.emptyResults;
     }
     report.queries = static_cast<std::int64_t>(queries.size());
@@ -255,7 +269,8 @@ QString ftsExpression(const QString& query) {
     return terms.join(u' ');
 }
 
-Report measureNative(const QString& root, const QString& databasePath, const std::vector<Query>& queries) {
+Report measureNative(const QString& root, const QString& databasePath, const std::vector<Query>& queries,
+                     int rounds) {
     const MarkdownImporter walker(MarkdownParser(), nullptr);
     std::vector<TavrineItem> items = walker.parseDirectory(root).entries;
     const auto entries = static_cast<double>(items.size());
@@ -276,7 +291,9 @@ Report measureNative(const QString& root, const QString& databasePath, const std
         store->search(queries[static_cast<std::size_t>(i) % queries.size()].text + u" warm"_qs);
 
     const Report measured =
-        measure(queries, [&](const QString& query) { return !store->search(query, 20).empty(); });
+        // Each round asks for one more result, so that it is not answered from the result cache.
+        measure(queries, rounds,
+                [&](const QString& query, int round) { return !store->search(query, 20 + round).empty(); });
     report.queries = measured.queries;
     report.emptyResults = measured.emptyResults;
     report.all = measured.all;
@@ -286,7 +303,8 @@ Report measureNative(const QString& root, const QString& databasePath, const std
     return report;
 }
 
-Report measureFts(const QString& root, const QString& databasePath, const std::vector<Query>& queries) {
+Report measureFts(const QString& root, const QString& databasePath, const std::vector<Query>& queries,
+                  int rounds) {
     const MarkdownImporter walker(MarkdownParser(), nullptr);
     std::vector<TavrineItem> items = walker.parseDirectory(root).entries;
     const auto entries = static_cast<double>(items.size());
@@ -325,7 +343,8 @@ Report measureFts(const QString& root, const QString& databasePath, const std::v
         };
         for (int i = 0; i < 20; ++i)
             run(queries[static_cast<std::size_t>(i) % queries.size()].text);
-        const Report measured = measure(queries, run);
+        const Report measured =
+            measure(queries, rounds, [&](const QString& query, int) { return run(query); });
         report.queries = measured.queries;
         report.emptyResults = measured.emptyResults;
         report.all = measured.all;
@@ -342,6 +361,7 @@ int main(int argc, char** argv) {
     std::uint32_t seed = 20261212;
     long long queryCount = 0;
     long long slowestShown = 0;
+    int rounds = 1;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--entries") == 0)
             entries = std::max(1LL, std::atoll(argv[i + 1]));
@@ -349,6 +369,8 @@ int main(int argc, char** argv) {
             seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (std::strcmp(argv[i], "--queries") == 0)
             queryCount = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = static_cast<int>(std::clamp(std::atoll(argv[i + 1]), 1LL, 15LL));
         else if (std::strcmp(argv[i], "--slowest") == 0)
             slowestShown =
                 std::clamp(std::atoll(argv[i + 1]), 0LL, static_cast<long long>(Report::slowestKept));
@@ -360,14 +382,16 @@ int main(int argc, char** argv) {
     std::vector<Query> queries = makeQueries(library, seed);
     if (queryCount > 0 && static_cast<std::size_t>(queryCount) < queries.size())
         queries.resize(static_cast<std::size_t>(queryCount));
-    std::printf("bench-search: %lld entries, %.1f MB of Markdown, %zu distinct queries\n",
-                static_cast<long long>(library.entries), static_cast<double>(library.bytes) / 1e6,
-                queries.size());
+    std::printf(
+        "bench-search: %lld entries, %.1f MB of Markdown, %zu distinct queries, %d round%s (a query's "
+        "time is the median of its rounds)\n",
+        static_cast<long long>(library.entries), static_cast<double>(library.bytes) / 1e6, queries.size(),
+        rounds, rounds == 1 ? "" : "s");
 
     const Report native =
-        inChild([&] { return measureNative(root, scratch.path() + u"/native.sqlite"_qs, queries); });
+        inChild([&] { return measureNative(root, scratch.path() + u"/native.sqlite"_qs, queries, rounds); });
     const Report fts =
-        inChild([&] { return measureFts(root, scratch.path() + u"/fts5.sqlite"_qs, queries); });
+        inChild([&] { return measureFts(root, scratch.path() + u"/fts5.sqlite"_qs, queries, rounds); });
 
     std::printf("index build      : %8.3f s   memory %.0f bytes per entry   peak RSS %.1f MB\n",
                 native.buildSeconds, native.bytesPerEntry,
