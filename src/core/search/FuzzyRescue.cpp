@@ -112,14 +112,13 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
         // One pass over the words with this initial finds the near ones of every length; they are
         // credited shortest first, in code-point order within a length.
         std::vector<std::pair<qsizetype, QStringView>> near; // length, word
-        index.forEachFuzzyToken(std::max<qsizetype>(length - budget, 2), length + budget, initial,
-                                [&](QStringView indexed, qsizetype indexedLength) {
-                                    if (asciiToken &&
-                                        maskDistance(tokenMask, characterMask(indexed)) > budget)
-                                        return;
-                                    if (boundedEditDistance(indexed, token.text, budget))
-                                        near.emplace_back(indexedLength, indexed);
-                                });
+        index.forEachFuzzyToken(
+            std::max<qsizetype>(length - budget, 2), length + budget, initial,
+            [&](std::uint64_t mask) { return !asciiToken || maskDistance(tokenMask, mask) <= budget; },
+            [&](QStringView indexed, qsizetype indexedLength) {
+                if (boundedEditDistance(indexed, token.text, budget))
+                    near.emplace_back(indexedLength, indexed);
+            });
         std::stable_sort(near.begin(), near.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [wordLength, indexed] : near) {

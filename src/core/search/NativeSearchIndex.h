@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -209,19 +210,30 @@ public:
     // character is `initial`, in code-point order.
     template <typename Visit>
     void forEachFuzzyToken(qsizetype length, QStringView initial, Visit&& visit) const {
-        forEachFuzzyToken(length, length, initial, [&](QStringView token, qsizetype) { visit(token); });
+        forEachFuzzyToken(
+            length, length, initial, [](std::uint64_t) { return true; },
+            [&](QStringView token, qsizetype) { visit(token); });
     }
     // The same for every length from `shortest` to `longest` in one pass, as `visit(QStringView
-    // token, qsizetype length)`, in code-point order.
-    template <typename Visit>
-    void forEachFuzzyToken(qsizetype shortest, qsizetype longest, QStringView initial, Visit&& visit) const {
+    // token, qsizetype length)` in code-point order, for the tokens whose characterMask() `admits`;
+    // the others are turned away by a table, without reading their texts.
+    template <typename Admits, typename Visit>
+    void forEachFuzzyToken(qsizetype shortest, qsizetype longest, QStringView initial, Admits&& admits,
+                           Visit&& visit) const {
         if (initial.isEmpty())
             return;
-        forEachTokenStartingWith(initial, [&](const Token& token) {
-            const auto length = static_cast<qsizetype>(token.length);
-            if (length >= shortest && length <= longest)
-                visit(QStringView(token.text), length);
+        const auto first = order_.begin() + static_cast<std::ptrdiff_t>(lowerBound(initial));
+        const auto last = std::partition_point(first, order_.end(), [&](TokenNumber number) {
+            return QStringView(tokens_[number].text).startsWith(initial);
         });
+        for (auto at = first; at != last; ++at) {
+            const TokenShape shape = shapes_[*at];
+            if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
+                continue;
+            const Token& token = tokens_[*at];
+            if (text::hasCharacterPrefix(token.text, initial))
+                visit(QStringView(token.text), shape.length);
+        }
     }
     // Every index token, code-point order.
     qsizetype tokenCount() const { return static_cast<qsizetype>(tokens_.size()); }
