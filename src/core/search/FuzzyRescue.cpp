@@ -172,8 +172,10 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
         return index.compareIDs(a.second, b.second) < 0;
     };
     const std::size_t kept = std::min(byPrefix.size(), scoredEntryCap);
-    std::partial_sort(byPrefix.begin(), byPrefix.begin() + static_cast<std::ptrdiff_t>(kept), byPrefix.end(),
-                      byID);
+    const auto keptEnd = byPrefix.begin() + static_cast<std::ptrdiff_t>(kept);
+    if (keptEnd != byPrefix.end())
+        std::nth_element(byPrefix.begin(), keptEnd, byPrefix.end(), byID);
+    std::sort(byPrefix.begin(), keptEnd, byID);
     std::vector<ItemSlot> ordered;
     ordered.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i)
