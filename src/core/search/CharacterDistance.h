@@ -24,9 +24,9 @@ std::int64_t characterDistance(const std::vector<QString>& a, const std::vector<
 // token's bits lacks those characters.
 std::uint64_t characterMask(QStringView word);
 
-// At most the edits between an ASCII token and a word, from their characterMask()s: each class of
-// characters that one has and the other lacks takes an edit. A character beyond ASCII may be an
-// ASCII letter with marks, so the word's bit for units beyond ASCII is not counted.
+// A lower bound on the edits between an ASCII token and a word, from their characterMask()s: each
+// class of characters that one has and the other lacks takes an edit. A character beyond ASCII may
+// be an ASCII letter with marks, so the word's bit for units beyond ASCII is not counted.
 inline int maskDistance(std::uint64_t asciiTokenMask, std::uint64_t wordMask) {
     constexpr std::uint64_t beyondAscii = std::uint64_t{1} << 63;
     return std::max(std::popcount(asciiTokenMask & ~wordMask),
