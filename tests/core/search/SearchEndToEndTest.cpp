@@ -117,5 +117,37 @@ TEST_F(SearchEndToEndTest, TheStoreReopensWithTheSameAnswers) {
     EXPECT_EQ(store->search(u"git"_qs), before);
 }
 
+// A large library reads the index on several threads at once; the same entries must rank the same
+// among thousands of others that match nothing.
+TEST_F(SearchEndToEndTest, ALargeLibraryRanksItsEntriesAsASmallOneDoes) {
+    const QStringList queries = {u"docker ps"_qs,   u"running cont"_qs, u"contaners"_qs,     u"4711"_qs,
+                                 u"token cache"_qs, u"git log"_qs,      u"git status"_qs,    u"@git"_qs,
+                                 u"oneline"_qs,     u"stop-process"_qs, u"saved windows"_qs, u"strasse"_qs,
+                                 u"ontainers"_qs,   u"tatus"_qs};
+    std::vector<std::vector<SearchResult>> small;
+    for (const QString& query : queries)
+        small.push_back(store->search(query));
+
+    // Names of five letters out of "jqxz" share no word, prefix, n-gram or near word with the queries.
+    std::vector<TavrineItem> items = store->allItems();
+    const QString letters = u"jqxz"_qs;
+    for (int i = 0; i < 17000; ++i) {
+        QString name;
+        for (int place = 0, rest = i; place < 5; ++place, rest /= 4)
+            name += letters[rest % 4];
+        items.push_back(entry(name));
+    }
+    QTemporaryDir largeFolder;
+    ASSERT_TRUE(largeFolder.isValid());
+    NativeSearchStore large(largeFolder.path() + u"/tavrine.sqlite"_qs);
+    large.replaceAll(items);
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        SCOPED_TRACE(queries[i].toStdString());
+        const std::vector<SearchResult>& expected = small[static_cast<std::size_t>(i)];
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(large.search(queries[i]), expected);
+    }
+}
+
 } // namespace
 } // namespace tavrine::testing
