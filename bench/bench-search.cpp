@@ -1,7 +1,7 @@
 // Search latency of the native search store over a generated library, beside an SQLite FTS5 table
 // that holds the same searchable text and answers the same queries by bm25.
 // Usage: bench-search [--entries N] [--seed S] [--queries K] [--rounds R] [--slowest L]
-//   (defaults 10000 entries, seed 20261212, every generated query, 1 round; K keeps the first K of
+//   (defaults 10000 entries, seed 20261212, every generated query, 3 rounds; K keeps the first K of
 //   the shuffled query set, for large libraries where each query takes long; R times every query
 //   in R rounds and takes the median of each; L lists the L slowest queries of the native store,
 //   at most 20)
@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
     std::uint32_t seed = 20261212;
     long long queryCount = 0;
     long long slowestShown = 0;
-    int rounds = 1;
+    int rounds = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--entries") == 0)
             entries = std::max(1LL, std::atoll(argv[i + 1]));
