@@ -48,6 +48,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
             file(fields, posting);
     };
 
+    // Whether each token could be placed; chars, not bits, as tokens are placed on several threads.
     std::vector<char> placed(static_cast<std::size_t>(n), true);
     // Where each token may match: every token reads postings of its own, so tokens are placed side by
     // side, and so are the words of the phrase.

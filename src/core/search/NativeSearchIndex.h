@@ -206,17 +206,9 @@ public:
     std::span<const IndexPosting> tokenPostingsByNumber(std::uint32_t token) const {
         return *tokens_[token].postings;
     }
-    // Visits `visit(QStringView token)` for every index token of `length` characters whose first
-    // character is `initial`, in code-point order.
-    template <typename Visit>
-    void forEachFuzzyToken(qsizetype length, QStringView initial, Visit&& visit) const {
-        forEachFuzzyToken(
-            length, length, initial, [](std::uint64_t) { return true; },
-            [&](QStringView token, qsizetype) { visit(token); });
-    }
-    // The same for every length from `shortest` to `longest` in one pass, as `visit(QStringView
-    // token, qsizetype length)` in code-point order, for the tokens whose characterMask() `admits`;
-    // the others are turned away by a table, without reading their texts.
+    // Visits `visit(QStringView token, qsizetype length)` for every index token of `shortest` to
+    // `longest` characters whose first character is `initial` and whose characterMask() `admits`, in
+    // code-point order; the others are turned away by a table, without reading their texts.
     template <typename Admits, typename Visit>
     void forEachFuzzyToken(qsizetype shortest, qsizetype longest, QStringView initial, Admits&& admits,
                            Visit&& visit) const {

@@ -34,11 +34,18 @@ struct Ranked {
     SearchCandidateSet::Entry candidate;
 };
 
-// Higher score first, then name in the user's locale ignoring case; 0 when these two tie.
-int scoreAndNameOrder(const NativeSearchIndex::NameOrder& names, const Ranked& a, const Ranked& b) {
-    if (a.verdict.score != b.verdict.score)
-        return a.verdict.score > b.verdict.score ? -1 : 1;
-    return names.compare(a.candidate.slot, b.candidate.slot);
+// Score, name in the user's locale ignoring case, then ID: no two results tie, and entries that score
+// and name leave tied come out the same way every time. Compares positions in `ranked`.
+auto resultOrder(const NativeSearchIndex& index, const std::vector<Ranked>& ranked) {
+    return [&index, &ranked, names = index.nameOrder()](std::size_t a, std::size_t b) {
+        const Ranked& first = ranked[a];
+        const Ranked& second = ranked[b];
+        if (first.verdict.score != second.verdict.score)
+            return first.verdict.score > second.verdict.score;
+        if (const int order = names.compare(first.candidate.slot, second.candidate.slot); order != 0)
+            return order < 0;
+        return index.compareIDs(first.candidate.slot, second.candidate.slot) < 0;
+    };
 }
 
 // The first `limit` of the list in the order `less`, which must be total. Only these few are
@@ -298,16 +305,8 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         for (const BoundedJudging::Accepted& judged : judging.accepted(effectiveLimit))
             accepted.push_back(
                 {index.item(ranking[judged.candidate].slot), judged.verdict, ranking[judged.candidate]});
-        // Score, name, then ID: no two results tie.
-        const NativeSearchIndex::NameOrder names = index.nameOrder();
-        ranked = bestResults(
-            accepted, effectiveLimit,
-            [&](std::size_t a, std::size_t b) {
-                if (const int order = scoreAndNameOrder(names, accepted[a], accepted[b]); order != 0)
-                    return order < 0;
-                return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
-            },
-            [&](const auto& chosen) { return judging.explain(chosen); });
+        ranked = bestResults(accepted, effectiveLimit, resultOrder(index, accepted),
+                             [&](const auto& chosen) { return judging.explain(chosen); });
     }
 
     auto shared = std::make_shared<const std::vector<RankedSearchCandidate>>(std::move(ranked));
@@ -368,14 +367,8 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
         const TavrineItem* item = index.item(entry.slot);
         accepted.push_back({item, *ranker.judge(*item, 0, usageScores[scored[at].second]), entry});
     }
-    // Score, name, then ID, so that entries the order leaves tied come out the same way every time.
     return bestResults(
-        accepted, limit,
-        [&](std::size_t a, std::size_t b) {
-            if (const int order = scoreAndNameOrder(names, accepted[a], accepted[b]); order != 0)
-                return order < 0;
-            return index.compareIDs(accepted[a].candidate.slot, accepted[b].candidate.slot) < 0;
-        },
+        accepted, limit, resultOrder(index, accepted),
         [&](const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen) {
             std::vector<SearchRanker::RankedItem> explained;
             for (const auto& [item, verdict] : chosen)

@@ -271,7 +271,9 @@ TEST(NativeSearchIndexTest, FuzzyTokensByLengthAndInitial) {
     const NativeSearchIndex index({entry(u"A"_qs, u"deploy delay dev \u00e9t\u00e9s"_qs)}, QueryNormalizer());
     const auto bucket = [&](qsizetype length, const QString& initial) {
         QStringList out;
-        index.forEachFuzzyToken(length, initial, [&](QStringView token) { out.append(token.toString()); });
+        index.forEachFuzzyToken(
+            length, length, initial, [](std::uint64_t) { return true; },
+            [&](QStringView token, qsizetype) { out.append(token.toString()); });
         return out;
     };
     EXPECT_EQ(bucket(6, u"d"_qs), QStringList{u"deploy"_qs});
