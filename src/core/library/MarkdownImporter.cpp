@@ -1,7 +1,5 @@
 #include "core/library/MarkdownImporter.h"
 
-#include "core/search/SearchEngine.h"
-
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -93,7 +91,7 @@ bool listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
 
 } // namespace
 
-MarkdownImporter::MarkdownImporter(MarkdownParser parser, std::shared_ptr<SearchEngine> store)
+MarkdownImporter::MarkdownImporter(MarkdownParser parser, std::shared_ptr<ImportDestination> store)
     : parser_(parser)
     , store_(std::move(store)) {}
 

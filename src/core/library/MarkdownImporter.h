@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/ImportDestination.h"
 #include "core/library/ImportSummary.h"
 #include "core/library/MarkdownParser.h"
 
@@ -11,18 +12,16 @@
 
 namespace tavrine {
 
-class SearchEngine;
-
 // Imports a library folder in one pass: every Markdown file beneath it is parsed, and the entries
-// replace the engine's whole content in one call. A new importer is made for each rescan.
+// replace the destination's whole content in one call. A new importer is made for each rescan.
 class MarkdownImporter {
 public:
     // The store may be null for an importer that only walks and parses (parseDirectory).
-    MarkdownImporter(MarkdownParser parser, std::shared_ptr<SearchEngine> store);
+    MarkdownImporter(MarkdownParser parser, std::shared_ptr<ImportDestination> store);
 
     // Files the parser rejects become issues (full path and message) and the rest still import.
-    // Throws IoError, leaving the engine untouched, when the library folder is missing or
-    // unreadable; the engine's own errors pass through.
+    // Throws IoError, leaving the destination untouched, when the library folder is missing or
+    // unreadable; the destination's own errors pass through.
     ImportSummary importDirectory(const QString& rootPath);
 
     struct ParsedLibrary {
@@ -45,7 +44,7 @@ public:
 
 private:
     MarkdownParser parser_;
-    std::shared_ptr<SearchEngine> store_;
+    std::shared_ptr<ImportDestination> store_;
 };
 
 } // namespace tavrine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/ImportDestination.h"
 #include "core/library/TavrineItem.h"
 #include "core/search/SearchResult.h"
 
@@ -14,12 +15,12 @@ namespace tavrine {
 // Where the rest of the system stores library entries and asks for ranked results.
 // Every operation is synchronous and safe to call from any thread; errors are those of the
 // metadata store, passed on unchanged. Each mutation is atomic with respect to searches.
-class SearchEngine {
+class SearchEngine : public ImportDestination {
 public:
     virtual ~SearchEngine() = default;
 
     // Makes the list the engine's entire content. Copy counts of returning entries are kept.
-    virtual void replaceAll(const std::vector<TavrineItem>& items) = 0;
+    void replaceAll(const std::vector<TavrineItem>& items) override = 0;
     // Stores one entry, replacing whatever entry came from the same source file.
     virtual void upsert(const TavrineItem& item) = 0;
     virtual void deleteSourcePaths(const QStringList& sourcePaths) = 0;

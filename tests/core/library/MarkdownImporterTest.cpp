@@ -1,5 +1,4 @@
 #include "core/library/MarkdownImporter.h"
-#include "core/search/SearchEngine.h"
 
 #include "QtPrinters.h"
 
@@ -29,7 +28,7 @@ void PrintTo(const ImportIssue& issue, std::ostream* out) {
 namespace {
 
 // Records what the importer hands over; can be told to fail.
-class RecordingEngine : public SearchEngine {
+class RecordingEngine : public ImportDestination {
 public:
     void replaceAll(const std::vector<TavrineItem>& items) override {
         ++replaceAllCalls;
@@ -37,12 +36,6 @@ public:
             throw Error(u"The database is locked."_qs);
         content = items;
     }
-    void upsert(const TavrineItem&) override { throw std::logic_error("not used by the import"); }
-    void deleteSourcePaths(const QStringList&) override { throw std::logic_error("not used by the import"); }
-    std::vector<SearchResult> search(const QString&, std::int64_t) override { return {}; }
-    void recordCopy(const QString&) override {}
-    std::int64_t countItems() override { return static_cast<std::int64_t>(content.size()); }
-    std::vector<TavrineItem> allItems() override { return content; }
 
     QStringList relativePaths() const {
         QStringList paths;

@@ -6,6 +6,8 @@
 #include "core/search/NativeSearchStore.h"
 #include "core/text/Uuid.h"
 
+#include "RandomText.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -31,16 +33,6 @@ inline TavrineItem entry(const QString& name, const QString& sourcePath = QStrin
     item.name = name;
     item.modifiedAt = 1714559400;
     return item;
-}
-
-// A text of `minPieces` to `maxPieces` pieces drawn from `pieces`.
-inline QString randomText(const QStringList& pieces, std::mt19937& random, int minPieces, int maxPieces) {
-    std::uniform_int_distribution<int> count(minPieces, maxPieces);
-    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
-    QString text;
-    for (int n = count(random); n > 0; --n)
-        text += pieces[piece(random)];
-    return text;
 }
 
 inline TavrineItem withID(TavrineItem item, const QString& id) {

@@ -1,7 +1,7 @@
 #include "core/text/FoldedSearch.h"
 
 #include "QtPrinters.h"
-#include "core/search/SearchTestSupport.h"
+#include "RandomText.h"
 
 #include <gtest/gtest.h>
 
