@@ -357,8 +357,8 @@ inline QString writeEntry(const QString& root, const QString& relativePath, cons
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
-    file.write((u"---\nschema: tavrine/v1\ntype: note\nname: "_qs + name + u"\n"_qs + extra + u"---\nBody of "_qs +
-                name + u"\n"_qs)
+    file.write((u"---\nschema: tavrine/v1\ntype: note\nname: "_qs + name + u"\n"_qs + extra +
+                u"---\nBody of "_qs + name + u"\n"_qs)
                    .toUtf8());
     return path;
 }
