@@ -1,5 +1,6 @@
 #include "core/appearance/BadgePalette.h"
 
+#include "core/appearance/TypeBadgeDefaultsStore.h"
 #include "core/text/Text.h"
 
 #include <algorithm>
@@ -65,6 +66,17 @@ std::optional<QString> hexString(const SrgbColor& color) {
         out += QString::number(byte, 16).rightJustified(2, u'0').toUpper();
     }
     return out;
+}
+
+AppearanceColor contrastColor(const QString& name) {
+    const QString lowerCased = text::lower(name);
+    if (lowerCased == u"yellow" || lowerCased == u"cyan" || lowerCased == u"pink")
+        return AppearanceColor::black(0.75);
+    return AppearanceColor::white();
+}
+
+bool isCustomSelection(const QString& selection) {
+    return !TypeBadgeDefaultsStore::supportedColors().contains(text::lower(selection));
 }
 
 } // namespace tavrine::BadgePalette

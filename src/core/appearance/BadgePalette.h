@@ -18,4 +18,12 @@ std::optional<AppearanceColor> optionalColor(const std::optional<QString>& name)
 // clamped to 0-255; the opacity is dropped. None for a colour that is not a number.
 std::optional<QString> hexString(const SrgbColor& color);
 
+// The check mark's colour on a colour picker swatch: dark on the light swatches (yellow, cyan and
+// pink, in any letter case), white on the others.
+AppearanceColor contrastColor(const QString& name);
+
+// Whether a colour picker's selection is a custom colour rather than one of its swatches: the
+// lower-cased selection is not a supported colour name (so a blank or unknown one counts as custom).
+bool isCustomSelection(const QString& selection);
+
 } // namespace tavrine::BadgePalette

@@ -60,6 +60,19 @@ TEST(BadgePaletteTest, HexStringsRoundHalvesAwayFromZeroAndDropOpacity) {
     EXPECT_EQ(BadgePalette::hexString(color), u"#7F00AB"_qs);
 }
 
+TEST(BadgePaletteTest, SwatchCheckMarksAreDarkOnLightSwatchesAndTheWellMarksCustomSelections) {
+    for (const char16_t* name : {u"yellow", u"cyan", u"Pink"})
+        EXPECT_EQ(BadgePalette::contrastColor(QString::fromUtf16(name)), AppearanceColor::black(0.75));
+    for (const char16_t* name : {u"green", u"blue", u"orange", u"red", u"purple", u"gray"})
+        EXPECT_EQ(BadgePalette::contrastColor(QString::fromUtf16(name)), AppearanceColor::white());
+
+    EXPECT_FALSE(BadgePalette::isCustomSelection(u"Blue"_qs)) << "compared lower-cased";
+    EXPECT_FALSE(BadgePalette::isCustomSelection(u"gray"_qs));
+    for (const char16_t* selection : {u"#FF8000", u"", u"grey", u" blue", u"teal"})
+        EXPECT_TRUE(BadgePalette::isCustomSelection(QString::fromUtf16(selection)))
+            << QString::fromUtf16(selection).toStdString();
+}
+
 struct FilterCase {
     const char16_t* value;
     SystemColor color;
