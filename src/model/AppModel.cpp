@@ -1,6 +1,8 @@
 #include "model/AppModel.h"
 
 #include "core/Error.h"
+#include "core/appearance/AppearanceSettingsStore.h"
+#include "core/appearance/IdentityBadgeSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
@@ -43,7 +45,11 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     , bookmarkStore_(DirectoryBookmarkStore::importRootKey, settings_)
     , options_(std::move(options))
     , statusText_(status::noImportDirectory)
-    , shortcutDescription_(status::shortcutNotSet) {
+    , shortcutDescription_(status::shortcutNotSet)
+    , themePreset_(AppearanceSettingsStore::selectedTheme(*settings_))
+    , fontPreset_(AppearanceSettingsStore::selectedFont(*settings_))
+    , badgePreset_(AppearanceSettingsStore::selectedBadgePreset(*settings_))
+    , identityBadges_(IdentityBadgeSettingsStore::load(*settings_)) {
     pool_.setMaxThreadCount(std::max(1, options_.backgroundThreads));
 
     const bool engineEnabled = options_.pluginEngineEnabled.value_or(
@@ -70,12 +76,6 @@ AppModel::~AppModel() {
 
 QString AppModel::defaultPluginRootURL() {
     return paths::defaultPluginRoot();
-}
-
-const QStringList& AppModel::supportedImageExtensions() {
-    static const QStringList extensions{u"svg"_qs, u"png"_qs,  u"jpg"_qs,  u"jpeg"_qs,
-                                        u"tif"_qs, u"tiff"_qs, u"heic"_qs, u"webp"_qs};
-    return extensions;
 }
 
 void AppModel::openStore(std::shared_ptr<SearchEngine> store) {
@@ -307,6 +307,28 @@ void AppModel::setIsRescanning(bool rescanning) {
 void AppModel::setLastSearchDuration(std::optional<double> milliseconds) {
     lastSearchDurationMilliseconds_ = milliseconds;
     emit lastSearchDurationMillisecondsChanged();
+}
+
+void AppModel::setIdentityBadges(QList<IdentityBadgePreset> badges) {
+    if (identityBadges_ == badges)
+        return;
+    identityBadges_ = std::move(badges);
+    emit identityBadgesChanged();
+}
+
+void AppModel::bumpThemeRevision() {
+    ++themeRevision_;
+    emit themeRevisionChanged();
+}
+
+void AppModel::bumpBadgeDefaultsRevision() {
+    ++badgeDefaultsRevision_;
+    emit badgeDefaultsRevisionChanged();
+}
+
+void AppModel::bumpAppearanceRevision() {
+    ++appearanceRevision_;
+    emit appearanceRevisionChanged();
 }
 
 } // namespace tavrine

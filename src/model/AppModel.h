@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/appearance/AppearancePresets.h"
+#include "core/appearance/IdentityBadgePreset.h"
+#include "core/appearance/TypeBadgeDefault.h"
 #include "core/library/DirectoryBookmarkStore.h"
 #include "core/library/ImportSummary.h"
 #include "core/library/TavrineEntryDraft.h"
@@ -104,14 +107,19 @@ class AppModel : public QObject {
                    lastSearchDurationMillisecondsChanged)
     Q_PROPERTY(qint64 badgeDefaultsRevision READ badgeDefaultsRevision NOTIFY badgeDefaultsRevisionChanged)
     Q_PROPERTY(bool creatorIsOpen READ creatorIsOpen WRITE setCreatorIsOpen NOTIFY creatorIsOpenChanged)
+    Q_PROPERTY(tavrine::AppThemePreset themePreset READ themePreset NOTIFY themePresetChanged)
+    Q_PROPERTY(tavrine::AppFontPreset fontPreset READ fontPreset NOTIFY fontPresetChanged)
+    Q_PROPERTY(tavrine::TypeBadgePreset badgePreset READ badgePreset NOTIFY badgePresetChanged)
+    Q_PROPERTY(
+        QList<tavrine::IdentityBadgePreset> identityBadges READ identityBadges NOTIFY identityBadgesChanged)
+    Q_PROPERTY(qint64 themeRevision READ themeRevision NOTIFY themeRevisionChanged)
+    Q_PROPERTY(qint64 appearanceRevision READ appearanceRevision NOTIFY appearanceRevisionChanged)
 
 public:
     // At most this many results are asked of the engine.
     static constexpr std::int64_t resultLimit = 20;
     // The settings key of the plugin engine's switch.
     static inline const QString pluginEngineEnabledKey = u"tavrine.plugins.engineEnabled"_qs;
-    // Image types an identity badge may use, lower case.
-    static const QStringList& supportedImageExtensions();
 
     // A model, or the description of why the application cannot start (its data folder or database
     // cannot be opened); the caller stops with status::unableToStart(description).
@@ -148,6 +156,12 @@ public:
     }
     qint64 badgeDefaultsRevision() const { return badgeDefaultsRevision_; }
     bool creatorIsOpen() const { return creatorIsOpen_; }
+    AppThemePreset themePreset() const { return themePreset_; }
+    AppFontPreset fontPreset() const { return fontPreset_; }
+    TypeBadgePreset badgePreset() const { return badgePreset_; }
+    const QList<IdentityBadgePreset>& identityBadges() const { return identityBadges_; }
+    qint64 themeRevision() const { return themeRevision_; }
+    qint64 appearanceRevision() const { return appearanceRevision_; }
 
     // Set by the panel's views.
     void setSelectedIndex(qint64 index);
@@ -226,9 +240,22 @@ public:
     // relative to the library, or none when the user cancelled. Throws when there is no library folder,
     // the image type is not supported or the copy fails.
     std::optional<QString> chooseIdentityBadgeImage();
-    // The image file of an identity badge's stored relative path: only inside the library folder, of a
-    // supported image type, and existing; none otherwise.
-    std::optional<QString> identityBadgeImageURL(const std::optional<QString>& imageIcon) const;
+    // The image file of an identity badge: its stored path, followed only inside the library folder, to
+    // an existing file of a supported image type; none otherwise.
+    std::optional<QString> identityBadgeImageURL(const IdentityBadgePreset& badge) const;
+
+    // Appearance. Each writes the application's settings, publishes the change and raises its revision
+    // counters.
+
+    // Also applies the theme's font and badge presets; the badge preset replaces customised badges.
+    void applyThemePreset(AppThemePreset preset);
+    void updateFontPreset(AppFontPreset preset);
+    void applyBadgePreset(TypeBadgePreset preset);
+    void updateTypeBadgeDefault(const TypeBadgeDefault& badge, TavrineItemType type);
+    void resetTypeBadgeDefault(TavrineItemType type);
+    // Publish the list the store keeps after the change.
+    void addIdentityBadge(const IdentityBadgePreset& badge);
+    void removeIdentityBadge(const QString& id);
 
 signals:
     void queryChanged();
@@ -248,6 +275,12 @@ signals:
     void lastSearchDurationMillisecondsChanged();
     void badgeDefaultsRevisionChanged();
     void creatorIsOpenChanged();
+    void themePresetChanged();
+    void fontPresetChanged();
+    void badgePresetChanged();
+    void identityBadgesChanged();
+    void themeRevisionChanged();
+    void appearanceRevisionChanged();
 
 private:
     AppModel(AppModelOptions options, AppServices services);
@@ -301,6 +334,10 @@ private:
     void setIsSearching(bool searching);
     void setIsRescanning(bool rescanning);
     void setLastSearchDuration(std::optional<double> milliseconds);
+    void setIdentityBadges(QList<IdentityBadgePreset> badges);
+    void bumpThemeRevision();
+    void bumpBadgeDefaultsRevision();
+    void bumpAppearanceRevision();
 
     // Services.
     std::shared_ptr<QSettings> settings_;
@@ -334,6 +371,12 @@ private:
     std::optional<double> lastSearchDurationMilliseconds_;
     qint64 badgeDefaultsRevision_ = 0;
     bool creatorIsOpen_ = false;
+    AppThemePreset themePreset_;
+    AppFontPreset fontPreset_;
+    TypeBadgePreset badgePreset_;
+    QList<IdentityBadgePreset> identityBadges_;
+    qint64 themeRevision_ = 0;
+    qint64 appearanceRevision_ = 0;
 
     // Internal state.
     qint64 searchGeneration_ = 0;

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include "core/Error.h"
+#include "core/appearance/ResolvedBadgeStack.h"
 #include "core/library/TavrineError.h"
 #include "core/text/Uuid.h"
 #include "model/StatusTexts.h"
@@ -16,10 +17,6 @@ namespace {
 
 // The folder of the library that holds uploaded identity-badge images.
 const QString identityBadgeFolder = u"assets/identity-badges"_qs;
-
-bool isInside(const QString& path, const QString& folder) {
-    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
-}
 
 } // namespace
 
@@ -137,7 +134,7 @@ std::optional<QString> AppModel::chooseIdentityBadgeImage() {
     if (!chosen)
         return std::nullopt;
     const QString extension = QFileInfo(*chosen).suffix().toLower();
-    if (!supportedImageExtensions().contains(extension))
+    if (!ResolvedBadgeStack::supportedImageExtensions().contains(extension))
         throw TavrineError::database(u"Choose a PNG, JPEG, SVG, TIFF, HEIC or WebP image."_qs);
     const QString folder = *importRootURL_ + u'/' + identityBadgeFolder;
     if (!QDir().mkpath(folder))
@@ -149,26 +146,12 @@ std::optional<QString> AppModel::chooseIdentityBadgeImage() {
     return identityBadgeFolder + u'/' + name;
 }
 
-std::optional<QString> AppModel::identityBadgeImageURL(const std::optional<QString>& imageIcon) const {
-    if (!importRootURL_ || !imageIcon)
+std::optional<QString> AppModel::identityBadgeImageURL(const IdentityBadgePreset& badge) const {
+    // Settings can be synced or edited by hand; what they name is followed only to an image inside the
+    // library, as entries' own images are.
+    if (!importRootURL_ || !badge.imageIcon)
         return std::nullopt;
-    const QString relative = imageIcon->trimmed();
-    // A stored path is followed only into the library folder, and only to an image: settings can be
-    // synced or edited, and must not make the application open any file they name.
-    if (relative.isEmpty() || relative.startsWith(u'/'))
-        return std::nullopt;
-    const QString root = QDir::cleanPath(*importRootURL_);
-    const QString candidate = QDir::cleanPath(root + u'/' + relative);
-    if (!isInside(candidate, root))
-        return std::nullopt;
-    const QFileInfo file(candidate);
-    if (!supportedImageExtensions().contains(file.suffix().toLower()) || !file.isFile())
-        return std::nullopt;
-    // A symbolic link inside the library may lead out of it.
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || !isInside(file.canonicalFilePath(), canonicalRoot))
-        return std::nullopt;
-    return candidate;
+    return libraryImagePath(*importRootURL_, *badge.imageIcon);
 }
 
 } // namespace tavrine

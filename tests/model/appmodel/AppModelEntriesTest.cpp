@@ -27,6 +27,16 @@ TavrineEntryDraft noteDraft(const QString& name) {
     return draft;
 }
 
+IdentityBadgePreset badgeWithImage(std::optional<QString> image) {
+    IdentityBadgePreset badge;
+    badge.id = u"B1"_qs;
+    badge.label = u"Vendor"_qs;
+    badge.icon = u"seal"_qs;
+    badge.color = u"blue"_qs;
+    badge.imageIcon = std::move(image);
+    return badge;
+}
+
 // Every file below the folder, relative, sorted.
 QStringList filesBelow(const QString& root) {
     QStringList files;
@@ -247,7 +257,7 @@ TEST_F(BadgeImageTest, APickedImageIsCopiedUnderAFreshLowerCaseName) {
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("image bytes"));
     EXPECT_EQ(choosers->requests.last(), u"Choose Badge Image/Use Image"_qs);
-    EXPECT_EQ(model->identityBadgeImageURL(*stored), library + u'/' + *stored);
+    EXPECT_EQ(model->identityBadgeImageURL(badgeWithImage(*stored)), library + u'/' + *stored);
 }
 
 TEST_F(BadgeImageTest, AnUnsupportedImageIsRefusedAndNothingIsCopied) {
@@ -306,7 +316,7 @@ TEST_P(BadgeImagePathTest, FollowsOnlyImagesInsideTheLibrary) {
     ASSERT_TRUE(
         QFile::link(home.filePath(u"outside.png"_qs), library + u"/assets/identity-badges/link.png"_qs));
     const std::optional<QString> resolved =
-        model->identityBadgeImageURL(QString::fromUtf16(GetParam().stored));
+        model->identityBadgeImageURL(badgeWithImage(QString::fromUtf16(GetParam().stored)));
     EXPECT_EQ(resolved.has_value(), GetParam().resolves) << (resolved ? resolved->toStdString() : "none");
     if (resolved) {
         EXPECT_TRUE(resolved->startsWith(library + u'/'));
@@ -333,9 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BadgeImageTest, NoImageResolvesWithoutALibraryOrAPath) {
     createLoaded();
-    EXPECT_EQ(model->identityBadgeImageURL(u"assets/identity-badges/logo.png"_qs), std::nullopt);
+    EXPECT_EQ(model->identityBadgeImageURL(badgeWithImage(u"assets/identity-badges/logo.png"_qs)),
+              std::nullopt);
     chooseLibrary();
-    EXPECT_EQ(model->identityBadgeImageURL(std::nullopt), std::nullopt);
+    EXPECT_EQ(model->identityBadgeImageURL(badgeWithImage(std::nullopt)), std::nullopt);
 }
 
 } // namespace
