@@ -385,6 +385,7 @@ private:
     std::optional<LibraryRescanReason> pendingRescanReason_;
     bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index
     bool clearingIndex_ = false;
+    int savingEntries_ = 0; // entries being written: their own files are no news to the watch
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
 

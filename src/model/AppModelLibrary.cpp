@@ -126,6 +126,8 @@ void AppModel::startWatching() {
 bool AppModel::onLibraryWalked(const QString& fingerprint) {
     if (!importRootURL_ || *importRootURL_ != watch_->rootPath())
         return true;
+    if (savingEntries_ > 0)
+        return false; // look again once the entry's save has taken its file in
     if (fingerprint.isEmpty() || fingerprint == lastFingerprint_)
         return true;
     rescan(LibraryRescanReason::filesystem());

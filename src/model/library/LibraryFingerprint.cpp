@@ -1,6 +1,9 @@
 #include "model/library/LibraryFingerprint.h"
 
+#include "core/text/Text.h"
+
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <charconv>
@@ -51,6 +54,27 @@ QString fingerprintSeconds(double seconds) {
 
 QString fingerprintLine(const QString& path, Timestamp modifiedAt, std::int64_t size) {
     return path + u':' + fingerprintSeconds(modifiedAt) + u':' + QString::number(size);
+}
+
+std::optional<QString> fingerprintLineOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return fingerprintLine(path, modificationSeconds(info), static_cast<std::int64_t>(info.st_size));
+}
+
+QString fingerprintWithLine(const QString& fingerprint, const QString& path, const QString& line) {
+    QStringList lines = fingerprint.isEmpty() ? QStringList() : fingerprint.split(u'|');
+    const QString prefix = path + u':';
+    lines.removeIf([&](const QString& kept) {
+        // The path is followed by the time and the size, which hold no ":".
+        return kept.startsWith(prefix) && kept.count(u':') == path.count(u':') + 2;
+    });
+    const auto place =
+        std::lower_bound(lines.begin(), lines.end(), line,
+                         [](const QString& a, const QString& b) { return text::codePointLess(a, b); });
+    lines.insert(place, line);
+    return lines.join(u'|');
 }
 
 LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& options) {

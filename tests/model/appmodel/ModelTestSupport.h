@@ -426,6 +426,21 @@ private:
     std::optional<QString> parseFailure_;
 };
 
+// Points XDG_DATA_HOME somewhere else for a while.
+class DataHome {
+public:
+    explicit DataHome(const QString& path)
+        : previous_(qgetenv("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", previous_); }
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+
+private:
+    QByteArray previous_;
+};
+
 // Writes an entry file; returns its path.
 inline QString writeEntry(const QString& root, const QString& relativePath, const QString& name,
                           const QString& extra = {}) {
