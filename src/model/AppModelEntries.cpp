@@ -84,6 +84,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     // change made elsewhere meanwhile is left for the watch to import.
     if (written.fingerprintBefore == lastFingerprint_)
         lastFingerprint_ = written.fingerprintAfter;
+    else
+        importBaseValid_ = false;
 
     ImportSummary summary;
     summary.importedCount = itemCount_;
