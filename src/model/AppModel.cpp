@@ -150,8 +150,6 @@ async::Task<> AppModel::loadInitialState() {
         }
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
-        auto suggestions = refreshFilterSuggestions();
-        co_await suggestions;
         if (!importRootURL_ && itemCount_ >= 1)
             setStatusText(status::indexed(itemCount_));
         if (!query_.isEmpty()) {
@@ -170,6 +168,10 @@ async::Task<> AppModel::loadInitialState() {
         setStatusText(status::searchFailed(status::describe(error)));
         co_return;
     }
+    // The suggestions read every entry, which takes a while in a large library: the first results come
+    // first.
+    auto suggestions = refreshFilterSuggestions();
+    co_await suggestions;
     if (importRootURL_) {
         auto rescan = performRescan(LibraryRescanReason::initial());
         co_await rescan;

@@ -102,11 +102,12 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         setImportSummary(std::move(*done.summary));
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
-        auto suggestions = refreshFilterSuggestions();
-        co_await suggestions;
         setStatusText(status::indexed(itemCount_, static_cast<std::int64_t>(importSummary_.issues.size())));
+        // The results before the suggestions, which read every entry.
         auto search = searchCurrentQuery();
         co_await search;
+        auto suggestions = refreshFilterSuggestions();
+        co_await suggestions;
     } catch (const std::exception& error) {
         setStatusText(status::importFailed(status::describe(error)));
     }
