@@ -91,8 +91,8 @@ double percentile(std::vector<double> values, double p) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(p * double(values.size())) - 1);
-    return values[std::min(index, values.size() - 1)];
+    const double rank = std::ceil(p * double(values.size())) - 1;
+    return values[std::min(static_cast<std::size_t>(std::max(0.0, rank)), values.size() - 1)];
 }
 
 // Queries a user would finish typing: prefixes of names, words, bug ids, words with a typo, a few words
@@ -345,8 +345,9 @@ int main(int argc, char** argv) {
         changeTimes.push_back(millisecondsSince(clock));
     }
     waitForQuiet(*model);
-    std::printf("changed file to searchable: median %.0f ms, max %.0f ms (%d changes)\n",
-                percentile(changeTimes, 0.5), percentile(changeTimes, 1.0), changes);
+    std::printf("changed file to searchable: min %.0f ms, median %.0f ms, max %.0f ms (%d changes)\n",
+                percentile(changeTimes, 0.0), percentile(changeTimes, 0.5), percentile(changeTimes, 1.0),
+                changes);
 
     model.reset();
     std::printf("model-vs-engine: %.2f at %lld entries\n", engineP99 > 0 ? modelP99 / engineP99 : 0.0,

@@ -59,10 +59,9 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
                          ? services.pluginManagerFactory(pluginRoot, engineEnabled)
                          : std::make_unique<InMemoryPluginManager>(pluginRoot, engineEnabled);
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setTimerType(Qt::PreciseTimer);
-    connect(&searchDebounce_, &QTimer::timeout, this,
-            [this] { run(searchAndPublish(debouncedGeneration_)); });
+    searchTask_.setSingleShot(true);
+    searchTask_.setTimerType(Qt::PreciseTimer);
+    connect(&searchTask_, &QTimer::timeout, this, [this] { run(searchAndPublish(debouncedGeneration_)); });
 
     watch_ = new LibraryWatch(
         &pool_, options_.watch, [this](const QString& fingerprint) { return onLibraryWalked(fingerprint); },
@@ -71,7 +70,7 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
 
 AppModel::~AppModel() {
     watch_->stop();
-    searchDebounce_.stop();
+    searchTask_.stop();
 }
 
 QString AppModel::defaultPluginRootURL() {

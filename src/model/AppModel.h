@@ -180,7 +180,7 @@ public:
     const LibraryWatch& watch() const { return *watch_; }
     // No search, rescan, clear or entry creation is pending or under way (the folder watch aside); for
     // tests and benchmarks that wait for quiet.
-    bool isIdle() const { return tasks_.size() == 0 && !searchDebounce_.isActive(); }
+    bool isIdle() const { return tasks_.size() == 0 && !searchTask_.isActive(); }
 
     // Searching, selection and copying.
 
@@ -314,7 +314,6 @@ private:
     async::Task<> selectLibrary();
     async::Task<> clearIndexTask(bool reimport);
     async::Task<> saveCreatedEntryTask(TavrineEntryDraft draft, std::shared_ptr<QPromise<void>> promise);
-    async::Task<QString> fingerprint(QString rootPath);
 
     // An import of the library: the walk taken before it and, once done, its summary.
     struct LibraryImport {
@@ -396,7 +395,7 @@ private:
 
     // Internal state.
     qint64 searchGeneration_ = 0;
-    QTimer searchDebounce_;          // the pending debounced search
+    QTimer searchTask_;              // the pending debounced search
     qint64 debouncedGeneration_ = 0; // the generation it searches for
     std::optional<LibraryRescanReason> pendingRescanReason_;
     bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index

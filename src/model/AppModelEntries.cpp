@@ -98,7 +98,7 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
 
     const QString shown =
         written.item.bugID && !written.item.bugID->isEmpty() ? *written.item.bugID : written.item.name;
-    searchDebounce_.stop();
+    searchTask_.stop();
     ++searchGeneration_;
     setQuery(shown);
     const qint64 generation = searchGeneration_;

@@ -53,11 +53,6 @@ AppModel::LibraryImport AppModel::importChangesIfFew(LibraryIO& library,
     return done;
 }
 
-async::Task<QString> AppModel::fingerprint(QString rootPath) {
-    auto walk = offThread([rootPath] { return libraryFingerprint(rootPath); });
-    co_return co_await walk;
-}
-
 async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
     if (!importRootURL_)
         co_return;
