@@ -3,7 +3,6 @@
 #include "core/plugins/PluginPackageValidator.h"
 #include "core/plugins/PluginSystemError.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPromise>
 
@@ -299,25 +298,29 @@ QFuture<PluginRunRecord> LocalPluginRunner::Engine::submit(const InstalledPlugin
     run->promise.start();
     QFuture<PluginRunRecord> future = run->promise.future();
     quint64 key = 0;
+    std::optional<PluginRunStatus> refused;
     {
         const std::lock_guard lock(mutex_);
         key = nextKey_++;
         run->key = key;
-        if (epoll_ < 0 || wakeup_ < 0 || stopping_) {
-            // A runner going away starts nothing more; one without its thread cannot start anything.
-            const bool stopping = stopping_;
-            PluginRunRecord record =
-                pluginRunRecord(plugin, command, context, run->startedAt,
-                                stopping ? PluginRunStatus::cancelled : PluginRunStatus::failed);
-            if (!stopping)
-                record.standardError = u"The plugin runner could not be started."_qs;
-            run->promise.addResult(record);
-            run->promise.finish();
-            return future;
+        if (stopping_)
+            refused = PluginRunStatus::cancelled;
+        else if (epoll_ < 0 || wakeup_ < 0)
+            refused = PluginRunStatus::failed;
+        if (!refused) {
+            incoming_.push_back(std::move(run));
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { loop(); });
         }
-        incoming_.push_back(std::move(run));
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { loop(); });
+    }
+    if (refused) {
+        // A runner going away starts nothing more; one without its thread cannot start anything.
+        PluginRunRecord record = pluginRunRecord(plugin, command, context, run->startedAt, *refused);
+        if (*refused == PluginRunStatus::failed)
+            record.standardError = u"The plugin runner could not be started."_qs;
+        run->promise.addResult(record);
+        run->promise.finish();
+        return future;
     }
     wake();
     token.onCancel([weak = weak_from_this(), key] {

@@ -28,6 +28,29 @@ bool processEnded(qint64 pid) {
     return paren < 0 || text.mid(paren + 2, 1) == "Z";
 }
 
+// Whether every process of the group has ended.
+bool groupEnded(qint64 group) {
+    const QStringList processes = QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        QFile stat(u"/proc/"_qs + process + u"/stat"_qs);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z")
+            return false;
+    }
+    return true;
+}
+
+// The numbers a script printed, one per line: its own process id first.
+QList<qint64> printedNumbers(const QString& output) {
+    QList<qint64> numbers;
+    for (const QString& line : output.split(u'\n'))
+        numbers.append(line.toLongLong());
+    return numbers;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -333,20 +356,23 @@ TEST_F(LocalPluginRunnerTest, ACommandIgnoringTerminateIsKilledASecondLater) {
 }
 
 TEST_F(LocalPluginRunnerTest, AGrandchildIgnoringTerminateEndsWithTheRun) {
-    const PluginRunRecord record =
-        runScript("zsh -c \"trap '' TERM; echo \\$\\$; while true; do sleep 0.05; done\" &\nsleep 30\n", 1);
+    const PluginRunRecord record = runScript(
+        "echo $$\nzsh -c \"trap '' TERM; echo \\$\\$; while true; do sleep 0.05; done\" &\nsleep 30\n", 1);
     EXPECT_EQ(record.status, PluginRunStatus::timedOut);
-    bool ok = false;
-    const qint64 grandchild = record.standardOutput.toLongLong(&ok);
-    ASSERT_TRUE(ok) << record.standardOutput.toStdString();
-    EXPECT_TRUE(processEnded(grandchild));
+    const QList<qint64> pids = printedNumbers(record.standardOutput);
+    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
+    EXPECT_TRUE(processEnded(pids[1]));
+    EXPECT_TRUE(groupEnded(pids[0]));
 }
 
 TEST_F(LocalPluginRunnerTest, WhatACommandLeavesRunningEndsWithItsRun) {
-    const PluginRunRecord record = runScript("sleep 60 &\necho $!\nexit 0\n");
+    const PluginRunRecord record = runScript("echo $$\nsleep 60 &\necho $!\nexit 0\n");
     EXPECT_EQ(record.status, PluginRunStatus::succeeded);
     EXPECT_EQ(record.exitCode, 0);
-    EXPECT_TRUE(processEnded(record.standardOutput.toLongLong()));
+    const QList<qint64> pids = printedNumbers(record.standardOutput);
+    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
+    EXPECT_TRUE(processEnded(pids[1]));
+    EXPECT_TRUE(groupEnded(pids[0]));
 }
 
 TEST_F(LocalPluginRunnerTest, AChildThatNeverReadsItsInputStillEnds) {
@@ -388,7 +414,7 @@ TEST_F(LocalPluginRunnerTest, CancellingBeforeTheStartStartsNothing) {
 }
 
 TEST_F(LocalPluginRunnerTest, CancellingARunningCommandEndsItsGroup) {
-    folder.write(u"run.sh"_qs, "sleep 60 &\necho $!\nsleep 60\n");
+    folder.write(u"run.sh"_qs, "echo $$\nsleep 60 &\necho $!\nsleep 60\n");
     CancelToken token;
     const Watchdog watchdog(60s, "a cancelled run");
     QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), token);
@@ -400,14 +426,22 @@ TEST_F(LocalPluginRunnerTest, CancellingARunningCommandEndsItsGroup) {
     EXPECT_LT(secondsSince(start), 5);
     EXPECT_EQ(record.status, PluginRunStatus::cancelled);
     EXPECT_EQ(record.exitCode, 15);
-    EXPECT_TRUE(processEnded(record.standardOutput.toLongLong()));
+    const QList<qint64> pids = printedNumbers(record.standardOutput);
+    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
+    EXPECT_TRUE(processEnded(pids[1]));
+    EXPECT_TRUE(groupEnded(pids[0]));
 }
 
 TEST_F(LocalPluginRunnerTest, RunsProceedSideBySide) {
-    folder.write(u"run.sh"_qs, "sleep 0.5\necho $TAVRINE_RUN_ID\n");
+    // Each run checks in, then waits until all six have: one after the other, none would finish.
+    const QByteArray arrivals = QFile::encodeName(temporary.path(u"arrivals"_qs));
+    QDir().mkpath(temporary.path(u"arrivals"_qs));
+    folder.write(u"run.sh"_qs, "touch " + arrivals +
+                                   "/$TAVRINE_RUN_ID\nfor i in {1..600}; do\n  if (( $(ls " + arrivals +
+                                   " | wc -l) >= 6 )); then echo $TAVRINE_RUN_ID; exit 0; fi\n"
+                                   "  sleep 0.05\ndone\nexit 1\n");
     QList<PluginRunContext> contexts;
     QList<QFuture<PluginRunRecord>> futures;
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 6; ++i) {
         contexts.append(context());
         futures.append(runner.run(plugin(), command(), contexts.back(), CancelToken()));
@@ -418,7 +452,6 @@ TEST_F(LocalPluginRunnerTest, RunsProceedSideBySide) {
         EXPECT_EQ(record.status, PluginRunStatus::succeeded);
         EXPECT_EQ(record.standardOutput, contexts[i].runID);
     }
-    EXPECT_LT(secondsSince(start), 2.5);
 }
 
 TEST_F(LocalPluginRunnerTest, ARunnerThatGoesAwayCancelsItsRuns) {
