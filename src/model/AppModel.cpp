@@ -100,11 +100,13 @@ void AppModel::start() {
         run(loadInitialState());
     if (options_.registerShortcuts)
         registerShortcut();
-    pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const PluginLibraryWrite& write) {
+    pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const InstalledPlugin& plugin,
+                                                                           const PluginRunContext& context,
+                                                                           const PluginRunRecord& record) {
         if (!model)
             return;
-        const LibraryRescanReason reason =
-            LibraryRescanReason::plugin({write.pluginID}, {write.runID}, write.causalDepth + 1);
+        const qint64 depth = context.event ? context.event->causalDepth : 0;
+        const LibraryRescanReason reason = LibraryRescanReason::plugin({plugin.id()}, {record.id}, depth + 1);
         QMetaObject::invokeMethod(
             model.data(),
             [model, reason] {

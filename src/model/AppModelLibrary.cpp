@@ -121,12 +121,12 @@ void AppModel::announceLibraryChange(const LibraryRescanReason& reason, const QS
     if (!pluginManager_->engineEnabled() || fingerprint.isEmpty() || fingerprint == previousFingerprint)
         return;
     const Timestamp now = clock_->now();
-    const std::optional<AutomationEventContext> context = combined.eventContext(fingerprint, now);
+    const std::optional<PluginEventContext> context = combined.eventContext(fingerprint, now);
     if (!context)
         return;
     try {
-        pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, *context, root, now,
-                                        clock_->timeZone());
+        pluginManager_->emitAutomations(PluginTriggerEvent::libraryChanged, *context, root, now,
+                                        clock_->calendar());
     } catch (const std::exception& error) {
         pluginManager_->setLastError(u"The library was indexed, but automations could not be queued: "_qs +
                                      status::describe(error));

@@ -53,7 +53,7 @@ TEST_F(AppModelLibraryTest, ChoosingAFolderRemembersItImportsItAndWatchesIt) {
     EXPECT_EQ(model->lastFingerprint(), libraryFingerprint(library));
     ASSERT_EQ(origins(), QStringList{u"user"_qs});
     EXPECT_EQ(plugins->emitted.front().libraryPath, library);
-    EXPECT_EQ(plugins->emitted.front().trigger, AutomationTrigger::libraryChanged);
+    EXPECT_EQ(plugins->emitted.front().trigger, PluginTriggerEvent::libraryChanged);
 }
 
 TEST_F(AppModelLibraryTest, ACancelledChooserChangesNothing) {
@@ -112,14 +112,14 @@ TEST_F(AppModelLibraryTest, PluginWritesDuringARescanPoolIntoOnePendingRescan) {
     gatedIO->hold();
     model->rescan(LibraryRescanReason::manual());
     waitForHeldImport();
-    plugins->hook({u"plugin.a"_qs, u"run-1"_qs, 0});
-    plugins->hook({u"plugin.b"_qs, u"run-2"_qs, 1});
+    plugins->reportLibraryWrite(u"plugin.a"_qs, u"run-1"_qs, std::nullopt);
+    plugins->reportLibraryWrite(u"plugin.b"_qs, u"run-2"_qs, 1);
     spin(20);
     gatedIO->letGo();
     idle();
     EXPECT_EQ(gatedIO->imports(), 3);
     ASSERT_EQ(plugins->emitted.size(), 1u);
-    const AutomationEventContext& context = plugins->emitted.front().context;
+    const PluginEventContext& context = plugins->emitted.front().context;
     EXPECT_EQ(context.origin, u"plugin"_qs) << "a pending plugin rescan names the change";
     EXPECT_EQ(context.originPluginIDs, (QStringList{u"plugin.a"_qs, u"plugin.b"_qs}));
     EXPECT_EQ(context.causingRunIDs, (QStringList{u"run-1"_qs, u"run-2"_qs}));
@@ -133,7 +133,7 @@ TEST_F(AppModelLibraryTest, AFilesystemRequestDoesNotReplaceAPendingPluginRescan
     gatedIO->hold();
     model->rescan(LibraryRescanReason::manual());
     waitForHeldImport();
-    plugins->hook({u"plugin.a"_qs, u"run-1"_qs, 2});
+    plugins->reportLibraryWrite(u"plugin.a"_qs, u"run-1"_qs, 2);
     spin(20);
     model->rescan(LibraryRescanReason::filesystem());
     rename(u"Notes/beta.md"_qs, u"Beta two"_qs); // seen by the pending rescan only
@@ -150,7 +150,7 @@ TEST_F(AppModelLibraryTest, APluginWriteRescansOneLevelDeeper) {
     chooseLibrary();
     plugins->emitted.clear();
     rename(u"Notes/alpha.md"_qs, u"Alpha two"_qs);
-    plugins->hook({u"plugin.a"_qs, u"run-1"_qs, 0});
+    plugins->reportLibraryWrite(u"plugin.a"_qs, u"run-1"_qs, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !plugins->emitted.empty(); }));
     idle();
     ASSERT_EQ(plugins->emitted.size(), 1u);
