@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
         QThreadPool pool;
         LibraryWatch::Options timedOptions;
         timedOptions.useEvents = false;
-        LibraryWatch timed(&pool, timedOptions, [](const QString&) { return true; });
+        LibraryWatch timed(&pool, timedOptions, [](const LibraryWalk&) { return true; });
         timed.start(setup.library);
         cpuBefore = cpuSeconds();
         runFor(idleSeconds * 1000);

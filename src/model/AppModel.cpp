@@ -64,8 +64,7 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     connect(&searchTask_, &QTimer::timeout, this, [this] { run(searchAndPublish(debouncedGeneration_)); });
 
     watch_ = new LibraryWatch(
-        &pool_, options_.watch, [this](const QString& fingerprint) { return onLibraryWalked(fingerprint); },
-        this);
+        &pool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); }, this);
 }
 
 AppModel::~AppModel() {

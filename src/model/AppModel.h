@@ -324,13 +324,14 @@ private:
     // Walks the library and, when few files changed since the import that gave `previousFingerprint`,
     // imports just those (on the thread pool).
     static LibraryImport importChangesIfFew(LibraryIO& library, const std::shared_ptr<SearchEngine>& store,
-                                            const QString& root, const QString& previousFingerprint,
+                                            const QString& root, std::optional<LibraryWalk> walk,
+                                            const QString& previousFingerprint,
                                             const ImportSummary& previousSummary);
 
     void startWatching();
     // The folder watch's walk: asks for a rescan when the library differs from what was imported;
     // true when it does not.
-    bool onLibraryWalked(const QString& fingerprint);
+    bool onLibraryWalked(const LibraryWalk& walk);
     // Starts what waited for a rescan or an index clear to finish.
     void finishLibraryWork();
     void announceLibraryChange(const LibraryRescanReason& reason, const QString& previousFingerprint,
@@ -405,6 +406,8 @@ private:
     // importSummary_ as the outcome, so that changes can be imported alone.
     bool importBaseValid_ = false;
     QString importedRoot_;
+    // The watch's walk that asks for a rescan, for the rescan to start from instead of walking again.
+    std::optional<LibraryWalk> watchWalk_;
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
 
