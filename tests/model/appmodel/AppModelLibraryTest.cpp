@@ -15,6 +15,12 @@ protected:
         options.pluginEngineEnabled = true;
     }
 
+    // Only the test's own requests rescan: the watch walks on a timer that does not fire during the test.
+    void quietWatch() {
+        options.watch.useEvents = false;
+        options.watch.period = std::chrono::seconds(30);
+    }
+
     // Changes an entry's name, so that its file's size and time change.
     void rename(const QString& relativePath, const QString& name) {
         QThread::msleep(5);
@@ -88,6 +94,7 @@ TEST_F(AppModelLibraryTest, ARescanWithoutALibraryDoesNothing) {
 }
 
 TEST_F(AppModelLibraryTest, AManualRescanDuringTheInitialOneRunsOnceMoreAndIsAnnouncedAsTheUsers) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -105,6 +112,7 @@ TEST_F(AppModelLibraryTest, AManualRescanDuringTheInitialOneRunsOnceMoreAndIsAnn
 }
 
 TEST_F(AppModelLibraryTest, PluginWritesDuringARescanPoolIntoOnePendingRescan) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -127,6 +135,7 @@ TEST_F(AppModelLibraryTest, PluginWritesDuringARescanPoolIntoOnePendingRescan) {
 }
 
 TEST_F(AppModelLibraryTest, AFilesystemRequestDoesNotReplaceAPendingPluginRescan) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -146,6 +155,7 @@ TEST_F(AppModelLibraryTest, AFilesystemRequestDoesNotReplaceAPendingPluginRescan
 }
 
 TEST_F(AppModelLibraryTest, APluginWriteRescansOneLevelDeeper) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -160,6 +170,7 @@ TEST_F(AppModelLibraryTest, APluginWriteRescansOneLevelDeeper) {
 }
 
 TEST_F(AppModelLibraryTest, AnUnchangedLibraryIsNotAnnounced) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     model->rescan(LibraryRescanReason::manual());
@@ -169,6 +180,7 @@ TEST_F(AppModelLibraryTest, AnUnchangedLibraryIsNotAnnounced) {
 }
 
 TEST_F(AppModelLibraryTest, NothingIsAnnouncedWhileThePluginEngineIsOff) {
+    quietWatch();
     options.pluginEngineEnabled = false;
     createLoaded();
     chooseLibrary();
@@ -189,6 +201,7 @@ TEST_F(AppModelLibraryTest, AnAnnouncementThatCannotBeQueuedIsReportedToThePlugi
 }
 
 TEST_F(AppModelLibraryTest, AFailedImportIsReportedAndAnnouncesNothing) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -202,6 +215,7 @@ TEST_F(AppModelLibraryTest, AFailedImportIsReportedAndAnnouncesNothing) {
 }
 
 TEST_F(AppModelLibraryTest, AChangeIsAnnouncedEvenWhenTheSearchAfterTheImportFails) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -218,8 +232,7 @@ TEST_F(AppModelLibraryTest, AChangeIsAnnouncedEvenWhenTheSearchAfterTheImportFai
 }
 
 TEST_F(AppModelLibraryTest, AnEditMadeDuringAnImportIsStillSeenAsNew) {
-    options.watch.useEvents = false;
-    options.watch.period = std::chrono::seconds(30); // no walk during the test
+    quietWatch();
     createLoaded();
     chooseLibrary();
     gatedIO->hold();
@@ -276,6 +289,7 @@ TEST_F(AppModelLibraryTest, ClearingWithoutReimportEmptiesTheIndexUntilAFileChan
 }
 
 TEST_F(AppModelLibraryTest, ClearingWithReimportImportsAgain) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     model->clearIndex(true);
@@ -299,6 +313,7 @@ TEST_F(AppModelLibraryTest, ClearingWithoutALibraryKeepsTheStatusOnReimport) {
 }
 
 TEST_F(AppModelLibraryTest, AClearAskedForDuringAnImportWaitsForIt) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     gatedIO->hold();
@@ -314,6 +329,7 @@ TEST_F(AppModelLibraryTest, AClearAskedForDuringAnImportWaitsForIt) {
 }
 
 TEST_F(AppModelLibraryTest, ARescanAskedForDuringAClearRunsAfterIt) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     engine->holdSearches(true);
