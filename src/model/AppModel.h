@@ -77,7 +77,7 @@ struct AppModelOptions {
     std::shared_ptr<QSettings> pluginEngineUserDefaults;
     // The folder watch's timing (its period is 3 s).
     LibraryWatch::Options watch;
-    // The automation loop's period.
+    // The period of the plugin engine's automation loop.
     std::chrono::milliseconds automationPeriod{15000};
     // Threads for the store's and the library's work.
     int backgroundThreads = 4;
@@ -119,8 +119,8 @@ class AppModel : public QObject {
 public:
     // At most this many results are asked of the engine.
     static constexpr std::int64_t resultLimit = 20;
-    // A rescan for a change the watch saw parses only the changed files when they are few: each costs
-    // an update of the index, and beyond this many a whole import takes no longer.
+    // A rescan for a change the watch saw parses only the changed files when they are this few: each
+    // costs an update of the whole index, so more are imported with the rest of the library.
     static constexpr qsizetype maxChangesImportedAlone = 64;
     // The settings key of the plugin engine's switch.
     static inline const QString pluginEngineEnabledKey = u"tavrine.plugins.engineEnabled"_qs;
