@@ -61,10 +61,13 @@ const QImage& glowImage(qreal ratio) {
     return *image;
 }
 
-// One petal, a 7 by 12 capsule, drawn once per colour and ratio with room to turn.
-const QImage& petalImage(bool pink, qreal ratio) {
-    static QCache<QString, QImage> images(8);
-    const QString key = QString::number(pink) + u'|' + QString::number(ratio);
+// One petal, a 7 by 12 capsule, drawn once per colour, ratio and turn (in steps of 5 degrees, finer
+// than a 12-point petal shows), so a frame only copies small images.
+constexpr int petalTurnSteps = 72;
+
+const QImage& petalImage(bool pink, int turn, qreal ratio) {
+    static QCache<QString, QImage> images(4 * petalTurnSteps);
+    const QString key = QString::number(pink) + u'|' + QString::number(turn) + u'|' + QString::number(ratio);
     if (QImage* cached = images.object(key))
         return *cached;
     const int pixels = int(std::ceil(14 * ratio));
@@ -74,9 +77,11 @@ const QImage& petalImage(bool pink, qreal ratio) {
         QPainter painter(image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
+        painter.translate(7, 7);
+        painter.rotate(turn * 360.0 / petalTurnSteps);
         const QColor color = pink ? namedColor(SystemColor::pink, 0.3) : rgb(0.72, 0.18, 0.35, 0.22);
         QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(3.5, 1, 7, 12), 3.5, 3.5);
+        capsule.addRoundedRect(QRectF(-3.5, -6, 7, 12), 3.5, 3.5);
         painter.fillPath(capsule, color);
     }
     image->setDevicePixelRatio(ratio);
@@ -196,16 +201,15 @@ std::array<Petal, petalCount> fallingPetals(const QSizeF& size, double t, bool a
 
 void paintFallingPetals(QPainter& painter, const QRectF& rect, double t, bool animated) {
     const qreal ratio = ratioOf(painter);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Petal& petal : fallingPetals(rect.size(), t, animated)) {
-        painter.save();
-        painter.translate(rect.topLeft() + petal.centre);
-        painter.rotate(petal.rotationDegrees);
-        painter.drawImage(QRectF(-7, -7, 14, 14), petalImage(petal.pink, ratio));
-        painter.restore();
+        const double turns = std::fmod(petal.rotationDegrees, 360.0) / 360.0 * petalTurnSteps;
+        const int turn = int(std::lround(turns)) % petalTurnSteps;
+        // On whole device pixels, so each petal is a plain copy.
+        const QPointF centre = rect.topLeft() + petal.centre;
+        const QPointF origin(std::round((centre.x() - 7) * ratio) / ratio,
+                             std::round((centre.y() - 7) * ratio) / ratio);
+        painter.drawImage(origin, petalImage(petal.pink, turn, ratio));
     }
-    painter.restore();
 }
 
 } // namespace tavrine
