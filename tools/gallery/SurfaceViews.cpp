@@ -33,7 +33,7 @@ public:
     explicit BorderSample(bool commandStyle, qreal radius)
         : commandStyle_(commandStyle)
         , radius_(radius) {
-        setFixedSize(220, 56);
+        setFixedSize(210, 56);
     }
 
 protected:
@@ -91,7 +91,7 @@ GALLERY_VIEW(overlayChrome, 520, 260) {
     return chrome;
 }
 
-GALLERY_VIEW(borders, 520, 200) {
+GALLERY_VIEW(borders, 600, 200) {
     return column({
         row({caption(u"row"_qs), new BorderSample(false, 13), caption(u"command"_qs),
              new BorderSample(true, 6)}),

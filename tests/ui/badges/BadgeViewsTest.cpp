@@ -216,3 +216,19 @@ TEST(FontTest, FontDescriptorsBecomeTheirFaces) {
 
 } // namespace
 } // namespace tavrine
+
+namespace tavrine {
+namespace {
+
+// Every name the symbol table maps is drawn as a symbol; the lettering rules stay as they are.
+TEST(BadgeGlyphViewTest, ShippedSymbolsAreSymbolsAndLetteringStaysLettering) {
+    const qreal side = SymbolRegistry::symbolSide(12);
+    EXPECT_EQ(badgeGlyphSize(u"heart.fill"_qs, 12), QSizeF(side, side));
+    EXPECT_EQ(badgeGlyphSize(u"  building.2 "_qs, 12), QSizeF(side, side));
+    EXPECT_NE(badgeGlyphSize(u"text:heart.fill"_qs, 12), QSizeF(side, side));
+    EXPECT_NE(badgeGlyphSize(u"at"_qs, 12), QSizeF(side, side)); // two letters: lettering without a lookup
+    EXPECT_NE(badgeGlyphSize(u"a.b"_qs, 12), QSizeF(side, side));
+}
+
+} // namespace
+} // namespace tavrine
