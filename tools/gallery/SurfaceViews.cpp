@@ -6,9 +6,13 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemedArtworkRail.h"
 #include "ui/theme/ThemedBorder.h"
+#include "ui/theme/ThemedCommandCapsule.h"
+#include "ui/theme/ThemedControlButtonBackground.h"
 #include "ui/theme/ThemedGlassPanel.h"
+#include "ui/theme/ThemedOverlayChrome.h"
 #include "ui/theme/ThemedPanelBackground.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedSearchInputBackground.h"
+#include "ui/theme/ThemedSearchRowBackground.h"
 
 #include <QPainter>
 

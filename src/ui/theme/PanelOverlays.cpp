@@ -20,10 +20,6 @@
 namespace tavrine {
 namespace {
 
-QColor rgb(double red, double green, double blue, double alpha = 1) {
-    return toQColor(SrgbColor{red, green, blue, alpha});
-}
-
 // x minus x truncated toward zero.
 double fraction(double x) {
     return x - std::trunc(x);
@@ -79,7 +75,7 @@ const QImage& petalImage(bool pink, int turn, qreal ratio) {
         painter.scale(ratio, ratio);
         painter.translate(7, 7);
         painter.rotate(turn * 360.0 / petalTurnSteps);
-        const QColor color = pink ? namedColor(SystemColor::pink, 0.3) : rgb(0.72, 0.18, 0.35, 0.22);
+        const QColor color = pink ? namedColor(SystemColor::pink, 0.3) : srgb(0.72, 0.18, 0.35, 0.22);
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(-3.5, -6, 7, 12), 3.5, 3.5);
         painter.fillPath(capsule, color);
@@ -117,8 +113,8 @@ void paintPixelRPGTrimOverlay(QPainter& painter, const QRectF& rect) {
 
 void paintMedievalScrollEdgeOverlay(QPainter& painter, const QRectF& rect) {
     // The rolled edges: a dark-to-gilt-to-clear gradient 24 wide at each side, mirrored on the right.
-    const std::array<QColor, 3> edge{rgb(0.24, 0.11, 0.03, 0.52), rgb(0.94, 0.72, 0.37, 0.34),
-                                     rgb(0.94, 0.72, 0.37, 0)};
+    const std::array<QColor, 3> edge{srgb(0.24, 0.11, 0.03, 0.52), srgb(0.94, 0.72, 0.37, 0.34),
+                                     srgb(0.94, 0.72, 0.37, 0)};
     auto paintEdge = [&](qreal x, bool mirrored) {
         const QRectF strip(x, rect.top(), 24, rect.height());
         QLinearGradient gradient(mirrored ? strip.topRight() : strip.topLeft(),
@@ -133,8 +129,8 @@ void paintMedievalScrollEdgeOverlay(QPainter& painter, const QRectF& rect) {
 
     // The rules: a dark line 2 high with a gilt line 1 high under it, at the top and the bottom.
     auto paintRule = [&](qreal top) {
-        painter.fillRect(QRectF(rect.left(), top, rect.width(), 2), rgb(0.3, 0.14, 0.04, 0.42));
-        painter.fillRect(QRectF(rect.left(), top + 0.5 + 2, rect.width(), 1), rgb(0.93, 0.68, 0.3, 0.32));
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), 2), srgb(0.3, 0.14, 0.04, 0.42));
+        painter.fillRect(QRectF(rect.left(), top + 0.5 + 2, rect.width(), 1), srgb(0.93, 0.68, 0.3, 0.32));
     };
     paintRule(rect.top());
     paintRule(rect.bottom() - 2);
@@ -142,7 +138,7 @@ void paintMedievalScrollEdgeOverlay(QPainter& painter, const QRectF& rect) {
     if (rect.width() > ThemeGeometry::medievalCrestMinimumWidth) {
         const qreal side = SymbolRegistry::symbolSide(13);
         SymbolRegistry::paint(painter, QRectF(rect.center().x() - side / 2, rect.top() + 5, side, side),
-                              u"shield.lefthalf.filled", SymbolWeight::bold, rgb(0.45, 0.17, 0.08, 0.48));
+                              u"shield.lefthalf.filled", SymbolWeight::bold, srgb(0.45, 0.17, 0.08, 0.48));
     }
 }
 

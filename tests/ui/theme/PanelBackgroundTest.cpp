@@ -3,7 +3,7 @@
 #include "ui/theme/PanelOverlays.h"
 #include "ui/theme/ReadableColorScheme.h"
 #include "ui/theme/ThemedPanelBackground.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedSearchRowBackground.h"
 
 #include "ui/theme/UiTestSupport.h"
 
