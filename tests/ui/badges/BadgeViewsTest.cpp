@@ -121,6 +121,12 @@ TEST(BadgePillTest, ATemplateImageTakesTheBadgeColourAndAnIdentityImageKeepsItsO
     };
     EXPECT_EQ(render(true).pixelColor(20, 14).rgb(), QColor(200, 20, 20).rgb());
     EXPECT_EQ(render(false).pixelColor(20, 14).rgb(), QColor(0, 200, 0).rgb());
+
+    // An image that is gone falls back to the icon glyph at 12 points: a small tag, not a 24-point square.
+    ASSERT_TRUE(QFile::remove(path));
+    const QImage fallback = render(true);
+    EXPECT_GT(testing::coverage(fallback, fallback.rect()), 0.02);
+    EXPECT_EQ(testing::coverage(fallback, QRect(8, 2, 24, 3)), 0);
 }
 
 class BadgeStackTest : public ::testing::Test {
