@@ -35,7 +35,9 @@ void paintSelectionRing(QPainter& painter, const QRectF& bounds, const ThemeCont
     painter.drawEllipse(innerStrokeRect(frame, 2));
 }
 
-QString capitalised(const QString& name) { return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1); }
+QString capitalised(const QString& name) {
+    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
+}
 
 } // namespace
 
@@ -86,7 +88,7 @@ void BadgeColorWell::paintEvent(QPaintEvent*) {
     // A rainbow rim says "any colour"; inside it, the colour the selection shows.
     const QRectF rim(bounds.center() - QPointF(12, 12), QSizeF(24, 24));
     QConicalGradient rainbow(rim.center(), 90);
-    const std::array<QColor, 7> hues{QColor(255, 59, 48), QColor(255, 204, 0), QColor(40, 205, 65),
+    const std::array<QColor, 7> hues{QColor(255, 59, 48),  QColor(255, 204, 0), QColor(40, 205, 65),
                                      QColor(85, 190, 240), QColor(0, 122, 255), QColor(175, 82, 222),
                                      QColor(255, 59, 48)};
     for (size_t i = 0; i < hues.size(); ++i)
@@ -136,13 +138,15 @@ void BadgeColorPicker::chooseCustomColor(const QColor& color) {
     if (!color.isValid())
         return;
     const QColor rgb = color.toRgb();
-    if (const std::optional<QString> hex = BadgePalette::hexString(SrgbColor{rgb.redF(), rgb.greenF(), rgb.blueF(), 1}))
+    if (const std::optional<QString> hex =
+            BadgePalette::hexString(SrgbColor{rgb.redF(), rgb.greenF(), rgb.blueF(), 1}))
         setSelection(*hex);
 }
 
 void BadgeColorPicker::openColorDialog() {
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor picked = QColorDialog::getColor(theme.color(shownColor(selection_)), this, u"Custom color"_qs);
+    const QColor picked =
+        QColorDialog::getColor(theme.color(shownColor(selection_)), this, u"Custom color"_qs);
     chooseCustomColor(picked);
 }
 

@@ -12,7 +12,9 @@
 namespace tavrine {
 namespace {
 
-QFont letteringFont(qreal fontSize) { return toQFont(FontDesign::rounded, fontSize, FontWeight::black); }
+QFont letteringFont(qreal fontSize) {
+    return toQFont(FontDesign::rounded, fontSize, FontWeight::black);
+}
 
 // What is really drawn: the symbol when its image is shipped, else the lettering.
 BadgeGlyph::Kind drawnKind(const QString& icon) {
@@ -34,7 +36,8 @@ QSizeF badgeGlyphSize(const QString& icon, qreal fontSize) {
     return {std::ceil(metrics.horizontalAdvance(kind.value)), std::ceil(metrics.height())};
 }
 
-void paintBadgeGlyph(QPainter& painter, const QRectF& rect, const QString& icon, qreal fontSize, const QColor& color) {
+void paintBadgeGlyph(QPainter& painter, const QRectF& rect, const QString& icon, qreal fontSize,
+                     const QColor& color) {
     const BadgeGlyph::Kind kind = drawnKind(icon);
     if (kind.isSymbol()) {
         SymbolRegistry::paintAtFontSize(painter, rect, kind.value, fontSize, SymbolWeight::bold, color);
@@ -70,7 +73,9 @@ void BadgeGlyphView::setColor(const QColor& color) {
     update();
 }
 
-QSize BadgeGlyphView::sizeHint() const { return badgeGlyphSize(icon_, fontSize_).toSize(); }
+QSize BadgeGlyphView::sizeHint() const {
+    return badgeGlyphSize(icon_, fontSize_).toSize();
+}
 
 void BadgeGlyphView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

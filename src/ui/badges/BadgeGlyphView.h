@@ -18,7 +18,8 @@ namespace tavrine {
 QSizeF badgeGlyphSize(const QString& icon, qreal fontSize);
 
 // Draws the glyph centred in `rect`.
-void paintBadgeGlyph(QPainter& painter, const QRectF& rect, const QString& icon, qreal fontSize, const QColor& color);
+void paintBadgeGlyph(QPainter& painter, const QRectF& rect, const QString& icon, qreal fontSize,
+                     const QColor& color);
 
 class BadgeGlyphView : public QWidget {
     Q_OBJECT

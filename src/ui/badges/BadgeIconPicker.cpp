@@ -20,9 +20,11 @@ IconTileStrip::IconTileStrip(QWidget* parent)
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
     layout->addStretch();
-    row_->setAutoFillBackground(false);
     setWidget(row_);
+    // The strip shows whatever lies behind it (setWidget turns the row's own fill on).
+    row_->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
     setFixedHeight(52 + 4);
 }
 
@@ -30,7 +32,8 @@ QList<BadgeIconTile*> IconTileStrip::tiles() const {
     return row_->findChildren<BadgeIconTile*>(Qt::FindDirectChildrenOnly);
 }
 
-BadgeIconTile* IconTileStrip::addTile(const QString& icon, const QString& title, const AppearanceColor& accentColor) {
+BadgeIconTile* IconTileStrip::addTile(const QString& icon, const QString& title,
+                                      const AppearanceColor& accentColor) {
     auto* tile = new BadgeIconTile(icon, title, accentColor, row_);
     auto* layout = static_cast<QHBoxLayout*>(row_->layout());
     layout->insertWidget(layout->count() - 1, tile, 0, Qt::AlignVCenter);
@@ -52,7 +55,8 @@ BadgeIconPicker::BadgeIconPicker(const QList<BadgeIconSuggestion>& icons, const 
     setObjectName(u"badgeIconPicker"_qs);
     for (const BadgeIconSuggestion& suggestion : icons) {
         BadgeIconTile* tile = addTile(suggestion.icon, suggestion.title, accentColor);
-        connect(tile, &QAbstractButton::clicked, this, [this, icon = suggestion.icon] { setSelection(icon); });
+        connect(tile, &QAbstractButton::clicked, this,
+                [this, icon = suggestion.icon] { setSelection(icon); });
     }
     refresh();
 }
@@ -70,7 +74,8 @@ void BadgeIconPicker::refresh() {
         tile->setSelected(tile->icon() == selection_);
 }
 
-IdentityBadgeIconPicker::IdentityBadgeIconPicker(const QList<BadgeIconSuggestion>& icons, const QString& selection,
+IdentityBadgeIconPicker::IdentityBadgeIconPicker(const QList<BadgeIconSuggestion>& icons,
+                                                 const QString& selection,
                                                  const std::optional<QString>& imagePath,
                                                  const AppearanceColor& accentColor, QWidget* parent)
     : IconTileStrip(parent)

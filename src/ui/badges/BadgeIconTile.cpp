@@ -40,7 +40,8 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
     const QColor accent = theme.color(accent_);
     fillRoundedRect(painter, bounds, 10,
                     on ? withOpacity(accent, 0.16) : theme.system(SystemColor::primary, 0.05));
-    strokeRoundedRect(painter, bounds, 10, on ? withOpacity(accent, 0.55) : theme.system(SystemColor::primary, 0.08),
+    strokeRoundedRect(painter, bounds, 10,
+                      on ? withOpacity(accent, 0.55) : theme.system(SystemColor::primary, 0.08),
                       StrokeStyle::inner(on ? 1.5 : 1));
 
     // The stack of picture (28 high) and title, 4 apart, centred in the tile.
@@ -53,8 +54,8 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
     if (customTile_) {
         const bool drewImage = imagePath_ && BadgeImage::paint(painter, picture, *imagePath_);
         if (!drewImage)
-            SymbolRegistry::paint(painter, picture.adjusted(5, 5, -5, -5), u"photo.badge.plus", SymbolWeight::regular,
-                                  pictureColor);
+            SymbolRegistry::paint(painter, picture.adjusted(5, 5, -5, -5), u"photo.badge.plus",
+                                  SymbolWeight::regular, pictureColor);
     } else {
         paintBadgeGlyph(painter, picture, icon_, 15, pictureColor);
     }

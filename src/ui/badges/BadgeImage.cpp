@@ -37,7 +37,8 @@ QImage renderFile(const QString& path, int pixels) {
         size.scale(pixels, pixels, Qt::KeepAspectRatio);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(QPointF((pixels - size.width()) / 2, (pixels - size.height()) / 2), size));
+        renderer.render(&painter,
+                        QRectF(QPointF((pixels - size.width()) / 2, (pixels - size.height()) / 2), size));
         return image;
     }
     QImageReader reader(path);
@@ -75,7 +76,9 @@ QImage render(const QString& path, qreal side, qreal devicePixelRatio, const QCo
     return image;
 }
 
-bool loads(const QString& path) { return !render(path, 16, 1).isNull(); }
+bool loads(const QString& path) {
+    return !render(path, 16, 1).isNull();
+}
 
 bool paint(QPainter& painter, const QRectF& rect, const QString& path, const QColor& tint) {
     const qreal side = std::min(rect.width(), rect.height());

@@ -4,6 +4,7 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/badges/ShieldBadgeShape.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 
@@ -37,7 +38,9 @@ QPainterPath backgroundShape(const BadgePillBackground& background, const QRectF
 
 } // namespace
 
-QSizeF badgePillSize(const ResolvedBadge& badge) { return {badgePillWidth, badge.imageIconURL ? 28.0 : 24.0}; }
+QSizeF badgePillSize(const ResolvedBadge& badge) {
+    return {badgePillWidth, badge.imageIconURL ? 28.0 : 24.0};
+}
 
 QFont badgePillLabelFont(const QString& label, AppFontPreset fontPreset, qreal width) {
     QFont font;
@@ -57,15 +60,16 @@ qreal badgeIconWidth(const ResolvedBadge& badge) {
 
 void paintBadgeIcon(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge, const QColor& color) {
     if (badge.imageIconURL) {
-        const QRectF frame(rect.center() - QPointF(imageSide / 2, imageSide / 2), QSizeF(imageSide, imageSide));
+        const QRectF frame(rect.center() - QPointF(imageSide / 2, imageSide / 2),
+                           QSizeF(imageSide, imageSide));
         if (BadgeImage::paint(painter, frame, *badge.imageIconURL, badge.imageIsTemplate ? color : QColor()))
             return;
     }
     paintBadgeGlyph(painter, rect, badge.icon, glyphFontSize, color);
 }
 
-void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePreset preset, const ThemeContext& theme,
-                              const AppearanceColor& color) {
+void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePreset preset,
+                              const ThemeContext& theme, const AppearanceColor& color) {
     const BadgePillBackground background = badgePillBackground(preset, color);
     const QPainterPath shape = backgroundShape(background, rect);
     if (background.fillGradientEnd) {
@@ -83,9 +87,10 @@ void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePre
     case BadgePillBackground::Outline::inner: {
         const qreal width = background.outlineWidth;
         const QRectF inner = innerStrokeRect(rect, width);
-        const QPainterPath path = background.shape == BadgePillBackground::Shape::capsule
-                                      ? capsule(inner)
-                                      : continuousRoundedRect(inner, innerStrokeRadius(background.cornerRadius, width));
+        const QPainterPath path =
+            background.shape == BadgePillBackground::Shape::capsule
+                ? capsule(inner)
+                : continuousRoundedRect(inner, innerStrokeRadius(background.cornerRadius, width));
         painter.strokePath(path, strokePen(outline, StrokeStyle::inner(width)));
         break;
     }
@@ -94,15 +99,17 @@ void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePre
         break;
     }
     if (const auto& mark = background.mark) {
-        const qreal x = mark->trailing ? rect.right() - mark->insetX - mark->width : rect.left() + mark->insetX;
-        painter.fillRect(QRectF(x, rect.top() + mark->insetY, mark->width, mark->height), theme.color(mark->color));
+        const qreal x =
+            mark->trailing ? rect.right() - mark->insetX - mark->width : rect.left() + mark->insetX;
+        painter.fillRect(QRectF(x, rect.top() + mark->insetY, mark->width, mark->height),
+                         theme.color(mark->color));
     }
 }
 
-void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge, AppFontPreset fontPreset,
-                    const ThemeContext& theme) {
+void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
+                    AppFontPreset fontPreset, const ThemeContext& theme) {
     paintBadgePillBackground(painter, rect, theme.preset(), theme, badge.color);
-    const QColor foreground = theme.color(badge.color);
+    const QColor foreground = legibleOn(theme.color(badge.color), textSurface(theme));
     const qreal iconWidth = badgeIconWidth(badge);
     // The label gets what the icon leaves of the pill; it shrinks, then is cut off.
     const qreal labelRoom = std::max(qreal(0), rect.width() - iconWidth - badgePillSpacing - 8);
@@ -141,7 +148,9 @@ void BadgePill::setFontPreset(AppFontPreset fontPreset) {
     update();
 }
 
-QSize BadgePill::sizeHint() const { return badgePillSize(badge_).toSize(); }
+QSize BadgePill::sizeHint() const {
+    return badgePillSize(badge_).toSize();
+}
 
 void BadgePill::paintEvent(QPaintEvent*) {
     QPainter painter(this);

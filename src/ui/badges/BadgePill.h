@@ -26,10 +26,10 @@ QFont badgePillLabelFont(const QString& label, AppFontPreset fontPreset, qreal w
 qreal badgeIconWidth(const ResolvedBadge& badge);
 void paintBadgeIcon(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge, const QColor& color);
 
-void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePreset preset, const ThemeContext& theme,
-                              const AppearanceColor& color);
-void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge, AppFontPreset fontPreset,
-                    const ThemeContext& theme);
+void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePreset preset,
+                              const ThemeContext& theme, const AppearanceColor& color);
+void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
+                    AppFontPreset fontPreset, const ThemeContext& theme);
 
 class BadgePill : public QWidget {
     Q_OBJECT

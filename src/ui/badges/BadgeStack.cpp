@@ -40,7 +40,9 @@ void BadgeStack::setFontPreset(AppFontPreset fontPreset) {
         pill->setFontPreset(fontPreset);
 }
 
-QList<BadgePill*> BadgeStack::pills() const { return findChildren<BadgePill*>(Qt::FindDirectChildrenOnly); }
+QList<BadgePill*> BadgeStack::pills() const {
+    return findChildren<BadgePill*>(Qt::FindDirectChildrenOnly);
+}
 
 void BadgeStack::rebuild() {
     if (settings_) {

@@ -22,6 +22,8 @@ BugIDBadge::BugIDBadge(const QString& bugID, bool compact, QWidget* parent)
     setBugID(bugID);
 }
 
-void BugIDBadge::setBugID(const QString& bugID) { setContent({}, bugID, bugIDBadgeStyle(compact_)); }
+void BugIDBadge::setBugID(const QString& bugID) {
+    setContent({}, bugID, bugIDBadgeStyle(compact_));
+}
 
 } // namespace tavrine

@@ -1,5 +1,6 @@
 #include "ui/badges/CapsuleLabel.h"
 
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -52,7 +53,7 @@ void CapsuleLabel::paintEvent(QPaintEvent*) {
     if (style_.border)
         strokeCapsule(painter, bounds, theme.color(*style_.border), StrokeStyle::inner(style_.borderWidth));
 
-    const QColor foreground = theme.color(style_.foreground);
+    const QColor foreground = legibleOn(theme.color(style_.foreground), textSurface(theme));
     const QSizeF content = contentSize();
     qreal x = bounds.center().x() - content.width() / 2;
     const qreal centreY = bounds.center().y();

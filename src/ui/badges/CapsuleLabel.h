@@ -15,9 +15,9 @@ namespace tavrine {
 
 struct CapsuleLabelStyle {
     QFont font;
-    QMarginsF padding;               // around the label, inside the capsule
-    AppearanceColor foreground;      // text and symbol
-    AppearanceColor fill;            // the capsule
+    QMarginsF padding;                     // around the label, inside the capsule
+    AppearanceColor foreground;            // text and symbol
+    AppearanceColor fill;                  // the capsule
     std::optional<AppearanceColor> border; // an inner border, when set
     qreal borderWidth = 1;
 

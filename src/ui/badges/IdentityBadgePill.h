@@ -18,8 +18,10 @@ namespace tavrine {
 AppearanceColor identityBadgeColor(const IdentityBadgePreset& badge);
 
 QSizeF identityBadgePillSize(const IdentityBadgePreset& badge, const std::optional<QString>& imagePath);
+// `color` tints the capsule; text and glyph are drawn in `foreground` (the colour kept readable).
 void paintIdentityBadgePill(QPainter& painter, const QRectF& rect, const IdentityBadgePreset& badge,
-                            const std::optional<QString>& imagePath, const QColor& color);
+                            const std::optional<QString>& imagePath, const QColor& color,
+                            const QColor& foreground);
 
 class IdentityBadgePill : public QWidget {
     Q_OBJECT

@@ -18,6 +18,8 @@ InlineBadge::InlineBadge(const QString& text, QWidget* parent)
     setText(text);
 }
 
-void InlineBadge::setText(const QString& text) { setContent({}, text, inlineBadgeStyle()); }
+void InlineBadge::setText(const QString& text) {
+    setContent({}, text, inlineBadgeStyle());
+}
 
 } // namespace tavrine

@@ -12,7 +12,8 @@ QPainterPath shieldBadgePath(const QRectF& rect) {
     path.moveTo(rect.left() + inset, rect.top());
     path.lineTo(rect.right() - inset, rect.top());
     path.lineTo(rect.right(), sideEnd);
-    path.quadTo(QPointF(rect.right() - 0.18 * w, rect.bottom() - 0.03 * h), QPointF(rect.center().x(), rect.bottom()));
+    path.quadTo(QPointF(rect.right() - 0.18 * w, rect.bottom() - 0.03 * h),
+                QPointF(rect.center().x(), rect.bottom()));
     path.quadTo(QPointF(rect.left() + 0.18 * w, rect.bottom() - 0.03 * h), QPointF(rect.left(), sideEnd));
     path.closeSubpath();
     return path;

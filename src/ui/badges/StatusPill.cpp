@@ -10,7 +10,8 @@ CapsuleLabelStyle statusPillStyle(bool emphasized) {
     return CapsuleLabelStyle{toQFont(FontDesign::standard, 10, FontWeight::semibold),
                              QMarginsF(8, 5, 8, 5),
                              emphasized ? orange : AppearanceColor::system(SystemColor::secondary),
-                             emphasized ? orange.opacity(0.09) : AppearanceColor::system(SystemColor::primary, 0.09),
+                             emphasized ? orange.opacity(0.09)
+                                        : AppearanceColor::system(SystemColor::primary, 0.09),
                              std::nullopt,
                              1};
 }
