@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "core/Error.h"
+#include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
@@ -43,7 +44,9 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     , bookmarkStore_(DirectoryBookmarkStore::importRootKey, settings_)
     , options_(std::move(options))
     , statusText_(status::noImportDirectory)
-    , shortcutDescription_(status::shortcutNotSet) {
+    , shortcutDescription_(status::shortcutNotSet)
+    , themePreset_(AppearanceSettingsStore::selectedTheme(*settings_))
+    , fontPreset_(AppearanceSettingsStore::selectedFont(*settings_)) {
     pool_.setMaxThreadCount(std::max(1, options_.backgroundThreads));
 
     const bool engineEnabled = options_.pluginEngineEnabled.value_or(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/appearance/AppearancePresets.h"
 #include "core/library/DirectoryBookmarkStore.h"
 #include "core/library/ImportSummary.h"
 #include "core/library/TavrineEntryDraft.h"
@@ -104,6 +105,8 @@ class AppModel : public QObject {
                    lastSearchDurationMillisecondsChanged)
     Q_PROPERTY(qint64 badgeDefaultsRevision READ badgeDefaultsRevision NOTIFY badgeDefaultsRevisionChanged)
     Q_PROPERTY(bool creatorIsOpen READ creatorIsOpen WRITE setCreatorIsOpen NOTIFY creatorIsOpenChanged)
+    Q_PROPERTY(tavrine::AppThemePreset themePreset READ themePreset NOTIFY themePresetChanged)
+    Q_PROPERTY(tavrine::AppFontPreset fontPreset READ fontPreset NOTIFY fontPresetChanged)
 
 public:
     // At most this many results are asked of the engine.
@@ -148,6 +151,9 @@ public:
     }
     qint64 badgeDefaultsRevision() const { return badgeDefaultsRevision_; }
     bool creatorIsOpen() const { return creatorIsOpen_; }
+    // The chosen theme and font, read from the settings when the model is made.
+    AppThemePreset themePreset() const { return themePreset_; }
+    AppFontPreset fontPreset() const { return fontPreset_; }
 
     // Set by the panel's views.
     void setSelectedIndex(qint64 index);
@@ -248,6 +254,8 @@ signals:
     void lastSearchDurationMillisecondsChanged();
     void badgeDefaultsRevisionChanged();
     void creatorIsOpenChanged();
+    void themePresetChanged();
+    void fontPresetChanged();
 
 private:
     AppModel(AppModelOptions options, AppServices services);
@@ -334,6 +342,8 @@ private:
     std::optional<double> lastSearchDurationMilliseconds_;
     qint64 badgeDefaultsRevision_ = 0;
     bool creatorIsOpen_ = false;
+    AppThemePreset themePreset_ = AppThemePreset::nativeGlass;
+    AppFontPreset fontPreset_ = AppFontPreset::systemRounded;
 
     // Internal state.
     qint64 searchGeneration_ = 0;

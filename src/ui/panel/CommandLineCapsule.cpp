@@ -284,4 +284,6 @@ bool CommandLineCapsule::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+SelectableCommandLine::~SelectableCommandLine() = default;
+
 } // namespace tavrine

@@ -36,6 +36,7 @@ class SelectableCommandLine : public SelectableTextView {
     Q_OBJECT
 
 public:
+    ~SelectableCommandLine() override;
     explicit SelectableCommandLine(bool compact, QWidget* parent = nullptr);
 
     void setCommand(const QString& command, const SearchHighlight& highlight);

@@ -171,4 +171,6 @@ void HighlightedText::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+HighlightedText::~HighlightedText() = default;
+
 } // namespace tavrine

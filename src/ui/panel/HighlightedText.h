@@ -26,6 +26,7 @@ class HighlightedText : public QWidget {
     Q_OBJECT
 
 public:
+    ~HighlightedText() override;
     explicit HighlightedText(QWidget* parent = nullptr);
 
     // The ranges come from the highlight, for this text.

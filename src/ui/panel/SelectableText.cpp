@@ -162,4 +162,6 @@ void SelectableText::resizeEvent(QResizeEvent* event) {
     SelectableTextView::resizeEvent(event);
 }
 
+SelectableText::~SelectableText() = default;
+
 } // namespace tavrine

@@ -31,6 +31,7 @@ class SelectableText : public SelectableTextView {
     Q_OBJECT
 
 public:
+    ~SelectableText() override;
     explicit SelectableText(QWidget* parent = nullptr);
 
     void setText(const QString& text, const SearchHighlight& highlight);
