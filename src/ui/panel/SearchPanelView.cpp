@@ -80,7 +80,14 @@ SearchPanelView::SearchPanelView(AppModel& model, std::function<void()> close, Q
     , rotation_(new ThemeAnimation(this))
     , holdTimer_(new QTimer(this)) {
     setObjectName(u"searchPanelRoot"_qs);
-    ThemeScope::attach(this);
+    // Views that keep colours or sizes of the theme take them again on a palette change. Qt sends
+    // none when two themes share a readable palette, so a theme change is announced to all of them.
+    connect(ThemeScope::attach(this), &ThemeScope::themeChanged, this, [this] {
+        for (QWidget* child : findChildren<QWidget*>()) {
+            QEvent changed(QEvent::PaletteChange);
+            QCoreApplication::sendEvent(child, &changed);
+        }
+    });
 
     auto* stack = new QVBoxLayout(card_);
     stack->setContentsMargins(0, 0, 0, 0);
