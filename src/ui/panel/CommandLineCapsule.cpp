@@ -2,6 +2,7 @@
 
 #include "ui/panel/HighlightedText.h"
 #include "ui/panel/PanelFonts.h"
+#include "ui/panel/SurfaceCache.h"
 #include "ui/panel/SymbolButton.h"
 #include "ui/theme/ThemedSurfaces.h"
 
@@ -299,7 +300,9 @@ void CommandLineCapsule::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
-    paintCommandCapsule(painter, rect(), theme, compact_);
+    paintCachedSurface(
+        painter, rect(), compact_ ? u"capsule.compact" : u"capsule", theme, 0,
+        [&](QPainter& surface, const QRectF& area) { paintCommandCapsule(surface, area, theme, compact_); });
     if (const std::optional<QString> prefix = commandPrefix(theme.preset())) {
         painter.setFont(prefixFont(compact_));
         painter.setPen(theme.color(commandPrefixColor(theme.preset(), theme.tokens.accent)));
