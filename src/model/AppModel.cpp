@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/appearance/AppearanceSettingsStore.h"
+#include "core/appearance/IdentityBadgeSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
@@ -46,7 +47,9 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     , statusText_(status::noImportDirectory)
     , shortcutDescription_(status::shortcutNotSet)
     , themePreset_(AppearanceSettingsStore::selectedTheme(*settings_))
-    , fontPreset_(AppearanceSettingsStore::selectedFont(*settings_)) {
+    , fontPreset_(AppearanceSettingsStore::selectedFont(*settings_))
+    , badgePreset_(AppearanceSettingsStore::selectedBadgePreset(*settings_))
+    , identityBadges_(IdentityBadgeSettingsStore::load(*settings_)) {
     pool_.setMaxThreadCount(std::max(1, options_.backgroundThreads));
 
     const bool engineEnabled = options_.pluginEngineEnabled.value_or(
@@ -73,12 +76,6 @@ AppModel::~AppModel() {
 
 QString AppModel::defaultPluginRootURL() {
     return paths::defaultPluginRoot();
-}
-
-const QStringList& AppModel::supportedImageExtensions() {
-    static const QStringList extensions{u"svg"_qs, u"png"_qs,  u"jpg"_qs,  u"jpeg"_qs,
-                                        u"tif"_qs, u"tiff"_qs, u"heic"_qs, u"webp"_qs};
-    return extensions;
 }
 
 void AppModel::openStore(std::shared_ptr<SearchEngine> store) {
@@ -153,8 +150,6 @@ async::Task<> AppModel::loadInitialState() {
         }
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
-        auto suggestions = refreshFilterSuggestions();
-        co_await suggestions;
         if (!importRootURL_ && itemCount_ >= 1)
             setStatusText(status::indexed(itemCount_));
         if (!query_.isEmpty()) {
@@ -173,6 +168,10 @@ async::Task<> AppModel::loadInitialState() {
         setStatusText(status::searchFailed(status::describe(error)));
         co_return;
     }
+    // The suggestions read every entry, which takes a while in a large library: the first results come
+    // first.
+    auto suggestions = refreshFilterSuggestions();
+    co_await suggestions;
     if (importRootURL_) {
         auto rescan = performRescan(LibraryRescanReason::initial());
         co_await rescan;
@@ -310,6 +309,28 @@ void AppModel::setIsRescanning(bool rescanning) {
 void AppModel::setLastSearchDuration(std::optional<double> milliseconds) {
     lastSearchDurationMilliseconds_ = milliseconds;
     emit lastSearchDurationMillisecondsChanged();
+}
+
+void AppModel::setIdentityBadges(QList<IdentityBadgePreset> badges) {
+    if (identityBadges_ == badges)
+        return;
+    identityBadges_ = std::move(badges);
+    emit identityBadgesChanged();
+}
+
+void AppModel::bumpThemeRevision() {
+    ++themeRevision_;
+    emit themeRevisionChanged();
+}
+
+void AppModel::bumpBadgeDefaultsRevision() {
+    ++badgeDefaultsRevision_;
+    emit badgeDefaultsRevisionChanged();
+}
+
+void AppModel::bumpAppearanceRevision() {
+    ++appearanceRevision_;
+    emit appearanceRevisionChanged();
 }
 
 } // namespace tavrine

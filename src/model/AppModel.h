@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/appearance/AppearancePresets.h"
+#include "core/appearance/IdentityBadgePreset.h"
+#include "core/appearance/TypeBadgeDefault.h"
 #include "core/library/DirectoryBookmarkStore.h"
 #include "core/library/ImportSummary.h"
 #include "core/library/TavrineEntryDraft.h"
@@ -11,6 +13,7 @@
 #include "model/async/Background.h"
 #include "model/async/Task.h"
 #include "model/async/TaskScope.h"
+#include "model/library/LibraryFingerprint.h"
 #include "model/library/LibraryRescanReason.h"
 #include "model/library/LibraryWatch.h"
 #include "model/ports/AppWindows.h"
@@ -107,14 +110,20 @@ class AppModel : public QObject {
     Q_PROPERTY(bool creatorIsOpen READ creatorIsOpen WRITE setCreatorIsOpen NOTIFY creatorIsOpenChanged)
     Q_PROPERTY(tavrine::AppThemePreset themePreset READ themePreset NOTIFY themePresetChanged)
     Q_PROPERTY(tavrine::AppFontPreset fontPreset READ fontPreset NOTIFY fontPresetChanged)
+    Q_PROPERTY(tavrine::TypeBadgePreset badgePreset READ badgePreset NOTIFY badgePresetChanged)
+    Q_PROPERTY(
+        QList<tavrine::IdentityBadgePreset> identityBadges READ identityBadges NOTIFY identityBadgesChanged)
+    Q_PROPERTY(qint64 themeRevision READ themeRevision NOTIFY themeRevisionChanged)
+    Q_PROPERTY(qint64 appearanceRevision READ appearanceRevision NOTIFY appearanceRevisionChanged)
 
 public:
     // At most this many results are asked of the engine.
     static constexpr std::int64_t resultLimit = 20;
+    // A rescan for a change the watch saw parses only the changed files when they are few: each costs
+    // an update of the index, and beyond this many a whole import takes no longer.
+    static constexpr qsizetype maxChangesImportedAlone = 64;
     // The settings key of the plugin engine's switch.
     static inline const QString pluginEngineEnabledKey = u"tavrine.plugins.engineEnabled"_qs;
-    // Image types an identity badge may use, lower case.
-    static const QStringList& supportedImageExtensions();
 
     // A model, or the description of why the application cannot start (its data folder or database
     // cannot be opened); the caller stops with status::unableToStart(description).
@@ -151,9 +160,12 @@ public:
     }
     qint64 badgeDefaultsRevision() const { return badgeDefaultsRevision_; }
     bool creatorIsOpen() const { return creatorIsOpen_; }
-    // The chosen theme and font, read from the settings when the model is made.
     AppThemePreset themePreset() const { return themePreset_; }
     AppFontPreset fontPreset() const { return fontPreset_; }
+    TypeBadgePreset badgePreset() const { return badgePreset_; }
+    const QList<IdentityBadgePreset>& identityBadges() const { return identityBadges_; }
+    qint64 themeRevision() const { return themeRevision_; }
+    qint64 appearanceRevision() const { return appearanceRevision_; }
 
     // Set by the panel's views.
     void setSelectedIndex(qint64 index);
@@ -232,9 +244,22 @@ public:
     // relative to the library, or none when the user cancelled. Throws when there is no library folder,
     // the image type is not supported or the copy fails.
     std::optional<QString> chooseIdentityBadgeImage();
-    // The image file of an identity badge's stored relative path: only inside the library folder, of a
-    // supported image type, and existing; none otherwise.
-    std::optional<QString> identityBadgeImageURL(const std::optional<QString>& imageIcon) const;
+    // The image file of an identity badge: its stored path, followed only inside the library folder, to
+    // an existing file of a supported image type; none otherwise.
+    std::optional<QString> identityBadgeImageURL(const IdentityBadgePreset& badge) const;
+
+    // Appearance. Each writes the application's settings, publishes the change and raises its revision
+    // counters.
+
+    // Also applies the theme's font and badge presets; the badge preset replaces customised badges.
+    void applyThemePreset(AppThemePreset preset);
+    void updateFontPreset(AppFontPreset preset);
+    void applyBadgePreset(TypeBadgePreset preset);
+    void updateTypeBadgeDefault(const TypeBadgeDefault& badge, TavrineItemType type);
+    void resetTypeBadgeDefault(TavrineItemType type);
+    // Publish the list the store keeps after the change.
+    void addIdentityBadge(const IdentityBadgePreset& badge);
+    void removeIdentityBadge(const QString& id);
 
 signals:
     void queryChanged();
@@ -256,6 +281,10 @@ signals:
     void creatorIsOpenChanged();
     void themePresetChanged();
     void fontPresetChanged();
+    void badgePresetChanged();
+    void identityBadgesChanged();
+    void themeRevisionChanged();
+    void appearanceRevisionChanged();
 
 private:
     AppModel(AppModelOptions options, AppServices services);
@@ -287,6 +316,18 @@ private:
     async::Task<> saveCreatedEntryTask(TavrineEntryDraft draft, std::shared_ptr<QPromise<void>> promise);
     async::Task<QString> fingerprint(QString rootPath);
 
+    // An import of the library: the walk taken before it and, once done, its summary.
+    struct LibraryImport {
+        LibraryWalk walk;
+        bool walked = false;
+        std::optional<ImportSummary> summary;
+    };
+    // Walks the library and, when few files changed since the import that gave `previousFingerprint`,
+    // imports just those (on the thread pool).
+    static LibraryImport importChangesIfFew(LibraryIO& library, const std::shared_ptr<SearchEngine>& store,
+                                            const QString& root, const QString& previousFingerprint,
+                                            const ImportSummary& previousSummary);
+
     void startWatching();
     // The folder watch's walk: asks for a rescan when the library differs from what was imported;
     // true when it does not.
@@ -309,6 +350,10 @@ private:
     void setIsSearching(bool searching);
     void setIsRescanning(bool rescanning);
     void setLastSearchDuration(std::optional<double> milliseconds);
+    void setIdentityBadges(QList<IdentityBadgePreset> badges);
+    void bumpThemeRevision();
+    void bumpBadgeDefaultsRevision();
+    void bumpAppearanceRevision();
 
     // Services.
     std::shared_ptr<QSettings> settings_;
@@ -342,8 +387,12 @@ private:
     std::optional<double> lastSearchDurationMilliseconds_;
     qint64 badgeDefaultsRevision_ = 0;
     bool creatorIsOpen_ = false;
-    AppThemePreset themePreset_ = AppThemePreset::nativeGlass;
-    AppFontPreset fontPreset_ = AppFontPreset::systemRounded;
+    AppThemePreset themePreset_;
+    AppFontPreset fontPreset_;
+    TypeBadgePreset badgePreset_;
+    QList<IdentityBadgePreset> identityBadges_;
+    qint64 themeRevision_ = 0;
+    qint64 appearanceRevision_ = 0;
 
     // Internal state.
     qint64 searchGeneration_ = 0;
@@ -352,6 +401,11 @@ private:
     std::optional<LibraryRescanReason> pendingRescanReason_;
     bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index
     bool clearingIndex_ = false;
+    int savingEntries_ = 0; // entries being written: their own files are no news to the watch
+    // The store holds the library as lastFingerprint_ describes it, imported from importedRoot_ with
+    // importSummary_ as the outcome, so that changes can be imported alone.
+    bool importBaseValid_ = false;
+    QString importedRoot_;
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
 

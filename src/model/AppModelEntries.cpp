@@ -3,9 +3,11 @@
 #include "model/AppModel.h"
 
 #include "core/Error.h"
+#include "core/appearance/ResolvedBadgeStack.h"
 #include "core/library/TavrineError.h"
 #include "core/text/Uuid.h"
 #include "model/StatusTexts.h"
+#include "model/library/LibraryFingerprint.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +18,6 @@ namespace {
 
 // The folder of the library that holds uploaded identity-badge images.
 const QString identityBadgeFolder = u"assets/identity-badges"_qs;
-
-bool isInside(const QString& path, const QString& folder) {
-    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
-}
 
 } // namespace
 
@@ -36,6 +34,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     struct Written {
         QString path;
         TavrineItem item;
+        QString fingerprintBefore; // the library before the entry was written
+        QString fingerprintAfter;  // and with the entry
     };
     Written written;
     QString root;
@@ -44,12 +44,16 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
             throw TavrineError::database(
                 u"Choose an import directory in Settings before creating entries."_qs);
         root = *importRootURL_;
+        ++savingEntries_;
         auto writing = offThread([library = library_, store = store_, draft, root] {
+            QString before = libraryFingerprint(root);
             const QString path = library->write(draft, root);
             try {
                 TavrineItem item = library->parse(path, root);
                 store->upsert(item);
-                return Written{path, std::move(item)};
+                const std::optional<QString> line = fingerprintLineOf(path);
+                QString after = line ? fingerprintWithLine(before, path, *line) : before;
+                return Written{path, std::move(item), std::move(before), std::move(after)};
             } catch (...) {
                 // An entry that cannot be read back or indexed is not left behind.
                 QFile::remove(path);
@@ -58,6 +62,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
         });
         written = co_await writing;
     } catch (const std::exception&) {
+        if (!root.isEmpty())
+            --savingEntries_;
         promise->setException(std::current_exception());
         promise->finish();
         co_return;
@@ -74,8 +80,12 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     }
     auto suggestions = refreshFilterSuggestions();
     co_await suggestions;
-    auto walk = fingerprint(root);
-    lastFingerprint_ = co_await walk;
+    // The index now holds the library as it was plus the new entry, if it held the library before. A
+    // change made elsewhere meanwhile is left for the watch to import.
+    if (written.fingerprintBefore == lastFingerprint_)
+        lastFingerprint_ = written.fingerprintAfter;
+    else
+        importBaseValid_ = false;
 
     ImportSummary summary;
     summary.importedCount = itemCount_;
@@ -127,6 +137,7 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
                                          status::describe(error));
         }
     }
+    --savingEntries_;
     promise->finish();
 }
 
@@ -137,7 +148,7 @@ std::optional<QString> AppModel::chooseIdentityBadgeImage() {
     if (!chosen)
         return std::nullopt;
     const QString extension = QFileInfo(*chosen).suffix().toLower();
-    if (!supportedImageExtensions().contains(extension))
+    if (!ResolvedBadgeStack::supportedImageExtensions().contains(extension))
         throw TavrineError::database(u"Choose a PNG, JPEG, SVG, TIFF, HEIC or WebP image."_qs);
     const QString folder = *importRootURL_ + u'/' + identityBadgeFolder;
     if (!QDir().mkpath(folder))
@@ -149,26 +160,12 @@ std::optional<QString> AppModel::chooseIdentityBadgeImage() {
     return identityBadgeFolder + u'/' + name;
 }
 
-std::optional<QString> AppModel::identityBadgeImageURL(const std::optional<QString>& imageIcon) const {
-    if (!importRootURL_ || !imageIcon)
+std::optional<QString> AppModel::identityBadgeImageURL(const IdentityBadgePreset& badge) const {
+    // Settings can be synced or edited by hand; what they name is followed only to an image inside the
+    // library, as entries' own images are.
+    if (!importRootURL_ || !badge.imageIcon)
         return std::nullopt;
-    const QString relative = imageIcon->trimmed();
-    // A stored path is followed only into the library folder, and only to an image: settings can be
-    // synced or edited, and must not make the application open any file they name.
-    if (relative.isEmpty() || relative.startsWith(u'/'))
-        return std::nullopt;
-    const QString root = QDir::cleanPath(*importRootURL_);
-    const QString candidate = QDir::cleanPath(root + u'/' + relative);
-    if (!isInside(candidate, root))
-        return std::nullopt;
-    const QFileInfo file(candidate);
-    if (!supportedImageExtensions().contains(file.suffix().toLower()) || !file.isFile())
-        return std::nullopt;
-    // A symbolic link inside the library may lead out of it.
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || !isInside(file.canonicalFilePath(), canonicalRoot))
-        return std::nullopt;
-    return candidate;
+    return libraryImagePath(*importRootURL_, *badge.imageIcon);
 }
 
 } // namespace tavrine

@@ -9,7 +9,9 @@ namespace {
 
 class AppModelSearchTest : public ModelTest {
 protected:
-    AppModelSearchTest() { engine->setItems({makeItem(u"alpha"_qs), makeItem(u"beta"_qs), makeItem(u"gamma"_qs)}); }
+    AppModelSearchTest() {
+        engine->setItems({makeItem(u"alpha"_qs), makeItem(u"beta"_qs), makeItem(u"gamma"_qs)});
+    }
 
     // Searches from here on wait for the test's answer.
     void holdSearches() { engine->holdSearches(true); }

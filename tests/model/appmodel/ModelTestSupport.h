@@ -2,8 +2,11 @@
 
 // Fakes of the model's services and a fixture that builds a model on them, in a temporary home.
 
+#include "core/library/MarkdownImporter.h"
+#include "core/library/MarkdownParser.h"
 #include "core/library/TavrineError.h"
 #include "model/AppModel.h"
+#include "model/library/LibraryFingerprint.h"
 #include "model/ports/InMemoryPluginManager.h"
 
 #include "QtPrinters.h"
@@ -349,6 +352,95 @@ public:
     std::function<void(const PluginLibraryWrite&)> hook;
 };
 
+// The Markdown importer, parser and writer, with imports that can be held after they have read the library
+// and before they store it, and failures on demand.
+class GatedLibraryIO final : public LibraryIO {
+public:
+    void hold() {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void letGo() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    int heldImports() const {
+        const std::lock_guard lock(mutex_);
+        return held_;
+    }
+    int imports() const {
+        const std::lock_guard lock(mutex_);
+        return imports_;
+    }
+    void failImports(std::optional<QString> message) {
+        const std::lock_guard lock(mutex_);
+        importFailure_ = std::move(message);
+    }
+    void failParsing(std::optional<QString> message) {
+        const std::lock_guard lock(mutex_);
+        parseFailure_ = std::move(message);
+    }
+
+    ImportSummary importDirectory(const QString& rootPath,
+                                  const std::shared_ptr<SearchEngine>& engine) override {
+        {
+            const std::lock_guard lock(mutex_);
+            if (importFailure_)
+                throw TavrineError::database(*importFailure_);
+        }
+        MarkdownImporter::ParsedLibrary parsed =
+            MarkdownImporter(MarkdownParser(), nullptr).parseDirectory(rootPath);
+        {
+            std::unique_lock lock(mutex_);
+            ++held_;
+            changed_.wait(lock, [&] { return open_; });
+            --held_;
+        }
+        engine->replaceAll(parsed.entries);
+        const std::lock_guard lock(mutex_);
+        ++imports_;
+        return {static_cast<std::int64_t>(parsed.entries.size()), std::move(parsed.issues)};
+    }
+    TavrineItem parse(const QString& filePath, const QString& rootPath) override {
+        {
+            const std::lock_guard lock(mutex_);
+            if (parseFailure_)
+                throw TavrineError::database(*parseFailure_);
+        }
+        return MarkdownLibraryIO().parse(filePath, rootPath);
+    }
+    QString write(const TavrineEntryDraft& draft, const QString& rootPath) override {
+        return MarkdownLibraryIO().write(draft, rootPath);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    int held_ = 0;
+    int imports_ = 0;
+    std::optional<QString> importFailure_;
+    std::optional<QString> parseFailure_;
+};
+
+// Points XDG_DATA_HOME somewhere else for a while.
+class DataHome {
+public:
+    explicit DataHome(const QString& path)
+        : previous_(qgetenv("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", previous_); }
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+
+private:
+    QByteArray previous_;
+};
+
 // Writes an entry file; returns its path.
 inline QString writeEntry(const QString& root, const QString& relativePath, const QString& name,
                           const QString& extra = {}) {
@@ -357,8 +449,8 @@ inline QString writeEntry(const QString& root, const QString& relativePath, cons
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
-    file.write((u"---\nschema: tavrine/v1\ntype: note\nname: "_qs + name + u"\n"_qs + extra + u"---\nBody of "_qs +
-                name + u"\n"_qs)
+    file.write((u"---\nschema: tavrine/v1\ntype: note\nname: "_qs + name + u"\n"_qs + extra +
+                u"---\nBody of "_qs + name + u"\n"_qs)
                    .toUtf8());
     return path;
 }
@@ -379,6 +471,7 @@ protected:
     ~ModelTest() override {
         // Nothing may stay blocked on a thread the model waits for when it goes.
         engine->releaseAll();
+        gatedIO->letGo();
         if (model)
             waitUntil([&] { return model->isIdle(); });
         model.reset();
@@ -433,7 +526,8 @@ protected:
     QString library;
     std::shared_ptr<QSettings> settings;
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
-    std::shared_ptr<LibraryIO> libraryIO; // none: the Markdown one
+    std::shared_ptr<GatedLibraryIO> gatedIO = std::make_shared<GatedLibraryIO>();
+    std::shared_ptr<LibraryIO> libraryIO = gatedIO;
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeChoosers> choosers = std::make_shared<FakeChoosers>();
     std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>();
