@@ -6,9 +6,13 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemedArtworkRail.h"
 #include "ui/theme/ThemedBorder.h"
+#include "ui/theme/ThemedCommandCapsule.h"
+#include "ui/theme/ThemedControlButtonBackground.h"
 #include "ui/theme/ThemedGlassPanel.h"
+#include "ui/theme/ThemedOverlayChrome.h"
 #include "ui/theme/ThemedPanelBackground.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedSearchInputBackground.h"
+#include "ui/theme/ThemedSearchRowBackground.h"
 
 #include <QPainter>
 
@@ -33,7 +37,7 @@ public:
     explicit BorderSample(bool commandStyle, qreal radius)
         : commandStyle_(commandStyle)
         , radius_(radius) {
-        setFixedSize(220, 56);
+        setFixedSize(210, 56);
     }
 
 protected:
@@ -91,7 +95,7 @@ GALLERY_VIEW(overlayChrome, 520, 260) {
     return chrome;
 }
 
-GALLERY_VIEW(borders, 520, 200) {
+GALLERY_VIEW(borders, 600, 200) {
     return column({
         row({caption(u"row"_qs), new BorderSample(false, 13), caption(u"command"_qs),
              new BorderSample(true, 6)}),

@@ -72,8 +72,8 @@ QImage medievalParchment() {
             // Vignette: the edges of the sheet are older and darker.
             const double dx = (x - width / 2.0) / (width / 2.0), dy = (y - height / 2.0) / (height / 2.0);
             const double vignette = std::clamp((dx * dx + dy * dy - 0.45) * 0.5, 0.0, 1.0);
-            double tone = 0.35 + (broad - 0.5) * 0.9 + (mottled - 0.5) * 0.35;
-            tone += stain * 0.45 + vignette * 0.55;
+            double tone = 0.32 + (broad - 0.5) * 0.8 + (mottled - 0.5) * 0.3;
+            tone += stain * 0.3 + vignette * 0.4;
             QColor base =
                 QColor::fromRgb(tone < 0.5 ? mix(light, mid, tone * 2) : mix(mid, dark, (tone - 0.5) * 2));
             line[x] = qRgb(clampByte(base.red() + grain * 10), clampByte(base.green() + grain * 9),

@@ -1,6 +1,8 @@
 #include "ui/badges/BadgeGlyphView.h"
 
 #include "core/appearance/BadgeGlyph.h"
+#include "core/text/Graphemes.h"
+#include "core/text/Text.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
 
@@ -16,11 +18,22 @@ QFont letteringFont(qreal fontSize) {
     return toQFont(FontDesign::rounded, fontSize, FontWeight::black);
 }
 
-// What is really drawn: the symbol when its image is shipped, else the lettering.
+// What is really drawn. The shipped symbol images stand for the desktop's symbols: a name the kind
+// rule would look up is a symbol exactly when an image of it is shipped (the interface's own names
+// and the other common ones the table maps), and its letters otherwise.
 BadgeGlyph::Kind drawnKind(const QString& icon) {
     BadgeGlyph::Kind kind = BadgeGlyph::kind(icon);
-    if (kind.isSymbol() && !SymbolRegistry::contains(kind.value))
-        kind = BadgeGlyph::Kind::text(kind.value);
+    if (kind.isSymbol()) {
+        if (!SymbolRegistry::contains(kind.value))
+            kind = BadgeGlyph::Kind::text(kind.value);
+        return kind;
+    }
+    // Lettering that went to the lookup: the whole trimmed icon, longer than two characters or dotted
+    // (not a "text:" remainder, not a short glyph).
+    const bool lookedUp = kind.value == text::trimmed(icon) &&
+                          (text::Graphemes::count(kind.value) > 2 || kind.value.contains(u'.'));
+    if (lookedUp && SymbolRegistry::contains(kind.value))
+        kind = BadgeGlyph::Kind::symbol(kind.value);
     return kind;
 }
 

@@ -25,10 +25,6 @@ QColor over(const QColor& top, const QColor& bottom) {
                             float(blend(top.blueF(), bottom.blueF())));
 }
 
-QColor rgb(double red, double green, double blue) {
-    return toQColor(SrgbColor{red, green, blue, 1});
-}
-
 } // namespace
 
 double contrastRatio(const QColor& first, const QColor& second) {
@@ -63,19 +59,19 @@ QColor textSurface(const ThemeContext& theme) {
                     theme.dark() ? QColor(30, 30, 32) : QColor(236, 236, 238));
         break;
     case AppThemePreset::terminalAscii:
-        base = rgb(0.015, 0.045, 0.036);
+        base = srgb(0.015, 0.045, 0.036);
         break;
     case AppThemePreset::medievalScroll:
-        base = rgb(0.8, 0.61, 0.31);
+        base = srgb(0.8, 0.61, 0.31);
         break;
     case AppThemePreset::pixelArt:
-        base = rgb(0.98, 0.72, 0.3);
+        base = srgb(0.98, 0.72, 0.3);
         break;
     case AppThemePreset::blueprintLab:
-        base = rgb(0.02, 0.09, 0.18);
+        base = srgb(0.02, 0.09, 0.18);
         break;
     case AppThemePreset::sakuraArchive:
-        base = rgb(0.99, 0.94, 0.95);
+        base = srgb(0.99, 0.94, 0.95);
         break;
     }
     return over(theme.color(theme.tokens.rowFill), base);

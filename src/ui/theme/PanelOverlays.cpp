@@ -20,10 +20,6 @@
 namespace tavrine {
 namespace {
 
-QColor rgb(double red, double green, double blue, double alpha = 1) {
-    return toQColor(SrgbColor{red, green, blue, alpha});
-}
-
 // x minus x truncated toward zero.
 double fraction(double x) {
     return x - std::trunc(x);
@@ -61,10 +57,13 @@ const QImage& glowImage(qreal ratio) {
     return *image;
 }
 
-// One petal, a 7 by 12 capsule, drawn once per colour and ratio with room to turn.
-const QImage& petalImage(bool pink, qreal ratio) {
-    static QCache<QString, QImage> images(8);
-    const QString key = QString::number(pink) + u'|' + QString::number(ratio);
+// One petal, a 7 by 12 capsule, drawn once per colour, ratio and turn (in steps of 5 degrees, finer
+// than a 12-point petal shows), so a frame only copies small images.
+constexpr int petalTurnSteps = 72;
+
+const QImage& petalImage(bool pink, int turn, qreal ratio) {
+    static QCache<QString, QImage> images(4 * petalTurnSteps);
+    const QString key = QString::number(pink) + u'|' + QString::number(turn) + u'|' + QString::number(ratio);
     if (QImage* cached = images.object(key))
         return *cached;
     const int pixels = int(std::ceil(14 * ratio));
@@ -74,9 +73,11 @@ const QImage& petalImage(bool pink, qreal ratio) {
         QPainter painter(image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
-        const QColor color = pink ? namedColor(SystemColor::pink, 0.3) : rgb(0.72, 0.18, 0.35, 0.22);
+        painter.translate(7, 7);
+        painter.rotate(turn * 360.0 / petalTurnSteps);
+        const QColor color = pink ? namedColor(SystemColor::pink, 0.3) : srgb(0.72, 0.18, 0.35, 0.22);
         QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(3.5, 1, 7, 12), 3.5, 3.5);
+        capsule.addRoundedRect(QRectF(-3.5, -6, 7, 12), 3.5, 3.5);
         painter.fillPath(capsule, color);
     }
     image->setDevicePixelRatio(ratio);
@@ -112,8 +113,8 @@ void paintPixelRPGTrimOverlay(QPainter& painter, const QRectF& rect) {
 
 void paintMedievalScrollEdgeOverlay(QPainter& painter, const QRectF& rect) {
     // The rolled edges: a dark-to-gilt-to-clear gradient 24 wide at each side, mirrored on the right.
-    const std::array<QColor, 3> edge{rgb(0.24, 0.11, 0.03, 0.52), rgb(0.94, 0.72, 0.37, 0.34),
-                                     rgb(0.94, 0.72, 0.37, 0)};
+    const std::array<QColor, 3> edge{srgb(0.24, 0.11, 0.03, 0.52), srgb(0.94, 0.72, 0.37, 0.34),
+                                     srgb(0.94, 0.72, 0.37, 0)};
     auto paintEdge = [&](qreal x, bool mirrored) {
         const QRectF strip(x, rect.top(), 24, rect.height());
         QLinearGradient gradient(mirrored ? strip.topRight() : strip.topLeft(),
@@ -128,8 +129,8 @@ void paintMedievalScrollEdgeOverlay(QPainter& painter, const QRectF& rect) {
 
     // The rules: a dark line 2 high with a gilt line 1 high under it, at the top and the bottom.
     auto paintRule = [&](qreal top) {
-        painter.fillRect(QRectF(rect.left(), top, rect.width(), 2), rgb(0.3, 0.14, 0.04, 0.42));
-        painter.fillRect(QRectF(rect.left(), top + 0.5 + 2, rect.width(), 1), rgb(0.93, 0.68, 0.3, 0.32));
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), 2), srgb(0.3, 0.14, 0.04, 0.42));
+        painter.fillRect(QRectF(rect.left(), top + 0.5 + 2, rect.width(), 1), srgb(0.93, 0.68, 0.3, 0.32));
     };
     paintRule(rect.top());
     paintRule(rect.bottom() - 2);
@@ -137,7 +138,7 @@ void paintMedievalScrollEdgeOverlay(QPainter& painter, const QRectF& rect) {
     if (rect.width() > ThemeGeometry::medievalCrestMinimumWidth) {
         const qreal side = SymbolRegistry::symbolSide(13);
         SymbolRegistry::paint(painter, QRectF(rect.center().x() - side / 2, rect.top() + 5, side, side),
-                              u"shield.lefthalf.filled", SymbolWeight::bold, rgb(0.45, 0.17, 0.08, 0.48));
+                              u"shield.lefthalf.filled", SymbolWeight::bold, srgb(0.45, 0.17, 0.08, 0.48));
     }
 }
 
@@ -196,16 +197,15 @@ std::array<Petal, petalCount> fallingPetals(const QSizeF& size, double t, bool a
 
 void paintFallingPetals(QPainter& painter, const QRectF& rect, double t, bool animated) {
     const qreal ratio = ratioOf(painter);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Petal& petal : fallingPetals(rect.size(), t, animated)) {
-        painter.save();
-        painter.translate(rect.topLeft() + petal.centre);
-        painter.rotate(petal.rotationDegrees);
-        painter.drawImage(QRectF(-7, -7, 14, 14), petalImage(petal.pink, ratio));
-        painter.restore();
+        const double turns = std::fmod(petal.rotationDegrees, 360.0) / 360.0 * petalTurnSteps;
+        const int turn = int(std::lround(turns)) % petalTurnSteps;
+        // On whole device pixels, so each petal is a plain copy.
+        const QPointF centre = rect.topLeft() + petal.centre;
+        const QPointF origin(std::round((centre.x() - 7) * ratio) / ratio,
+                             std::round((centre.y() - 7) * ratio) / ratio);
+        painter.drawImage(origin, petalImage(petal.pink, turn, ratio));
     }
-    painter.restore();
 }
 
 } // namespace tavrine

@@ -25,6 +25,19 @@ QColor withOpacity(QColor color, qreal factor) {
     return color;
 }
 
+QColor srgb(double red, double green, double blue, double alpha) {
+    return toQColor(SrgbColor{red, green, blue, alpha});
+}
+
+QLinearGradient evenGradient(QPointF start, QPointF end, std::initializer_list<QColor> colors) {
+    QLinearGradient gradient(start, end);
+    const qreal last = qreal(std::max<size_t>(colors.size(), 2) - 1);
+    qreal index = 0;
+    for (const QColor& color : colors)
+        gradient.setColorAt(std::min(index++ / last, qreal(1)), color);
+    return gradient;
+}
+
 namespace {
 
 struct FontFace {

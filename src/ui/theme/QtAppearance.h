@@ -7,7 +7,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLinearGradient>
 #include <QStringList>
+
+#include <initializer_list>
 
 namespace tavrine {
 
@@ -16,6 +19,12 @@ QColor toQColor(const AppearanceColor& color, const ColorEnvironment& environmen
 
 // The colour with its opacity multiplied by `factor` ("c at x").
 QColor withOpacity(QColor color, qreal factor);
+
+// An sRGB colour from components between 0 and 1.
+QColor srgb(double red, double green, double blue, double alpha = 1);
+
+// A linear gradient from `start` to `end` over `colors` with evenly spaced stops.
+QLinearGradient evenGradient(QPointF start, QPointF end, std::initializer_list<QColor> colors);
 
 // The families a design is drawn in, first choice first: faces from the Debian font packages that
 // scripts/install-deps names (all under the SIL Open Font License), then DejaVu, which every Debian

@@ -18,18 +18,9 @@
 namespace tavrine {
 namespace {
 
-QColor rgb(double red, double green, double blue, double alpha = 1) {
-    return toQColor(SrgbColor{red, green, blue, alpha});
-}
-
 // A linear gradient from the top-leading to the bottom-trailing corner, stops evenly spaced.
 void fillDiagonalGradient(QPainter& painter, const QRectF& rect, std::initializer_list<QColor> colors) {
-    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-    const qreal last = qreal(colors.size() - 1);
-    qreal index = 0;
-    for (const QColor& color : colors)
-        gradient.setColorAt(index++ / last, color);
-    painter.fillRect(rect, gradient);
+    painter.fillRect(rect, evenGradient(rect.topLeft(), rect.bottomRight(), colors));
 }
 
 void drawPaper(QPainter& painter, const QRectF& rect, QStringView name,
@@ -55,32 +46,33 @@ void paintPanelBackgroundStill(QPainter& painter, const QRectF& rect, const Them
     case AppThemePreset::nativeGlass:
         painter.fillRect(rect, materialColor(Material::ultraThin, theme.environment.scheme));
         fillDiagonalGradient(
-            painter, rect, {rgb(1, 1, 1, 0.08), theme.system(SystemColor::accent, 0.06), rgb(1, 1, 1, 0.03)});
+            painter, rect,
+            {srgb(1, 1, 1, 0.08), theme.system(SystemColor::accent, 0.06), srgb(1, 1, 1, 0.03)});
         return;
     case AppThemePreset::terminalAscii:
-        fillDiagonalGradient(painter, rect, {rgb(0.01, 0.025, 0.02), rgb(0.02, 0.065, 0.052)});
+        fillDiagonalGradient(painter, rect, {srgb(0.01, 0.025, 0.02), srgb(0.02, 0.065, 0.052)});
         paintScanlineTexture(painter, rect, theme.system(SystemColor::green, 0.08), 7);
         return;
     case AppThemePreset::medievalScroll:
-        painter.fillRect(rect, rgb(0.8, 0.61, 0.31));
+        painter.fillRect(rect, srgb(0.8, 0.61, 0.31));
         drawPaper(painter, rect, u"ThemeTextures/medieval-parchment.png", {0.76, 1.04, 0}, false, 0.76);
         fillDiagonalGradient(
             painter, rect,
-            {rgb(0.98, 0.84, 0.53, 0.18), rgb(0.73, 0.45, 0.18, 0.1), rgb(0.3, 0.14, 0.04, 0.16)});
+            {srgb(0.98, 0.84, 0.53, 0.18), srgb(0.73, 0.45, 0.18, 0.1), srgb(0.3, 0.14, 0.04, 0.16)});
         paintMedievalScrollEdgeOverlay(painter, rect);
         paintMedievalArchiveSprite(painter, rect);
         return;
     case AppThemePreset::pixelArt:
-        painter.fillRect(rect, rgb(0.98, 0.72, 0.3));
+        painter.fillRect(rect, srgb(0.98, 0.72, 0.3));
         drawPaper(painter, rect, u"ThemeTextures/pixel-rpg-paper-tile.png", {0.88, 1, -0.015}, true, 0.82);
-        fillDiagonalGradient(painter, rect,
-                             {rgb(1, 1, 1, 0.1), rgb(0.96, 0.58, 0.16, 0.06), rgb(0.02, 0.16, 0.38, 0.05)});
-        paintPixelGridTexture(painter, rect, rgb(0.12, 0.055, 0.015, 0.035), 12);
+        fillDiagonalGradient(
+            painter, rect, {srgb(1, 1, 1, 0.1), srgb(0.96, 0.58, 0.16, 0.06), srgb(0.02, 0.16, 0.38, 0.05)});
+        paintPixelGridTexture(painter, rect, srgb(0.12, 0.055, 0.015, 0.035), 12);
         paintPixelRPGTrimOverlay(painter, rect);
         return;
     case AppThemePreset::blueprintLab:
         fillDiagonalGradient(painter, rect,
-                             {rgb(0.015, 0.055, 0.13), rgb(0.02, 0.12, 0.24), rgb(0.0, 0.035, 0.1)});
+                             {srgb(0.015, 0.055, 0.13), srgb(0.02, 0.12, 0.24), srgb(0.0, 0.035, 0.1)});
         paintBlueprintGridTexture(painter, rect, withOpacity(cyan, 0.16), 18, 72);
         paintSchematicTraceTexture(painter, rect, withOpacity(cyan, 0.11));
         return;
@@ -89,11 +81,11 @@ void paintPanelBackgroundStill(QPainter& painter, const QRectF& rect, const Them
     }
     drawPaper(painter, rect, u"ThemeTextures/sakura-washi-tile.png", {0.72, 1, 0}, false, 0.6);
     fillDiagonalGradient(painter, rect,
-                         {rgb(1.0, 0.985, 0.965), rgb(0.99, 0.94, 0.95), rgb(0.96, 0.84, 0.87)});
+                         {srgb(1.0, 0.985, 0.965), srgb(0.99, 0.94, 0.95), srgb(0.96, 0.84, 0.87)});
     // A blush from the top-leading corner: start radius 18, end radius 460.
     QRadialGradient blush(rect.topLeft(), 460, rect.topLeft(), 18);
-    blush.setColorAt(0, rgb(0.94, 0.42, 0.58, 0.1));
-    blush.setColorAt(1, rgb(0.94, 0.42, 0.58, 0));
+    blush.setColorAt(0, srgb(0.94, 0.42, 0.58, 0.1));
+    blush.setColorAt(1, srgb(0.94, 0.42, 0.58, 0));
     painter.fillRect(rect, blush);
     paintSakuraBranchSprite(painter, rect);
 }
