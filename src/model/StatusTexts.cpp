@@ -1,5 +1,7 @@
 #include "model/StatusTexts.h"
 
+#include "core/Error.h"
+
 namespace tavrine::status {
 namespace {
 
@@ -37,6 +39,12 @@ QString couldNotSaveDirectoryPermission(const QString& description) {
 
 QString couldNotClearIndex(const QString& description) {
     return u"Could not clear index: "_qs + description;
+}
+
+QString describe(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->description();
+    return QString::fromUtf8(error.what());
 }
 
 QString unableToStart(const QString& description) {

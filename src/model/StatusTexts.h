@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 
 namespace tavrine::status {
 
@@ -24,6 +25,9 @@ QString searchFailed(const QString& description);
 QString importFailed(const QString& description);
 QString couldNotSaveDirectoryPermission(const QString& description);
 QString couldNotClearIndex(const QString& description);
+
+// The sentence an error shows the user: its description, or its message.
+QString describe(const std::exception& error);
 
 // Start-up could not open the application's data: what the process says before it stops.
 QString unableToStart(const QString& description);

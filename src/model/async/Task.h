@@ -6,6 +6,9 @@
 // A Task starts when it is awaited, or when a TaskScope runs it. Awaiting a Task gives its value
 // or rethrows its exception. Destroying a Task that has not finished destroys its suspended frame,
 // and with it every task that frame awaits.
+//
+// Await only named tasks and awaiters (`auto search = scopedSearch(q); co_await search;`): g++ 12 destroys
+// the temporaries of a co_await expression, such as a lambda handed to onPool, a second time.
 
 #include <coroutine>
 #include <exception>
