@@ -32,6 +32,11 @@ SettingsWindowController& ShellWindows::settings() {
     return *settings_;
 }
 
+void ShellWindows::releaseWindows() {
+    panel_.reset();
+    settings_.reset();
+}
+
 bool ShellWindows::isSearchPanelVisible() const {
     return panel_ && panel_->isPanelVisible();
 }

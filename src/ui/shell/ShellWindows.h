@@ -36,6 +36,9 @@ public:
     SearchPanelController* existingSearchPanel() const { return panel_.get(); }
     SettingsWindowController* existingSettings() const { return settings_.get(); }
 
+    // Destroys both windows with their views (before the model they show goes away).
+    void releaseWindows();
+
     bool isSearchPanelVisible() const override;
     void presentSearchPanel() override;
     void hideSearchPanel() override;
