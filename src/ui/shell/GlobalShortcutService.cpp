@@ -182,7 +182,7 @@ void GlobalShortcutService::regrabAll() {
 }
 
 bool GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || grabs_.isEmpty())
+    if (eventType != "xcb_generic_event_t" || (grabs_.isEmpty() && !(bridge_ && bridge_->isActive())))
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
@@ -198,16 +198,20 @@ bool GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, void*
     if (key->event != x11::rootWindow() || (event->response_type & 0x80) != 0)
         return false;
 
-    // Qt sees these events too: it keeps its clock from them and drops them, having no window there.
+    // The shortcut's own key travels no further; other keys go to the bridge while it holds the
+    // keyboard. The rest Qt sees too: it keeps its clock from them and drops them, having no window
+    // there.
     if (type == XCB_KEY_PRESS) {
         const x11::ModifierMask state = x11::withoutLocks(key->state, modifiers_);
         for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {
             if (it->mask == state && it->keycodes.contains(key->detail)) {
                 armed_.emplace(it.key(), key->detail);
-                break;
+                if (bridge_)
+                    bridge_->begin(key->time);
+                return false;
             }
         }
-        return false;
+        return bridge_ && bridge_->take(message);
     }
     // The shortcut runs when its key comes up, whichever modifier was let go first.
     if (armed_ && armed_->second == key->detail) {
@@ -215,11 +219,12 @@ bool GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, void*
         armed_.reset();
         lastActivation_ = key->time;
         if (bridge_)
-            bridge_->begin(key->time);
+            bridge_->shortcutReleased();
         QMetaObject::invokeMethod(
             this, [this, name] { registry_->keyReleased(name); }, Qt::QueuedConnection);
+        return false;
     }
-    return false;
+    return bridge_ && bridge_->take(message);
 }
 
 } // namespace tavrine

@@ -21,20 +21,18 @@ KeyboardBridge::KeyboardBridge(QObject* parent)
                 end();
         });
     }
-    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 KeyboardBridge::~KeyboardBridge() {
     end();
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 void KeyboardBridge::begin(x11::Timestamp time) {
     xcb_connection_t* c = x11::connection();
     if (!c || active_)
         return;
-    // Every key reaches this client through the root window, whatever had the focus.
+    // The hot key's passive grab becomes an active one that outlasts the key: every key reaches this
+    // client through the root window, whatever had the focus.
     xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
         c, xcb_grab_keyboard(c, 0, x11::rootWindow(), time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
         nullptr);
@@ -43,10 +41,13 @@ void KeyboardBridge::begin(x11::Timestamp time) {
     if (!grabbed)
         return;
     active_ = true;
-    time_ = time;
     target_ = nullptr;
     waiting_.clear();
-    limit_.start();
+}
+
+void KeyboardBridge::shortcutReleased() {
+    if (active_)
+        limit_.start();
 }
 
 void KeyboardBridge::deliverTo(QWindow* window) {
@@ -71,35 +72,23 @@ void KeyboardBridge::end() {
     }
 }
 
-bool KeyboardBridge::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!active_ || eventType != "xcb_generic_event_t")
+bool KeyboardBridge::take(const void* keyEvent) {
+    if (!active_)
         return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const std::uint8_t type = event->response_type & 0x7f;
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-        return false;
-    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    // Keys typed before the hot key's release belong to whoever had them.
-    if (key->event != x11::rootWindow() || (event->response_type & 0x80) != 0 || key->time < time_)
-        return false;
-    forward(QByteArray(static_cast<const char*>(message), sizeof(xcb_key_press_event_t)));
+    if (waiting_.size() < keptKeyEvents)
+        waiting_.append(QByteArray(static_cast<const char*>(keyEvent), sizeof(xcb_key_press_event_t)));
+    flush();
     return true;
 }
 
-// Every caught key travels the same road, back through the server to the panel's window, so the
-// keys arrive in the order they were typed, also those that waited for the panel.
-void KeyboardBridge::forward(QByteArray event) {
-    if (waiting_.size() < keptKeyEvents)
-        waiting_.append(std::move(event));
-    flush();
-}
-
+// Every caught key travels the same road, back through the server to the panel's window, so the keys
+// arrive in the order they were typed, also those that waited for the panel.
 void KeyboardBridge::flush() {
     xcb_connection_t* c = x11::connection();
     if (!c || !target_ || waiting_.isEmpty())
         return;
-    const xcb_window_t window = static_cast<xcb_window_t>(target_->winId());
-    for (QByteArray& bytes : waiting_) {
+    const auto window = static_cast<xcb_window_t>(target_->winId());
+    for (const QByteArray& bytes : std::as_const(waiting_)) {
         xcb_key_press_event_t key;
         std::memcpy(&key, bytes.constData(), sizeof key);
         key.event = window;
