@@ -24,11 +24,11 @@ long long monotonicNanoseconds() {
 }
 
 long long residentKibibytes() {
+    // Files under /proc tell no size: read them whole.
     QFile status(u"/proc/self/status"_qs);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').front().toLongLong();
     }
@@ -40,7 +40,8 @@ void print(const char* name, long long value) {
     std::fflush(stdout);
 }
 
-constexpr int longestRunMs = 60'000;
+// A large library's import under a busy machine takes minutes.
+constexpr int longestRunMs = 600'000;
 
 } // namespace
 
@@ -54,7 +55,7 @@ StartupMeasurement::StartupMeasurement(AppModel& model, ShellWindows& windows, Q
 
 void StartupMeasurement::start() {
     QTimer::singleShot(longestRunMs, qApp, [] {
-        std::fputs("tavrine: the start-up measurement did not finish within a minute.\n", stderr);
+        std::fputs("tavrine: the start-up measurement did not finish within ten minutes.\n", stderr);
         QCoreApplication::exit(1);
     });
     windows_.searchPanel().panel().installEventFilter(this);

@@ -25,7 +25,7 @@ class StartupMeasurement : public QObject {
 public:
     StartupMeasurement(AppModel& model, ShellWindows& windows, QObject* parent = nullptr);
 
-    // Shows the panel and starts watching; quits the application when done (or after a minute).
+    // Shows the panel and starts watching; quits the application when done (or after ten minutes).
     void start();
 
 protected:

@@ -57,17 +57,18 @@ QWidget* frontWindow() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(u"tavrine"_qs);
     QCoreApplication::setApplicationName(u"tavrine"_qs);
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVRINE_VERSION));
-    QGuiApplication::setDesktopFileName(u"tavrine"_qs);
-    // The application lives in the tray: closing its last window does not end it.
-    QApplication::setQuitOnLastWindowClosed(false);
 
+    // The command line and the hand-over to a running instance come before any window system is
+    // touched: `tavrine --toggle` bound to a desktop shortcut answers at once, and --help works anywhere.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     LaunchOptions options;
     try {
-        options = LaunchOptions::parse(QCoreApplication::arguments(), QDir::currentPath());
+        options = LaunchOptions::parse(arguments, QDir::currentPath());
     } catch (const Error& error) {
         printLine(stderr, error.description());
         return 2;
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     }
 
     SingleInstance instance(SingleInstance::defaultFolder());
+    bool reachable = true;
     try {
         if (instance.claim() == SingleInstance::Role::secondary) {
             if (options.measureStartup) {
@@ -93,8 +95,26 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const Error& error) {
-        // Without the lock and the socket this start still works; it just cannot be reached by the next.
         printLine(stderr, u"tavrine: "_qs + error.description());
+        if (dynamic_cast<const IoError*>(&error) == nullptr)
+            return 1; // the running instance did not take the requests
+        // Without its lock this start still works; it just cannot be reached by the next one.
+        reachable = false;
+    }
+
+    // Under Wayland the panel goes through XWayland, where a window may place itself and stay on top.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(u"tavrine"_qs);
+    // The application lives in the tray: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (reachable) {
+        try {
+            instance.listen();
+        } catch (const Error& error) {
+            printLine(stderr, u"tavrine: "_qs + error.description());
+        }
     }
 
     if (const std::optional<QIcon> icon = AppImages::appIcon())

@@ -52,11 +52,14 @@ SingleInstance::Role SingleInstance::claim() {
             return Role::secondary;
         throw IoError(u"The lock file %1 cannot be created."_qs.arg(lock_.fileName()));
     }
+    return Role::primary;
+}
+
+void SingleInstance::listen() {
     // Holding the lock, any socket file left behind belongs to an instance that is gone.
     QLocalServer::removeServer(socketPath());
     if (!server_.listen(socketPath()))
         throw IoError(u"The socket %1 cannot be opened: %2"_qs.arg(socketPath(), server_.errorString()));
-    return Role::primary;
 }
 
 void SingleInstance::send(const QList<InstanceRequest>& requests, std::chrono::milliseconds timeout) const {

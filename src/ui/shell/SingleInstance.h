@@ -29,12 +29,17 @@ public:
     explicit SingleInstance(QString folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Becomes the running instance and listens for requests, or finds that another one runs. Throws an
-    // IoError when the folder cannot hold the lock or the socket.
+    // Becomes the running instance, or finds that another one runs. Needs no application object, so
+    // that a second start hands its requests over without starting Qt's windowing. Throws an IoError
+    // when the folder cannot hold the lock.
     Role claim();
+    // The running instance takes requests from now on (with an application object). Throws an IoError
+    // when the socket cannot be opened.
+    void listen();
 
     // From a second start: hands the requests to the running instance and waits until it has acted on
-    // them. Throws an Error saying why when it does not answer within `timeout`.
+    // them (it may still be starting). Throws an Error saying why when it does not answer within
+    // `timeout`. Needs no application object.
     void send(const QList<InstanceRequest>& requests, std::chrono::milliseconds timeout) const;
 
     QString socketPath() const;

@@ -1,5 +1,6 @@
 #include "ui/shell/TraylessWindow.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,6 +38,15 @@ TraylessWindow::TraylessWindow(ShellActions actions, QWidget* parent)
 void TraylessWindow::setLibraryChosen(bool chosen) {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
         it.value()->setEnabled(isShellActionEnabled(it.key(), chosen));
+}
+
+} // namespace tavrine
+
+namespace tavrine {
+
+void TraylessWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    showMinimized();
 }
 
 } // namespace tavrine

@@ -81,6 +81,11 @@ TEST(MenuBarExtraTest, WithoutATrayAWindowOffersTheSameActionsAndSaysSoOnce) {
     extra.setLibraryChosen(false);
     EXPECT_FALSE(rescan->isEnabled());
 
+    // Closing the window would leave no way to the menu: it only goes out of the way.
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+
     window->button(ShellAction::settings)->click();
     window->button(ShellAction::search)->click();
     rescan->click();

@@ -137,6 +137,7 @@ TEST(SingleInstanceTest, TheFirstStartListensAndALaterOneHandsItsRequestsOver) {
     QTemporaryDir runtime;
     SingleInstance first(runtime.path());
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    first.listen();
     QList<InstanceRequest> received;
     QObject::connect(&first, &SingleInstance::requested, [&](const InstanceRequest& r) { received << r; });
 
@@ -160,6 +161,7 @@ TEST(SingleInstanceTest, ASecondStartWaitsForAnInstanceThatIsStillStarting) {
     QTest::qWait(200);
     lock.unlock();
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    first.listen();
     int received = 0;
     QObject::connect(&first, &SingleInstance::requested, [&] { ++received; });
     EXPECT_EQ(finish(sent), QString());
@@ -190,6 +192,7 @@ TEST(SingleInstanceTest, AnInstanceThatDiedLeavesNothingThatStopsTheNextStart) {
 
     SingleInstance next(runtime.path());
     ASSERT_EQ(next.claim(), SingleInstance::Role::primary);
+    next.listen();
     int received = 0;
     QObject::connect(&next, &SingleInstance::requested, [&] { ++received; });
     std::future<QString> sent = sendAsync(runtime.path(), {{InstanceRequest::Kind::show, {}}});
