@@ -64,6 +64,11 @@ public:
 
     // Called on the main thread after each succeeded run of a plugin that may write the library.
     virtual void setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> hook) = 0;
+
+    // Asks every running plugin command to stop; the quit waits a little for them. An engine that runs
+    // nothing has nothing to stop.
+    virtual void cancelAllRuns() {}
+    virtual bool hasRunningCommands() const { return false; }
 };
 
 } // namespace tavrine
