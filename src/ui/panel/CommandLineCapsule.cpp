@@ -4,7 +4,7 @@
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/SurfaceCache.h"
 #include "ui/panel/SymbolButton.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedCommandCapsule.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -17,7 +17,7 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeAnimation.h"
 #include "ui/theme/ThemeScope.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedSearchRowBackground.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

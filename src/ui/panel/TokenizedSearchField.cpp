@@ -4,7 +4,7 @@
 #include "ui/panel/FilterPills.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/theme/ThemeScope.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedSearchInputBackground.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
