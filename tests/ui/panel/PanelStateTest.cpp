@@ -13,11 +13,13 @@
 #include "ui/panel/SearchResultRow.h"
 #include "ui/panel/SymbolButton.h"
 #include "ui/panel/SymbolLabel.h"
+#include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedArtworkRail.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTest>
 
 namespace tavrine::testing {
@@ -205,6 +207,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ThemeLayoutCase{AppThemePreset::pixelArt, true, false, 0, 88, 1.5},
                       ThemeLayoutCase{AppThemePreset::blueprintLab, false, false, 0, 8, 1},
                       ThemeLayoutCase{AppThemePreset::sakuraArchive, false, false, 0, 8, 1}));
+
+} // namespace
+} // namespace tavrine::testing
+
+namespace tavrine::testing {
+namespace {
+
+TEST(ThemeSwitch, ApplyingAThemeRedrawsThePanelInIt) {
+    PanelHarness harness({{commandItem(u"One"_qs, u"true"_qs)}});
+    auto* field = harness.find<QLineEdit>(u"mainSearchField"_qs);
+    auto* rail = harness.find<ThemedArtworkRail>(u"artworkRail"_qs);
+    EXPECT_FALSE(rail->isVisible());
+    harness.model().applyThemePreset(AppThemePreset::medievalScroll);
+    harness.settle();
+    EXPECT_EQ(ThemeScope::context(field).preset(), AppThemePreset::medievalScroll);
+    EXPECT_TRUE(rail->isVisible());
+    // The field's text takes the theme's colour: white on the dark input.
+    EXPECT_EQ(field->palette().color(QPalette::Text), QColor(Qt::white));
+    auto* list = harness.find<ResultsList>(u"resultsList"_qs);
+    EXPECT_EQ(list->content()->layout()->contentsMargins().top(), 56);
+    harness.model().applyThemePreset(AppThemePreset::nativeGlass);
+    harness.settle();
+    EXPECT_FALSE(rail->isVisible());
+    EXPECT_EQ(list->content()->layout()->contentsMargins().top(), 0);
+}
 
 } // namespace
 } // namespace tavrine::testing
