@@ -1,0 +1,750 @@
+#include "core/plugins/LocalPluginRunner.h"
+
+#include "core/plugins/PluginPackageValidator.h"
+#include "core/plugins/PluginSystemError.h"
+
+#include <QFile>
+#include <QPromise>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tavrine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// How often a run whose command has exited looks again whether its process group is gone.
+constexpr auto groupCheckInterval = 10ms;
+// How long a group may linger after SIGKILL (a process in uninterruptible sleep) before the run
+// is delivered anyway.
+constexpr auto killGrace = 1000ms;
+// Bytes read from one stream before the other runs get their turn.
+constexpr qsizetype readBudget = 1 << 20;
+
+// The earliest bytes of one output stream, up to the cap, and whether more came.
+class OutputBuffer {
+public:
+    void append(const char* data, qsizetype size) {
+        if (size == 0)
+            return;
+        const qsizetype room = std::max<qsizetype>(0, LocalPluginRunner::maximumOutputBytes - bytes_.size());
+        if (size > room) {
+            bytes_.append(data, room);
+            truncated_ = true;
+        } else {
+            bytes_.append(data, size);
+        }
+    }
+    bool truncated() const { return truncated_; }
+    // UTF-8 with each invalid sequence as U+FFFD, trimmed of white space and line breaks.
+    QString text() const { return QString::fromUtf8(bytes_).trimmed(); }
+
+private:
+    QByteArray bytes_;
+    bool truncated_ = false;
+};
+
+struct Launch {
+    QString program;
+    QStringList arguments;
+};
+
+bool isExecutableFile(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), X_OK) == 0;
+}
+
+Launch launchCommand(const PluginCommand& command, const QString& entrypoint,
+                     const LocalPluginRunner::Programs& programs) {
+    switch (command.runtime) {
+    case PluginRuntime::shell:
+        return {programs.shell, QStringList{entrypoint} + command.arguments};
+    case PluginRuntime::python:
+        if (!isExecutableFile(programs.python))
+            throw PluginSystemError::runtimeUnavailable(u"Python"_qs);
+        return {programs.python, QStringList{entrypoint} + command.arguments};
+    case PluginRuntime::javascript:
+        // The scripting host of the platform the format was made on; Linux has none.
+        if (!isExecutableFile(programs.javascript))
+            throw PluginSystemError::runtimeUnavailable(title(PluginRuntime::javascript));
+        return {programs.javascript, QStringList{u"-l"_qs, u"JavaScript"_qs, entrypoint} + command.arguments};
+    case PluginRuntime::executable:
+        if (!isExecutableFile(entrypoint))
+            throw PluginSystemError::runtimeUnavailable(u"executable entrypoint"_qs);
+        return {entrypoint, command.arguments};
+    }
+    throw PluginSystemError::runtimeUnavailable(rawValue(command.runtime));
+}
+
+// The child's whole environment; nothing else of ours is passed on.
+QStringList environment(const InstalledPlugin& plugin, const PluginRunContext& context) {
+    QStringList variables{
+        u"PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"_qs,
+        u"LANG=C.UTF-8"_qs,
+        u"TAVRINE_PLUGIN_ID="_qs + plugin.manifest.id,
+        u"TAVRINE_PLUGIN_VERSION="_qs + plugin.manifest.version,
+        u"TAVRINE_COMMAND_ID="_qs + context.commandID,
+        u"TAVRINE_RUN_ID="_qs + context.runID,
+        u"TAVRINE_TRIGGER="_qs + rawValue(context.trigger),
+    };
+    if (qEnvironmentVariableIsSet("TMPDIR"))
+        variables.append(u"TMPDIR="_qs + qEnvironmentVariable("TMPDIR"));
+    const bool libraryAccess = plugin.manifest.capabilities.contains(PluginCapability::libraryRead) ||
+                               plugin.manifest.capabilities.contains(PluginCapability::libraryWrite);
+    if (libraryAccess && context.libraryPath)
+        variables.append(u"TAVRINE_LIBRARY_PATH="_qs + *context.libraryPath);
+    if (context.automationID)
+        variables.append(u"TAVRINE_AUTOMATION_ID="_qs + *context.automationID);
+    if (context.event)
+        variables.append(u"TAVRINE_EVENT_ID="_qs + context.event->id);
+    return variables;
+}
+
+// Whether any process of the group is alive. A zombie is not: orphans wait for whoever reaps
+// them, which may be slow (or never, under some container init processes).
+bool groupAlive(pid_t group) {
+    if (::kill(-group, 0) != 0)
+        return errno == EPERM;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return true;
+    bool alive = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char stat[512];
+        const ssize_t size = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (size <= 0)
+            continue;
+        stat[size] = '\0';
+        // "pid (comm) state ppid pgrp ...": comm may hold anything, so read after its last ')'.
+        const char* end = std::strrchr(stat, ')');
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        if (end && std::sscanf(end + 1, " %c %d %d", &state, &parent, &processGroup) == 3 &&
+            processGroup == group && state != 'Z' && state != 'X') {
+            alive = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return alive;
+}
+
+void closeDescriptor(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// A write to a pipe whose reader is gone raises SIGPIPE, which the runner thread blocks; drop it.
+void discardPendingSigpipe() {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    const timespec zero{};
+    while (::sigtimedwait(&pipeSignal, nullptr, &zero) == SIGPIPE) {
+    }
+}
+
+enum Channel : quint64 { standardOutput = 0, standardError = 1, standardInput = 2, processExit = 3 };
+
+} // namespace
+
+class LocalPluginRunner::Engine : public std::enable_shared_from_this<Engine> {
+public:
+    explicit Engine(Programs programs);
+    ~Engine();
+
+    QFuture<PluginRunRecord> submit(const InstalledPlugin& plugin, const PluginCommand& command,
+                                    const PluginRunContext& context, const CancelToken& token);
+    void shutdown();
+
+private:
+    struct Run {
+        quint64 key = 0;
+        InstalledPlugin plugin;
+        PluginCommand command;
+        PluginRunContext context;
+        CancelToken token;
+        Timestamp startedAt = 0;
+        QPromise<PluginRunRecord> promise;
+
+        pid_t pid = -1;
+        int pidfd = -1;
+        int output = -1;
+        int error = -1;
+        int input = -1;
+        QByteArray document;
+        qsizetype documentWritten = 0;
+        OutputBuffer outputBuffer;
+        OutputBuffer errorBuffer;
+
+        bool cancelled = false;
+        bool timedOut = false;
+        bool terminateSent = false;
+        bool killSent = false;
+        // Set when the command has exited and been reaped.
+        std::optional<int> terminationStatus;
+        PluginRunStatus finalStatus = PluginRunStatus::failed;
+
+        std::optional<Clock::time_point> timeoutAt;
+        std::optional<Clock::time_point> killAt;
+        std::optional<Clock::time_point> groupCheckAt;
+        std::optional<Clock::time_point> giveUpAt;
+        std::optional<Clock::time_point> reapPollAt;
+    };
+
+    void cancel(quint64 key);
+    void wake();
+    void loop();
+    void begin(std::unique_ptr<Run> run);
+    bool spawn(Run& run, const Launch& launch, QString& failure);
+    void cancelRun(Run& run);
+    void terminate(Run& run);
+    void readOutput(Run& run, Channel channel, qsizetype budget);
+    void writeInput(Run& run);
+    void reap(Run& run);
+    void finishGroup(Run& run, Clock::time_point now);
+    void handleDeadlines(Run& run, Clock::time_point now);
+    int waitMilliseconds() const;
+    void watch(int fd, Run& run, Channel channel, uint32_t events);
+    void unwatch(int& fd);
+    void deliver(Run& run, const PluginRunRecord& record);
+    void deliverFinished(Run& run);
+
+    const Programs programs_;
+    const int epoll_;
+    const int wakeup_;
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Run>> incoming_;
+    std::vector<quint64> cancellations_;
+    quint64 nextKey_ = 1;
+    bool stopping_ = false;
+    std::thread thread_;
+
+    // The runner thread's own.
+    std::map<quint64, std::unique_ptr<Run>> runs_;
+    std::array<char, 64 * 1024> scratch_{};
+};
+
+LocalPluginRunner::Engine::Engine(Programs programs)
+    : programs_(std::move(programs))
+    , epoll_(::epoll_create1(EPOLL_CLOEXEC))
+    , wakeup_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (epoll_ >= 0 && wakeup_ >= 0) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = 0;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeup_, &event);
+    }
+}
+
+LocalPluginRunner::Engine::~Engine() {
+    shutdown();
+    if (epoll_ >= 0)
+        ::close(epoll_);
+    if (wakeup_ >= 0)
+        ::close(wakeup_);
+}
+
+void LocalPluginRunner::Engine::shutdown() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
+}
+
+QFuture<PluginRunRecord> LocalPluginRunner::Engine::submit(const InstalledPlugin& plugin,
+                                                           const PluginCommand& command,
+                                                           const PluginRunContext& context,
+                                                           const CancelToken& token) {
+    auto run = std::make_unique<Run>();
+    run->plugin = plugin;
+    run->command = command;
+    run->context = context;
+    run->token = token;
+    run->startedAt = time::now();
+    run->promise.start();
+    QFuture<PluginRunRecord> future = run->promise.future();
+    quint64 key = 0;
+    std::optional<PluginRunStatus> refused;
+    {
+        const std::lock_guard lock(mutex_);
+        key = nextKey_++;
+        run->key = key;
+        if (stopping_)
+            refused = PluginRunStatus::cancelled;
+        else if (epoll_ < 0 || wakeup_ < 0)
+            refused = PluginRunStatus::failed;
+        if (!refused) {
+            incoming_.push_back(std::move(run));
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { loop(); });
+        }
+    }
+    if (refused) {
+        // A runner going away starts nothing more; one without its thread cannot start anything.
+        PluginRunRecord record = pluginRunRecord(plugin, command, context, run->startedAt, *refused);
+        if (*refused == PluginRunStatus::failed)
+            record.standardError = u"The plugin runner could not be started."_qs;
+        run->promise.addResult(record);
+        run->promise.finish();
+        return future;
+    }
+    wake();
+    token.onCancel([weak = weak_from_this(), key] {
+        if (const auto engine = weak.lock())
+            engine->cancel(key);
+    });
+    return future;
+}
+
+void LocalPluginRunner::Engine::cancel(quint64 key) {
+    {
+        const std::lock_guard lock(mutex_);
+        cancellations_.push_back(key);
+    }
+    wake();
+}
+
+void LocalPluginRunner::Engine::wake() {
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeup_, &one, sizeof one);
+}
+
+void LocalPluginRunner::Engine::loop() {
+    // Writes to a closed standard input must fail with EPIPE instead of ending the program.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+
+    std::array<epoll_event, 64> events{};
+    while (true) {
+        std::vector<std::unique_ptr<Run>> starts;
+        std::vector<quint64> cancels;
+        bool stopping = false;
+        {
+            const std::lock_guard lock(mutex_);
+            starts.swap(incoming_);
+            cancels.swap(cancellations_);
+            stopping = stopping_;
+        }
+        for (auto& run : starts) {
+            if (stopping)
+                run->cancelled = true;
+            begin(std::move(run));
+        }
+        for (const quint64 key : cancels)
+            if (const auto it = runs_.find(key); it != runs_.end())
+                cancelRun(*it->second);
+        if (stopping) {
+            for (auto& [key, run] : runs_)
+                cancelRun(*run);
+            if (runs_.empty()) {
+                const std::lock_guard lock(mutex_);
+                if (incoming_.empty())
+                    return;
+                continue;
+            }
+        }
+
+        const int count = ::epoll_wait(epoll_, events.data(), int(events.size()), waitMilliseconds());
+        for (int i = 0; i < count; ++i) {
+            const quint64 data = events[i].data.u64;
+            if (data == 0) {
+                quint64 ignored = 0;
+                [[maybe_unused]] const ssize_t got = ::read(wakeup_, &ignored, sizeof ignored);
+                continue;
+            }
+            const auto it = runs_.find(data >> 2);
+            if (it == runs_.end())
+                continue;
+            Run& run = *it->second;
+            switch (static_cast<Channel>(data & 3)) {
+            case standardOutput:
+                if (run.output >= 0)
+                    readOutput(run, standardOutput, readBudget);
+                break;
+            case standardError:
+                if (run.error >= 0)
+                    readOutput(run, standardError, readBudget);
+                break;
+            case standardInput:
+                if (run.input >= 0) {
+                    if (events[i].events & (EPOLLERR | EPOLLHUP))
+                        unwatch(run.input);
+                    else
+                        writeInput(run);
+                }
+                break;
+            case processExit:
+                if (!run.terminationStatus)
+                    reap(run);
+                break;
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        std::vector<quint64> keys;
+        for (const auto& [key, run] : runs_)
+            keys.push_back(key);
+        for (const quint64 key : keys)
+            if (const auto it = runs_.find(key); it != runs_.end())
+                handleDeadlines(*it->second, now);
+    }
+}
+
+void LocalPluginRunner::Engine::begin(std::unique_ptr<Run> owned) {
+    Run& run = *owned;
+    const auto endBeforeStart = [&](PluginRunStatus status, const QString& reason) {
+        PluginRunRecord record = pluginRunRecord(run.plugin, run.command, run.context, run.startedAt, status);
+        record.standardError = reason;
+        run.promise.addResult(record);
+        run.promise.finish();
+    };
+    if (!run.plugin.isEnabled)
+        return endBeforeStart(PluginRunStatus::blocked, PluginSystemError::notEnabled().description());
+    if (!run.plugin.hasApprovedCurrentCapabilities())
+        return endBeforeStart(PluginRunStatus::blocked,
+                              PluginSystemError::permissionsNotApproved().description());
+    Launch launch;
+    try {
+        const QString entrypoint =
+            PluginPackageValidator().entrypointPath(run.command, run.plugin.packagePath);
+        launch = launchCommand(run.command, entrypoint, programs_);
+        run.document = runContextDocument(run.context);
+        if (run.document.size() > maximumContextBytes)
+            throw PluginSystemError::executionFailed(u"Plugin context is larger than 1 MB."_qs);
+    } catch (const Error& error) {
+        return endBeforeStart(PluginRunStatus::failed, error.description());
+    } catch (const std::exception& error) {
+        return endBeforeStart(PluginRunStatus::failed, QString::fromLocal8Bit(error.what()));
+    }
+    if (run.cancelled || run.token.isCancelled())
+        return endBeforeStart(PluginRunStatus::cancelled, QString());
+    QString failure;
+    if (!spawn(run, launch, failure))
+        return endBeforeStart(PluginRunStatus::failed, failure);
+    runs_.emplace(run.key, std::move(owned));
+}
+
+bool LocalPluginRunner::Engine::spawn(Run& run, const Launch& launch, QString& failure) {
+    const auto systemFailure = [&](int error) {
+        failure = u"Could not start "_qs + launch.program + u" in "_qs + run.plugin.packagePath + u": "_qs +
+                  QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    };
+    int outputPipe[2] = {-1, -1};
+    int errorPipe[2] = {-1, -1};
+    int inputPipe[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int* fd :
+             {&outputPipe[0], &outputPipe[1], &errorPipe[0], &errorPipe[1], &inputPipe[0], &inputPipe[1]})
+            closeDescriptor(*fd);
+    };
+    if (::pipe2(outputPipe, O_CLOEXEC) != 0 || ::pipe2(errorPipe, O_CLOEXEC) != 0 ||
+        ::pipe2(inputPipe, O_CLOEXEC) != 0) {
+        const int error = errno;
+        closeAll();
+        return systemFailure(error);
+    }
+
+    std::vector<QByteArray> argumentBytes{QFile::encodeName(launch.program)};
+    for (const QString& argument : launch.arguments)
+        argumentBytes.push_back(argument.toUtf8());
+    std::vector<QByteArray> environmentBytes;
+    for (const QString& variable : environment(run.plugin, run.context))
+        environmentBytes.push_back(variable.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& bytes : argumentBytes)
+        argv.push_back(bytes.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (QByteArray& bytes : environmentBytes)
+        envp.push_back(bytes.data());
+    envp.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(run.plugin.packagePath);
+
+    // The child starts in the package folder, in a session of its own (so its whole process group
+    // can be signalled), with default signal handling and the three pipes as its only descriptors.
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    ::posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes,
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    ::posix_spawnattr_setsigmask(&attributes, &signalSet);
+    sigfillset(&signalSet);
+    ::posix_spawnattr_setsigdefault(&attributes, &signalSet);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    closeDescriptor(outputPipe[1]);
+    closeDescriptor(errorPipe[1]);
+    closeDescriptor(inputPipe[0]);
+    if (spawned != 0) {
+        closeAll();
+        return systemFailure(spawned);
+    }
+
+    run.pid = pid;
+    run.output = outputPipe[0];
+    run.error = errorPipe[0];
+    run.input = inputPipe[1];
+    for (const int fd : {run.output, run.error, run.input})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    watch(run.output, run, standardOutput, EPOLLIN);
+    watch(run.error, run, standardError, EPOLLIN);
+    if (run.token.isCancelled())
+        run.cancelled = true;
+    if (run.document.isEmpty() || run.cancelled)
+        closeDescriptor(run.input);
+    else
+        watch(run.input, run, standardInput, EPOLLOUT);
+    run.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const Clock::time_point now = Clock::now();
+    if (run.pidfd >= 0)
+        watch(run.pidfd, run, processExit, EPOLLIN);
+    else
+        run.reapPollAt = now + groupCheckInterval; // kernels before 5.3
+    run.timeoutAt = now + std::chrono::seconds(run.command.timeoutSeconds);
+    if (run.cancelled)
+        terminate(run);
+    return true;
+}
+
+void LocalPluginRunner::Engine::watch(int fd, Run& run, Channel channel, uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = (run.key << 2) | channel;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+}
+
+void LocalPluginRunner::Engine::unwatch(int& fd) {
+    if (fd < 0)
+        return;
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    closeDescriptor(fd);
+}
+
+void LocalPluginRunner::Engine::cancelRun(Run& run) {
+    if (run.cancelled && run.terminateSent)
+        return;
+    run.cancelled = true;
+    if (run.terminationStatus)
+        return;
+    // The child reads end of file instead of the rest of its context.
+    unwatch(run.input);
+    if (!run.terminateSent)
+        terminate(run);
+}
+
+void LocalPluginRunner::Engine::terminate(Run& run) {
+    ::kill(-run.pid, SIGTERM);
+    run.terminateSent = true;
+    run.killAt = Clock::now() + std::chrono::milliseconds(killDelayMilliseconds);
+}
+
+void LocalPluginRunner::Engine::readOutput(Run& run, Channel channel, qsizetype budget) {
+    int& fd = channel == standardOutput ? run.output : run.error;
+    OutputBuffer& buffer = channel == standardOutput ? run.outputBuffer : run.errorBuffer;
+    while (budget > 0 && fd >= 0) {
+        const ssize_t got = ::read(fd, scratch_.data(), std::min<size_t>(scratch_.size(), size_t(budget)));
+        if (got > 0) {
+            buffer.append(scratch_.data(), got);
+            budget -= got;
+        } else if (got == 0) {
+            unwatch(fd);
+        } else if (errno == EINTR) {
+            continue;
+        } else {
+            if (errno != EAGAIN)
+                unwatch(fd);
+            return;
+        }
+    }
+}
+
+void LocalPluginRunner::Engine::writeInput(Run& run) {
+    while (run.documentWritten < run.document.size()) {
+        const ssize_t put = ::write(run.input, run.document.constData() + run.documentWritten,
+                                    size_t(run.document.size() - run.documentWritten));
+        if (put > 0) {
+            run.documentWritten += put;
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else if (put < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            // The child closed its input or exited: what it did not read is not needed.
+            discardPendingSigpipe();
+            break;
+        }
+    }
+    unwatch(run.input);
+}
+
+void LocalPluginRunner::Engine::reap(Run& run) {
+    int status = 0;
+    pid_t reaped = 0;
+    do {
+        reaped = ::waitpid(run.pid, &status, WNOHANG);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped == 0)
+        return;
+    run.terminationStatus = reaped < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
+    unwatch(run.pidfd);
+    run.reapPollAt.reset();
+    run.timeoutAt.reset();
+    // What the command wrote before it exited is in the pipes: read exactly that much, since
+    // something it left behind may still be writing.
+    for (const Channel channel : {standardOutput, standardError}) {
+        const int fd = channel == standardOutput ? run.output : run.error;
+        int pending = 0;
+        if (fd >= 0 && ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0)
+            readOutput(run, channel, pending);
+    }
+    unwatch(run.output);
+    unwatch(run.error);
+    unwatch(run.input);
+    // The outcome is fixed now; tidying up the group afterwards does not change it.
+    if (run.cancelled)
+        run.finalStatus = PluginRunStatus::cancelled;
+    else if (run.timedOut)
+        run.finalStatus = PluginRunStatus::timedOut;
+    else if (*run.terminationStatus != 0)
+        run.finalStatus = PluginRunStatus::failed;
+    else
+        run.finalStatus = PluginRunStatus::succeeded;
+    finishGroup(run, Clock::now());
+}
+
+void LocalPluginRunner::Engine::finishGroup(Run& run, Clock::time_point now) {
+    if (!groupAlive(run.pid))
+        return deliverFinished(run);
+    if (run.killSent && run.giveUpAt && now >= *run.giveUpAt)
+        return deliverFinished(run);
+    // The command exited but left processes running: they end with the run.
+    if (!run.terminateSent)
+        terminate(run);
+    run.groupCheckAt = now + groupCheckInterval;
+}
+
+void LocalPluginRunner::Engine::handleDeadlines(Run& run, Clock::time_point now) {
+    // reap() and finishGroup() may deliver the run, which ends it: nothing touches it after them.
+    if (run.reapPollAt && now >= *run.reapPollAt) {
+        const quint64 key = run.key;
+        run.reapPollAt = now + groupCheckInterval;
+        reap(run);
+        if (!runs_.count(key))
+            return;
+    }
+    if (run.timeoutAt && now >= *run.timeoutAt) {
+        run.timeoutAt.reset();
+        if (!run.terminationStatus) {
+            run.timedOut = true;
+            if (!run.terminateSent)
+                terminate(run);
+        }
+    }
+    if (run.killAt && now >= *run.killAt) {
+        run.killAt.reset();
+        // The group id cannot have been reused while its leader is unreaped or a member lives.
+        if (!run.terminationStatus || ::kill(-run.pid, 0) == 0)
+            ::kill(-run.pid, SIGKILL);
+        run.killSent = true;
+        run.giveUpAt = now + killGrace;
+    }
+    if (run.groupCheckAt && now >= *run.groupCheckAt) {
+        run.groupCheckAt.reset();
+        finishGroup(run, now);
+    }
+}
+
+int LocalPluginRunner::Engine::waitMilliseconds() const {
+    std::optional<Clock::time_point> earliest;
+    for (const auto& [key, run] : runs_)
+        for (const auto& deadline : {run->timeoutAt, run->killAt, run->groupCheckAt, run->reapPollAt})
+            if (deadline && (!earliest || *deadline < *earliest))
+                earliest = deadline;
+    if (!earliest)
+        return -1;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*earliest - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
+}
+
+void LocalPluginRunner::Engine::deliver(Run& run, const PluginRunRecord& record) {
+    run.promise.addResult(record);
+    run.promise.finish();
+    unwatch(run.output);
+    unwatch(run.error);
+    unwatch(run.input);
+    unwatch(run.pidfd);
+    runs_.erase(run.key);
+}
+
+void LocalPluginRunner::Engine::deliverFinished(Run& run) {
+    PluginRunRecord record =
+        pluginRunRecord(run.plugin, run.command, run.context, run.startedAt, run.finalStatus);
+    record.exitCode = *run.terminationStatus;
+    record.standardOutput = run.outputBuffer.text();
+    record.standardError = run.errorBuffer.text();
+    record.outputWasTruncated = run.outputBuffer.truncated() || run.errorBuffer.truncated();
+    deliver(run, record);
+}
+
+LocalPluginRunner::LocalPluginRunner()
+    : LocalPluginRunner(Programs()) {}
+
+LocalPluginRunner::LocalPluginRunner(Programs programs)
+    : engine_(std::make_shared<Engine>(std::move(programs))) {}
+
+LocalPluginRunner::~LocalPluginRunner() {
+    engine_->shutdown();
+}
+
+QFuture<PluginRunRecord> LocalPluginRunner::run(const InstalledPlugin& plugin, const PluginCommand& command,
+                                                const PluginRunContext& context, CancelToken token) {
+    return engine_->submit(plugin, command, context, token);
+}
+
+} // namespace tavrine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/plugins/PluginExecuting.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tavrine {
+
+// Runs plugin commands as child processes. Each child:
+//   - is the interpreter of its runtime with the entrypoint as first argument (zsh, python3), or
+//     the entrypoint itself (executable); JavaScript for Automation has no interpreter here and
+//     ends in a failed record saying so;
+//   - starts in the installed package's folder, in a session and process group of its own, with
+//     descriptors 0-2 only and an environment made of PATH, LANG, TMPDIR and the TAVRINE_ values;
+//   - reads the run context as one JSON document on standard input, then end of file;
+//   - has its standard output and error captured, each up to maximumOutputBytes;
+//   - is given timeoutSeconds. A timeout or a cancellation sends SIGTERM to its whole process
+//     group and SIGKILL a second later. A run ends with its group: whatever the command left
+//     running when it exited is terminated the same way, and the record is delivered once nothing
+//     of the group is left.
+// One background thread per runner watches all runs; run() only hands the work over.
+class LocalPluginRunner : public PluginExecuting {
+public:
+    static constexpr qsizetype maximumOutputBytes = 131072;
+    static constexpr qsizetype maximumContextBytes = 1048576;
+    // Between the terminate request and the kill.
+    static constexpr int killDelayMilliseconds = 1000;
+
+    // The interpreters of the runtimes.
+    struct Programs {
+        QString shell = QStringLiteral("/bin/zsh");
+        QString python = QStringLiteral("/usr/bin/python3");
+        QString javascript = QStringLiteral("/usr/bin/osascript");
+    };
+
+    LocalPluginRunner();
+    explicit LocalPluginRunner(Programs programs);
+    // Cancels the runs still under way and waits until each has delivered its record.
+    ~LocalPluginRunner() override;
+    LocalPluginRunner(const LocalPluginRunner&) = delete;
+    LocalPluginRunner& operator=(const LocalPluginRunner&) = delete;
+
+    QFuture<PluginRunRecord> run(const InstalledPlugin& plugin, const PluginCommand& command,
+                                 const PluginRunContext& context, CancelToken token) override;
+
+private:
+    class Engine;
+    std::shared_ptr<Engine> engine_;
+};
+
+} // namespace tavrine

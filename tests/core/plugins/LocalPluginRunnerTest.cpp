@@ -1,0 +1,482 @@
+#include "core/plugins/LocalPluginRunner.h"
+#include "core/plugins/PluginPackageValidator.h"
+#include "core/text/Uuid.h"
+
+#include "PluginTestSupport.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace tavrine;
+using namespace tavrine::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Whether the process has ended: gone, or a zombie waiting to be reaped.
+bool processEnded(qint64 pid) {
+    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype paren = text.lastIndexOf(')');
+    return paren < 0 || text.mid(paren + 2, 1) == "Z";
+}
+
+// Whether every process of the group has ended.
+bool groupEnded(qint64 group) {
+    const QStringList processes = QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        QFile stat(u"/proc/"_qs + process + u"/stat"_qs);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z")
+            return false;
+    }
+    return true;
+}
+
+// The numbers a script printed, one per line: its own process id first.
+QList<qint64> printedNumbers(const QString& output) {
+    QList<qint64> numbers;
+    for (const QString& line : output.split(u'\n'))
+        numbers.append(line.toLongLong());
+    return numbers;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class LocalPluginRunnerTest : public ::testing::Test {
+protected:
+    TemporaryFolder temporary;
+    PackageFolder folder{temporary.path(u"package"_qs)};
+    LocalPluginRunner runner;
+
+    PluginCommand command(PluginRuntime runtime = PluginRuntime::shell,
+                          const QString& entrypoint = u"run.sh"_qs) {
+        PluginCommand c;
+        c.id = u"run"_qs;
+        c.title = u"Run"_qs;
+        c.runtime = runtime;
+        c.entrypoint = entrypoint;
+        c.timeoutSeconds = 20;
+        return c;
+    }
+    PluginManifest manifest(QList<PluginCapability> capabilities = {}) {
+        PluginManifest m;
+        m.id = u"demo.tools"_qs;
+        m.name = u"Demo Tools"_qs;
+        m.version = u"2.1"_qs;
+        m.commands = {command()};
+        m.capabilities = capabilities;
+        return m;
+    }
+    InstalledPlugin plugin(QList<PluginCapability> capabilities = {}) {
+        return approvedPlugin(manifest(capabilities), folder.path());
+    }
+    static PluginRunContext context() {
+        PluginRunContext c;
+        c.runID = newUuidText();
+        c.pluginID = u"demo.tools"_qs;
+        c.commandID = u"run"_qs;
+        c.timestamp = time::now();
+        return c;
+    }
+    PluginRunRecord run(const InstalledPlugin& p, const PluginCommand& c, const PluginRunContext& ctx,
+                        CancelToken token = CancelToken()) {
+        const Watchdog watchdog(60s, "a plugin run");
+        return runner.run(p, c, ctx, token).result();
+    }
+    // Runs a zsh script as the package's run.sh.
+    PluginRunRecord runScript(const QByteArray& script, qint64 timeoutSeconds = 20) {
+        folder.write(u"run.sh"_qs, script);
+        PluginCommand c = command();
+        c.timeoutSeconds = timeoutSeconds;
+        return run(plugin(), c, context());
+    }
+    QString marker() const { return temporary.path(u"started"_qs); }
+};
+
+TEST_F(LocalPluginRunnerTest, ASucceededRunCarriesItsIdentifiersAndOutput) {
+    PluginRunContext ctx = context();
+    ctx.automationID = u"demo.tools:nightly"_qs;
+    ctx.trigger = PluginTriggerEvent::scheduled;
+    PluginEventContext event;
+    event.id = u"EVENT-1"_qs;
+    event.origin = u"schedule"_qs;
+    ctx.event = event;
+    folder.write(u"run.sh"_qs, "echo '  hello there  '\nprint -u2 'a warning'\n");
+    const Timestamp before = time::now();
+    const PluginRunRecord record = run(plugin(), command(), ctx);
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded);
+    EXPECT_EQ(record.exitCode, 0);
+    EXPECT_EQ(record.standardOutput, u"hello there"_qs);
+    EXPECT_EQ(record.standardError, u"a warning"_qs);
+    EXPECT_FALSE(record.outputWasTruncated);
+    EXPECT_EQ(record.id, ctx.runID);
+    EXPECT_EQ(record.pluginID, u"demo.tools"_qs);
+    EXPECT_EQ(record.pluginName, u"Demo Tools"_qs);
+    EXPECT_EQ(record.commandID, u"run"_qs);
+    EXPECT_EQ(record.commandTitle, u"Run"_qs);
+    EXPECT_EQ(record.automationID, u"demo.tools:nightly"_qs);
+    EXPECT_EQ(record.eventID, u"EVENT-1"_qs);
+    EXPECT_EQ(record.trigger, PluginTriggerEvent::scheduled);
+    EXPECT_GE(record.startedAt, before);
+    EXPECT_GE(record.finishedAt, record.startedAt);
+}
+
+struct RefusalCase {
+    const char* name;
+    bool enabled;
+    bool approved;
+    QString standardError;
+};
+
+class RunnerRefusalTest : public LocalPluginRunnerTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RunnerRefusalTest, StartsNothingForAPluginThatMayNotRun) {
+    folder.write(u"run.sh"_qs, "touch " + QFile::encodeName(marker()) + "\n");
+    InstalledPlugin p = plugin();
+    p.isEnabled = GetParam().enabled;
+    if (!GetParam().approved)
+        p.approvedContentHash.reset();
+    const PluginRunRecord record = run(p, command(), context());
+    EXPECT_EQ(record.status, PluginRunStatus::blocked);
+    EXPECT_EQ(record.standardError, GetParam().standardError);
+    EXPECT_EQ(record.exitCode, std::nullopt);
+    EXPECT_EQ(record.standardOutput, u""_qs);
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RunnerRefusalTest,
+    ::testing::Values(RefusalCase{"disabledAndUnapproved", false, false,
+                                  u"Enable this plugin before running it."_qs},
+                      RefusalCase{"disabled", false, true, u"Enable this plugin before running it."_qs},
+                      RefusalCase{"unapproved", true, false,
+                                  u"Review and approve this plugin's declared access before running it."_qs}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(LocalPluginRunnerTest, FailuresBeforeTheStartStartNothing) {
+    folder.write(u"run.sh"_qs, "touch " + QFile::encodeName(marker()) + "\n");
+    folder.write(u"tool"_qs, "#!/bin/sh\ntouch " + QFile::encodeName(marker()) + "\n");
+    TemporaryFolder outside;
+    PackageFolder(outside.path()).write(u"evil.sh"_qs, "touch " + QFile::encodeName(marker()) + "\n");
+    folder.link(u"escape.sh"_qs, outside.path(u"evil.sh"_qs));
+    struct Case {
+        PluginCommand command;
+        QString standardError;
+    };
+    LocalPluginRunner noPython(LocalPluginRunner::Programs{u"/bin/zsh"_qs, u"/nonexistent/python3"_qs,
+                                                           u"/nonexistent/osascript"_qs});
+    const QList<Case> cases{
+        {command(PluginRuntime::shell, u"../outside.sh"_qs),
+         u"The plugin entrypoint is invalid or missing: ../outside.sh"_qs},
+        {command(PluginRuntime::shell, u"escape.sh"_qs),
+         u"The plugin entrypoint is invalid or missing: escape.sh"_qs},
+        {command(PluginRuntime::python), u"The Python runtime is not available on this computer."_qs},
+        {command(PluginRuntime::javascript),
+         u"The JavaScript for Automation runtime is not available on this computer."_qs},
+        {command(PluginRuntime::executable, u"tool"_qs),
+         u"The executable entrypoint runtime is not available on this computer."_qs},
+    };
+    for (const Case& c : cases) {
+        const Watchdog watchdog(60s, "a refused run");
+        const PluginRunRecord record = noPython.run(plugin(), c.command, context(), CancelToken()).result();
+        EXPECT_EQ(record.status, PluginRunStatus::failed) << c.standardError.toStdString();
+        EXPECT_EQ(record.standardError, c.standardError);
+        EXPECT_EQ(record.exitCode, std::nullopt);
+    }
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+TEST_F(LocalPluginRunnerTest, ContextUpToOneMegabyteIsSentWhole) {
+    folder.write(u"run.sh"_qs, "wc -c\n");
+    PluginRunContext ctx = context();
+    ctx.configuration.insert(u"pad"_qs, QString());
+    const qsizetype base = runContextDocument(ctx).size();
+    ctx.configuration[u"pad"_qs] = QString(LocalPluginRunner::maximumContextBytes - base, u'x');
+    ASSERT_EQ(runContextDocument(ctx).size(), 1048576);
+    PluginRunRecord record = run(plugin(), command(), ctx);
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded);
+    EXPECT_EQ(record.standardOutput, u"1048576"_qs);
+
+    folder.write(u"run.sh"_qs, "touch " + QFile::encodeName(marker()) + "\n");
+    ctx.configuration[u"pad"_qs] += u'x';
+    record = run(plugin(), command(), ctx);
+    EXPECT_EQ(record.status, PluginRunStatus::failed);
+    EXPECT_EQ(record.standardError, u"Plugin context is larger than 1 MB."_qs);
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+TEST_F(LocalPluginRunnerTest, TheChildReadsItsContextThenEndOfFile) {
+    folder.write(u"run.sh"_qs, "cat\n");
+    PluginRunContext ctx = context();
+    ctx.libraryPath = u"/home/u/lib"_qs;
+    ctx.configuration = {{u"greeting"_qs, u"hello"_qs}};
+    const PluginRunRecord record = run(plugin({PluginCapability::libraryRead}), command(), ctx);
+    EXPECT_EQ(record.standardOutput.toUtf8(), runContextDocument(ctx));
+}
+
+struct CapCase {
+    const char* name;
+    const char* script;
+    qsizetype outputBytes;
+    qsizetype errorBytes;
+    bool truncated;
+};
+
+class RunnerOutputCapTest : public LocalPluginRunnerTest, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(RunnerOutputCapTest, KeepsTheEarliestBytesOfEachStream) {
+    const PluginRunRecord record = runScript(GetParam().script);
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded);
+    EXPECT_EQ(record.standardOutput.size(), GetParam().outputBytes);
+    EXPECT_EQ(record.standardError.size(), GetParam().errorBytes);
+    EXPECT_EQ(record.outputWasTruncated, GetParam().truncated);
+    EXPECT_TRUE(record.standardOutput.startsWith(u"start"_qs) || GetParam().outputBytes == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caps, RunnerOutputCapTest,
+    ::testing::Values(
+        CapCase{"atTheCap", "printf start; head -c 131067 /dev/zero | tr '\\0' a\n", 131072, 0, false},
+        CapCase{"overTheCap", "printf start; head -c 131068 /dev/zero | tr '\\0' a\n", 131072, 0, true},
+        CapCase{"farOverTheCap", "printf start; head -c 5000000 /dev/zero | tr '\\0' a\n", 131072, 0, true},
+        CapCase{"errorOverTheCap", "printf start; head -c 131073 /dev/zero | tr '\\0' e >&2\n", 5, 131072,
+                true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(LocalPluginRunnerTest, OutputIsTrimmedAndInvalidUtf8Replaced) {
+    const PluginRunRecord record = runScript("printf '  \\n\\tok \\377 done\\n\\n'\n");
+    EXPECT_EQ(record.standardOutput, u"ok \uFFFD done"_qs);
+}
+
+TEST_F(LocalPluginRunnerTest, AFailingExitKeepsItsStatusAndOutput) {
+    const PluginRunRecord record = runScript("echo partial\necho 'went wrong' >&2\nexit 3\n");
+    EXPECT_EQ(record.status, PluginRunStatus::failed);
+    EXPECT_EQ(record.exitCode, 3);
+    EXPECT_EQ(record.standardOutput, u"partial"_qs);
+    EXPECT_EQ(record.standardError, u"went wrong"_qs);
+}
+
+TEST_F(LocalPluginRunnerTest, OutputWrittenJustBeforeExitIsKept) {
+    // More than a pipe holds, on both streams, then an immediate exit.
+    const PluginRunRecord record = runScript(
+        "head -c 100000 /dev/zero | tr '\\0' o\nhead -c 90000 /dev/zero | tr '\\0' e >&2\nexit 0\n");
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded);
+    EXPECT_EQ(record.standardOutput.size(), 100000);
+    EXPECT_EQ(record.standardError.size(), 90000);
+}
+
+TEST_F(LocalPluginRunnerTest, TheEnvironmentHoldsOnlyWhatTheRunGives) {
+    // The environment the program was started with, before any shell adds its own variables.
+    folder.write(u"tool"_qs, "#!/bin/sh\ntr '\\0' '\\n' < /proc/$$/environ | sort\n", true);
+    const PluginCommand tool = command(PluginRuntime::executable, u"tool"_qs);
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/tmp/plugin-tmp");
+    qputenv("TAVRINE_SECRET_OF_THE_APP", "leak");
+    PluginRunContext ctx = context();
+    ctx.libraryPath = u"/home/u/lib"_qs;
+    PluginRunRecord record = run(plugin({PluginCapability::network}), tool, ctx);
+    EXPECT_EQ(record.standardOutput.split(u'\n'),
+              (QStringList{u"LANG=C.UTF-8"_qs, u"PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"_qs,
+                           u"TAVRINE_COMMAND_ID=run"_qs, u"TAVRINE_PLUGIN_ID=demo.tools"_qs,
+                           u"TAVRINE_PLUGIN_VERSION=2.1"_qs, u"TAVRINE_RUN_ID="_qs + ctx.runID,
+                           u"TAVRINE_TRIGGER=manual"_qs, u"TMPDIR=/tmp/plugin-tmp"_qs}));
+
+    PluginEventContext event;
+    event.id = u"EVENT-9"_qs;
+    ctx.event = event;
+    ctx.automationID = u"demo.tools:sync"_qs;
+    ctx.trigger = PluginTriggerEvent::appLaunch;
+    qunsetenv("TMPDIR");
+    record = run(plugin({PluginCapability::libraryWrite}), tool, ctx);
+    EXPECT_EQ(record.standardOutput.split(u'\n'),
+              (QStringList{u"LANG=C.UTF-8"_qs, u"PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"_qs,
+                           u"TAVRINE_AUTOMATION_ID=demo.tools:sync"_qs, u"TAVRINE_COMMAND_ID=run"_qs,
+                           u"TAVRINE_EVENT_ID=EVENT-9"_qs, u"TAVRINE_LIBRARY_PATH=/home/u/lib"_qs,
+                           u"TAVRINE_PLUGIN_ID=demo.tools"_qs, u"TAVRINE_PLUGIN_VERSION=2.1"_qs,
+                           u"TAVRINE_RUN_ID="_qs + ctx.runID, u"TAVRINE_TRIGGER=app-launch"_qs}));
+    qunsetenv("TAVRINE_SECRET_OF_THE_APP");
+    if (!tmpdir.isNull())
+        qputenv("TMPDIR", tmpdir);
+}
+
+TEST_F(LocalPluginRunnerTest, TheChildStartsInItsPackageWithItsArgumentsAsGiven) {
+    folder.write(u"run.sh"_qs, "pwd\nprintf '%s|' \"$@\"\n");
+    PluginCommand c = command();
+    c.arguments = {u"a b"_qs, u""_qs, u"$HOME;x"_qs, u"\u00E9"_qs};
+    const PluginRunRecord record = run(plugin(), c, context());
+    EXPECT_EQ(record.standardOutput,
+              PluginPackageValidator::packageRoot(folder.path()) + u"\na b||$HOME;x|\u00E9|"_qs);
+}
+
+TEST_F(LocalPluginRunnerTest, NoDescriptorOfTheAppIsInherited) {
+    // A descriptor opened without close-on-exec, as a library might leave one.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    ASSERT_EQ(::dup2(leaked, 57), 57);
+    folder.write(u"tool"_qs,
+                 "#!/bin/sh\nfor fd in 57 " + QByteArray::number(leaked) +
+                     "; do [ -e /proc/$$/fd/$fd ] && echo \"inherited $fd\"; done\necho checked\n",
+                 true);
+    const PluginRunRecord record = run(plugin(), command(PluginRuntime::executable, u"tool"_qs), context());
+    ::close(57);
+    ::close(leaked);
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded);
+    EXPECT_EQ(record.standardOutput, u"checked"_qs);
+}
+
+TEST_F(LocalPluginRunnerTest, ACommandStillRunningAtItsLimitTimesOut) {
+    const auto start = std::chrono::steady_clock::now();
+    const PluginRunRecord record = runScript("echo started\nsleep 30\n", 1);
+    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
+    EXPECT_EQ(record.exitCode, 15);
+    EXPECT_EQ(record.standardOutput, u"started"_qs);
+    EXPECT_LT(secondsSince(start), 10);
+}
+
+TEST_F(LocalPluginRunnerTest, ACommandIgnoringTerminateIsKilledASecondLater) {
+    const auto start = std::chrono::steady_clock::now();
+    const PluginRunRecord record = runScript("trap '' TERM\nwhile true; do sleep 0.05; done\n", 1);
+    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
+    EXPECT_EQ(record.exitCode, 9);
+    EXPECT_GE(secondsSince(start), 1.9);
+    EXPECT_LT(secondsSince(start), 10);
+}
+
+TEST_F(LocalPluginRunnerTest, AGrandchildIgnoringTerminateEndsWithTheRun) {
+    const PluginRunRecord record = runScript(
+        "echo $$\nzsh -c \"trap '' TERM; echo \\$\\$; while true; do sleep 0.05; done\" &\nsleep 30\n", 1);
+    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
+    const QList<qint64> pids = printedNumbers(record.standardOutput);
+    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
+    EXPECT_TRUE(processEnded(pids[1]));
+    EXPECT_TRUE(groupEnded(pids[0]));
+}
+
+TEST_F(LocalPluginRunnerTest, WhatACommandLeavesRunningEndsWithItsRun) {
+    const PluginRunRecord record = runScript("echo $$\nsleep 60 &\necho $!\nexit 0\n");
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded);
+    EXPECT_EQ(record.exitCode, 0);
+    const QList<qint64> pids = printedNumbers(record.standardOutput);
+    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
+    EXPECT_TRUE(processEnded(pids[1]));
+    EXPECT_TRUE(groupEnded(pids[0]));
+}
+
+TEST_F(LocalPluginRunnerTest, AChildThatNeverReadsItsInputStillEnds) {
+    PluginRunContext ctx = context();
+    ctx.configuration.insert(u"pad"_qs, QString(1000000, u'x'));
+    for (const QByteArray& script : {QByteArray("exit 0\n"), QByteArray("sleep 0.3\necho done\n")}) {
+        folder.write(u"run.sh"_qs, script);
+        const PluginRunRecord record = run(plugin(), command(), ctx);
+        EXPECT_EQ(record.status, PluginRunStatus::succeeded) << script.constData();
+    }
+}
+
+TEST_F(LocalPluginRunnerTest, AChildThatClosesItsPipesAndKeepsRunningTimesOut) {
+    const auto start = std::chrono::steady_clock::now();
+    const PluginRunRecord record = runScript("echo before\nexec <&- >&- 2>&-\nsleep 30\n", 1);
+    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
+    EXPECT_EQ(record.standardOutput, u"before"_qs);
+    EXPECT_LT(secondsSince(start), 10);
+}
+
+TEST_F(LocalPluginRunnerTest, AFifoEntrypointEndsAtTheTimeLimit) {
+    folder.fifo(u"pipe.sh"_qs);
+    PluginCommand c = command(PluginRuntime::shell, u"pipe.sh"_qs);
+    c.timeoutSeconds = 1;
+    const PluginRunRecord record = run(plugin(), c, context());
+    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
+}
+
+TEST_F(LocalPluginRunnerTest, CancellingBeforeTheStartStartsNothing) {
+    folder.write(u"run.sh"_qs, "touch " + QFile::encodeName(marker()) + "\n");
+    CancelToken token;
+    token.cancel();
+    const PluginRunRecord record = run(plugin(), command(), context(), token);
+    EXPECT_EQ(record.status, PluginRunStatus::cancelled);
+    EXPECT_EQ(record.exitCode, std::nullopt);
+    EXPECT_EQ(record.standardOutput, u""_qs);
+    EXPECT_EQ(record.standardError, u""_qs);
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+TEST_F(LocalPluginRunnerTest, CancellingARunningCommandEndsItsGroup) {
+    folder.write(u"run.sh"_qs, "echo $$\nsleep 60 &\necho $!\nsleep 60\n");
+    CancelToken token;
+    const Watchdog watchdog(60s, "a cancelled run");
+    QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), token);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(future.isFinished());
+    const auto start = std::chrono::steady_clock::now();
+    token.cancel();
+    const PluginRunRecord record = future.result();
+    EXPECT_LT(secondsSince(start), 5);
+    EXPECT_EQ(record.status, PluginRunStatus::cancelled);
+    EXPECT_EQ(record.exitCode, 15);
+    const QList<qint64> pids = printedNumbers(record.standardOutput);
+    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
+    EXPECT_TRUE(processEnded(pids[1]));
+    EXPECT_TRUE(groupEnded(pids[0]));
+}
+
+TEST_F(LocalPluginRunnerTest, RunsProceedSideBySide) {
+    // Each run checks in, then waits until all six have: one after the other, none would finish.
+    const QByteArray arrivals = QFile::encodeName(temporary.path(u"arrivals"_qs));
+    QDir().mkpath(temporary.path(u"arrivals"_qs));
+    folder.write(u"run.sh"_qs, "touch " + arrivals +
+                                   "/$TAVRINE_RUN_ID\nfor i in {1..600}; do\n  if (( $(ls " + arrivals +
+                                   " | wc -l) >= 6 )); then echo $TAVRINE_RUN_ID; exit 0; fi\n"
+                                   "  sleep 0.05\ndone\nexit 1\n");
+    QList<PluginRunContext> contexts;
+    QList<QFuture<PluginRunRecord>> futures;
+    for (int i = 0; i < 6; ++i) {
+        contexts.append(context());
+        futures.append(runner.run(plugin(), command(), contexts.back(), CancelToken()));
+    }
+    const Watchdog watchdog(60s, "runs side by side");
+    for (int i = 0; i < 6; ++i) {
+        const PluginRunRecord record = futures[i].result();
+        EXPECT_EQ(record.status, PluginRunStatus::succeeded);
+        EXPECT_EQ(record.standardOutput, contexts[i].runID);
+    }
+}
+
+TEST_F(LocalPluginRunnerTest, ARunnerThatGoesAwayCancelsItsRuns) {
+    folder.write(u"run.sh"_qs, "sleep 60\n");
+    const Watchdog watchdog(60s, "destroying a busy runner");
+    QFuture<PluginRunRecord> future;
+    {
+        LocalPluginRunner local;
+        future = local.run(plugin(), command(), context(), CancelToken());
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(future.isFinished());
+    EXPECT_EQ(future.result().status, PluginRunStatus::cancelled);
+}
+
+TEST_F(LocalPluginRunnerTest, AProgramThatCannotStartFailsTheRun) {
+    folder.write(u"run.sh"_qs, "echo hi\n");
+    LocalPluginRunner::Programs programs;
+    programs.shell = u"/nonexistent/zsh"_qs;
+    LocalPluginRunner broken(programs);
+    const PluginRunRecord record = broken.run(plugin(), command(), context(), CancelToken()).result();
+    EXPECT_EQ(record.status, PluginRunStatus::failed);
+    EXPECT_TRUE(record.standardError.startsWith(u"Could not start /nonexistent/zsh"_qs))
+        << record.standardError.toStdString();
+    EXPECT_EQ(record.exitCode, std::nullopt);
+}
+
+} // namespace
