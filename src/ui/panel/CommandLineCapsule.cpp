@@ -1,6 +1,5 @@
 #include "ui/panel/CommandLineCapsule.h"
 
-#include "ui/panel/HighlightedText.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/SurfaceCache.h"
 #include "ui/panel/SymbolButton.h"
@@ -10,7 +9,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextLine>
-#include <QTimer>
 
 #include <cmath>
 
@@ -115,28 +113,27 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
     const QFont font = commandFont(compact_);
     const AppThemePreset preset = theme.preset();
 
+    const CommandLineText coloured = commandLineText(tokens_, ranges_, preset);
+    const QColor fill = theme.color(theme.tokens.highlightFill);
+    const QFont bold = PanelFonts::bold(font);
+    // The formats of the first `end` characters of the shown text.
     auto formatsUpTo = [&](int end) {
         QList<QTextLayout::FormatRange> formats;
-        int at = 0;
-        for (size_t i = 0; i < tokens_.size() && at < end; ++i) {
-            if (i > 0)
-                ++at; // the joining space keeps the plain colour set on the painter
-            QTextLayout::FormatRange format;
-            format.start = at;
-            format.length = std::min<int>(int(tokens_[i].text.size()), end - at);
-            format.format.setForeground(tokenColor(tokens_[i].kind, theme));
-            formats.append(format);
-            at += int(tokens_[i].text.size());
-        }
-        std::vector<text::TextRange> kept;
-        for (text::TextRange range : ranges_) {
-            if (range.lower >= end)
+        for (const CommandLineSpan& span : coloured.spans) {
+            if (span.start >= end)
                 break;
-            range.upper = std::min<qsizetype>(range.upper, end);
-            kept.push_back(range);
+            QTextLayout::FormatRange format;
+            format.start = int(span.start);
+            format.length = int(std::min<qsizetype>(span.length, end - span.start));
+            if (span.matched) {
+                format.format.setForeground(theme.color(span.foreground));
+                format.format.setBackground(fill);
+                format.format.setFont(bold);
+            } else {
+                format.format.setForeground(tokenColor(span.kind, theme));
+            }
+            formats.append(format);
         }
-        formats += highlightFormats(kept, font, theme.color(theme.tokens.highlightFill),
-                                    theme.color(shellHighlightTextColor(preset)));
         return formats;
     };
     auto layOut = [&](const QString& text, const QList<QTextLayout::FormatRange>& formats) {
@@ -212,7 +209,8 @@ CommandLineCapsule::CommandLineCapsule(bool compact, QWidget* parent)
     , metrics_(CommandLineMetrics::forSize(compact))
     , line_(new SelectableCommandLine(compact, this))
     , copyButton_(new SymbolButton(u"doc.on.doc"_qs, metrics_.fontSize, FontWeight::semibold,
-                                   metrics_.copyFrame.toSize(), this)) {
+                                   metrics_.copyFrame.toSize(), this))
+    , clock_(&FeedbackClock::system()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     copyButton_->setToolTip(tr("Copy command"));
     copyButton_->hide();
@@ -233,15 +231,20 @@ void CommandLineCapsule::setCommand(const QString& command, const SearchHighligh
     layOutChildren();
 }
 
+void CommandLineCapsule::setFeedbackClock(FeedbackClock* clock) {
+    clock_ = clock ? clock : &FeedbackClock::system();
+}
+
 void CommandLineCapsule::pressCopy() {
+    // The copy runs before the confirmation shows.
     if (copy_)
         copy_();
-    // Each press starts its own timer; the first to fire ends the confirmation.
-    ++copiedTimers_;
+    feedback_.press(clock_->now());
     setCopied(true);
-    QTimer::singleShot(CommandLineMetrics::copiedMilliseconds, this, [this] {
-        --copiedTimers_;
-        setCopied(false);
+    // Each press starts its own timer; the first to fire ends the confirmation.
+    clock_->callAfter(CopyFeedback::duration, this, [this] {
+        if (feedback_.expire(clock_->now()))
+            setCopied(false);
     });
 }
 

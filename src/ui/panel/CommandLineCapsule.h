@@ -5,9 +5,11 @@
 // copy button that shows "Copied" for 0.9 seconds after each press. Compact (as result rows show
 // it) is the smaller size.
 
+#include "model/detail/CopyFeedback.h"
+#include "model/detail/FeedbackClock.h"
+#include "model/detail/ShellTokens.h"
 #include "model/panel/SearchHighlight.h"
 #include "ui/panel/SelectableTextView.h"
-#include "ui/panel/ShellTokens.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <functional>
@@ -25,7 +27,6 @@ struct CommandLineMetrics {
     qreal trailing;
     qreal vertical;
     static constexpr qreal spacing = 8;
-    static constexpr int copiedMilliseconds = 900;
 
     static CommandLineMetrics forSize(bool compact);
 };
@@ -76,7 +77,9 @@ public:
 
     SelectableCommandLine* commandLine() const { return line_; }
     SymbolButton* copyButton() const { return copyButton_; }
-    bool copied() const { return copiedTimers_ > 0; }
+    bool copied() const { return feedback_.copied(); }
+    // The clock of the copy confirmation; the system's unless set (tests drive one by hand).
+    void setFeedbackClock(FeedbackClock* clock);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -97,8 +100,8 @@ private:
     SelectableCommandLine* line_;
     SymbolButton* copyButton_;
     std::function<void()> copy_;
-    // The confirmation ends when the earliest pending timer fires; later ones only confirm it ended.
-    int copiedTimers_ = 0;
+    CopyFeedback feedback_;
+    FeedbackClock* clock_;
     bool copiedShown_ = false;
 };
 

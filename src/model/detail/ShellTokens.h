@@ -5,6 +5,8 @@
 
 #include "core/appearance/AppearanceColor.h"
 #include "core/appearance/AppearancePresets.h"
+#include "core/text/TextRange.h"
+#include "model/panel/SearchHighlight.h"
 
 #include <QString>
 
@@ -36,6 +38,36 @@ QString shellTokensText(const std::vector<ShellToken>& tokens);
 AppearanceColor shellTokenColor(ShellTokenKind kind, AppThemePreset preset);
 // The colour of matched characters inside a command line.
 AppearanceColor shellHighlightTextColor(AppThemePreset preset);
+
+// One run of a shown command line in one colour: a word, a joining space (in the plain colour) or a
+// matched stretch, which is drawn bold on the theme's highlight fill in the theme's highlight text
+// colour whatever the word's kind.
+struct CommandLineSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    ShellTokenKind kind = ShellTokenKind::plain;
+    bool matched = false;
+    AppearanceColor foreground;
+
+    friend bool operator==(const CommandLineSpan&, const CommandLineSpan&) = default;
+};
+
+// A command as its line shows it: the words joined by single spaces, and the spans that colour it,
+// in order, covering the whole text without overlaps.
+struct CommandLineText {
+    QString shown;
+    std::vector<CommandLineSpan> spans;
+
+    friend bool operator==(const CommandLineText&, const CommandLineText&) = default;
+};
+
+// Matches are looked for in the shown text, never in the command as given: a match whose text keeps
+// runs of spaces marks nothing.
+CommandLineText commandLineText(const QString& command, const SearchHighlight& highlight,
+                                AppThemePreset preset);
+// The same for tokens and match ranges of their shown text already at hand.
+CommandLineText commandLineText(const std::vector<ShellToken>& tokens,
+                                const std::vector<text::TextRange>& matched, AppThemePreset preset);
 
 // The prompt glyph a command capsule shows before its command, per theme: none for nativeGlass.
 std::optional<QString> commandPrefix(AppThemePreset preset);

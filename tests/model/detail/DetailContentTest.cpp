@@ -1,0 +1,245 @@
+// Which parts the detail overlay shows of each type of entry, and what their copy controls copy.
+
+#include "model/detail/DetailContent.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace tavrine {
+
+inline void PrintTo(const DetailPart& part, std::ostream* out) {
+    *out << "{kind " << int(part.kind) << ", \"" << part.title.toStdString() << "\", \""
+         << part.text.toStdString() << "\"}";
+}
+
+namespace {
+
+using K = DetailPartKind;
+
+// A part as the table writes it: its kind, title, text and copied text; the sizes follow the title.
+struct Expected {
+    K kind;
+    const char16_t* title;
+    const char16_t* text;
+    std::optional<const char16_t*> copied = std::nullopt;
+};
+
+TavrineItem entry(TavrineItemType type, const std::function<void(TavrineItem&)>& fill) {
+    TavrineItem item;
+    item.id = u"ID"_qs;
+    item.type = type;
+    item.name = u"Name"_qs;
+    item.relativePath = u"a/b.md"_qs;
+    fill(item);
+    return item;
+}
+
+struct ContentCase {
+    const char* name;
+    TavrineItem item;
+    double spacing;
+    std::vector<Expected> body;
+    std::optional<const char16_t*> notes;
+};
+
+void PrintTo(const ContentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DetailContentTable : public ::testing::TestWithParam<ContentCase> {};
+
+TEST_P(DetailContentTable, ShowsThePartsOfTheType) {
+    const ContentCase& c = GetParam();
+    const DetailContent content = detailContent(c.item);
+    EXPECT_EQ(content.bodySpacing, c.spacing);
+    ASSERT_EQ(content.body.size(), c.body.size());
+    for (size_t i = 0; i < c.body.size(); ++i) {
+        const DetailPart& part = content.body[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(part.kind, c.body[i].kind);
+        EXPECT_EQ(part.title, QString::fromUtf16(c.body[i].title));
+        EXPECT_EQ(part.text, QString::fromUtf16(c.body[i].text));
+        const std::optional<QString> copied =
+            c.body[i].copied ? std::optional(QString::fromUtf16(*c.body[i].copied)) : std::nullopt;
+        EXPECT_EQ(part.copyText, copied);
+    }
+    ASSERT_EQ(content.notes.has_value(), c.notes.has_value());
+    if (c.notes) {
+        EXPECT_EQ(content.notes->title, u"Notes"_qs);
+        EXPECT_EQ(content.notes->text, QString::fromUtf16(*c.notes));
+        EXPECT_EQ(content.notes->fontSize, 13);
+        EXPECT_EQ(content.notes->maxHeight, 110);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DetailContentTable,
+    ::testing::Values(
+        ContentCase{"a command with everything",
+                    entry(TavrineItemType::command,
+                          [](TavrineItem& i) {
+                              i.description = u"Lists files."_qs;
+                              i.command = u"ls -la"_qs;
+                              i.expectedOutput = u"total 0"_qs;
+                              i.notes = u"See also."_qs;
+                          }),
+                    16,
+                    {{K::textSection, u"Description", u"Lists files."},
+                     {K::command, u"", u"ls -la", u"ls -la"},
+                     {K::expectedOutput, u"Expected Output", u"total 0"}},
+                    u"See also."},
+        ContentCase{"a command without a command shows only its header",
+                    entry(TavrineItemType::command, [](TavrineItem&) {}),
+                    16,
+                    {},
+                    std::nullopt},
+        ContentCase{"an empty command is still a command",
+                    entry(TavrineItemType::command, [](TavrineItem& i) { i.command = QString(); }),
+                    16,
+                    {{K::command, u"", u"", u""}},
+                    std::nullopt},
+        ContentCase{"a description of spaces is shown",
+                    entry(TavrineItemType::command, [](TavrineItem& i) { i.description = u"   "_qs; }),
+                    16,
+                    {{K::textSection, u"Description", u"   "}},
+                    std::nullopt},
+        ContentCase{"a group's own output comes before its variants",
+                    entry(TavrineItemType::commandGroup,
+                          [](TavrineItem& i) {
+                              i.expectedOutput = u"ok"_qs;
+                              i.commands = {{u"v1"_qs, u"Create"_qs, u"tar -czf a.tgz a"_qs, u"a/"_qs},
+                                            {u"v2"_qs, u"Extract"_qs, u"tar -xzf a.tgz"_qs, {}}};
+                          }),
+                    10,
+                    {{K::expectedOutput, u"Expected Output", u"ok"},
+                     {K::variant, u"", u"tar -czf a.tgz a", u"tar -czf a.tgz a"},
+                     {K::variant, u"", u"tar -xzf a.tgz", u"tar -xzf a.tgz"}},
+                    std::nullopt},
+        ContentCase{"a group without variants",
+                    entry(TavrineItemType::commandGroup, [](TavrineItem& i) { i.notes = u"n"_qs; }),
+                    10,
+                    {},
+                    u"n"},
+        ContentCase{"a bug with all its fields",
+                    entry(TavrineItemType::bug,
+                          [](TavrineItem& i) {
+                              i.bugID = u"BUG-7"_qs;
+                              i.description = u"d"_qs;
+                              i.workaround = u"w"_qs;
+                              i.resolution = u"r"_qs;
+                          }),
+                    12,
+                    {{K::bugID, u"", u"BUG-7", u"BUG-7"},
+                     {K::textSection, u"Description", u"d"},
+                     {K::textSection, u"Workaround", u"w"},
+                     {K::textSection, u"Resolution", u"r"}},
+                    std::nullopt},
+        ContentCase{"a bug without an ID has no copy button",
+                    entry(TavrineItemType::bug, [](TavrineItem& i) { i.workaround = u"w"_qs; }),
+                    12,
+                    {{K::textSection, u"Workaround", u"w"}},
+                    std::nullopt},
+        ContentCase{"a bug with an empty ID copies the empty text",
+                    entry(TavrineItemType::bug, [](TavrineItem& i) { i.bugID = QString(); }),
+                    12,
+                    {{K::bugID, u"", u"", u""}},
+                    std::nullopt},
+        ContentCase{"an empty script still shows its language row and code block",
+                    entry(TavrineItemType::script, [](TavrineItem& i) { i.notes = u"n"_qs; }),
+                    12,
+                    {{K::scriptHeader, u"", u"", u""}, {K::codeBlock, u"", u""}},
+                    u"n"},
+        ContentCase{"a script",
+                    entry(TavrineItemType::script,
+                          [](TavrineItem& i) {
+                              i.description = u"d"_qs;
+                              i.scriptLanguage = u"python"_qs;
+                              i.script = u"print(1)"_qs;
+                          }),
+                    12,
+                    {{K::textSection, u"Description", u"d"},
+                     {K::scriptHeader, u"", u"python", u"print(1)"},
+                     {K::codeBlock, u"", u"print(1)"}},
+                    std::nullopt},
+        ContentCase{
+            "a note shows its notes only as Markdown",
+            entry(TavrineItemType::note, [](TavrineItem& i) { i.notes = u"# Title\n\nLong text."_qs; }),
+            12,
+            {{K::noteHeader, u"", u"", u"# Title\n\nLong text."},
+             {K::markdown, u"", u"# Title\n\nLong text."}},
+            std::nullopt}));
+
+TEST(DetailContent, DescriptionsAreShorterBesideCommands) {
+    for (const auto& [type, height] :
+         std::vector<std::pair<TavrineItemType, double>>{{TavrineItemType::command, 60},
+                                                         {TavrineItemType::commandGroup, 60},
+                                                         {TavrineItemType::bug, 70},
+                                                         {TavrineItemType::script, 70},
+                                                         {TavrineItemType::note, 70}}) {
+        const DetailContent content =
+            detailContent(entry(type, [](TavrineItem& i) { i.description = u"d"_qs; }));
+        ASSERT_FALSE(content.body.empty());
+        EXPECT_EQ(content.body.front().maxHeight, height) << rawValue(type).toStdString();
+        EXPECT_EQ(content.body.front().fontSize, 14);
+    }
+    const DetailContent bug = detailContent(entry(TavrineItemType::bug, [](TavrineItem& i) {
+        i.workaround = u"w"_qs;
+        i.resolution = u"r"_qs;
+    }));
+    EXPECT_EQ(bug.body[0].maxHeight, 80);
+    EXPECT_EQ(bug.body[1].maxHeight, 80);
+}
+
+TEST(DetailContent, VariantsKeepTheirNamesIdentitiesAndOutputs) {
+    const DetailContent content = detailContent(entry(TavrineItemType::commandGroup, [](TavrineItem& i) {
+        i.commands = {{u"v1"_qs, u"Create"_qs, u"tar -czf a.tgz a"_qs, u"a/"_qs}};
+    }));
+    ASSERT_EQ(content.body.size(), 1u);
+    EXPECT_EQ(content.body[0].name, u"Create"_qs);
+    EXPECT_EQ(content.body[0].variantID, u"v1"_qs);
+    EXPECT_EQ(content.body[0].expectedOutput, u"a/"_qs);
+}
+
+struct MetadataCase {
+    const char* name;
+    QStringList topics;
+    QStringList tags;
+    DetailMetadata expected;
+};
+
+void PrintTo(const MetadataCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DetailMetadataTable : public ::testing::TestWithParam<MetadataCase> {};
+
+TEST_P(DetailMetadataTable, JoinsTopicsAndTags) {
+    const MetadataCase& c = GetParam();
+    const TavrineItem item = entry(TavrineItemType::command, [&](TavrineItem& i) {
+        i.topics = c.topics;
+        i.tags = c.tags;
+    });
+    const DetailMetadata metadata = detailMetadata(item);
+    EXPECT_EQ(metadata.topics, c.expected.topics);
+    EXPECT_EQ(metadata.tags, c.expected.tags);
+    EXPECT_EQ(metadata.path, c.expected.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DetailMetadataTable,
+    ::testing::Values(MetadataCase{"topics and tags",
+                                   {u"Networking"_qs, u"DNS"_qs},
+                                   {u"dns"_qs, u"macos"_qs},
+                                   {u"Networking / DNS"_qs, u"@dns @macos"_qs, u"a/b.md"_qs}},
+                      MetadataCase{"only the path", {}, {}, {std::nullopt, std::nullopt, u"a/b.md"_qs}},
+                      MetadataCase{"tags keep their stored order",
+                                   {},
+                                   {u"zsh"_qs, u"bash"_qs},
+                                   {std::nullopt, u"@zsh @bash"_qs, u"a/b.md"_qs}}));
+
+} // namespace
+} // namespace tavrine
