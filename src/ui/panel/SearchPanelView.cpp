@@ -3,6 +3,8 @@
 #include "core/appearance/AppFontResolver.h"
 #include "model/AppModel.h"
 #include "model/panel/PanelKeys.h"
+#include "ui/detail/DetailOverlay.h"
+#include "ui/detail/OverlayTransition.h"
 #include "ui/panel/EmptySearchView.h"
 #include "ui/panel/FilterPills.h"
 #include "ui/panel/FilterSuggestionMenu.h"
@@ -354,8 +356,10 @@ void SearchPanelView::showOverlays() {
     const std::optional<SearchResult>& detail = model_.detailResult();
     const bool detailStale =
         detailOverlay_ && (!detail || detailOverlay_->property("resultID").toString() != detail->id);
-    if (detailStale || (detailOverlay_ && !overlays_.detail))
-        delete detailOverlay_.data();
+    if (detailStale || (detailOverlay_ && !overlays_.detail)) {
+        dismissOverlay(detailOverlay_.data());
+        detailOverlay_ = nullptr;
+    }
     if (detail && !detailOverlay_ && overlays_.detail) {
         detailOverlay_ = overlays_.detail(model_, *detail, this);
         if (detailOverlay_) {
@@ -454,6 +458,8 @@ void SearchPanelView::paintEvent(QPaintEvent*) {
 }
 
 std::unique_ptr<QWidget> makeSearchPanelView(AppModel& model, std::function<void()> close) {
+    // The application's panel shows a result's entry in the detail overlay.
+    installedOverlays().detail = makeDetailOverlay;
     return std::make_unique<SearchPanelView>(model, std::move(close));
 }
 

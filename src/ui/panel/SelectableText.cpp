@@ -11,6 +11,28 @@
 
 namespace tavrine {
 
+namespace {
+
+// QTextLayout lays out one paragraph: the text's line breaks become line separators, one character
+// for one, so that ranges and selections keep their offsets. A carriage return before a line feed
+// becomes a zero-width space, and so do the breaks that end the text, which would only add empty
+// lines at the bottom.
+QString laidOutText(const QString& text) {
+    QString laid = text;
+    qsizetype end = laid.size();
+    while (end > 0 && (laid[end - 1] == u'\n' || laid[end - 1] == u'\r'))
+        laid[--end] = QChar(0x200B);
+    for (qsizetype i = 0; i < end; ++i) {
+        if (laid[i] == u'\n')
+            laid[i] = QChar::LineSeparator;
+        else if (laid[i] == u'\r')
+            laid[i] = i + 1 < laid.size() && laid[i + 1] == u'\n' ? QChar(0x200B) : QChar::LineSeparator;
+    }
+    return laid;
+}
+
+} // namespace
+
 qreal SelectableTextMetrics::height(qreal usedHeight, qreal maxHeight) {
     return std::min(maxHeight, std::max(minimumHeight, usedHeight + heightPadding));
 }
@@ -98,7 +120,7 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
     laid->width = width;
     laid->theme = theme;
     const QColor color = theme.color(textColor_);
-    laid->layout.setText(text_);
+    laid->layout.setText(laidOutText(text_));
     laid->layout.setFont(font_);
     laid->layout.setFormats(highlightFormats(ranges_, font_, theme.color(theme.tokens.highlightFill), color));
     QTextOption option;
@@ -142,6 +164,11 @@ QSize SelectableText::minimumSizeHint() const {
 
 const QTextLayout& SelectableText::textLayout() const {
     return laidOut(width()).layout;
+}
+
+QString SelectableText::copiedText(int start, int end) const {
+    // The text as given, with its own line breaks.
+    return text_.mid(start, end - start);
 }
 
 QPointF SelectableText::textOrigin() const {

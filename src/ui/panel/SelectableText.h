@@ -53,6 +53,7 @@ public:
 protected:
     const QTextLayout& textLayout() const override;
     QPointF textOrigin() const override;
+    QString copiedText(int start, int end) const override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,56 @@
+#include "ui/detail/CodeBlock.h"
+
+#include "model/detail/CodeBlockColors.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/panel/SelectableText.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tavrine {
+
+CodeBlock::CodeBlock(const QString& text, const SearchHighlight& highlight, QWidget* parent)
+    : QWidget(parent)
+    , text_(new SelectableText) {
+    setObjectName(u"codeBlock"_qs);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    text_->setTextFont(PanelFonts::system(fontSize, FontWeight::medium, FontDesign::monospaced));
+    text_->setBackgroundColor(AppearanceColor::clear());
+    text_->setMaxHeight(maxHeight);
+    text_->setText(text, highlight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_);
+    followTheme();
+}
+
+void CodeBlock::followTheme() {
+    text_->setTextColor(codeBlockColors(ThemeScope::context(this).preset()).text);
+}
+
+bool CodeBlock::event(QEvent* event) {
+    // The text colour is the theme's: taken when the block joins a themed tree and when the theme
+    // changes.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::PaletteChange)
+        followTheme();
+    return QWidget::event(event);
+}
+
+void CodeBlock::paintEvent(QPaintEvent*) {
+    followTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext theme = ThemeScope::context(this);
+    const QRectF bounds = rect();
+    const qreal radius = theme.tokens.rowCornerRadius;
+    fillRoundedRect(painter, bounds, radius, theme.color(codeBlockColors(theme.preset()).background));
+    strokeRoundedRect(painter, bounds, radius, theme.color(theme.tokens.commandStroke),
+                      StrokeStyle::inner(1));
+}
+
+} // namespace tavrine

@@ -1,0 +1,285 @@
+#include "ui/detail/NoteMarkdownView.h"
+
+#include "model/detail/CodeBlockColors.h"
+#include "model/detail/NoteLinks.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/panel/PanelScrollBar.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedCommandCapsule.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <cmath>
+
+namespace tavrine {
+
+QVariant NoteDocument::loadResource(int, const QUrl&) {
+    return {};
+}
+
+namespace {
+
+// Space between blocks, and around headings, tables and code.
+constexpr qreal blockSpacing = 6;
+constexpr qreal headingSpacing = 8;
+
+bool isCodeFace(const QTextCharFormat& format) {
+    return format.fontFixedPitch() || format.fontFamilies().toStringList().contains(u"monospace"_qs);
+}
+
+// A fenced block, or an indented one: every fragment in the code face.
+bool isCodeBlock(const QTextBlock& block) {
+    if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence))
+        return true;
+    bool any = false;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        if (!isCodeFace(it.fragment().charFormat()))
+            return false;
+        any = true;
+    }
+    return any && !block.textList();
+}
+
+void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
+    struct Fragment {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    std::vector<Fragment> images;
+    std::vector<Fragment> links;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat())
+                images.push_back({fragment.position(), fragment.length(), format});
+            else if (format.isAnchor())
+                links.push_back({fragment.position(), fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (const Fragment& link : links) {
+        QTextCharFormat format = link.format;
+        if (opensNoteLink(QUrl(format.anchorHref()))) {
+            format.setForeground(linkColor);
+        } else {
+            // Shown as the words it is, with nothing to click.
+            format.setAnchor(false);
+            format.clearProperty(QTextFormat::AnchorHref);
+            format.clearProperty(QTextFormat::AnchorName);
+            format.clearForeground();
+            format.setFontUnderline(false);
+        }
+        cursor.setPosition(link.position);
+        cursor.setPosition(link.position + link.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+    // Images last to first, so that the positions before each stay where they were. Each becomes its
+    // alternative text, in italics.
+    for (auto image = images.rbegin(); image != images.rend(); ++image) {
+        QTextCharFormat text;
+        for (const auto& [property, value] : image->format.properties().asKeyValueRange()) {
+            if (property < QTextFormat::ImageName || property > QTextFormat::ImageQuality)
+                text.setProperty(property, value);
+        }
+        text.setObjectType(QTextFormat::NoObject);
+        text.setFontItalic(true);
+        cursor.setPosition(image->position);
+        cursor.setPosition(image->position + image->length, QTextCursor::KeepAnchor);
+        cursor.insertText(image->format.property(QTextFormat::ImageAltText).toString(), text);
+    }
+}
+
+void styleBlocks(QTextDocument& document, const NoteStyle& style) {
+    QTextCursor cursor(&document);
+    bool previousCode = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        const bool code = isCodeBlock(block);
+        const bool nextCode = block.next().isValid() && isCodeBlock(block.next());
+        if (code) {
+            // A run of code lines reads as one block on its own background.
+            format.setBackground(style.codeBackground);
+            format.setTopMargin(previousCode ? 0 : blockSpacing);
+            format.setBottomMargin(nextCode ? 0 : blockSpacing);
+            format.setLeftMargin(0);
+        } else if (format.headingLevel() > 0) {
+            format.setTopMargin(block.blockNumber() == 0 ? 0 : headingSpacing);
+            format.setBottomMargin(blockSpacing / 2);
+        } else if (block.textList()) {
+            format.setTopMargin(blockSpacing / 3);
+            format.setBottomMargin(blockSpacing / 3);
+        }
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+        // The code face is the interface's own; code text takes the theme's code colour.
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat characters = fragment.charFormat();
+            if (!isCodeFace(characters))
+                continue;
+            characters.setFontFamilies(QStringList{style.code.family()} + style.code.families());
+            characters.setFontFixedPitch(true);
+            if (code)
+                characters.setForeground(style.codeText);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(characters);
+        }
+        previousCode = code;
+    }
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setBorder(1);
+            format.setBorderBrush(style.tableBorder);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            format.setBorderCollapse(true);
+            format.setCellPadding(4);
+            format.setCellSpacing(0);
+            format.setTopMargin(blockSpacing);
+            format.setBottomMargin(blockSpacing);
+            table->setFormat(format);
+        }
+    }
+}
+
+} // namespace
+
+void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style) {
+    // GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
+    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                                   QTextDocument::MarkdownNoHTML));
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    removeImagesAndLinks(document, style.link);
+    styleBlocks(document, style);
+    edit.endEditBlock();
+}
+
+NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , markdown_(markdown)
+    , openLink_(std::move(openLink))
+    , document_(new NoteDocument(this))
+    , browser_(new QTextBrowser(this)) {
+    setObjectName(u"noteMarkdown"_qs);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (!openLink_)
+        openLink_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+    document_->setDocumentMargin(padding);
+    browser_->setDocument(document_);
+    // The browser gives its document its own font.
+    browser_->setFont(PanelFonts::system(fontSize, FontWeight::regular));
+    browser_->setFrameShape(QFrame::NoFrame);
+    browser_->setOpenLinks(false);
+    browser_->setOpenExternalLinks(false);
+    // Tab moves on through the card instead of from link to link.
+    browser_->setTabChangesFocus(true);
+    browser_->setFocusPolicy(Qt::StrongFocus);
+    browser_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, browser_));
+    browser_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    browser_->viewport()->setAutoFillBackground(false);
+    browser_->setAutoFillBackground(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &NoteMarkdownView::linkClicked);
+    render();
+}
+
+void NoteMarkdownView::render() {
+    const ThemeContext theme = ThemeScope::context(this);
+    const CodeBlockColors code = codeBlockColors(theme.preset());
+    // The note lies on the command capsule, as command lines and code do, and is coloured as code is.
+    const QColor fill = theme.color(theme.tokens.commandFill);
+    const QColor under = textSurface(theme);
+    const qreal alpha = fill.alphaF();
+    const QColor surface = QColor::fromRgbF(float(fill.redF() * alpha + under.redF() * (1 - alpha)),
+                                            float(fill.greenF() * alpha + under.greenF() * (1 - alpha)),
+                                            float(fill.blueF() * alpha + under.blueF() * (1 - alpha)));
+    const NoteStyle style{
+        .text = theme.color(code.text),
+        .link = legibleOn(theme.color(theme.tokens.accent), surface),
+        .codeText = theme.color(code.text),
+        .codeBackground = theme.color(code.background),
+        .tableBorder = theme.color(theme.tokens.commandStroke),
+        .code = PanelFonts::system(fontSize, FontWeight::regular, FontDesign::monospaced),
+    };
+    QPalette palette = browser_->palette();
+    palette.setColor(QPalette::Text, style.text);
+    palette.setColor(QPalette::Link, style.link);
+    // The capsule behind shows through.
+    palette.setColor(QPalette::Base, Qt::transparent);
+    browser_->setPalette(palette);
+    if (rendered_ == style)
+        return;
+    rendered_ = style;
+    renderNoteMarkdown(*document_, markdown_, style);
+    // The note is read from its start: the browser's cursor (which it keeps in view) goes there.
+    browser_->setTextCursor(QTextCursor(document_));
+    browser_->verticalScrollBar()->setValue(0);
+    updateGeometry();
+}
+
+void NoteMarkdownView::linkClicked(const QUrl& url) {
+    if (opensNoteLink(url))
+        openLink_(url);
+}
+
+int NoteMarkdownView::heightForWidth(int width) const {
+    // Measured on a copy, so the shown document keeps the width its view gives it.
+    std::unique_ptr<QTextDocument> measured(document_->clone());
+    // A copy keeps the text and its formats, not the document's own settings.
+    measured->setDocumentMargin(document_->documentMargin());
+    measured->setDefaultFont(document_->defaultFont());
+    measured->setTextWidth(std::max(1, width));
+    const qreal height = measured->documentLayout()->documentSize().height();
+    return int(std::ceil(std::min(maxHeight, height)));
+}
+
+QSize NoteMarkdownView::sizeHint() const {
+    const int width = testAttribute(Qt::WA_Resized) && this->width() > 0 ? this->width() : 520;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize NoteMarkdownView::minimumSizeHint() const {
+    return QSize(0, int(std::ceil(2 * padding + QFontMetricsF(document_->defaultFont()).lineSpacing())));
+}
+
+bool NoteMarkdownView::event(QEvent* event) {
+    // Text and link colours are the theme's: taken when the view joins a themed tree and when the
+    // theme changes.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::PaletteChange)
+        render();
+    return QWidget::event(event);
+}
+
+void NoteMarkdownView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(continuousRoundedRect(rect(), cornerRadius));
+    paintCommandCapsule(painter, rect(), ThemeScope::context(this), false);
+}
+
+void NoteMarkdownView::resizeEvent(QResizeEvent* event) {
+    browser_->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+} // namespace tavrine

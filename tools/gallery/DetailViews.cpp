@@ -1,0 +1,278 @@
+// The entry detail overlay of each type of entry over the search panel, in every theme: opened
+// from a typed query, so the matches are marked, on a small library written for these pages.
+
+#include "Gallery.h"
+
+#include "core/appearance/AppearanceSettingsStore.h"
+#include "core/search/NativeSearchStore.h"
+#include "model/AppModel.h"
+#include "ui/detail/DetailOverlay.h"
+#include "ui/panel/SearchPanelView.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace tavrine::gallery {
+namespace {
+
+class NoClipboard final : public Clipboard {
+public:
+    void setText(const QString&) override {}
+};
+
+class LibraryChooser final : public Choosers {
+public:
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
+    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> folder;
+};
+
+class ShownPanel final : public AppWindows {
+public:
+    bool isSearchPanelVisible() const override { return true; }
+    void presentSearchPanel() override {}
+    void hideSearchPanel() override {}
+    void showSettingsWindow() override {}
+};
+
+// Entries that show every part of the overlay: long lines, many variants, Markdown with a table, a
+// link, an image and raw HTML.
+const std::vector<std::pair<const char*, const char*>> detailLibrary = {
+    {"Commands/Networking/DNS/flush-dns.md", R"(---
+schema: tavrine/v1
+type: command
+name: Flush the DNS cache and show its statistics
+description: Clears systemd-resolved's cache, then prints the cache counters to confirm it is empty.
+command: sudo resolvectl flush-caches && resolvectl statistics | grep -i "cache" > /tmp/dns-cache.txt
+expected_output: |
+  Current Cache Size: 0
+  Cache Hits: 1742
+  Cache Misses: 311
+tags:
+  - dns
+  - networking
+---
+Run it after changing /etc/hosts or a VPN's resolver; browsers keep a cache of their own.
+)"},
+    {"Groups/Docker/cleanup.md", R"(---
+schema: tavrine/v1
+type: command-group
+name: Docker cleanup, step by step
+description: Reclaims disk space from Docker, least destructive first.
+commands:
+  - name: Stopped containers
+    command: docker container prune --force
+  - name: Dangling images
+    command: docker image prune --force
+    expected_output: 'Total reclaimed space: 0B'
+  - name: Unused images, not only dangling ones
+    command: docker image prune --all --force --filter "until=168h"
+  - name: Unused volumes
+    command: docker volume prune --force
+  - name: Unused networks
+    command: docker network prune --force
+  - name: Build cache
+    command: docker builder prune --all --force
+    expected_output: 'Total reclaimed space: 1.2GB'
+tags:
+  - docker
+  - cleanup
+  - disk
+---
+Check `docker system df` before and after.
+)"},
+    {"Bugs/Docker/no-space-left.md", R"(---
+schema: tavrine/v1
+type: bug
+name: Docker build fails with no space left on device
+bug_id: INFRA-311
+description: Builds on the CI runners stop at a COPY step with "no space left on device" although df shows free space.
+workaround: docker builder prune --all --force, then restart the build.
+resolution: The CI runners prune the build cache every night since release 24.3.
+tags:
+  - docker
+  - disk
+  - ci
+---
+The build cache lives on the runner's root volume, which is only 40 GB.
+)"},
+    {"Scripts/Networking/wait-for-port.md", R"(---
+schema: tavrine/v1
+type: script
+name: Wait until a TCP port accepts connections
+description: Polls a host and port once a second until a connection succeeds or the time is up.
+language: bash
+script: |
+  #!/usr/bin/env bash
+  # usage: wait-for-port HOST PORT [SECONDS]
+  host=$1 port=$2 limit=${3:-30}
+  for ((i = 0; i < limit; i++)); do
+    if (exec 3<>"/dev/tcp/$host/$port") 2>/dev/null; then exit 0; fi
+    sleep 1
+  done
+  echo "$host:$port did not open within $limit s" >&2
+  exit 1
+tags:
+  - networking
+  - ci
+---
+)"},
+    {"Notes/Postgres/vacuum.md", R"(---
+schema: tavrine/v1
+type: note
+name: 'Postgres: when autovacuum falls behind'
+description: Signs that autovacuum cannot keep up, and what to change.
+tags:
+  - postgres
+  - performance
+---
+## Signs
+
+- `n_dead_tup` keeps growing in `pg_stat_user_tables`
+- queries slow down after **bulk updates**
+
+| setting | default | try |
+|---|---|---|
+| autovacuum_vacuum_scale_factor | 0.2 | 0.05 |
+| autovacuum_max_workers | 3 | 6 |
+
+```sql
+SELECT relname, n_dead_tup FROM pg_stat_user_tables ORDER BY 2 DESC LIMIT 5;
+```
+
+See the [manual](https://www.postgresql.org/docs/current/routine-vacuuming.html).
+![graph of dead tuples](dead-tuples.png) <b>raw HTML stays text</b>
+)"},
+};
+
+QString writeLibrary(const GalleryContext& context) {
+    const QString root = context.scratchFolder + u"/detail-library"_qs;
+    if (QDir(root).exists())
+        return root;
+    for (const auto& [path, text] : detailLibrary) {
+        const QString file = root + u'/' + QString::fromUtf8(path);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(text);
+    }
+    return root;
+}
+
+bool settle(AppModel& model) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!model.isIdle() || clock.elapsed() < 60) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void type(QWidget* window, const QString& text) {
+    for (const QChar character : text) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The panel with a typed query and the named result's detail open.
+class DetailPage : public QWidget {
+public:
+    DetailPage(const GalleryContext& context, const QString& typed, const QString& name) {
+        setAttribute(Qt::WA_DontShowOnScreen);
+        auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/detail-"_qs +
+                                                        rawValue(context.preset) + u".conf"_qs,
+                                                    QSettings::IniFormat);
+        AppearanceSettingsStore::saveTheme(context.preset, *settings);
+        AppearanceSettingsStore::saveFont(recommendedFont(context.preset), *settings);
+        auto choosers = std::make_shared<LibraryChooser>();
+        AppModelOptions options;
+        options.store = NativeSearchStore::inMemory();
+        options.registerShortcuts = false;
+        options.searchDebounce = std::chrono::milliseconds(1);
+        AppServices services;
+        services.settings = settings;
+        services.clipboard = std::make_shared<NoClipboard>();
+        services.choosers = choosers;
+        services.windows = std::make_shared<ShownPanel>();
+        model_ = AppModel::create(options, services).model;
+        settle(*model_);
+        choosers->folder = writeLibrary(context);
+        model_->chooseImportRoot();
+        settle(*model_);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        SearchPanelView::installOverlays({makeDetailOverlay, {}});
+        auto* panel = new SearchPanelView(
+            *model_, [] {}, this);
+        SearchPanelView::installOverlays({});
+        ThemeScope::attach(panel)->setInheritedColorScheme(context.scheme);
+        layout->addWidget(panel);
+        resize(760, 520);
+        show();
+        QApplication::setActiveWindow(this);
+        settle(*model_);
+        type(this, typed);
+        settle(*model_);
+        for (const SearchResult& result : model_->visibleResults()) {
+            if (result.item.name == name) {
+                model_->setDetailResult(result);
+                break;
+            }
+        }
+        settle(*model_);
+    }
+
+private:
+    std::unique_ptr<AppModel> model_;
+};
+
+const QSize detailPageSize(760 + 32, 520 + 32);
+
+const Registration detailCommand(
+    u"detailCommand"_qs, detailPageSize,
+    [](const GalleryContext& c) {
+        return new DetailPage(c, u"flush cache"_qs, u"Flush the DNS cache and show its statistics"_qs);
+    },
+    false);
+const Registration detailCommandGroup(
+    u"detailCommandGroup"_qs, detailPageSize,
+    [](const GalleryContext& c) {
+        return new DetailPage(c, u"prune"_qs, u"Docker cleanup, step by step"_qs);
+    },
+    false);
+const Registration detailBug(
+    u"detailBug"_qs, detailPageSize,
+    [](const GalleryContext& c) {
+        return new DetailPage(c, u"space"_qs, u"Docker build fails with no space left on device"_qs);
+    },
+    false);
+const Registration detailScript(
+    u"detailScript"_qs, detailPageSize,
+    [](const GalleryContext& c) {
+        return new DetailPage(c, u"port"_qs, u"Wait until a TCP port accepts connections"_qs);
+    },
+    false);
+const Registration detailNote(
+    u"detailNote"_qs, detailPageSize,
+    [](const GalleryContext& c) {
+        return new DetailPage(c, u"autovacuum"_qs, u"Postgres: when autovacuum falls behind"_qs);
+    },
+    false);
+
+} // namespace
+} // namespace tavrine::gallery
