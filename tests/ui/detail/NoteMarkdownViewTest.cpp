@@ -1,0 +1,185 @@
+// A note's Markdown: rendered as text only, loading nothing, opening only web and mail links; and
+// the code block's size and colours.
+
+#include "DetailTestSupport.h"
+
+#include "model/detail/CodeBlockColors.h"
+#include "ui/detail/CodeBlock.h"
+#include "ui/detail/NoteMarkdownView.h"
+#include "ui/panel/SelectableText.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextFragment>
+
+#include <gtest/gtest.h>
+
+namespace tavrine::testing {
+namespace {
+
+// A note view on a themed host, shown at a width.
+struct NoteFixture {
+    explicit NoteFixture(const QString& markdown, std::function<void(const QUrl&)> open = {}) {
+        ThemeScope::attach(&host)->setPreset(AppThemePreset::nativeGlass);
+        view = new NoteMarkdownView(markdown, std::move(open), &host);
+        host.resize(650, 400);
+        view->setGeometry(0, 0, 650, view->heightForWidth(650));
+        host.show();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget host;
+    NoteMarkdownView* view;
+};
+
+bool hasImages(const QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList anchors(const QTextDocument& document) {
+    QStringList hrefs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isAnchor())
+                hrefs.append(it.fragment().charFormat().anchorHref());
+        }
+    }
+    return hrefs;
+}
+
+TEST(NoteMarkdown, RendersBlocksAndShowsRawHtmlAsText) {
+    NoteFixture note(
+        u"# Title\n\n- one\n- **two**\n\n<b>bold?</b> <script>alert(1)</script>\n\n| a | b |\n|---|---|\n| 1 | 2 |\n"_qs);
+    const QTextDocument& document = *note.view->document();
+    EXPECT_EQ(document.begin().blockFormat().headingLevel(), 1);
+    EXPECT_EQ(document.begin().text(), u"Title"_qs);
+    const QString text = document.toPlainText();
+    EXPECT_TRUE(text.contains(u"<b>bold?</b>"_qs));
+    EXPECT_TRUE(text.contains(u"<script>alert(1)</script>"_qs));
+    EXPECT_FALSE(text.contains(u"**"_qs));
+}
+
+TEST(NoteMarkdown, ImagesBecomeTheirAlternativeTextAndNothingIsLoaded) {
+    QTemporaryDir folder;
+    const QString image = folder.filePath(u"dot.png"_qs);
+    QImage dot(4, 4, QImage::Format_ARGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(image));
+    NoteFixture note(u"Before ![a red dot](file://"_qs + image + u") after ![](dot.png) <img src=\""_qs +
+                     image + u"\">"_qs);
+    const QTextDocument& document = *note.view->document();
+    EXPECT_FALSE(hasImages(document));
+    EXPECT_TRUE(document.toPlainText().startsWith(u"Before a red dot after "_qs));
+    EXPECT_TRUE(document.toPlainText().contains(u"<img src="_qs));
+    // The document reads no file, even one that exists.
+    auto* resources = static_cast<QTextDocument*>(note.view->document());
+    EXPECT_FALSE(resources->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(image)).isValid());
+    EXPECT_FALSE(
+        resources->resource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(image)).isValid());
+}
+
+TEST(NoteMarkdown, OnlyWebAndMailLinksStayLinksAndOpen) {
+    std::vector<QUrl> opened;
+    NoteFixture note(u"[web](https://example.com/a) [mail](mailto:me@example.com) [file](file:///etc/passwd) "
+                     u"[script](javascript:alert(1)) [local](notes/other.md)"_qs,
+                     [&](const QUrl& url) { opened.push_back(url); });
+    const QTextDocument& document = *note.view->document();
+    EXPECT_EQ(anchors(document), (QStringList{u"https://example.com/a"_qs, u"mailto:me@example.com"_qs}));
+    EXPECT_EQ(document.toPlainText(), u"web mail file script local"_qs);
+    for (const char* url : {"https://example.com/a", "file:///etc/passwd", "javascript:alert(1)",
+                            "notes/other.md", "mailto:me@example.com"})
+        emit note.view->browser()->anchorClicked(QUrl(QString::fromUtf8(url)));
+    EXPECT_EQ(opened,
+              (std::vector<QUrl>{QUrl(u"https://example.com/a"_qs), QUrl(u"mailto:me@example.com"_qs)}));
+}
+
+TEST(NoteMarkdown, ALongNoteScrollsWithinItsHeightFromItsStart) {
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines.append(u"Paragraph "_qs + QString::number(i));
+    NoteFixture note(lines.join(u"\n\n"_qs));
+    EXPECT_EQ(note.view->height(), int(NoteMarkdownView::maxHeight));
+    QScrollBar* bar = note.view->browser()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(NoteMarkdown, AShortNoteIsAsTallAsItsTextAndPadding) {
+    NoteFixture note(u"One line."_qs);
+    EXPECT_LT(note.view->height(), 60);
+    EXPECT_GE(note.view->height(), int(2 * NoteMarkdownView::padding + 13));
+    EXPECT_EQ(note.view->browser()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST(NoteMarkdown, TheTabKeyMovesOnInsteadOfThroughLinks) {
+    NoteFixture note(u"[a](https://a.example) [b](https://b.example)"_qs);
+    EXPECT_TRUE(note.view->browser()->tabChangesFocus());
+    EXPECT_FALSE(note.view->browser()->openLinks());
+}
+
+// Code blocks
+
+struct CodeFixture {
+    CodeFixture(const QString& text, AppThemePreset preset, const SearchHighlight& highlight = {}) {
+        ThemeScope::attach(&host)->setPreset(preset);
+        block = new CodeBlock(text, highlight, &host);
+        host.resize(600, 400);
+        block->setGeometry(0, 0, 600, block->heightForWidth(600));
+        host.show();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget host;
+    CodeBlock* block;
+};
+
+TEST(CodeBlock, IsAsTallAsItsLinesUpTo120) {
+    CodeFixture empty(QString(), AppThemePreset::nativeGlass);
+    EXPECT_EQ(empty.block->heightForWidth(600), 34);
+    CodeFixture three(u"one\ntwo\nthree\n"_qs, AppThemePreset::nativeGlass);
+    const int lineHeight = int(std::ceil(QFontMetricsF(three.block->text()->font()).lineSpacing()));
+    const int height = three.block->heightForWidth(600);
+    // Three lines (the final break adds none) and the 18 points of padding.
+    EXPECT_GE(height, 3 * 15 + 18);
+    EXPECT_LT(height, 4 * std::max(lineHeight, 15) + 18);
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many.append(u"line "_qs + QString::number(i));
+    CodeFixture long_(many.join(u'\n'), AppThemePreset::nativeGlass);
+    EXPECT_EQ(long_.block->heightForWidth(600), 120);
+}
+
+TEST(CodeBlock, KeepsItsLineBreaksWhenCopied) {
+    CodeFixture code(u"echo one\necho two"_qs, AppThemePreset::terminalAscii);
+    code.block->text()->selectAll();
+    EXPECT_EQ(code.block->text()->selectedText(), u"echo one\necho two"_qs);
+}
+
+TEST(CodeBlock, TakesTheThemesCodeColours) {
+    for (AppThemePreset preset : allAppThemePresets) {
+        CodeFixture code(u"ls"_qs, preset);
+        SCOPED_TRACE(rawValue(preset).toStdString());
+        QImage image(code.block->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        code.block->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const ThemeContext theme = ThemeScope::context(code.block);
+        const QColor background = theme.color(codeBlockColors(preset).background);
+        // A pixel inside the block, past the text: the background alone.
+        const QColor inside = image.pixelColor(image.width() - 30, image.height() / 2);
+        EXPECT_NEAR(inside.alphaF(), background.alphaF(), 0.02);
+        EXPECT_NEAR(inside.redF(), background.redF(), 0.02);
+        EXPECT_NEAR(inside.blueF(), background.blueF(), 0.02);
+    }
+}
+
+} // namespace
+} // namespace tavrine::testing

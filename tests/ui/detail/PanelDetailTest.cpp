@@ -1,0 +1,166 @@
+// The application's panel opens a result in the detail overlay and takes it off again: a row's
+// click or details button opens it, Escape and the scrim close it, typing searches anew.
+
+#include "DetailTestSupport.h"
+
+#include "ui/detail/DetailOverlay.h"
+#include "ui/panel/ResultsList.h"
+#include "ui/panel/SearchHeader.h"
+#include "ui/panel/SearchPanelView.h"
+#include "ui/panel/SearchResultRow.h"
+#include "ui/panel/SymbolButton.h"
+#include "ui/panel/TokenizedSearchField.h"
+#include "ui/theme/MotionSettings.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tavrine::testing {
+namespace {
+
+class PanelWithDetail {
+public:
+    explicit PanelWithDetail(std::vector<TavrineItem> items) {
+        MotionSettings::setReduceMotion(true);
+        settings_ = std::make_shared<QSettings>(folder_.path() + u"/tavrine.conf"_qs, QSettings::IniFormat);
+        store_->replaceAll(items);
+        AppModelOptions options;
+        options.store = store_;
+        options.registerShortcuts = false;
+        options.searchDebounce = std::chrono::milliseconds(1);
+        AppServices services;
+        services.settings = settings_;
+        services.clipboard = clipboard_;
+        services.choosers = std::make_shared<NoChoosers>();
+        services.windows = std::make_shared<ShownWindows>();
+        model_ = AppModel::create(options, services).model;
+        // The panel the application shows.
+        panel_.reset(
+            static_cast<SearchPanelView*>(makeSearchPanelView(*model_, [this] { ++closes_; }).release()));
+        panel_->resize(760, 520);
+        panel_->show();
+        QApplication::setActiveWindow(panel_.get());
+        settle();
+    }
+
+    ~PanelWithDetail() {
+        panel_.reset();
+        waitUntil([this] { return model_->isIdle(); }, 2000);
+        model_.reset();
+    }
+
+    void settle() const {
+        waitUntil([this] { return model_->isIdle(); });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    void type(const QString& text) const {
+        for (const QChar character : text)
+            QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+        settle();
+    }
+
+    void press(Qt::Key key) const {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel_.get(), key);
+        settle();
+    }
+
+    AppModel& model() const { return *model_; }
+    SearchPanelView& panel() const { return *panel_; }
+    FakeClipboard& clipboard() const { return *clipboard_; }
+    int closes() const { return closes_; }
+
+private:
+    QTemporaryDir folder_;
+    std::shared_ptr<QSettings> settings_;
+    std::shared_ptr<CountingStore> store_ = std::make_shared<CountingStore>();
+    std::shared_ptr<FakeClipboard> clipboard_ = std::make_shared<FakeClipboard>();
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<SearchPanelView> panel_;
+    int closes_ = 0;
+};
+
+TEST(PanelDetail, ARowsDetailsButtonOpensTheOverlayOverTheCard) {
+    PanelWithDetail panel({fullGroup(2), fullBug()});
+    panel.type(u"tar"_qs);
+    ResultsList* list = panel.panel().resultsList();
+    ASSERT_GE(list->rowCount(), 1);
+    const QString id = list->row(0)->result().id;
+    QTest::mouseClick(list->row(0)->moreButton(), Qt::LeftButton);
+    panel.settle();
+    auto* overlay = qobject_cast<DetailOverlay*>(panel.panel().detailOverlay());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->result().id, id);
+    EXPECT_EQ(overlay->geometry(), panel.panel().findChild<QWidget*>(u"panelCard"_qs)->geometry());
+    // Its matches are the query's.
+    EXPECT_FALSE(overlay->result().matches.empty());
+}
+
+TEST(PanelDetail, EscapeClosesTheOverlayOnlyAndTheFieldTakesTheFocusAgain) {
+    PanelWithDetail panel({fullGroup(2)});
+    panel.type(u"tar"_qs);
+    QTest::mouseClick(panel.panel().resultsList()->row(0)->moreButton(), Qt::LeftButton);
+    panel.settle();
+    QWidget* overlay = panel.panel().detailOverlay();
+    ASSERT_NE(overlay, nullptr);
+    // The keyboard is in the overlay: Escape goes from its control to the panel.
+    ASSERT_TRUE(overlay->isAncestorOf(QApplication::focusWidget()));
+    panel.press(Qt::Key_Escape);
+    EXPECT_FALSE(panel.model().detailResult().has_value());
+    EXPECT_EQ(panel.panel().detailOverlay(), nullptr);
+    EXPECT_EQ(panel.panel().findChild<QWidget*>(u"detailOverlay"_qs), nullptr);
+    EXPECT_EQ(panel.closes(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), panel.panel().header()->field()->mainField());
+    // A second Escape hides the panel.
+    panel.press(Qt::Key_Escape);
+    EXPECT_EQ(panel.closes(), 1);
+}
+
+TEST(PanelDetail, CopyingAVariantFromTheOverlayKeepsItOpen) {
+    PanelWithDetail panel({fullGroup(2)});
+    panel.type(u"tar"_qs);
+    QTest::mouseClick(panel.panel().resultsList()->row(0)->moreButton(), Qt::LeftButton);
+    panel.settle();
+    // The first variant's copy button has the focus; Tab moves to the second.
+    panel.press(Qt::Key_Tab);
+    panel.press(Qt::Key_Return);
+    EXPECT_EQ(panel.clipboard().texts, QStringList{u"tar -czf backup-2.tgz folder/"_qs});
+    EXPECT_TRUE(panel.model().detailResult().has_value());
+    EXPECT_EQ(panel.closes(), 0);
+}
+
+TEST(PanelDetail, TypingSearchesAnewAndClosesTheOverlay) {
+    PanelWithDetail panel({fullGroup(2), fullBug()});
+    panel.type(u"tar"_qs);
+    QTest::mouseClick(panel.panel().resultsList()->row(0)->moreButton(), Qt::LeftButton);
+    panel.settle();
+    ASSERT_NE(panel.panel().detailOverlay(), nullptr);
+    panel.type(u"s"_qs);
+    EXPECT_EQ(panel.model().query(), u"tars"_qs);
+    EXPECT_FALSE(panel.model().detailResult().has_value());
+    EXPECT_EQ(panel.panel().detailOverlay(), nullptr);
+}
+
+TEST(PanelDetail, AClosingOverlayFadesOutWithoutTakingInput) {
+    PanelWithDetail panel({fullGroup(2)});
+    MotionSettings::setReduceMotion(false);
+    panel.type(u"tar"_qs);
+    QTest::mouseClick(panel.panel().resultsList()->row(0)->moreButton(), Qt::LeftButton);
+    panel.settle();
+    QPointer<QWidget> overlay = panel.panel().detailOverlay();
+    ASSERT_TRUE(overlay);
+    panel.model().closeDetail();
+    QCoreApplication::processEvents();
+    // Still there for its transition, but nameless and closed to the pointer.
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->objectName().isEmpty());
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(panel.panel().detailOverlay(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return overlay.isNull(); }, 3000));
+    MotionSettings::setReduceMotion(true);
+}
+
+} // namespace
+} // namespace tavrine::testing
