@@ -193,6 +193,27 @@ def hot_key_while_open_keeps_the_query(app):
     wait_for("the kept query's entry on the clipboard", lambda: clipboard() == "docker ps --format '{{.Names}}'")
 
 
+def details_copy_a_variant(app):
+    app.start_with_library()
+    open_panel_with_hot_key()
+    xdotool("type", "--delay", "20", "tar archives")
+    time.sleep(SEARCH_SETTLES)
+    # A click on the first row (below the header, inside the window's drag band) opens its details.
+    window = visible_windows(PANEL)[0]
+    xdotool("mousemove", "--window", window, "380", "90", "click", "1")
+    time.sleep(0.5)
+    # The first variant's copy button has the keyboard; Tab moves to the second's, Return copies it.
+    # Without the overlay, Return would copy the first variant and hide the panel.
+    xdotool("key", "Tab", "Return")
+    wait_for("the second variant on the clipboard", lambda: clipboard() == "tar -xzf backup.tar.gz")
+    holds("the panel staying open after a copy from the details", lambda: is_visible(PANEL))
+    # Escape closes the details, and only the next one hides the panel.
+    xdotool("key", "Escape")
+    holds("the panel staying open after Escape closed the details", lambda: is_visible(PANEL))
+    xdotool("key", "Escape")
+    wait_for("the panel to hide after the second Escape", lambda: not is_visible(PANEL))
+
+
 def second_start_shows_the_running_panel(app):
     first = app.start_with_library()
     if is_visible(PANEL):
@@ -275,6 +296,7 @@ SCENARIOS = {
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
     "escape-hides": escape_hides_the_panel,
     "hot-key-keeps-query": hot_key_while_open_keeps_the_query,
+    "detail-copies-variant": details_copy_a_variant,
     "second-start-shows-panel": second_start_shows_the_running_panel,
     "toggle": toggle_shows_and_hides_the_panel,
     "trayless-window": trayless_window_offers_the_actions,
