@@ -50,7 +50,8 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     , fontPreset_(AppearanceSettingsStore::selectedFont(*settings_))
     , badgePreset_(AppearanceSettingsStore::selectedBadgePreset(*settings_))
     , identityBadges_(IdentityBadgeSettingsStore::load(*settings_)) {
-    pool_.setMaxThreadCount(std::max(1, options_.backgroundThreads));
+    searchPool_.setMaxThreadCount(std::max(1, options_.searchThreads));
+    libraryPool_.setMaxThreadCount(std::max(1, options_.libraryThreads));
 
     const bool engineEnabled = options_.pluginEngineEnabled.value_or(
         pluginEngineUserDefaults_->value(pluginEngineEnabledKey, false).toBool());
@@ -59,17 +60,13 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
                          ? services.pluginManagerFactory(pluginRoot, engineEnabled)
                          : std::make_unique<InMemoryPluginManager>(pluginRoot, engineEnabled);
 
-    searchTask_.setSingleShot(true);
-    searchTask_.setTimerType(Qt::PreciseTimer);
-    connect(&searchTask_, &QTimer::timeout, this, [this] { run(searchAndPublish(debouncedGeneration_)); });
-
     watch_ = new LibraryWatch(
-        &pool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); }, this);
+        &libraryPool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); },
+        this);
 }
 
 AppModel::~AppModel() {
     watch_->stop();
-    searchTask_.stop();
 }
 
 QString AppModel::defaultPluginRootURL() {
@@ -153,7 +150,7 @@ async::Task<> AppModel::loadInitialState() {
         if (!importRootURL_ && itemCount_ >= 1)
             setStatusText(status::indexed(itemCount_));
         if (!query_.isEmpty()) {
-            auto search = searchAndPublish(searchGeneration_);
+            auto search = searchAndPublish(searchGeneration_, std::chrono::milliseconds(0));
             co_await search;
         } else {
             const qint64 generation = searchGeneration_;

@@ -30,8 +30,8 @@
 #include <QSettings>
 #include <QString>
 #include <QThreadPool>
-#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -79,8 +79,10 @@ struct AppModelOptions {
     LibraryWatch::Options watch;
     // The period of the plugin engine's automation loop.
     std::chrono::milliseconds automationPeriod{15000};
-    // Threads for the store's and the library's work.
-    int backgroundThreads = 4;
+    // Threads for searches, and for the library's work (imports, walks, reading every entry), kept apart so
+    // that a long import never holds up a search.
+    int searchThreads = 4;
+    int libraryThreads = 2;
 };
 
 // The application's state and everything that changes it. The search panel, the settings window and
@@ -180,7 +182,7 @@ public:
     const LibraryWatch& watch() const { return *watch_; }
     // No search, rescan, clear or entry creation is pending or under way (the folder watch aside); for
     // tests and benchmarks that wait for quiet.
-    bool isIdle() const { return tasks_.size() == 0 && !searchTask_.isActive(); }
+    bool isIdle() const { return tasks_.size() == 0; }
 
     // Searching, selection and copying.
 
@@ -295,14 +297,21 @@ private:
     void registerShortcut();
     void refreshShortcutDescription();
 
-    // Work on the thread pool, awaited from a task; guarded by the model.
+    // Work on a thread pool, awaited from a task; guarded by the model.
     template <typename Function> auto offThread(Function&& function) {
-        return async::onPool(&pool_, this, std::forward<Function>(function));
+        return async::onPool(&libraryPool_, this, std::forward<Function>(function));
+    }
+    template <typename Function> auto onSearchThread(Function&& function) {
+        return async::onPool(&searchPool_, this, std::forward<Function>(function));
     }
     void run(async::Task<> task) { tasks_.run(std::move(task)); }
 
     async::Task<> loadInitialState();
-    async::Task<> searchAndPublish(qint64 generation);
+    // Searches the query after `debounce` (none: at once) and publishes the answer if `generation` and the
+    // query are still current; a search whose generation is gone by the end of its debounce does not run.
+    async::Task<> searchAndPublish(qint64 generation, std::chrono::milliseconds debounce);
+    // Raises the search generation, which cancels the pending debounced search.
+    void advanceSearchGeneration();
     async::Task<std::vector<SearchResult>> scopedSearch(QString query);
     // Searches the query as it is now and publishes the answer if the generation and the query are
     // unchanged by then; throws the engine's error.
@@ -396,8 +405,8 @@ private:
 
     // Internal state.
     qint64 searchGeneration_ = 0;
-    QTimer searchTask_;              // the pending debounced search
-    qint64 debouncedGeneration_ = 0; // the generation it searches for
+    // searchGeneration_ as the search threads read it, to drop a debounced search that was superseded.
+    std::shared_ptr<std::atomic<qint64>> liveSearchGeneration_ = std::make_shared<std::atomic<qint64>>(0);
     std::optional<LibraryRescanReason> pendingRescanReason_;
     bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index
     bool clearingIndex_ = false;
@@ -411,7 +420,8 @@ private:
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
 
-    QThreadPool pool_;
+    QThreadPool searchPool_;
+    QThreadPool libraryPool_;
     LibraryWatch* watch_ = nullptr; // a child
     // Last, so that its tasks are destroyed before anything they use.
     async::TaskScope tasks_;
