@@ -153,7 +153,9 @@ int main(int argc, char** argv) {
         [&model]() -> PluginManagerPort* { return &model.pluginManager(); },
         // The automation loop comes with the plugin engine; until then there is nothing to stop.
         [] {},
-        [] { QCoreApplication::quit(); },
+        // exit(), not quit(): quit() first closes every window and is called off by one that refuses,
+        // as the tray-less window does (it minimises instead).
+        [] { QCoreApplication::exit(0); },
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&quitCoordinator] { quitCoordinator.willTerminate(); });
