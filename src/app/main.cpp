@@ -153,8 +153,7 @@ int main(int argc, char** argv) {
         [&model]() -> PluginManagerPort* { return &model.pluginManager(); },
         // The automation loop comes with the plugin engine; until then there is nothing to stop.
         [] {},
-        // exit(), not quit(): quit() first closes every window and is called off by one that refuses,
-        // as the tray-less window does (it minimises instead).
+        // exit, not quit: quit would first ask every window to close, and a window may decline.
         [] { QCoreApplication::exit(0); },
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
