@@ -59,19 +59,17 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
                          ? services.pluginManagerFactory(pluginRoot, engineEnabled)
                          : std::make_unique<InMemoryPluginManager>(pluginRoot, engineEnabled);
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setTimerType(Qt::PreciseTimer);
-    connect(&searchDebounce_, &QTimer::timeout, this,
-            [this] { run(searchAndPublish(debouncedGeneration_)); });
+    searchTask_.setSingleShot(true);
+    searchTask_.setTimerType(Qt::PreciseTimer);
+    connect(&searchTask_, &QTimer::timeout, this, [this] { run(searchAndPublish(debouncedGeneration_)); });
 
     watch_ = new LibraryWatch(
-        &pool_, options_.watch, [this](const QString& fingerprint) { return onLibraryWalked(fingerprint); },
-        this);
+        &pool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); }, this);
 }
 
 AppModel::~AppModel() {
     watch_->stop();
-    searchDebounce_.stop();
+    searchTask_.stop();
 }
 
 QString AppModel::defaultPluginRootURL() {
@@ -101,11 +99,13 @@ void AppModel::start() {
         run(loadInitialState());
     if (options_.registerShortcuts)
         registerShortcut();
-    pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const PluginLibraryWrite& write) {
+    pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const InstalledPlugin& plugin,
+                                                                           const PluginRunContext& context,
+                                                                           const PluginRunRecord& record) {
         if (!model)
             return;
-        const LibraryRescanReason reason =
-            LibraryRescanReason::plugin({write.pluginID}, {write.runID}, write.causalDepth + 1);
+        const qint64 depth = context.event ? context.event->causalDepth : 0;
+        const LibraryRescanReason reason = LibraryRescanReason::plugin({plugin.id()}, {record.id}, depth + 1);
         QMetaObject::invokeMethod(
             model.data(),
             [model, reason] {
@@ -150,8 +150,6 @@ async::Task<> AppModel::loadInitialState() {
         }
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
-        auto suggestions = refreshFilterSuggestions();
-        co_await suggestions;
         if (!importRootURL_ && itemCount_ >= 1)
             setStatusText(status::indexed(itemCount_));
         if (!query_.isEmpty()) {
@@ -170,6 +168,10 @@ async::Task<> AppModel::loadInitialState() {
         setStatusText(status::searchFailed(status::describe(error)));
         co_return;
     }
+    // The suggestions read every entry, which takes a while in a large library: the first results come
+    // first.
+    auto suggestions = refreshFilterSuggestions();
+    co_await suggestions;
     if (importRootURL_) {
         auto rescan = performRescan(LibraryRescanReason::initial());
         co_await rescan;

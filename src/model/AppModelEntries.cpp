@@ -7,6 +7,7 @@
 #include "core/library/TavrineError.h"
 #include "core/text/Uuid.h"
 #include "model/StatusTexts.h"
+#include "model/library/LibraryFingerprint.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     struct Written {
         QString path;
         TavrineItem item;
+        QString fingerprintBefore; // the library before the entry was written
+        QString fingerprintAfter;  // and with the entry
     };
     Written written;
     QString root;
@@ -41,12 +44,16 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
             throw TavrineError::database(
                 u"Choose an import directory in Settings before creating entries."_qs);
         root = *importRootURL_;
+        ++savingEntries_;
         auto writing = offThread([library = library_, store = store_, draft, root] {
+            QString before = libraryFingerprint(root);
             const QString path = library->write(draft, root);
             try {
                 TavrineItem item = library->parse(path, root);
                 store->upsert(item);
-                return Written{path, std::move(item)};
+                const std::optional<QString> line = fingerprintLineOf(path);
+                QString after = line ? fingerprintWithLine(before, path, *line) : before;
+                return Written{path, std::move(item), std::move(before), std::move(after)};
             } catch (...) {
                 // An entry that cannot be read back or indexed is not left behind.
                 QFile::remove(path);
@@ -55,6 +62,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
         });
         written = co_await writing;
     } catch (const std::exception&) {
+        if (!root.isEmpty())
+            --savingEntries_;
         promise->setException(std::current_exception());
         promise->finish();
         co_return;
@@ -71,8 +80,12 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     }
     auto suggestions = refreshFilterSuggestions();
     co_await suggestions;
-    auto walk = fingerprint(root);
-    lastFingerprint_ = co_await walk;
+    // The index now holds the library as it was plus the new entry, if it held the library before. A
+    // change made elsewhere meanwhile is left for the watch to import.
+    if (written.fingerprintBefore == lastFingerprint_)
+        lastFingerprint_ = written.fingerprintAfter;
+    else
+        importBaseValid_ = false;
 
     ImportSummary summary;
     summary.importedCount = itemCount_;
@@ -85,7 +98,7 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
 
     const QString shown =
         written.item.bugID && !written.item.bugID->isEmpty() ? *written.item.bugID : written.item.name;
-    searchDebounce_.stop();
+    searchTask_.stop();
     ++searchGeneration_;
     setQuery(shown);
     const qint64 generation = searchGeneration_;
@@ -110,20 +123,21 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
 
     if (pluginManager_->engineEnabled()) {
         const Timestamp now = clock_->now();
-        AutomationEventContext context;
+        PluginEventContext context;
         context.id = newUuidText();
         context.origin = u"user"_qs;
         context.occurredAt = now;
         context.libraryFingerprint = lastFingerprint_;
         context.changedPaths = {written.item.relativePath};
         try {
-            pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, context, root, now,
-                                            clock_->timeZone());
+            pluginManager_->emitAutomations(PluginTriggerEvent::libraryChanged, context, root, now,
+                                            clock_->calendar());
         } catch (const std::exception& error) {
             pluginManager_->setLastError(u"The entry was created, but automations could not be queued: "_qs +
                                          status::describe(error));
         }
     }
+    --savingEntries_;
     promise->finish();
 }
 

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include "model/StatusTexts.h"
+#include "model/library/LibraryChanges.h"
 #include "model/library/LibraryFingerprint.h"
 
 #include <QDir>
@@ -35,12 +36,27 @@ void AppModel::rescan(const LibraryRescanReason& reason) {
     run(performRescan(reason));
 }
 
-async::Task<QString> AppModel::fingerprint(QString rootPath) {
-    auto walk = offThread([rootPath] { return libraryFingerprint(rootPath); });
-    co_return co_await walk;
+AppModel::LibraryImport AppModel::importChangesIfFew(LibraryIO& library,
+                                                     const std::shared_ptr<SearchEngine>& store,
+                                                     const QString& root, std::optional<LibraryWalk> walk,
+                                                     const QString& previousFingerprint,
+                                                     const ImportSummary& previousSummary) {
+    LibraryImport done;
+    done.walk = walk ? std::move(*walk) : walkLibrary(root);
+    done.walked = true;
+    // A folder that cannot be listed, or a path that makes the lines ambiguous, is left to a whole import.
+    if (done.walk.fingerprint.isEmpty() || done.walk.unlistedFolders > 0 || done.walk.separatorInPath)
+        return done;
+    const std::optional<LibraryChanges> changes = libraryChanges(previousFingerprint, done.walk.fingerprint);
+    if (!changes || changes->size() > maxChangesImportedAlone)
+        return done;
+    done.summary = importChanges(library, store, root, *changes, previousSummary);
+    return done;
 }
 
 async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
+    // The walk that showed the change, when the watch asked for this rescan just now.
+    std::optional<LibraryWalk> walked = std::exchange(watchWalk_, std::nullopt);
     if (!importRootURL_)
         co_return;
     if (isRescanning_ || clearingIndex_) {
@@ -53,24 +69,46 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
     bool imported = false;
     QString fingerprintBefore;
     try {
-        // Taken before the import reads the files: a file changed while it runs then differs from the
-        // fingerprint, and the watch asks for it again.
-        auto walk = fingerprint(root);
-        fingerprintBefore = co_await walk;
-        auto importing = offThread(
-            [library = library_, store = store_, root] { return library->importDirectory(root, store); });
-        ImportSummary summary = co_await importing;
+        LibraryImport done;
+        const bool fewChangesLikely = reason.kind == LibraryRescanReason::Kind::filesystem &&
+                                      importBaseValid_ && importedRoot_ == root && !previous.isEmpty();
+        importBaseValid_ = false; // until this import has succeeded
+        if (fewChangesLikely) {
+            auto changes = offThread(
+                [library = library_, store = store_, root, walked, previous, summary = importSummary_] {
+                    return importChangesIfFew(*library, store, root, walked, previous, summary);
+                });
+            done = co_await changes;
+        } else if (walked) {
+            done.walk = std::move(*walked);
+            done.walked = true;
+        }
+        if (!done.summary) {
+            if (!done.walked) {
+                // Taken before the import reads the files: a file changed while it runs then differs from
+                // the fingerprint, and the watch asks for it again.
+                auto walk = offThread([root] { return walkLibrary(root); });
+                done.walk = co_await walk;
+            }
+            auto importing = offThread(
+                [library = library_, store = store_, root] { return library->importDirectory(root, store); });
+            done.summary = co_await importing;
+        }
         imported = true;
         // The index holds this state now, whatever fails below.
+        fingerprintBefore = done.walk.fingerprint;
         lastFingerprint_ = fingerprintBefore;
-        setImportSummary(std::move(summary));
+        importBaseValid_ = !done.walk.separatorInPath;
+        importedRoot_ = root;
+        setImportSummary(std::move(*done.summary));
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
-        auto suggestions = refreshFilterSuggestions();
-        co_await suggestions;
         setStatusText(status::indexed(itemCount_, static_cast<std::int64_t>(importSummary_.issues.size())));
+        // The results before the suggestions, which read every entry.
         auto search = searchCurrentQuery();
         co_await search;
+        auto suggestions = refreshFilterSuggestions();
+        co_await suggestions;
     } catch (const std::exception& error) {
         setStatusText(status::importFailed(status::describe(error)));
     }
@@ -89,12 +127,12 @@ void AppModel::announceLibraryChange(const LibraryRescanReason& reason, const QS
     if (!pluginManager_->engineEnabled() || fingerprint.isEmpty() || fingerprint == previousFingerprint)
         return;
     const Timestamp now = clock_->now();
-    const std::optional<AutomationEventContext> context = combined.eventContext(fingerprint, now);
+    const std::optional<PluginEventContext> context = combined.eventContext(fingerprint, now);
     if (!context)
         return;
     try {
-        pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, *context, root, now,
-                                        clock_->timeZone());
+        pluginManager_->emitAutomations(PluginTriggerEvent::libraryChanged, *context, root, now,
+                                        clock_->calendar());
     } catch (const std::exception& error) {
         pluginManager_->setLastError(u"The library was indexed, but automations could not be queued: "_qs +
                                      status::describe(error));
@@ -123,12 +161,17 @@ void AppModel::startWatching() {
         watch_->stop();
 }
 
-bool AppModel::onLibraryWalked(const QString& fingerprint) {
+bool AppModel::onLibraryWalked(const LibraryWalk& walk) {
     if (!importRootURL_ || *importRootURL_ != watch_->rootPath())
         return true;
-    if (fingerprint.isEmpty() || fingerprint == lastFingerprint_)
+    if (savingEntries_ > 0)
+        return false; // look again once the entry's save has taken its file in
+    if (walk.fingerprint.isEmpty() || walk.fingerprint == lastFingerprint_)
         return true;
+    // A rescan that starts now begins from this walk: it was taken before the import reads the files.
+    watchWalk_ = walk;
     rescan(LibraryRescanReason::filesystem());
+    watchWalk_.reset();
     return false;
 }
 
@@ -143,6 +186,7 @@ async::Task<> AppModel::clearIndexTask(bool reimport) {
         co_return;
     }
     clearingIndex_ = true;
+    importBaseValid_ = false;
     try {
         auto emptying = offThread([store = store_] { store->replaceAll({}); });
         co_await emptying;

@@ -1,6 +1,9 @@
 #include "model/library/LibraryFingerprint.h"
 
+#include "core/text/Text.h"
+
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <charconv>
@@ -53,6 +56,27 @@ QString fingerprintLine(const QString& path, Timestamp modifiedAt, std::int64_t 
     return path + u':' + fingerprintSeconds(modifiedAt) + u':' + QString::number(size);
 }
 
+std::optional<QString> fingerprintLineOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return fingerprintLine(path, modificationSeconds(info), static_cast<std::int64_t>(info.st_size));
+}
+
+QString fingerprintWithLine(const QString& fingerprint, const QString& path, const QString& line) {
+    QStringList lines = fingerprint.isEmpty() ? QStringList() : fingerprint.split(u'|');
+    const QString prefix = path + u':';
+    lines.removeIf([&](const QString& kept) {
+        // The path is followed by the time and the size, which hold no ":".
+        return kept.startsWith(prefix) && kept.count(u':') == path.count(u':') + 2;
+    });
+    const auto place =
+        std::lower_bound(lines.begin(), lines.end(), line,
+                         [](const QString& a, const QString& b) { return text::codePointLess(a, b); });
+    lines.insert(place, line);
+    return lines.join(u'|');
+}
+
 LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& options) {
     LibraryWalk walk;
     std::string root = QFile::encodeName(rootPath).toStdString();
@@ -70,6 +94,7 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
         if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
             if (atRoot)
                 return walk; // the library folder cannot be listed
+            ++walk.unlistedFolders;
             continue;
         }
         if (options.beforeListing)
@@ -78,7 +103,8 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
         if (!directory) {
             if (atRoot)
                 return walk;
-            continue; // a folder that cannot be listed is skipped, as single items are
+            ++walk.unlistedFolders; // skipped, as single items are
+            continue;
         }
         atRoot = false;
         ++walk.folders;
@@ -99,6 +125,9 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
                     type = DT_DIR;
                 } else if (S_ISREG(info.st_mode)) {
                     if (markdown) {
+                        walk.separatorInPath =
+                            walk.separatorInPath || prefix.find('|') != std::string::npos ||
+                            std::string_view(name, length).find('|') != std::string_view::npos;
                         std::string line = prefix;
                         line.append(name, length);
                         line += ':';

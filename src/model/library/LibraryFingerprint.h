@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -29,10 +30,18 @@ bool isMarkdownFileName(std::string_view name);
 // One file's line; the path as given.
 QString fingerprintLine(const QString& path, Timestamp modifiedAt, std::int64_t size);
 
+// The line of one file as the walk makes it; none when it is not a regular file.
+std::optional<QString> fingerprintLineOf(const QString& path);
+
+// The fingerprint with `line` (of the file at `path`) in its place, replacing the file's earlier line.
+QString fingerprintWithLine(const QString& fingerprint, const QString& path, const QString& line);
+
 struct LibraryWalk {
     QString fingerprint;
-    std::int64_t folders = 0; // folders listed, the library folder included
-    bool cancelled = false;   // the walk stopped early; its fingerprint means nothing
+    std::int64_t folders = 0;         // folders listed, the library folder included
+    std::int64_t unlistedFolders = 0; // folders below the library folder that could not be listed
+    bool separatorInPath = false;     // a file's path holds "|", so the lines cannot be told apart again
+    bool cancelled = false;           // the walk stopped early; its fingerprint means nothing
 };
 
 struct LibraryWalkOptions {

@@ -2,8 +2,9 @@
 
 #include "ui/panel/HighlightedText.h"
 #include "ui/panel/PanelFonts.h"
+#include "ui/panel/SurfaceCache.h"
 #include "ui/panel/SymbolButton.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedCommandCapsule.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -21,6 +22,40 @@ const QString ellipsis = QStringLiteral("\u2026");
 
 QFont commandFont(bool compact) {
     return PanelFonts::system(compact ? 12 : 14, FontWeight::semibold, FontDesign::monospaced);
+}
+
+// WCAG's relative luminance and contrast ratio of two opaque colours.
+qreal luminance(const QColor& color) {
+    auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+qreal contrast(const QColor& a, const QColor& b) {
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor& top, const QColor& bottom) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+// The capsule's fill as it comes out over the panel.
+QColor capsuleColor(const ThemeContext& theme) {
+    return over(theme.color(theme.tokens.commandFill), theme.system(SystemColor::windowBackground));
+}
+
+// Token colours on nativeGlass's light capsule (a mid grey) lose their contrast; they are drawn
+// darker there, keeping their hue.
+QColor tokenColor(ShellTokenKind kind, const ThemeContext& theme) {
+    const QColor color = theme.color(shellTokenColor(kind, theme.preset()));
+    if (kind == ShellTokenKind::plain || theme.preset() != AppThemePreset::nativeGlass || theme.dark())
+        return color;
+    return color.darker(165);
 }
 
 QFont prefixFont(bool compact) {
@@ -89,7 +124,7 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
             QTextLayout::FormatRange format;
             format.start = at;
             format.length = std::min<int>(int(tokens_[i].text.size()), end - at);
-            format.format.setForeground(theme.color(shellTokenColor(tokens_[i].kind, preset)));
+            format.format.setForeground(tokenColor(tokens_[i].kind, theme));
             formats.append(format);
             at += int(tokens_[i].text.size());
         }
@@ -215,7 +250,12 @@ void CommandLineCapsule::setCopied(bool copied) {
     copyButton_->setSymbol(copied ? u"checkmark"_qs : u"doc.on.doc"_qs);
     copyButton_->setToolTip(copied ? tr("Copied") : tr("Copy command"));
     const ThemeContext theme = ThemeScope::context(this);
-    copyButton_->setColor(copied ? AppearanceColor::system(SystemColor::green) : theme.tokens.accent);
+    // The accent, unless it is too dark for the theme's capsule (medievalScroll's brown on its
+    // near-black capsule): then the prompt glyph's colour, made to be read there.
+    AppearanceColor idle = theme.tokens.accent;
+    if (contrast(theme.color(idle), capsuleColor(theme)) < 3)
+        idle = commandPrefixColor(theme.preset(), theme.tokens.accent);
+    copyButton_->setColor(copied ? AppearanceColor::system(SystemColor::green) : idle);
 }
 
 qreal CommandLineCapsule::prefixWidth() const {
@@ -260,7 +300,9 @@ void CommandLineCapsule::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
-    paintCommandCapsule(painter, rect(), theme, compact_);
+    paintCachedSurface(
+        painter, rect(), compact_ ? u"capsule.compact" : u"capsule", theme, 0,
+        [&](QPainter& surface, const QRectF& area) { paintCommandCapsule(surface, area, theme, compact_); });
     if (const std::optional<QString> prefix = commandPrefix(theme.preset())) {
         painter.setFont(prefixFont(compact_));
         painter.setPen(theme.color(commandPrefixColor(theme.preset(), theme.tokens.accent)));

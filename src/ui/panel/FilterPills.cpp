@@ -22,6 +22,8 @@ namespace {
 const QMargins pillPadding(9, 5, 9, 5);
 constexpr int pillSpacing = 5;
 constexpr int draftSpacing = 2;
+// A line edit keeps a small margin before its text; the draft's text stands that much closer.
+constexpr int lineEditTextMargin = 2;
 constexpr qreal pillFillOpacity = 0.2;
 const QSize removeFrame(12, 14);
 
@@ -30,6 +32,11 @@ QFont pillFont() {
 }
 QFont draftMarkFont() {
     return PanelFonts::system(14, FontWeight::black, FontDesign::rounded);
+}
+
+// The "@" as drawn: to its ink, not its advance, which in the rounded face leaves a gap.
+qreal markWidth() {
+    return QFontMetricsF(draftMarkFont()).tightBoundingRect(u"@"_qs).right();
 }
 
 void paintPill(QPainter& painter, const QRectF& rect, const QColor& color) {
@@ -102,9 +109,8 @@ FilterDraftPill::FilterDraftPill(QWidget* parent)
     field_->setTextMargins(0, 0, 0, 0);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(pillPadding);
-    layout->setSpacing(draftSpacing);
-    const QFontMetricsF metrics(draftMarkFont());
-    layout->addSpacing(int(std::ceil(metrics.horizontalAdvance(u'@'))));
+    layout->setSpacing(0);
+    layout->addSpacing(int(std::ceil(markWidth())) + draftSpacing - lineEditTextMargin);
     layout->addWidget(field_);
     setDraft({});
 }
@@ -122,7 +128,7 @@ void FilterDraftPill::setDraft(const QString& draft) {
 }
 
 QSize FilterDraftPill::sizeHint() const {
-    const qreal mark = QFontMetricsF(draftMarkFont()).horizontalAdvance(u'@');
+    const qreal mark = markWidth();
     const qreal height = QFontMetricsF(pillFont()).height() + pillPadding.top() + pillPadding.bottom();
     const int width = int(std::ceil(mark)) + draftSpacing + filterDraftFieldWidth(draft_) +
                       pillPadding.left() + pillPadding.right();

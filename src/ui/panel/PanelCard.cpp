@@ -68,18 +68,28 @@ void PanelCard::paintEvent(QPaintEvent*) {
         painter.drawImage(QPointF(0, 0), composed_);
         return;
     }
-    // The background is drawn square, then kept only inside the rounded shape: a clip path would
-    // leave the corners jagged.
+    // The background is drawn square, then kept only inside the rounded shape, whose antialiased
+    // edge a mask gives (a clip path would leave the corners jagged).
     if (composed_.size() != pixels)
         composed_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     composed_.setDevicePixelRatio(ratio);
     composed_.fill(Qt::transparent);
+    const qreal radius = theme.tokens.panelCornerRadius;
+    if (mask_.size() != pixels || maskRadius_ != radius) {
+        mask_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        mask_.setDevicePixelRatio(ratio);
+        mask_.fill(Qt::transparent);
+        QPainter shape(&mask_);
+        shape.setRenderHint(QPainter::Antialiasing);
+        shape.fillPath(continuousRoundedRect(rect(), radius), Qt::white);
+        maskRadius_ = radius;
+    }
     {
         QPainter layers(&composed_);
         layers.setRenderHint(QPainter::Antialiasing);
-        layers.fillPath(continuousRoundedRect(rect(), theme.tokens.panelCornerRadius), Qt::white);
-        layers.setCompositionMode(QPainter::CompositionMode_SourceIn);
         background_.paint(layers, rect(), theme, ambientClockSeconds(), ambientRunning());
+        layers.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        layers.drawImage(QPointF(0, 0), mask_);
     }
     composedValid_ = true;
     painter.drawImage(QPointF(0, 0), composed_);

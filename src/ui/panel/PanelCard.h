@@ -38,6 +38,8 @@ private:
 
     PanelBackgroundPainter background_;
     QImage composed_; // the background inside the rounded shape
+    QImage mask_;     // the rounded shape, opaque inside
+    qreal maskRadius_ = -1;
     bool composedValid_ = false;
     QTimer frames_;
     Border* border_ = nullptr;

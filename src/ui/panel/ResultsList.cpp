@@ -30,12 +30,16 @@ ResultsList::ResultsList(QWidget* parent)
     setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    viewport()->setAutoFillBackground(false);
-    content_->setAutoFillBackground(false);
     layout_->setSpacing(5);
     layout_->setContentsMargins(10, 0, 10, 8);
     layout_->addStretch(1);
     setWidget(content_);
+    // The themed card shows through the list: no background of the viewport, of the content (which
+    // setWidget() turns on) or of the scroll bar's container.
+    viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
+    for (QWidget* container : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        container->setAutoFillBackground(false);
     scrollAnimation_->setCurve(scrollCurve);
     connect(scrollAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         verticalScrollBar()->setValue(int(std::lround(value.toReal())));

@@ -6,7 +6,10 @@
 #include "ui/panel/SelectableText.h"
 
 #include <QHBoxLayout>
+#include <QSpacerItem>
+
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace tavrine {
 
@@ -63,11 +66,19 @@ QFont matchedFieldFont(SearchField field) {
 MatchedFieldPreview::MatchedFieldPreview(QWidget* parent)
     : QWidget(parent)
     , label_(new LabelCapsule(this))
-    , text_(new SelectableText(this)) {
+    , text_(new SelectableText(this))
+    , labelOffset_(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(7);
-    layout->addWidget(label_, 0, Qt::AlignTop);
+    // The label stands level with the text's first line, which the text view insets.
+    auto* labelColumn = new QVBoxLayout;
+    labelColumn->setContentsMargins(0, 0, 0, 0);
+    labelColumn->setSpacing(0);
+    labelColumn->addItem(labelOffset_);
+    labelColumn->addWidget(label_);
+    labelColumn->addStretch(1);
+    layout->addLayout(labelColumn);
     layout->addWidget(text_, 1, Qt::AlignTop);
     text_->setMaxHeight(matchedFieldMaxHeight);
 }
@@ -76,7 +87,15 @@ void MatchedFieldPreview::setMatch(const SearchMatch& match, const SearchHighlig
                                    const AppearanceColor& textColor) {
     setObjectName(u"matchedField:"_qs + rawValue(match.field));
     label_->setLabel(match.label.toUpper(), matchedFieldLabelStyle());
-    text_->setTextFont(matchedFieldFont(match.field));
+    const QFont font = matchedFieldFont(match.field);
+    text_->setTextFont(font);
+    const qreal firstLine = QFontMetricsF(font).height();
+    const int offset = std::max(0, int(std::lround(SelectableTextMetrics::verticalInset +
+                                                   (firstLine - label_->sizeHint().height()) / 2)));
+    if (labelOffset_->sizeHint().height() != offset) {
+        labelOffset_->changeSize(0, offset, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        layout()->invalidate();
+    }
     text_->setTextColor(textColor);
     text_->setText(match.text, highlight);
 }
@@ -88,7 +107,12 @@ BugResultPreview::BugResultPreview(QWidget* parent)
     , label_(new LabelCapsule(this))
     , text_(new SelectableText(this)) {
     QVBoxLayout* layout = column(this, 5);
-    layout->addWidget(label_, 0, Qt::AlignLeft);
+    // The label starts where the text below it does, inside the text view's inset.
+    auto* labelRow = new QHBoxLayout;
+    labelRow->setContentsMargins(int(SelectableTextMetrics::horizontalInset), 0, 0, 0);
+    labelRow->addWidget(label_);
+    labelRow->addStretch(1);
+    layout->addLayout(labelRow);
     layout->addWidget(text_);
     text_->setTextFont(PanelFonts::system(13, FontWeight::medium));
     text_->setMaxHeight(bugTextMaxHeight);

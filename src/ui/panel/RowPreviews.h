@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace tavrine {
@@ -54,6 +55,7 @@ public:
 private:
     LabelCapsule* label_;
     SelectableText* text_;
+    QSpacerItem* labelOffset_;
 };
 
 class BugResultPreview : public QWidget {

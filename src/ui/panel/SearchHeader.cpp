@@ -34,7 +34,7 @@ SearchHeader::SearchHeader(QWidget* parent)
     layout->setContentsMargins(18, 0, 18, 0);
     layout->setSpacing(12);
     layout->addWidget(glyph_);
-    layout->addWidget(field_, 1);
+    layout->addWidget(field_, 1, Qt::AlignVCenter);
     layout->addWidget(issues_);
     layout->addWidget(rescan_);
     layout->addWidget(settings_);

@@ -11,6 +11,7 @@
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/ResultsArea.h"
 #include "ui/panel/ResultsList.h"
+#include "ui/panel/RowWarmUp.h"
 #include "ui/panel/SearchHeader.h"
 #include "ui/panel/SymbolButton.h"
 #include "ui/panel/TokenizedSearchField.h"
@@ -78,9 +79,17 @@ SearchPanelView::SearchPanelView(AppModel& model, std::function<void()> close, Q
     , menuShadow_(new SuggestionMenuShadow(this))
     , overlays_(installedOverlays())
     , rotation_(new ThemeAnimation(this))
+    , warmUp_(new RowWarmUp(this))
     , holdTimer_(new QTimer(this)) {
     setObjectName(u"searchPanelRoot"_qs);
-    ThemeScope::attach(this);
+    // Views that keep colours or sizes of the theme take them again on a palette change. Qt sends
+    // none when two themes share a readable palette, so a theme change is announced to all of them.
+    connect(ThemeScope::attach(this), &ThemeScope::themeChanged, this, [this] {
+        for (QWidget* child : findChildren<QWidget*>()) {
+            QEvent changed(QEvent::PaletteChange);
+            QCoreApplication::sendEvent(child, &changed);
+        }
+    });
 
     auto* stack = new QVBoxLayout(card_);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -287,6 +296,8 @@ void SearchPanelView::applyAppearance() {
     area_->setThemePreset(preset);
     scheduleSync();
     update();
+    if (appeared_)
+        warmUp_->start(font);
 }
 
 // Model state
@@ -300,6 +311,7 @@ void SearchPanelView::scheduleSync() {
 }
 
 void SearchPanelView::sync() {
+    // A scheduled sync that finds nothing new is cheap: the rows compare their results first.
     syncScheduled_ = false;
     area_->emptyState()->setInput({model_.isSearching(), model_.itemCount(),
                                    model_.importRootURL().has_value(),
@@ -413,6 +425,7 @@ void SearchPanelView::showEvent(QShowEvent* event) {
     edit([&] { editor_.focusMainField(); });
     // Refreshes the current query's results without starting a new generation.
     model_.runSearch(model_.searchGeneration());
+    warmUp_->start(model_.fontPreset());
 }
 
 void SearchPanelView::layOut() {

@@ -27,6 +27,7 @@ class PanelCard;
 class PanelFooter;
 class ResultsArea;
 class ResultsList;
+class RowWarmUp;
 class SearchHeader;
 class FilterSuggestionMenu;
 class SuggestionMenuShadow;
@@ -117,6 +118,7 @@ private:
     QPointer<QWidget> creatorOverlay_;
     PanelOverlayFactories overlays_;
     ThemeAnimation* rotation_;
+    RowWarmUp* warmUp_;
 
     bool syncScheduled_ = false;
     bool scrollPending_ = false;

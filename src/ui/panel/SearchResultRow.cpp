@@ -10,13 +10,14 @@
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/RowPreviews.h"
 #include "ui/panel/SelectableText.h"
+#include "ui/panel/SurfaceCache.h"
 #include "ui/panel/SymbolButton.h"
 #include "ui/panel/SymbolLabel.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeAnimation.h"
 #include "ui/theme/ThemeScope.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedSearchRowBackground.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -273,14 +274,20 @@ void SearchResultRow::paintEvent(QPaintEvent*) {
     const ThemeContext theme = ThemeScope::context(this);
     const QRectF bounds = rect();
     const qreal radius = theme.tokens.rowCornerRadius;
-    paintSearchRowBackground(painter, bounds, theme);
-    const QColor accent = theme.color(theme.tokens.accent);
-    const qreal tint = selected_ ? selectedFill : hoveredFill * hoverAmount_;
-    if (tint > 0)
-        fillRoundedRect(painter, bounds, radius, withOpacity(accent, tint));
-    if (selected_)
-        strokeRoundedRect(painter, bounds, radius, withOpacity(accent, selectedBorderOpacity),
-                          StrokeStyle::inner(selectedBorderWidth));
+    paintCachedSurface(
+        painter, bounds, u"row", theme, selected_ ? 1 : 0, [&](QPainter& surface, const QRectF& area) {
+            paintSearchRowBackground(surface, area, theme);
+            if (selected_) {
+                const QColor accent = theme.color(theme.tokens.accent);
+                fillRoundedRect(surface, area, radius, withOpacity(accent, selectedFill));
+                strokeRoundedRect(surface, area, radius, withOpacity(accent, selectedBorderOpacity),
+                                  StrokeStyle::inner(selectedBorderWidth));
+            }
+        });
+    // The pointer's tint comes and goes with an animation: it is drawn over the kept surface.
+    if (!selected_ && hoverAmount_ > 0)
+        fillRoundedRect(painter, bounds, radius,
+                        withOpacity(theme.color(theme.tokens.accent), hoveredFill * hoverAmount_));
 }
 
 void SearchResultRow::enterEvent(QEnterEvent* event) {

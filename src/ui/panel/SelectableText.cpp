@@ -18,6 +18,8 @@ qreal SelectableTextMetrics::height(qreal usedHeight, qreal maxHeight) {
 struct SelectableText::Laid {
     QTextLayout layout;
     int width = -1;
+    qreal depth = 0;       // lines were laid out this far down
+    bool complete = false; // down to the text's end
     qreal usedHeight = 0;
     ThemeContext theme;
 };
@@ -42,6 +44,7 @@ void SelectableText::setText(const QString& text, std::vector<text::TextRange> r
     ranges_ = std::move(ranges);
     setAccessibleName(text_);
     scroll_ = 0;
+    depth_ = 0;
     if (textDiffers)
         textChanged();
     contentChanged();
@@ -58,7 +61,8 @@ void SelectableText::setTextColor(const AppearanceColor& color) {
     if (color == textColor_)
         return;
     textColor_ = color;
-    laid_.reset();
+    laid_[0].reset();
+    laid_[1].reset();
     update();
 }
 
@@ -75,15 +79,21 @@ void SelectableText::setMaxHeight(qreal maxHeight) {
 }
 
 void SelectableText::contentChanged() {
-    laid_.reset();
+    laid_[0].reset();
+    laid_[1].reset();
     updateGeometry();
     update();
 }
 
 const SelectableText::Laid& SelectableText::laidOut(int width) const {
     const ThemeContext theme = ThemeScope::context(this);
-    if (laid_ && laid_->width == width && laid_->theme == theme)
-        return *laid_;
+    // Only as many lines as the view can show (or has been scrolled to) are laid out: a long note
+    // would otherwise be shaped whole on every keystroke that shows it.
+    const qreal depth = std::max(maxHeight_, depth_) + SelectableTextMetrics::heightPadding;
+    for (const std::unique_ptr<Laid>& kept : laid_) {
+        if (kept && kept->width == width && kept->theme == theme && (kept->complete || kept->depth >= depth))
+            return *kept;
+    }
     auto laid = std::make_unique<Laid>();
     laid->width = width;
     laid->theme = theme;
@@ -97,15 +107,23 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
     const qreal lineWidth = std::max<qreal>(1, width - 2 * SelectableTextMetrics::horizontalInset);
     qreal y = 0;
     laid->layout.beginLayout();
+    laid->complete = true;
     for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
         line.setLineWidth(lineWidth);
         line.setPosition(QPointF(0, y));
         y += line.height();
+        if (y > depth) {
+            laid->complete = line.textStart() + line.textLength() >= text_.size();
+            break;
+        }
     }
     laid->layout.endLayout();
+    laid->depth = depth;
     laid->usedHeight = text_.isEmpty() ? 0 : y;
-    laid_ = std::move(laid);
-    return *laid_;
+    // The newest first; the older of the two goes.
+    laid_[1] = std::move(laid_[0]);
+    laid_[0] = std::move(laid);
+    return *laid_[0];
 }
 
 int SelectableText::heightForWidth(int width) const {

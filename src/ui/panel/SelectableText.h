@@ -59,7 +59,8 @@ protected:
 
 private:
     struct Laid;
-    // The text laid out for a width of the view; kept for the last width and theme asked for.
+    // The text laid out for a width of the view. Layouts ask a height for a few widths before they
+    // settle on one, so the last two widths are kept (for the theme they were laid out in).
     const Laid& laidOut(int width) const;
     void contentChanged();
 
@@ -70,7 +71,8 @@ private:
     AppearanceColor background_ = AppearanceColor::clear();
     qreal maxHeight_ = 40;
     qreal scroll_ = 0;
-    mutable std::unique_ptr<Laid> laid_;
+    mutable qreal depth_ = 0; // how far down lines are wanted, beyond the view's own height
+    mutable std::unique_ptr<Laid> laid_[2];
 };
 
 } // namespace tavrine

@@ -3,7 +3,7 @@
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedControlButtonBackground.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 #include "ui/panel/FilterPills.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/theme/ThemeScope.h"
-#include "ui/theme/ThemedSurfaces.h"
+#include "ui/theme/ThemedSearchInputBackground.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,6 +29,7 @@ TokenizedSearchField::TokenizedSearchField(QWidget* parent)
     , main_(new QLineEdit(this))
     , draft_(new FilterDraftPill(this)) {
     setObjectName(u"tokenizedSearchField"_qs);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout_->setSpacing(8);
     layout_->addWidget(draft_);
     layout_->addWidget(main_, 1);

@@ -12,21 +12,6 @@ using namespace tavrine::testing;
 
 namespace {
 
-// Points XDG_DATA_HOME somewhere else for one test.
-class DataHome {
-public:
-    explicit DataHome(const QString& path)
-        : previous_(qgetenv("XDG_DATA_HOME")) {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
-    }
-    ~DataHome() { qputenv("XDG_DATA_HOME", previous_); }
-    DataHome(const DataHome&) = delete;
-    DataHome& operator=(const DataHome&) = delete;
-
-private:
-    QByteArray previous_;
-};
-
 class AppModelStartupTest : public ModelTest {
 protected:
     AppModelStartupTest()

@@ -135,3 +135,28 @@ TEST(LibraryFingerprintTest, AWalkReportsItsFoldersAndStopsWhenCancelled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LibraryFingerprintTest, AFilesLineGoesInItsPlace) {
+    QTemporaryDir home;
+    const QString root = home.path();
+    writeFile(root + u"/a.md"_qs, 1, 10);
+    writeFile(root + u"/c.md"_qs, 1, 10);
+    const QString before = libraryFingerprint(root);
+    writeFile(root + u"/b.md"_qs, 2, 20);
+    const std::optional<QString> line = fingerprintLineOf(root + u"/b.md"_qs);
+    ASSERT_EQ(line, root + u"/b.md:20.0:2"_qs);
+    EXPECT_EQ(fingerprintWithLine(before, root + u"/b.md"_qs, *line), libraryFingerprint(root));
+    writeFile(root + u"/b.md"_qs, 3, 30);
+    const QString after = libraryFingerprint(root);
+    EXPECT_EQ(fingerprintWithLine(after, root + u"/b.md"_qs, *fingerprintLineOf(root + u"/b.md"_qs)), after)
+        << "a file's line replaces its earlier one";
+    EXPECT_EQ(fingerprintWithLine(QString(), u"/x:y.md"_qs, u"/x:y.md:1.0:1"_qs), u"/x:y.md:1.0:1"_qs);
+    EXPECT_EQ(fingerprintWithLine(u"/x:y.md:1.0:1|/z.md:1.0:1"_qs, u"/x"_qs, u"/x:2.0:2"_qs),
+              u"/x:2.0:2|/x:y.md:1.0:1|/z.md:1.0:1"_qs)
+        << "a path that begins another's is not that one";
+    EXPECT_FALSE(fingerprintLineOf(root + u"/missing.md"_qs));
+}
+
+} // namespace
