@@ -37,6 +37,11 @@ public:
                                  const ScheduleCalendar& calendar) = 0;
 
     virtual void setLibraryWriteHook(LibraryWriteHook hook) = 0;
+
+    // Asks every running plugin command to stop; the quit waits a little for them. An engine that runs
+    // nothing has nothing to stop.
+    virtual void cancelAllRuns() {}
+    virtual bool hasRunningCommands() const { return false; }
 };
 
 } // namespace tavrine
