@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/plugins/PluginManifest.h"
+#include "core/plugins/PluginRunContext.h"
 #include "core/text/Timestamp.h"
 
 #include <QString>
@@ -12,28 +14,9 @@
 
 namespace tavrine {
 
-// The events the model hands the plugin engine.
-enum class AutomationTrigger { appLaunch, libraryChanged };
-
-// "app-launch", "library-changed".
-QString rawValue(AutomationTrigger trigger);
-
-// Why and when automations run: the plugin engine's event context, field for field.
-struct AutomationEventContext {
-    QString id;
-    QString origin; // "user", "filesystem", "plugin" or "app-launch"
-    std::optional<QString> originPluginID;
-    std::optional<QStringList> originPluginIDs;
-    Timestamp occurredAt = 0;
-    std::optional<Timestamp> scheduledFor;
-    std::optional<QString> libraryFingerprint;
-    QStringList changedPaths;
-    std::int64_t causalDepth = 0;
-    std::optional<QString> causingRunID;
-    std::optional<QStringList> causingRunIDs;
-
-    friend bool operator==(const AutomationEventContext&, const AutomationEventContext&) = default;
-};
+// The events the model hands the plugin engine (app launch, library changes) and their context.
+using AutomationTrigger = PluginTriggerEvent;
+using AutomationEventContext = PluginEventContext;
 
 // A succeeded run of a plugin that may write the library.
 struct PluginLibraryWrite {
@@ -64,6 +47,11 @@ public:
 
     // Called on the main thread after each succeeded run of a plugin that may write the library.
     virtual void setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> hook) = 0;
+
+    // Asks every running plugin command to stop; the quit waits a little for them. An engine that runs
+    // nothing has nothing to stop.
+    virtual void cancelAllRuns() {}
+    virtual bool hasRunningCommands() const { return false; }
 };
 
 } // namespace tavrine
