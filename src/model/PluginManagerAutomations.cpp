@@ -380,11 +380,11 @@ void PluginManager::finishAutomation(const QString& automationID, const PluginRu
                                       ? std::nullopt
                                       : std::optional<QString>(record.standardError),
                                   record.finishedAt);
-                setRecentJobs(jobStore_->recentJobs(automation::publishedJobs));
             } catch (const std::exception& error) {
                 setLastError(u"The command finished, but its automation job could not be finalized: "_qs +
                              describe(error));
             }
+            refreshRecentJobs();
         }
     }
     const QString message = record.standardError.isEmpty()

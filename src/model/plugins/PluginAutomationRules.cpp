@@ -45,7 +45,7 @@ QString dedupeKey(const QString& automationID, PluginTriggerEvent event, Timesta
                   const QString& eventID) {
     if (event != PluginTriggerEvent::scheduled)
         return automationID + u":event:"_qs + eventID;
-    const double milliseconds = std::trunc(scheduledFor) * 1000.0;
+    const double milliseconds = std::floor(scheduledFor) * 1000.0;
     // 2^63: the first value a 64-bit integer cannot hold.
     constexpr double limit = 9223372036854775808.0;
     const QString number = std::isfinite(milliseconds) && std::abs(milliseconds) < limit

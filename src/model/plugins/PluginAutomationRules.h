@@ -30,9 +30,9 @@ QString automationID(const QString& pluginID, const QString& triggerID);
 
 // The key of one occurrence: "<automationID>:scheduled:<due time in ms>" for a scheduled trigger,
 // "<automationID>:event:<event id>" for the others. The due time counts whole seconds only (times
-// 1000), because the automation states keep their next attempt in whole seconds: an occurrence
-// launched again after a restart gets the key it had before. Times past the 64-bit range are written
-// as the decimal number SQLite would be given, never cast.
+// 1000, rounded down), because the automation states keep their next attempt in whole seconds: an
+// occurrence launched again after a restart gets the key it had before. Times past the 64-bit range are
+// written as the decimal number SQLite would be given, never cast.
 QString dedupeKey(const QString& automationID, PluginTriggerEvent event, Timestamp scheduledFor,
                   const QString& eventID);
 

@@ -1,4 +1,5 @@
 #include "core/plugins/PluginJobStore.h"
+#include "QtPrinters.h"
 #include "core/store/SqliteError.h"
 #include "core/store/SqliteMigrator.h"
 #include "support/FailingSqliteWrites.h"

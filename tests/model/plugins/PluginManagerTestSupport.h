@@ -3,6 +3,7 @@
 // A plugin manager over a real registry and ledger in a temporary folder, a scripted runner, a clock
 // the test sets and sequential ids; packages written from small manifests.
 
+#include "QtPrinters.h"
 #include "core/plugins/JsonText.h"
 #include "core/plugins/PluginSystemError.h"
 #include "core/plugins/ScriptedPluginRunner.h"

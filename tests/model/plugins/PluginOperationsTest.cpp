@@ -27,7 +27,8 @@ TEST_F(OperationsTest, WithTheEngineOffOnlyDisablingRemovalAndTheSwitchWork) {
     EXPECT_EQ(errorOf([&] { manager->install(package); }), engineMessage);
     EXPECT_EQ(errorOf([&] { manager->trustAndEnable(u"alpha"_qs); }), engineMessage);
     EXPECT_EQ(errorOf([&] { manager->setEnabled(u"alpha"_qs, true); }), engineMessage);
-    EXPECT_EQ(errorOf([&] { manager->updateConfiguration(u"alpha"_qs, u"count"_qs, u"2"_qs); }), engineMessage);
+    EXPECT_EQ(errorOf([&] { manager->updateConfiguration(u"alpha"_qs, u"count"_qs, u"2"_qs); }),
+              engineMessage);
     EXPECT_EQ(errorOf([&] {
                   manager->run(u"alpha"_qs, u"go"_qs, PluginTriggerEvent::manual, u"R"_qs, {}, {}, {});
               }),
