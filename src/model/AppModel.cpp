@@ -59,10 +59,9 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
                          ? services.pluginManagerFactory(pluginRoot, engineEnabled)
                          : std::make_unique<InMemoryPluginManager>(pluginRoot, engineEnabled);
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setTimerType(Qt::PreciseTimer);
-    connect(&searchDebounce_, &QTimer::timeout, this,
-            [this] { run(searchAndPublish(debouncedGeneration_)); });
+    searchTask_.setSingleShot(true);
+    searchTask_.setTimerType(Qt::PreciseTimer);
+    connect(&searchTask_, &QTimer::timeout, this, [this] { run(searchAndPublish(debouncedGeneration_)); });
 
     watch_ = new LibraryWatch(
         &pool_, options_.watch, [this](const QString& fingerprint) { return onLibraryWalked(fingerprint); },
@@ -71,7 +70,7 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
 
 AppModel::~AppModel() {
     watch_->stop();
-    searchDebounce_.stop();
+    searchTask_.stop();
 }
 
 QString AppModel::defaultPluginRootURL() {
@@ -150,8 +149,6 @@ async::Task<> AppModel::loadInitialState() {
         }
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
-        auto suggestions = refreshFilterSuggestions();
-        co_await suggestions;
         if (!importRootURL_ && itemCount_ >= 1)
             setStatusText(status::indexed(itemCount_));
         if (!query_.isEmpty()) {
@@ -170,6 +167,10 @@ async::Task<> AppModel::loadInitialState() {
         setStatusText(status::searchFailed(status::describe(error)));
         co_return;
     }
+    // The suggestions read every entry, which takes a while in a large library: the first results come
+    // first.
+    auto suggestions = refreshFilterSuggestions();
+    co_await suggestions;
     if (importRootURL_) {
         auto rescan = performRescan(LibraryRescanReason::initial());
         co_await rescan;

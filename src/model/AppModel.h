@@ -13,6 +13,7 @@
 #include "model/async/Background.h"
 #include "model/async/Task.h"
 #include "model/async/TaskScope.h"
+#include "model/library/LibraryFingerprint.h"
 #include "model/library/LibraryRescanReason.h"
 #include "model/library/LibraryWatch.h"
 #include "model/ports/AppWindows.h"
@@ -118,6 +119,9 @@ class AppModel : public QObject {
 public:
     // At most this many results are asked of the engine.
     static constexpr std::int64_t resultLimit = 20;
+    // A rescan for a change the watch saw parses only the changed files when they are few: each costs
+    // an update of the index, and beyond this many a whole import takes no longer.
+    static constexpr qsizetype maxChangesImportedAlone = 64;
     // The settings key of the plugin engine's switch.
     static inline const QString pluginEngineEnabledKey = u"tavrine.plugins.engineEnabled"_qs;
 
@@ -176,7 +180,7 @@ public:
     const LibraryWatch& watch() const { return *watch_; }
     // No search, rescan, clear or entry creation is pending or under way (the folder watch aside); for
     // tests and benchmarks that wait for quiet.
-    bool isIdle() const { return tasks_.size() == 0 && !searchDebounce_.isActive(); }
+    bool isIdle() const { return tasks_.size() == 0 && !searchTask_.isActive(); }
 
     // Searching, selection and copying.
 
@@ -310,7 +314,18 @@ private:
     async::Task<> selectLibrary();
     async::Task<> clearIndexTask(bool reimport);
     async::Task<> saveCreatedEntryTask(TavrineEntryDraft draft, std::shared_ptr<QPromise<void>> promise);
-    async::Task<QString> fingerprint(QString rootPath);
+
+    // An import of the library: the walk taken before it and, once done, its summary.
+    struct LibraryImport {
+        LibraryWalk walk;
+        bool walked = false;
+        std::optional<ImportSummary> summary;
+    };
+    // Walks the library and, when few files changed since the import that gave `previousFingerprint`,
+    // imports just those (on the thread pool).
+    static LibraryImport importChangesIfFew(LibraryIO& library, const std::shared_ptr<SearchEngine>& store,
+                                            const QString& root, const QString& previousFingerprint,
+                                            const ImportSummary& previousSummary);
 
     void startWatching();
     // The folder watch's walk: asks for a rescan when the library differs from what was imported;
@@ -380,12 +395,16 @@ private:
 
     // Internal state.
     qint64 searchGeneration_ = 0;
-    QTimer searchDebounce_;          // the pending debounced search
+    QTimer searchTask_;              // the pending debounced search
     qint64 debouncedGeneration_ = 0; // the generation it searches for
     std::optional<LibraryRescanReason> pendingRescanReason_;
     bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index
     bool clearingIndex_ = false;
     int savingEntries_ = 0; // entries being written: their own files are no news to the watch
+    // The store holds the library as lastFingerprint_ describes it, imported from importedRoot_ with
+    // importSummary_ as the outcome, so that changes can be imported alone.
+    bool importBaseValid_ = false;
+    QString importedRoot_;
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
 

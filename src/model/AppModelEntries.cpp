@@ -84,6 +84,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     // change made elsewhere meanwhile is left for the watch to import.
     if (written.fingerprintBefore == lastFingerprint_)
         lastFingerprint_ = written.fingerprintAfter;
+    else
+        importBaseValid_ = false;
 
     ImportSummary summary;
     summary.importedCount = itemCount_;
@@ -96,7 +98,7 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
 
     const QString shown =
         written.item.bugID && !written.item.bugID->isEmpty() ? *written.item.bugID : written.item.name;
-    searchDebounce_.stop();
+    searchTask_.stop();
     ++searchGeneration_;
     setQuery(shown);
     const qint64 generation = searchGeneration_;

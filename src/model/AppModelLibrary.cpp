@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 
 #include "model/StatusTexts.h"
+#include "model/library/LibraryChanges.h"
 #include "model/library/LibraryFingerprint.h"
 
 #include <QDir>
@@ -35,9 +36,21 @@ void AppModel::rescan(const LibraryRescanReason& reason) {
     run(performRescan(reason));
 }
 
-async::Task<QString> AppModel::fingerprint(QString rootPath) {
-    auto walk = offThread([rootPath] { return libraryFingerprint(rootPath); });
-    co_return co_await walk;
+AppModel::LibraryImport AppModel::importChangesIfFew(LibraryIO& library,
+                                                     const std::shared_ptr<SearchEngine>& store,
+                                                     const QString& root, const QString& previousFingerprint,
+                                                     const ImportSummary& previousSummary) {
+    LibraryImport done;
+    done.walk = walkLibrary(root);
+    done.walked = true;
+    // A folder that cannot be listed, or a path that makes the lines ambiguous, is left to a whole import.
+    if (done.walk.fingerprint.isEmpty() || done.walk.unlistedFolders > 0 || done.walk.separatorInPath)
+        return done;
+    const std::optional<LibraryChanges> changes = libraryChanges(previousFingerprint, done.walk.fingerprint);
+    if (!changes || changes->size() > maxChangesImportedAlone)
+        return done;
+    done.summary = importChanges(library, store, root, *changes, previousSummary, previousFingerprint);
+    return done;
 }
 
 async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
@@ -53,24 +66,43 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
     bool imported = false;
     QString fingerprintBefore;
     try {
-        // Taken before the import reads the files: a file changed while it runs then differs from the
-        // fingerprint, and the watch asks for it again.
-        auto walk = fingerprint(root);
-        fingerprintBefore = co_await walk;
-        auto importing = offThread(
-            [library = library_, store = store_, root] { return library->importDirectory(root, store); });
-        ImportSummary summary = co_await importing;
+        LibraryImport done;
+        const bool fewChangesLikely = reason.kind == LibraryRescanReason::Kind::filesystem &&
+                                      importBaseValid_ && importedRoot_ == root && !previous.isEmpty();
+        importBaseValid_ = false; // until this import has succeeded
+        if (fewChangesLikely) {
+            auto changes =
+                offThread([library = library_, store = store_, root, previous, summary = importSummary_] {
+                    return importChangesIfFew(*library, store, root, previous, summary);
+                });
+            done = co_await changes;
+        }
+        if (!done.summary) {
+            if (!done.walked) {
+                // Taken before the import reads the files: a file changed while it runs then differs from
+                // the fingerprint, and the watch asks for it again.
+                auto walk = offThread([root] { return walkLibrary(root); });
+                done.walk = co_await walk;
+            }
+            auto importing = offThread(
+                [library = library_, store = store_, root] { return library->importDirectory(root, store); });
+            done.summary = co_await importing;
+        }
         imported = true;
         // The index holds this state now, whatever fails below.
+        fingerprintBefore = done.walk.fingerprint;
         lastFingerprint_ = fingerprintBefore;
-        setImportSummary(std::move(summary));
+        importBaseValid_ = !done.walk.separatorInPath;
+        importedRoot_ = root;
+        setImportSummary(std::move(*done.summary));
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
-        auto suggestions = refreshFilterSuggestions();
-        co_await suggestions;
         setStatusText(status::indexed(itemCount_, static_cast<std::int64_t>(importSummary_.issues.size())));
+        // The results before the suggestions, which read every entry.
         auto search = searchCurrentQuery();
         co_await search;
+        auto suggestions = refreshFilterSuggestions();
+        co_await suggestions;
     } catch (const std::exception& error) {
         setStatusText(status::importFailed(status::describe(error)));
     }
@@ -145,6 +177,7 @@ async::Task<> AppModel::clearIndexTask(bool reimport) {
         co_return;
     }
     clearingIndex_ = true;
+    importBaseValid_ = false;
     try {
         auto emptying = offThread([store = store_] { store->replaceAll({}); });
         co_await emptying;

@@ -94,6 +94,7 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
         if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
             if (atRoot)
                 return walk; // the library folder cannot be listed
+            ++walk.unlistedFolders;
             continue;
         }
         if (options.beforeListing)
@@ -102,7 +103,8 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
         if (!directory) {
             if (atRoot)
                 return walk;
-            continue; // a folder that cannot be listed is skipped, as single items are
+            ++walk.unlistedFolders; // skipped, as single items are
+            continue;
         }
         atRoot = false;
         ++walk.folders;
@@ -123,6 +125,9 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
                     type = DT_DIR;
                 } else if (S_ISREG(info.st_mode)) {
                     if (markdown) {
+                        walk.separatorInPath =
+                            walk.separatorInPath || prefix.find('|') != std::string::npos ||
+                            std::string_view(name, length).find('|') != std::string_view::npos;
                         std::string line = prefix;
                         line.append(name, length);
                         line += ':';

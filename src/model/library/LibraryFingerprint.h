@@ -38,8 +38,10 @@ QString fingerprintWithLine(const QString& fingerprint, const QString& path, con
 
 struct LibraryWalk {
     QString fingerprint;
-    std::int64_t folders = 0; // folders listed, the library folder included
-    bool cancelled = false;   // the walk stopped early; its fingerprint means nothing
+    std::int64_t folders = 0;         // folders listed, the library folder included
+    std::int64_t unlistedFolders = 0; // folders below the library folder that could not be listed
+    bool separatorInPath = false;     // a file's path holds "|", so the lines cannot be told apart again
+    bool cancelled = false;           // the walk stopped early; its fingerprint means nothing
 };
 
 struct LibraryWalkOptions {

@@ -220,7 +220,6 @@ void LibraryWatch::finishWalk(std::uint64_t generation, const WalkOutcome& outco
         // Asked again until an import has taken the change in; a library folder that cannot be listed
         // now has no watch and is looked at again on the timer.
         scheduleWalk(options_.period);
-    emit walked();
 }
 
 void LibraryWatch::readEvents() {

@@ -57,10 +57,6 @@ public:
     // Walks finished since construction.
     std::int64_t walkCount() const { return walkCount_; }
 
-signals:
-    // After each walk's fingerprint was handed over.
-    void walked();
-
 private:
     struct Listener;
     struct WalkOutcome;

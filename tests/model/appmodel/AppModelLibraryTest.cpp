@@ -110,7 +110,7 @@ TEST_F(AppModelLibraryTest, PluginWritesDuringARescanPoolIntoOnePendingRescan) {
     plugins->emitted.clear();
     rename(u"Notes/alpha.md"_qs, u"Alpha two"_qs);
     gatedIO->hold();
-    model->rescan(LibraryRescanReason::filesystem());
+    model->rescan(LibraryRescanReason::manual());
     waitForHeldImport();
     plugins->hook({u"plugin.a"_qs, u"run-1"_qs, 0});
     plugins->hook({u"plugin.b"_qs, u"run-2"_qs, 1});
