@@ -130,8 +130,7 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
         context.libraryFingerprint = lastFingerprint_;
         context.changedPaths = {written.item.relativePath};
         try {
-            pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, context, root, now,
-                                            clock_->timeZone());
+            pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, context, root, now, calendar());
         } catch (const std::exception& error) {
             pluginManager_->setLastError(u"The entry was created, but automations could not be queued: "_qs +
                                          status::describe(error));

@@ -125,8 +125,7 @@ void AppModel::announceLibraryChange(const LibraryRescanReason& reason, const QS
     if (!context)
         return;
     try {
-        pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, *context, root, now,
-                                        clock_->timeZone());
+        pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, *context, root, now, calendar());
     } catch (const std::exception& error) {
         pluginManager_->setLastError(u"The library was indexed, but automations could not be queued: "_qs +
                                      status::describe(error));

@@ -32,12 +32,23 @@ PluginManager::PluginManager(const QString& rootPath, bool engineEnabled,
     , executor_(std::move(executor))
     , clock_(clock ? std::move(clock) : std::make_shared<SystemClock>())
     , newID_(newID ? std::move(newID) : IDSource(newUuidText)) {
-    try {
-        jobStore_ = std::make_unique<PluginJobStore>(QDir(rootPath).filePath(PluginJobStore::fileName));
-    } catch (const std::exception&) {
-        jobStore_.reset(); // launches are refused without a ledger; the message follows the reload's
+    QDir().mkpath(rootPath);
+    ownerLock_ = std::make_unique<QLockFile>(QDir(rootPath).filePath(u"engine.lock"_qs));
+    ownerLock_->setStaleLockTime(0); // only a holder that has died gives its lock up
+    ownsRoot_ = ownerLock_->tryLock(0);
+    if (ownsRoot_) {
+        try {
+            jobStore_ = std::make_unique<PluginJobStore>(QDir(rootPath).filePath(PluginJobStore::fileName));
+        } catch (const std::exception&) {
+            jobStore_.reset(); // launches are refused without a ledger; the message follows the reload's
+        }
     }
     reload();
+    if (!ownsRoot_) {
+        setLastError(u"The automation job ledger could not be opened: another Tavrine process is using "_qs +
+                     QDir::toNativeSeparators(rootPath) + u"."_qs);
+        return;
+    }
     if (!jobStore_) {
         setLastError(u"The automation job ledger could not be opened."_qs);
         return;
@@ -156,7 +167,7 @@ void PluginManager::reconcileAutomationStates(Timestamp now, const ScheduleCalen
                          return text::codePointLess(a.id(), b.id());
                      });
     setAutomationStates(std::move(rebuilt));
-    if (automationStatesLoaded_)
+    if (mayWriteAutomationStates())
         registry_.saveAutomationStates(automationStates_);
 }
 
@@ -174,6 +185,9 @@ PluginAutomationSchedule PluginManager::resolvedSchedule(const PluginAutomationS
 }
 
 void PluginManager::saveAutomationStates() {
+    if (!ownsRoot_)
+        throw IoError(u"The automation states were not saved, because another Tavrine process is using "_qs +
+                      QDir::toNativeSeparators(registry_.rootPath()) + u"."_qs);
     if (!automationStatesLoaded_)
         throw IoError(u"The automation states were not saved, because "_qs + registry_.automationsFilePath() +
                       u" could not be read."_qs);

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QLockFile>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -46,8 +47,9 @@ struct PluginAutomationComponents {
 // ledger's errors); callers write the description into lastError. Bookkeeping that fails after an
 // operation has done its work only sets lastError.
 //
-// One running instance of the application owns the plugin root: the ledger's recovery at start marks
-// every open job interrupted, which is right only when no other process runs them.
+// One process at a time owns the plugin root: the ledger's recovery at start marks every open job
+// interrupted, which is right only when no other process runs them. A second manager on the same root
+// in another live process opens no ledger and writes no automation state.
 class PluginManager : public QObject, public PluginManagerPort {
     Q_OBJECT
     Q_PROPERTY(bool engineEnabled READ engineEnabled NOTIFY engineEnabledChanged)
@@ -64,11 +66,12 @@ public:
     // Makes the ids of runs, jobs and events; the default makes upper-case UUID texts.
     using IDSource = std::function<QString()>;
 
-    // Opens the registry on `rootPath` and the ledger in it ("automation-jobs.sqlite"), loads the
-    // plugins (re-hashing each package), the history and the automation states, and marks the jobs
-    // an earlier process left open as interrupted. Never throws: what fails is reported in
-    // lastError, and without a ledger every automation launch is refused. `clock` gives the time and
-    // the time zone of the operations that take none.
+    // Takes the plugin root for this process (the lock file "engine.lock" in it), opens the registry
+    // on it and the ledger in it ("automation-jobs.sqlite"), loads the plugins (re-hashing each
+    // package), the history and the automation states, and marks the jobs an earlier process left
+    // open as interrupted. Never throws: what fails is reported in lastError, and without a ledger
+    // (also when another live process holds the root) every automation launch is refused. `clock`
+    // gives the time and the time zone of the operations that take none.
     PluginManager(const QString& rootPath, bool engineEnabled, std::shared_ptr<PluginExecuting> executor,
                   std::shared_ptr<Clock> clock = {}, IDSource newID = {}, QObject* parent = nullptr);
     ~PluginManager() override;
@@ -150,10 +153,7 @@ public:
     // library writes never arm its own library-changed automations.
     void emitAutomations(PluginTriggerEvent event, const PluginEventContext& context,
                          const std::optional<QString>& libraryPath, Timestamp now,
-                         const ScheduleCalendar& calendar);
-    void emitAutomations(PluginTriggerEvent event, const PluginEventContext& context,
-                         const std::optional<QString>& libraryPath, Timestamp now,
-                         const QTimeZone& timeZone) override;
+                         const ScheduleCalendar& calendar) override;
     // Launches every switched-on automation whose next attempt has come; scheduled ones then move on
     // to their next occurrence after now.
     void processDueAutomations(const std::optional<QString>& libraryPath, Timestamp now,
@@ -192,8 +192,9 @@ private:
     PluginAutomationSchedule resolvedSchedule(const PluginAutomationState& state,
                                               const PluginTriggerDefinition& trigger) const;
     // Writes automationStates through the registry; refused while automations.json could not be read,
-    // so that an unreadable file is never written over.
+    // so that an unreadable file is never written over, and while another process owns the root.
     void saveAutomationStates();
+    bool mayWriteAutomationStates() const { return automationStatesLoaded_ && ownsRoot_; }
     std::optional<qsizetype> stateIndex(const QString& automationID) const;
 
     // Plugins.
@@ -248,6 +249,10 @@ private:
     std::shared_ptr<PluginExecuting> executor_;
     std::shared_ptr<Clock> clock_;
     IDSource newID_;
+    // Held for the manager's life: one process at a time owns the plugin root. Without it there is no
+    // ledger, and the automation states are not written.
+    std::unique_ptr<QLockFile> ownerLock_;
+    bool ownsRoot_ = false;
     // Whether automations.json was read; until it is, the states are not written back.
     bool automationStatesLoaded_ = false;
 

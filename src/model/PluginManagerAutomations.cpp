@@ -115,12 +115,6 @@ void PluginManager::setAutomationSchedule(const QString& pluginID, const QString
 
 void PluginManager::emitAutomations(PluginTriggerEvent event, const PluginEventContext& context,
                                     const std::optional<QString>& libraryPath, Timestamp now,
-                                    const QTimeZone& timeZone) {
-    emitAutomations(event, context, libraryPath, now, ScheduleCalendar{timeZone});
-}
-
-void PluginManager::emitAutomations(PluginTriggerEvent event, const PluginEventContext& context,
-                                    const std::optional<QString>& libraryPath, Timestamp now,
                                     const ScheduleCalendar& calendar) {
     if (!engineEnabled_)
         throw PluginSystemError::engineDisabled();

@@ -121,7 +121,7 @@ void PluginManager::suspendEngine() {
     }
     setAutomationStates(std::move(states));
     try {
-        if (automationStatesLoaded_)
+        if (mayWriteAutomationStates())
             registry_.saveAutomationStates(automationStates_);
     } catch (const std::exception&) {
         // The states are shown as suspended; the next save writes them.

@@ -2,11 +2,11 @@
 
 #include "core/plugins/PluginManifest.h"
 #include "core/plugins/PluginRunContext.h"
+#include "core/plugins/ScheduleCalendar.h"
 #include "core/text/Timestamp.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTimeZone>
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +28,8 @@ struct PluginLibraryWrite {
     friend bool operator==(const PluginLibraryWrite&, const PluginLibraryWrite&) = default;
 };
 
-// What the model needs of the plugin engine. Every call is made on the main thread.
+// What the model's hand-offs and the application's quit need of the plugin engine. Every call is made
+// on the main thread.
 class PluginManagerPort {
 public:
     virtual ~PluginManagerPort() = default;
@@ -39,11 +40,11 @@ public:
     virtual std::optional<QString> lastError() const = 0;
     virtual void setLastError(const std::optional<QString>& message) = 0;
 
-    // Arms the automations the event triggers. Does nothing while the engine is off and ignores events
-    // deeper than three causes. Throws when the automations cannot be queued.
+    // Arms the automations the event triggers, and launches those due at once. Ignores events deeper
+    // than three causes. Throws while the engine is off and when the automations cannot be queued.
     virtual void emitAutomations(AutomationTrigger trigger, const AutomationEventContext& context,
                                  const std::optional<QString>& libraryPath, Timestamp now,
-                                 const QTimeZone& timeZone) = 0;
+                                 const ScheduleCalendar& calendar) = 0;
 
     // Called on the main thread after each succeeded run of a plugin that may write the library.
     virtual void setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> hook) = 0;

@@ -7,7 +7,7 @@
 #include "core/library/TavrineError.h"
 #include "model/AppModel.h"
 #include "model/library/LibraryFingerprint.h"
-#include "model/ports/InMemoryPluginManager.h"
+#include "core/plugins/ScriptedPluginRunner.h"
 
 #include "QtPrinters.h"
 
@@ -323,8 +323,10 @@ public:
     Timestamp time = 1'700'000'000;
 };
 
-// A plugin engine that records what it is handed and can be made to refuse.
-class RecordingPluginManager final : public PluginManagerPort {
+// The plugin engine on the model's plugin root (with a runner that starts no process) that records the
+// library changes the model hands it instead of arming automations, and can be made to refuse them. The
+// app-launch event goes on to the engine, which has no plugins.
+class RecordingPluginManager final : public PluginManager {
 public:
     struct Emitted {
         AutomationTrigger trigger;
@@ -332,21 +334,23 @@ public:
         std::optional<QString> libraryPath;
     };
 
-    bool engineEnabled() const override { return enabled; }
-    std::optional<QString> lastError() const override { return error; }
-    void setLastError(const std::optional<QString>& message) override { error = message; }
+    RecordingPluginManager(const QString& root, bool enabled, std::shared_ptr<Clock> clock)
+        : PluginManager(root, enabled, std::make_shared<ScriptedPluginRunner>(), std::move(clock)) {}
+
     void emitAutomations(AutomationTrigger trigger, const AutomationEventContext& context,
-                         const std::optional<QString>& libraryPath, Timestamp, const QTimeZone&) override {
+                         const std::optional<QString>& libraryPath, Timestamp now,
+                         const ScheduleCalendar& calendar) override {
+        if (trigger == AutomationTrigger::appLaunch)
+            return PluginManager::emitAutomations(trigger, context, libraryPath, now, calendar);
         if (refusal)
             throw TavrineError::database(*refusal);
         emitted.push_back({trigger, context, libraryPath});
     }
     void setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> newHook) override {
-        hook = std::move(newHook);
+        hook = newHook;
+        PluginManager::setLibraryWriteHook(std::move(newHook));
     }
 
-    bool enabled = false;
-    std::optional<QString> error;
     std::optional<QString> refusal;
     std::vector<Emitted> emitted;
     std::function<void(const PluginLibraryWrite&)> hook;
@@ -487,8 +491,7 @@ protected:
         given.clock = clock;
         given.library = libraryIO;
         given.pluginManagerFactory = [this](const QString& root, bool enabled) {
-            auto manager = std::make_unique<RecordingPluginManager>();
-            manager->enabled = enabled;
+            auto manager = std::make_unique<RecordingPluginManager>(root, enabled, clock);
             pluginRoot = root;
             plugins = manager.get();
             return manager;

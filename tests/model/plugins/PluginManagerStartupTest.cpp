@@ -181,5 +181,32 @@ TEST_F(StartupTest, AnUnreadableAutomationFileIsNeverWrittenOver) {
     EXPECT_EQ(fileBytes(file), damaged);
 }
 
+// One process at a time owns the plugin root: a second manager on it leaves the first one's running
+// jobs and its automation switches alone.
+TEST_F(StartupTest, ASecondManagerOnTheSameRootOpensNoLedger) {
+    open();
+    installAutomation(
+        automationManifest(u"alpha"_qs, scheduledTrigger(u"auto"_qs, u"go"_qs, u"every 1 hour"_qs)));
+    manager->runAutomationNow(u"alpha"_qs, u"auto"_qs, u"/library"_qs, clock->time);
+    ASSERT_EQ(manager->recentJobs().front().status, PluginJobStatus::running);
+    const QByteArray states = fileBytes(PluginRegistry(rootPath()).automationsFilePath());
+
+    advance(60);
+    PluginManager second(rootPath(), true, runner, clock);
+    EXPECT_FALSE(second.hasJobLedger());
+    ASSERT_TRUE(second.lastError());
+    EXPECT_TRUE(second.lastError()->startsWith(
+        u"The automation job ledger could not be opened: another Tavrine process is using "_qs));
+    EXPECT_FALSE(second.lastNotice()) << "it recovered nothing";
+    EXPECT_TRUE(second.automationState(u"alpha"_qs, u"auto"_qs)->enabled) << "it reads the state";
+    EXPECT_THROW(second.setAutomationEnabled(u"alpha"_qs, u"auto"_qs, false, {}, clock->time, berlin()),
+                 IoError);
+    EXPECT_EQ(fileBytes(PluginRegistry(rootPath()).automationsFilePath()), states);
+
+    finishRuns();
+    EXPECT_EQ(manager->recentJobs().front().status, PluginJobStatus::succeeded)
+        << "the first manager's job was not taken from it";
+}
+
 } // namespace
 } // namespace tavrine::testing
