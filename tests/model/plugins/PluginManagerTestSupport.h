@@ -1,17 +1,18 @@
 #pragma once
 
 // A plugin manager over a real registry and ledger in a temporary folder, a scripted runner, a clock
-// the test sets and sequential ids; packages written from small manifests.
+// the test sets and sequential ids; packages written from small manifests. The model's test support
+// gives the fakes of the application's services.
 
 #include "QtPrinters.h"
 #include "core/plugins/JsonText.h"
 #include "core/plugins/PluginSystemError.h"
 #include "core/plugins/ScriptedPluginRunner.h"
 #include "model/PluginManager.h"
+#include "model/appmodel/ModelTestSupport.h"
 #include "model/ports/Clock.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -29,28 +30,8 @@ namespace tavrine::testing {
 // 2024-05-01 10:00:00 in Berlin (08:00:00 UTC).
 inline constexpr Timestamp mayFirstAtTen = 1714550400;
 
-class FakeClock final : public Clock {
-public:
-    Timestamp now() const override { return time; }
-    QTimeZone timeZone() const override { return QTimeZone(QByteArrayLiteral("Europe/Berlin")); }
-    Timestamp time = mayFirstAtTen;
-};
-
 inline ScheduleCalendar berlin() {
     return ScheduleCalendar{QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
-}
-
-// Processes events until `done` holds or five seconds pass.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!done())
-            QThread::msleep(1);
-    }
-    return true;
 }
 
 // Lets queued work (deferred run starts and completions) happen.
@@ -127,9 +108,27 @@ inline QJsonObject automationManifest(const QString& id, const QJsonObject& auto
                     {automationTrigger});
 }
 
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+// A package folder of the manifest with its entrypoint run.sh; returns the folder.
+inline QString writePackageFolder(const QString& folder, const QJsonObject& manifestObject,
+                                  const QByteArray& script = "exit 0\n") {
+    QDir().mkpath(folder);
+    writeFile(folder + u"/tavrine-plugin.json"_qs, jsonText(manifestObject, JsonStyle::pretty));
+    writeFile(folder + u"/run.sh"_qs, script);
+    return folder;
+}
+
 class PluginManagerTest : public ::testing::Test {
 protected:
-    PluginManagerTest() { runner->setCompletion(ScriptedPluginRunner::Completion::whenReleased); }
+    PluginManagerTest() {
+        clock->time = mayFirstAtTen;
+        runner->setCompletion(ScriptedPluginRunner::Completion::whenReleased);
+    }
     ~PluginManagerTest() override {
         if (manager) {
             manager->cancelAllRuns();
@@ -153,16 +152,8 @@ protected:
 
     // Writes a package folder for the manifest; returns its path.
     QString writePackage(const QJsonObject& manifestObject, const QByteArray& script = "exit 0\n") {
-        const QString folder = sourcePath(manifestObject.value(u"id"_qs).toString());
-        QDir().mkpath(folder);
-        writeFile(folder + u"/tavrine-plugin.json"_qs, jsonText(manifestObject, JsonStyle::pretty));
-        writeFile(folder + u"/run.sh"_qs, script);
-        return folder;
-    }
-    static void writeFile(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(bytes);
+        return writePackageFolder(sourcePath(manifestObject.value(u"id"_qs).toString()), manifestObject,
+                                  script);
     }
 
     InstalledPlugin install(const QJsonObject& manifestObject) {
@@ -213,7 +204,7 @@ protected:
     }
 
     QTemporaryDir home;
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::shared_ptr<ScriptedPluginRunner> runner = std::make_shared<ScriptedPluginRunner>();
     int lastID = 0;
     std::vector<PluginLibraryWrite> libraryWrites;
