@@ -471,8 +471,12 @@ std::optional<ScoredMatch> Sievemarker::scoreTinyQuery1(ByteSpan candidate, std:
                                                         std::uint8_t q0, const EditDistanceConfig& edConfig,
                                                         double minScore) {
     const std::int64_t c = std::clamp<std::int64_t>(candidateLength, 0, countOf(candidate.size()));
-    auto baseLetter = [](std::uint8_t second) { return latin1ToASCII(lowercaseLatinExtended(second)); };
-    if (c == 2 && candidate[0] == 0xC3 && baseLetter(candidate[1]) == q0)
+    // A letter without an ASCII base has base 0, which must not match a NUL query byte.
+    auto isBaseLetter = [q0](std::uint8_t second) {
+        const std::uint8_t base = latin1ToASCII(lowercaseLatinExtended(second));
+        return base != 0 && base == q0;
+    };
+    if (c == 2 && candidate[0] == 0xC3 && isBaseLetter(candidate[1]))
         return ScoredMatch{1.0, MatchKind::exact};
     if (c == 1) {
         if (lowercaseASCII(candidate[0]) == q0)
@@ -505,7 +509,13 @@ std::optional<ScoredMatch> Sievemarker::scoreTinyQuery1(ByteSpan candidate, std:
         bool matches = false;
         if (byte == 0xC3 && i + 1 < c) {
             width = 2;
-            matches = baseLetter(candidate[at + 1]) == q0;
+            matches = isBaseLetter(candidate[at + 1]);
+        } else if ((byte == 0xC2 || byte == 0xCA) && i + 1 < c) {
+            width = 2; // folded as one character, even when the next byte is ASCII (text that is not UTF-8)
+        } else if (byte == 0xE2 && i + 2 < c) {
+            width = 3; // likewise
+        } else if (i + 1 < c && isCombiningMark(byte, candidate[at + 1])) {
+            width = 2; // dropped by folding
         } else {
             matches = lowercaseASCII(byte) == q0;
         }

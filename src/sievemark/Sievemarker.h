@@ -65,6 +65,9 @@ public:
               std::vector<std::uint8_t>& wordInitials);
 
     // A 1-byte query against the raw candidate bytes, folded only partly (ASCII and Latin-1 letters).
+    // A byte matches only where folding leaves it standing on its own, so that the highlight finds every
+    // match scored here, whatever the bytes (a query byte of 0x80 or above comes only from text that is
+    // not UTF-8).
     static std::optional<ScoredMatch> scoreTinyQuery1(ByteSpan candidate, std::int64_t candidateLength,
                                                       std::uint8_t q0, const EditDistanceConfig& edConfig,
                                                       double minScore);

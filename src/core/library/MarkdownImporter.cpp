@@ -12,13 +12,23 @@
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <sched.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 
 namespace tavrine {
+
+namespace importWalkTesting {
+// When set, called with each folder of the library right after it was listed and with each file
+// right before it is read, so that tests can change the folder at a chosen moment. Never set by
+// the application.
+std::function<void(const QString& path)> touch;
+} // namespace importWalkTesting
+
 namespace {
 
 struct FolderEntry {
@@ -49,25 +59,90 @@ QString joinPath(const QString& folder, const QString& name) {
     return path;
 }
 
+QString describe(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 IoError unreadableLibrary(const QString& root) {
     return IoError(u"The library folder "_qs + root + u" is missing or unreadable."_qs);
 }
 
+IoError unreadableFolder(const QString& folder, int error) {
+    return IoError(u"Could not read the folder "_qs + folder + u" of the library: "_qs + describe(error) +
+                   u"."_qs);
+}
+
+// The library folder as the file system knows it, whatever path leads there.
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+std::optional<FolderIdentity> folderIdentity(const QString& folder) {
+    struct stat info {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &info) != 0 ||
+        !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
+FolderIdentity libraryIdentity(const QString& root) {
+    const std::optional<FolderIdentity> identity = folderIdentity(root);
+    if (!identity)
+        throw unreadableLibrary(root);
+    return *identity;
+}
+
+// 0 when the folder can be opened and read, otherwise the error.
+int listingError(const QString& folder) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return errno;
+    const DirectoryCloser closer{dir};
+    errno = 0;
+    return ::readdir(dir) ? 0 : errno;
+}
+
+// The walk and the reads go through the library's path. When the folder there is no longer the one
+// the walk began in (moved, removed, replaced) or cannot be listed any more, what was read is not the
+// library, and storing it would look like a library emptied of whatever was missed.
+void requireSameLibrary(const QString& root, const FolderIdentity& start) {
+    if (folderIdentity(root) != start || listingError(root) != 0)
+        throw IoError(u"The library folder "_qs + root +
+                      u" was moved, removed or made unreadable during the import."_qs);
+}
+
+// A file that could not be read is an ordinary deletion only while its folder can still be listed;
+// a folder that went away or became unreadable while its files were read fails the import, as it
+// would have had it happened before the walk listed it.
+void requireListableFolders(const std::vector<QString>& rejectedFiles) {
+    QString checked;
+    for (const QString& file : rejectedFiles) {
+        const QString folder = file.left(std::max<qsizetype>(file.lastIndexOf(u'/'), 1));
+        if (folder == checked)
+            continue; // a folder's files mostly come together
+        if (const int error = listingError(folder))
+            throw unreadableFolder(folder, error);
+        checked = folder;
+    }
+}
+
 // The visible folders and Markdown files of one folder, in the order the file system lists them.
-// Hidden items (a leading dot) and symbolic links are passed over. Returns false when the
-// folder cannot be read. The kinds come from the listing itself, so no file is stat'ed here
+// Hidden items (a leading dot) and symbolic links are passed over. Returns 0, or the error that kept
+// the folder from being listed. The kinds come from the listing itself, so no file is stat'ed here
 // unless the file system leaves the kind unknown.
-bool listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
+int listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
     entries.clear();
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
-        return false;
+        return errno;
     DirectoryCloser closer{dir};
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry)
-            return errno == 0;
+            return errno;
         if (entry->d_name[0] == '.')
             continue;
         QByteArray name(entry->d_name);
@@ -78,7 +153,7 @@ bool listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
                 if (errno == ENOENT)
                     continue; // removed while listing
                 throw IoError(u"Could not read "_qs + joinPath(folder, QFile::decodeName(name)) + u": "_qs +
-                              QString::fromLocal8Bit(std::strerror(errno)) + u"."_qs);
+                              describe(errno) + u"."_qs);
             }
             type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
         }
@@ -96,11 +171,10 @@ MarkdownImporter::MarkdownImporter(MarkdownParser parser, std::shared_ptr<Import
     , store_(std::move(store)) {}
 
 std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath) const {
-    // A missing or unreadable library must not look like an empty one: that would wipe the index.
+    // A missing or unreadable library, or one that is only partly read, must not look like a library
+    // without those entries: that would wipe them from the index along with their copy counters.
     const QString root = QDir::cleanPath(rootPath);
-    struct stat info {};
-    if (root.isEmpty() || ::stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw unreadableLibrary(root);
+    const FolderIdentity libraryFolder = libraryIdentity(root);
 
     // Depth first, each folder in listing order, descending where a subfolder is met; only one
     // folder is open at a time.
@@ -111,8 +185,10 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
     };
     std::vector<Frame> stack(1);
     stack.back().path = root;
-    if (!listFolder(root, stack.back().entries))
+    if (listFolder(root, stack.back().entries) != 0)
         throw unreadableLibrary(root);
+    if (importWalkTesting::touch)
+        importWalkTesting::touch(root);
 
     std::vector<QString> files;
     while (!stack.empty()) {
@@ -129,10 +205,13 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
         }
         Frame child;
         child.path = std::move(path);
-        // An unreadable subfolder is passed over.
-        if (listFolder(child.path, child.entries))
-            stack.push_back(std::move(child));
+        if (const int error = listFolder(child.path, child.entries))
+            throw unreadableFolder(child.path, error);
+        if (importWalkTesting::touch)
+            importWalkTesting::touch(child.path);
+        stack.push_back(std::move(child));
     }
+    requireSameLibrary(root, libraryFolder);
 
     constexpr std::size_t pathsPerSortThread = 4096; // below this a thread costs more than it saves
     sortPaths(files,
@@ -194,6 +273,7 @@ std::size_t MarkdownImporter::parseThreadCount(std::size_t fileCount) {
 
 MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& rootPath) const {
     const QString root = QDir::cleanPath(rootPath);
+    const FolderIdentity libraryFolder = libraryIdentity(root);
     const std::vector<QString> files = scanMarkdownFiles(root);
 
     // Reading and parsing dominate a rescan and each file stands alone, so files are parsed on
@@ -209,6 +289,8 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
     const auto work = [&] {
         try {
             for (std::size_t i = next++; i < files.size(); i = next++) {
+                if (importWalkTesting::touch)
+                    importWalkTesting::touch(files[i]);
                 try {
                     parsed[i] = parser_.parse(files[i], root);
                 } catch (const Error& error) {
@@ -232,6 +314,13 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
     }
     if (failure)
         std::rethrow_exception(failure);
+    // Files deleted one by one become issues; a library that went away while its files were read does not.
+    requireSameLibrary(root, libraryFolder);
+    std::vector<QString> rejectedFiles;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (rejected[i])
+            rejectedFiles.push_back(files[i]);
+    requireListableFolders(rejectedFiles);
 
     ParsedLibrary library;
     std::size_t kept = 0;

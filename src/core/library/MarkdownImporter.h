@@ -19,9 +19,11 @@ public:
     // The store may be null for an importer that only walks and parses (parseDirectory).
     MarkdownImporter(MarkdownParser parser, std::shared_ptr<ImportDestination> store);
 
-    // Files the parser rejects become issues (full path and message) and the rest still import.
-    // Throws IoError, leaving the destination untouched, when the library folder is missing or
-    // unreadable; the destination's own errors pass through.
+    // Files the parser rejects become issues (full path and message) and the rest still import; so
+    // do files deleted while the import runs. Throws IoError, leaving the destination untouched, when
+    // the library folder is missing or unreadable, when one of its folders cannot be listed, or when
+    // the folder was moved, removed, replaced or made unreadable before the import ends; the
+    // destination's own errors pass through.
     ImportSummary importDirectory(const QString& rootPath);
 
     struct ParsedLibrary {
@@ -32,7 +34,8 @@ public:
     ParsedLibrary parseDirectory(const QString& rootPath) const;
 
     // The Markdown files beneath the folder, in the user's locale's case-insensitive path order.
-    // Throws IoError when the folder is missing or unreadable.
+    // Throws IoError when the folder is missing or unreadable, when one of its folders cannot be
+    // listed, or when the folder is no longer the same one (or unreadable) at the end of the walk.
     std::vector<QString> scanMarkdownFiles(const QString& rootPath) const;
 
     // Sorts paths as scanMarkdownFiles orders them, stably, on up to `threads` threads.

@@ -4,9 +4,9 @@
 #include "core/plugins/PackageFolder.h"
 #include "core/plugins/PluginAutomationSchedule.h"
 #include "core/plugins/PluginSystemError.h"
+#include "core/plugins/Sha256.h"
 #include "core/text/Text.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,13 +113,13 @@ int openBeneath(int rootfd, const QByteArray& relativePath) {
     return ::openat(rootfd, path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
 }
 
-void feedLength(QCryptographicHash& hash, quint64 length) {
+void feedLength(Sha256& hash, quint64 length) {
     const quint64 bigEndian = qToBigEndian(length);
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(&bigEndian), sizeof bigEndian));
 }
 
 // Feeds the file's length and exactly that many bytes; a file that changes size meanwhile fails.
-void feedFile(QCryptographicHash& hash, int rootfd, const QString& root, const PackageItem& file,
+void feedFile(Sha256& hash, int rootfd, const QString& root, const PackageItem& file,
               QByteArray& buffer) {
     const QString path = root + file.relativeText;
     const Descriptor fd(openBeneath(rootfd, file.relativePath));
@@ -429,7 +429,7 @@ QString PluginPackageValidator::contentHash(const QString& packagePath) const {
         ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!rootFolder.isOpen())
         folderUnreadable();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     hash.addData(QByteArrayView(hashTag, sizeof hashTag - 1));
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (const SortKey& key : keys)

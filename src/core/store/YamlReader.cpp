@@ -464,12 +464,15 @@ private:
         for (std::size_t i = 0; i < pairs.size(); i += 2)
             present.insert(identity(pairs[i]));
         for (const Node* source : sources) {
+            // Every pair looked at counts, kept or not: a mapping merged over and over adds nothing
+            // after the first time, yet each repeat would cost as much as the first.
+            if (source->size() > maxMergedPairs - mergedPairs_)
+                throw errorAt(u"merge keys expand to more than %1 entries"_qs.arg(maxMergedPairs), mark);
+            mergedPairs_ += source->size();
             for (std::size_t pair = 0; pair < source->size(); ++pair) {
                 const QString id = identity(source->key(pair));
                 if (present.contains(id))
                     continue;
-                if (++mergedPairs_ > maxMergedPairs)
-                    throw errorAt(u"merge keys expand to more than %1 entries"_qs.arg(maxMergedPairs), mark);
                 present.insert(id);
                 pairs.push_back(source->key(pair));
                 pairs.push_back(source->value(pair));
@@ -512,7 +515,7 @@ private:
     Document document_;
     std::vector<Open> open_;
     std::unordered_map<std::string, const Node*> anchors_;
-    std::size_t mergedPairs_ = 0;
+    std::size_t mergedPairs_ = 0; // pairs of merged mappings read so far, never above maxMergedPairs
 };
 
 Document load(QByteArrayView utf8, QStringView sourceName, int firstLine) {

@@ -1,5 +1,6 @@
 #include "core/library/MarkdownImporter.h"
 
+#include "ImportWalkTesting.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -260,15 +261,149 @@ TEST_F(MarkdownImporterTest, AMissingLibraryFolderLeavesTheEngineAlone) {
     EXPECT_EQ(engine->content.size(), 1u);
 }
 
-TEST_F(MarkdownImporterTest, UnreadableFoldersInsideTheLibraryArePassedOver) {
+// Passing an unreadable folder over would drop its entries, and their copy counters, from the store.
+TEST_F(MarkdownImporterTest, AnUnreadableFolderInsideTheLibraryFailsTheImport) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not apply to root";
+    engine->content.push_back(TavrineItem{});
     writeFile(at(u"open/a.md"_qs), noteFile);
     writeFile(at(u"closed/b.md"_qs), noteFile);
     ASSERT_EQ(::chmod(QFile::encodeName(at(u"closed"_qs)).constData(), 0), 0);
-    const ImportSummary summary = import(library.path());
+    try {
+        import(library.path());
+        ADD_FAILURE() << "expected an IoError";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.description(), u"Could not read the folder "_qs + at(u"closed"_qs) +
+                                           u" of the library: Permission denied."_qs);
+    }
     ::chmod(QFile::encodeName(at(u"closed"_qs)).constData(), 0755);
-    EXPECT_EQ(summary, (ImportSummary{1, {}}));
+    EXPECT_EQ(engine->replaceAllCalls, 0);
+    EXPECT_EQ(engine->content.size(), 1u);
+}
+
+// Something done to the library while an import runs, set off when the walk has listed the folder or
+// is about to read the file `when` (relative to the library; empty for the library folder itself).
+struct Disturbance {
+    const char* name;
+    const char* when;
+    void (*act)(const QString& library);
+    const char* failingFolder; // the folder the error names, relative; null for the library itself
+    const char* reason;        // the system's words for why that folder could not be read
+    bool needsPermissions = false;
+};
+
+void PrintTo(const Disturbance& disturbance, std::ostream* out) {
+    *out << disturbance.name;
+}
+
+void moveFolder(const QString& from, const QString& to) {
+    EXPECT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+}
+
+void changeMode(const QString& path, mode_t mode) {
+    EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+const Disturbance disturbances[] = {
+    {"AFolderRenamedBeforeItIsListed", "",
+     [](const QString& lib) { moveFolder(lib + u"/b"_qs, lib + u"/b2"_qs); }, "b",
+     "No such file or directory"},
+    {"AFolderReplacedByAFileBeforeItIsListed", "",
+     [](const QString& lib) {
+         EXPECT_TRUE(QDir(lib + u"/b"_qs).removeRecursively());
+         writeFile(lib + u"/b"_qs, noteFile);
+     },
+     "b", "Not a directory"},
+    {"AFolderMadeUnreadableBeforeItIsListed", "", [](const QString& lib) { changeMode(lib + u"/b"_qs, 0); },
+     "b", "Permission denied", true},
+    {"AFolderRemovedWhileItsFilesAreRead", "a.md",
+     [](const QString& lib) { EXPECT_TRUE(QDir(lib + u"/b"_qs).removeRecursively()); }, "b",
+     "No such file or directory"},
+    {"AFolderMadeUnreadableWhileItsFilesAreRead", "a.md",
+     [](const QString& lib) { changeMode(lib + u"/b"_qs, 0); }, "b", "Permission denied", true},
+    {"TheLibraryRenamedAfterItsLastFolderWasListed", "b",
+     [](const QString& lib) { moveFolder(lib, lib + u".gone"_qs); }, nullptr, nullptr},
+    {"TheLibraryRenamedWhileItsFilesAreRead", "a.md",
+     [](const QString& lib) { moveFolder(lib, lib + u".gone"_qs); }, nullptr, nullptr},
+    {"TheLibraryReplacedByACopyWhileItsFilesAreRead", "a.md",
+     [](const QString& lib) {
+         // Every file still reads, from the copy: only the folder's identity tells.
+         copyTree(lib, lib + u".copy"_qs);
+         moveFolder(lib, lib + u".old"_qs);
+         moveFolder(lib + u".copy"_qs, lib);
+     },
+     nullptr, nullptr},
+    {"TheLibraryMadeUnreadableWhileItsFilesAreRead", "a.md", [](const QString& lib) { changeMode(lib, 0); },
+     nullptr, nullptr, true},
+};
+
+class ImportDisturbanceTest : public MarkdownImporterTest, public ::testing::WithParamInterface<Disturbance> {
+protected:
+    void TearDown() override {
+        // Let the temporary folder be removed whatever the case left behind.
+        for (const QString& folder : {lib(), lib() + u"/b"_qs})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        MarkdownImporterTest::TearDown();
+    }
+    QString lib() const { return at(u"lib"_qs); }
+};
+
+// The library is a.md and the folder b with two files; the store holds what an earlier import gave.
+// Whatever happens to a folder while it is walked or read, the import fails with an error naming it
+// and the store keeps its entries.
+TEST_P(ImportDisturbanceTest, TheImportFailsAndTheStoreKeepsItsEntries) {
+    const Disturbance& disturbance = GetParam();
+    if (disturbance.needsPermissions && ::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    writeFile(lib() + u"/a.md"_qs, noteFile);
+    writeFile(lib() + u"/b/c.md"_qs, noteFile);
+    writeFile(lib() + u"/b/d.md"_qs, noteFile);
+    engine->content.push_back(TavrineItem{});
+
+    const QString trigger = *disturbance.when ? lib() + u'/' + QString::fromUtf8(disturbance.when) : lib();
+    int touches = 0;
+    const tavrine::testing::ImportWalkTouch touch([&](const QString& path) {
+        if (path == trigger && touches++ == 0)
+            disturbance.act(lib());
+    });
+    const QString expected =
+        disturbance.failingFolder
+            ? u"Could not read the folder "_qs + lib() + u'/' + QString::fromUtf8(disturbance.failingFolder) +
+                  u" of the library: "_qs + QString::fromUtf8(disturbance.reason) + u"."_qs
+            : u"The library folder "_qs + lib() +
+                  u" was moved, removed or made unreadable during the import."_qs;
+    try {
+        import(lib());
+        ADD_FAILURE() << "expected an IoError";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.description(), expected);
+    }
+    EXPECT_EQ(touches, 1);
+    EXPECT_EQ(engine->replaceAllCalls, 0);
+    EXPECT_EQ(engine->content.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileImporting, ImportDisturbanceTest, ::testing::ValuesIn(disturbances),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MarkdownImporterTest, FilesDeletedDuringTheImportAreOrdinaryDeletions) {
+    writeFile(at(u"a.md"_qs), noteFile);
+    writeFile(at(u"b/c.md"_qs), noteFile);
+    writeFile(at(u"b/d.md"_qs), noteFile);
+    const tavrine::testing::ImportWalkTouch touch([&](const QString& path) {
+        if (path == at(u"b"_qs)) {
+            EXPECT_TRUE(QFile::remove(at(u"a.md"_qs))); // listed already
+        }
+        if (path == at(u"b/c.md"_qs)) {
+            EXPECT_TRUE(QFile::remove(at(u"b/d.md"_qs))); // about to be read
+        }
+    });
+    const ImportSummary summary = import(library.path());
+    EXPECT_EQ(summary,
+              (ImportSummary{1,
+                             {{at(u"a.md"_qs), u"Could not read a.md: No such file or directory."_qs},
+                              {at(u"b/d.md"_qs), u"Could not read d.md: No such file or directory."_qs}}}));
+    EXPECT_EQ(engine->relativePaths(), QStringList({u"b/c.md"_qs}));
 }
 
 TEST_F(MarkdownImporterTest, AnEngineFailureEndsTheImport) {

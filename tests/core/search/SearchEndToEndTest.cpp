@@ -3,9 +3,16 @@
 
 #include "SearchTestSupport.h"
 
+#include "ImportWalkTesting.h"
 #include "QtPrinters.h"
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace tavrine::testing {
 namespace {
@@ -146,6 +153,41 @@ TEST_F(SearchEndToEndTest, ALargeLibraryRanksItsEntriesAsASmallOneDoes) {
         const std::vector<SearchResult>& expected = small[static_cast<std::size_t>(i)];
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(large.search(queries[i]), expected);
+    }
+}
+
+// A library folder moved away while a rescan reads it must not look like a library without entries:
+// the store keeps every entry, id and copy counter of the import before, also on disk.
+TEST_F(StoreTest, ALibraryMovedAwayDuringARescanLeavesEntriesAndCopiesAsTheyWere) {
+    QTemporaryDir temporary;
+    const QString library = temporary.path() + u"/library"_qs;
+    ASSERT_TRUE(QDir().mkpath(library + u"/Notes"_qs));
+    for (const QString& name : {u"alpha"_qs, u"beta"_qs, u"gamma"_qs}) {
+        QFile file(library + u"/Notes/"_qs + name + u".md"_qs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("---\nschema: tavrine/v1\ntype: note\nname: " + name.toUtf8() + "\n---\nBody.\n");
+    }
+    MarkdownImporter(MarkdownParser(), store).importDirectory(library);
+    const std::vector<TavrineItem> items = store->allItems();
+    ASSERT_EQ(items.size(), 3u);
+    for (int copy = 0; copy < 3; ++copy)
+        store->recordCopy(items.back().id);
+    const auto copies = store->metadataStore().allUsageSnapshots();
+    ASSERT_EQ(copies.size(), 1);
+
+    const ImportWalkTouch touch([&](const QString& path) {
+        if (path.endsWith(u"/alpha.md"_qs))
+            std::rename(QFile::encodeName(library).constData(),
+                        QFile::encodeName(library + u".gone"_qs).constData());
+    });
+    EXPECT_THROW(MarkdownImporter(MarkdownParser(), store).importDirectory(library), IoError);
+    for (int reopened = 0; reopened < 2; ++reopened) {
+        SCOPED_TRACE(reopened);
+        EXPECT_EQ(store->allItems(), items);
+        EXPECT_EQ(store->metadataStore().allUsageSnapshots(), copies);
+        EXPECT_EQ(names(store->search(u"beta"_qs)), QStringList{u"beta"_qs});
+        store.reset();
+        store = std::make_shared<NativeSearchStore>(databasePath());
     }
 }
 

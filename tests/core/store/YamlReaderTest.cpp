@@ -245,6 +245,48 @@ TEST(YamlReaderTest, MergesThatExpandTooFarAreRefused) {
     EXPECT_THROW(load(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))), YamlError);
 }
 
+// The same large mapping merged again and again adds no entry after the first time, but reading it
+// each time once cost 15 ms: this document would keep a reader busy for minutes. The work itself is
+// bounded, so it is refused at once.
+TEST(YamlReaderTest, AMappingMergedOverAndOverIsRefusedWithoutReadingEveryRepeat) {
+    constexpr int keys = 100'000;
+    constexpr int repeats = 20'000;
+    std::string text = "a: &a {";
+    for (int k = 0; k < keys; ++k)
+        text += (k ? ", k" : "k") + std::to_string(k) + ": 1";
+    text += "}\nb: {<<: [";
+    for (int m = 0; m < repeats; ++m)
+        text += m ? ", *a" : "*a";
+    text += "]}\n";
+    try {
+        load(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), u"bomb.md", 2);
+        FAIL() << "expected a YamlError";
+    } catch (const YamlError& error) {
+        EXPECT_TRUE(error.description().startsWith(
+            u"bomb.md has malformed YAML: merge keys expand to more than 100000 entries at line 3, "_qs))
+            << error.description().toStdString();
+    }
+}
+
+TEST(YamlReaderTest, AMappingMergedIntoManyPlacesStillMerges) {
+    // 100 mappings each merging the same 500 keys: 50,000 pairs read, within the bound.
+    std::string text = "base: &b {";
+    for (int k = 0; k < 500; ++k)
+        text += (k ? ", k" : "k") + std::to_string(k) + ": v";
+    text += "}\nlist:\n";
+    for (int m = 0; m < 100; ++m)
+        text += "  - {<<: [*b, *b], own: " + std::to_string(m) + "}\n";
+    const Document document = load(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    const Node* list = valueOf(document, u"list");
+    ASSERT_TRUE(list && list->isSequence());
+    ASSERT_EQ(list->size(), 100u);
+    for (const Node* item : list->children) {
+        ASSERT_TRUE(item->isMapping());
+        EXPECT_EQ(item->size(), 501u);
+        EXPECT_EQ(item->find(u"k499")->text, u"v"_qs);
+    }
+}
+
 // ---- Errors and limits -----------------------------------------------------------------------
 
 TEST(YamlReaderTest, SyntaxErrorsNameTheSourceAndItsFileLine) {

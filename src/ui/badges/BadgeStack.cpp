@@ -1,0 +1,61 @@
+#include "ui/badges/BadgeStack.h"
+
+#include "ui/badges/BadgePill.h"
+#include "ui/theme/ResourceLocator.h"
+
+#include <QVBoxLayout>
+
+namespace tavrine {
+
+BadgeStack::BadgeStack(const TavrineItem& item, int badgeDefaultsRevision, AppFontPreset fontPreset,
+                       const QSettings* settings, QWidget* parent)
+    : QWidget(parent)
+    , item_(item)
+    , revision_(badgeDefaultsRevision)
+    , fontPreset_(fontPreset)
+    , settings_(settings)
+    , layout_(new QVBoxLayout(this)) {
+    setObjectName(u"badgeStack"_qs);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(4);
+    layout_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    setFixedWidth(int(badgePillWidth));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    rebuild();
+}
+
+void BadgeStack::setItem(const TavrineItem& item) {
+    item_ = item;
+    rebuild();
+}
+
+void BadgeStack::setBadgeDefaultsRevision(int revision) {
+    revision_ = revision;
+    rebuild();
+}
+
+void BadgeStack::setFontPreset(AppFontPreset fontPreset) {
+    fontPreset_ = fontPreset;
+    for (BadgePill* pill : pills())
+        pill->setFontPreset(fontPreset);
+}
+
+QList<BadgePill*> BadgeStack::pills() const {
+    return findChildren<BadgePill*>(Qt::FindDirectChildrenOnly);
+}
+
+void BadgeStack::rebuild() {
+    if (settings_) {
+        badges_ = ResolvedBadgeStack::forItem(item_, *settings_, ResourceLocator::root());
+    } else {
+        const QSettings standard;
+        badges_ = ResolvedBadgeStack::forItem(item_, standard, ResourceLocator::root());
+    }
+    for (BadgePill* pill : pills())
+        delete pill;
+    if (badges_.identity)
+        layout_->addWidget(new BadgePill(*badges_.identity, fontPreset_, this), 0, Qt::AlignHCenter);
+    layout_->addWidget(new BadgePill(badges_.behavior, fontPreset_, this), 0, Qt::AlignHCenter);
+}
+
+} // namespace tavrine

@@ -1,0 +1,24 @@
+#pragma once
+
+// A bug ID on an orange capsule, in the monospaced face at black weight with a little tracking;
+// 12 points compact, 18 regular.
+
+#include "ui/badges/CapsuleLabel.h"
+
+namespace tavrine {
+
+CapsuleLabelStyle bugIDBadgeStyle(bool compact);
+
+class BugIDBadge : public CapsuleLabel {
+    Q_OBJECT
+
+public:
+    explicit BugIDBadge(const QString& bugID, bool compact = false, QWidget* parent = nullptr);
+    void setBugID(const QString& bugID);
+    bool compact() const { return compact_; }
+
+private:
+    bool compact_;
+};
+
+} // namespace tavrine

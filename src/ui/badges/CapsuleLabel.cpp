@@ -1,0 +1,73 @@
+#include "ui/badges/CapsuleLabel.h"
+
+#include "ui/theme/Contrast.h"
+#include "ui/theme/QtAppearance.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrine {
+
+CapsuleLabel::CapsuleLabel(QWidget* parent)
+    : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CapsuleLabel::setContent(const QString& icon, const QString& text, const CapsuleLabelStyle& style) {
+    icon_ = icon;
+    text_ = text;
+    style_ = style;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSizeF CapsuleLabel::contentSize() const {
+    const QFontMetricsF metrics(style_.font);
+    qreal width = metrics.horizontalAdvance(text_);
+    if (!icon_.isEmpty())
+        width += SymbolRegistry::symbolSide(style_.font.pixelSize()) + capsuleLabelIconSpacing;
+    return {width, metrics.height()};
+}
+
+QSize CapsuleLabel::sizeHint() const {
+    const QSizeF content = contentSize();
+    return QSizeF(content.width() + style_.padding.left() + style_.padding.right(),
+                  content.height() + style_.padding.top() + style_.padding.bottom())
+        .toSize()
+        .grownBy(QMargins(0, 0, 1, 0));
+}
+
+void CapsuleLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext theme = ThemeScope::context(this);
+    const QRectF bounds = rect();
+    fillCapsule(painter, bounds, theme.color(style_.fill));
+    if (style_.border)
+        strokeCapsule(painter, bounds, theme.color(*style_.border), StrokeStyle::inner(style_.borderWidth));
+
+    const QColor foreground = legibleOn(theme.color(style_.foreground), textSurface(theme));
+    const QSizeF content = contentSize();
+    qreal x = bounds.center().x() - content.width() / 2;
+    const qreal centreY = bounds.center().y();
+    if (!icon_.isEmpty()) {
+        const qreal side = SymbolRegistry::symbolSide(style_.font.pixelSize());
+        SymbolRegistry::paint(painter, QRectF(x, centreY - side / 2, side, side), icon_,
+                              symbolWeight(QFont::Weight(style_.font.weight())), foreground);
+        x += side + capsuleLabelIconSpacing;
+    }
+    painter.setFont(style_.font);
+    painter.setPen(foreground);
+    const QFontMetricsF metrics(style_.font);
+    painter.drawText(QRectF(x, centreY - metrics.height() / 2, bounds.right() - x, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+}
+
+} // namespace tavrine

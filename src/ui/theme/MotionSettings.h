@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tavrine::MotionSettings {
+
+// Whether the user asked the desktop for less motion: TAVRINE_REDUCE_MOTION ("1" or "0") when set,
+// else GNOME's enable-animations setting, else KDE's animation speed of zero; read once, later
+// calls answer from memory. Reduced motion makes every animation instant and holds the ambient
+// overlays still.
+bool reduceMotion();
+
+// Replaces the desktop's answer for the rest of the process (tests and the gallery).
+void setReduceMotion(bool reduce);
+
+} // namespace tavrine::MotionSettings

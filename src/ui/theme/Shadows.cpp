@@ -1,0 +1,109 @@
+#include "ui/theme/Shadows.h"
+
+#include "ui/theme/Shapes.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <vector>
+
+namespace tavrine {
+namespace {
+
+// One pass of a running-sum box blur of `radius` pixels over one row or column of alpha values.
+void boxBlurLine(uchar* data, int count, int stride, int radius, std::vector<int>& scratch) {
+    if (radius <= 0 || count <= 0)
+        return;
+    scratch.assign(static_cast<size_t>(count), 0);
+    const int window = 2 * radius + 1;
+    int sum = 0;
+    auto at = [&](int index) { return index < 0 || index >= count ? 0 : int(data[index * stride]); };
+    for (int i = -radius; i <= radius; ++i)
+        sum += at(i);
+    for (int i = 0; i < count; ++i) {
+        scratch[static_cast<size_t>(i)] = sum / window;
+        sum += at(i + radius + 1) - at(i - radius);
+    }
+    for (int i = 0; i < count; ++i)
+        data[i * stride] = static_cast<uchar>(scratch[static_cast<size_t>(i)]);
+}
+
+// Three box blurs approximate a Gaussian of deviation sigma (the boxes' widths follow from sigma).
+void gaussianBlurAlpha(QImage& alpha, qreal sigma) {
+    if (sigma <= 0)
+        return;
+    const int radius = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3 + 1) / 2)));
+    std::vector<int> scratch;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < alpha.height(); ++y)
+            boxBlurLine(alpha.scanLine(y), alpha.width(), 1, radius, scratch);
+        for (int x = 0; x < alpha.width(); ++x)
+            boxBlurLine(alpha.bits() + x, alpha.height(), int(alpha.bytesPerLine()), radius, scratch);
+    }
+}
+
+QString cacheKey(const QSizeF& size, qreal cornerRadius, const QColor& color, qreal blurRadius, qreal ratio) {
+    return QStringLiteral("%1x%2 r%3 b%4 c%5 d%6")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(cornerRadius)
+        .arg(blurRadius)
+        .arg(color.rgba(), 0, 16)
+        .arg(ratio);
+}
+
+} // namespace
+
+qreal shadowMargin(qreal blurRadius) {
+    return std::ceil(std::max(blurRadius, qreal(0)) * 1.5) + 1;
+}
+
+QImage renderRoundedRectShadow(const QSizeF& size, qreal cornerRadius, const QColor& color, qreal blurRadius,
+                               qreal devicePixelRatio) {
+    const qreal margin = shadowMargin(blurRadius);
+    const QSize pixels = ((size + QSizeF(2 * margin, 2 * margin)) * devicePixelRatio).toSize();
+    if (pixels.isEmpty())
+        return {};
+    QImage alpha(pixels, QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(devicePixelRatio, devicePixelRatio);
+        painter.fillPath(continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius),
+                         Qt::black);
+    }
+    gaussianBlurAlpha(alpha, blurRadius / 2 * devicePixelRatio);
+
+    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter painter(&shadow);
+        painter.drawImage(0, 0, alpha);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(shadow.rect(), color);
+    }
+    shadow.setDevicePixelRatio(devicePixelRatio);
+    return shadow;
+}
+
+void drawRoundedRectShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
+                           qreal blurRadius, QPointF offset) {
+    if (rect.isEmpty() || color.alpha() == 0)
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    static QCache<QString, QImage> images(48);
+    const QString key = cacheKey(rect.size(), cornerRadius, color, blurRadius, ratio);
+    QImage* image = images.object(key);
+    if (!image) {
+        image = new QImage(renderRoundedRectShadow(rect.size(), cornerRadius, color, blurRadius, ratio));
+        images.insert(key, image);
+    }
+    const qreal margin = shadowMargin(blurRadius);
+    painter.drawImage(rect.topLeft() + offset - QPointF(margin, margin), *image);
+}
+
+} // namespace tavrine

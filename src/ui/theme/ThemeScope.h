@@ -1,0 +1,66 @@
+#pragma once
+
+// Hands the active theme down the widget tree. A scope is attached to a root widget (the search
+// panel, the settings window, a gallery frame); every themed widget below it reads the tokens and
+// the colour environment of the nearest scope above it when it paints. A widget with no scope above
+// it draws with the nativeGlass tokens in the desktop's colour scheme.
+
+#include "core/appearance/ThemeTokens.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace tavrine {
+
+// What a themed view paints with: the tokens and the colours they resolve to where it is drawn.
+struct ThemeContext {
+    ThemeTokens tokens = defaultThemeTokens();
+    ColorEnvironment environment;
+
+    QColor color(const AppearanceColor& color) const;
+    QColor system(SystemColor color, double alpha = 1) const;
+    AppThemePreset preset() const { return tokens.preset; }
+    bool dark() const { return environment.scheme == ColorScheme::dark; }
+
+    friend bool operator==(const ThemeContext&, const ThemeContext&) = default;
+};
+
+class ThemeScope : public QObject {
+    Q_OBJECT
+
+public:
+    // The scope of `root`, created on first use and owned by it.
+    static ThemeScope* attach(QWidget* root);
+    // The nearest scope at or above `widget`; none when no ancestor has one.
+    static ThemeScope* find(const QWidget* widget);
+    // What `widget` paints with: its nearest scope's context, else the nativeGlass tokens in the
+    // desktop's colour environment.
+    static ThemeContext context(const QWidget* widget);
+
+    QWidget* root() const { return root_; }
+    const ThemeContext& context() const { return context_; }
+    const ThemeTokens& tokens() const { return context_.tokens; }
+
+    // Resolves the preset's tokens, switches the subtree to the theme's readable colour scheme and
+    // repaints it.
+    void setPreset(AppThemePreset preset);
+    // The same with tokens given whole, for previews.
+    void setTokens(const ThemeTokens& tokens);
+    // The scheme around the scope; the desktop's unless set (the gallery draws both).
+    void setInheritedColorScheme(ColorScheme scheme);
+
+signals:
+    void themeChanged();
+
+private:
+    explicit ThemeScope(QWidget* root);
+    void apply();
+
+    QPointer<QWidget> root_;
+    ThemeContext context_;
+    std::optional<ColorScheme> inherited_;
+};
+
+} // namespace tavrine

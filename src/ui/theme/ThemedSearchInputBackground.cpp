@@ -1,0 +1,23 @@
+#include "ui/theme/ThemedSearchInputBackground.h"
+
+#include "ui/theme/Shapes.h"
+#include "ui/theme/ThemeGeometry.h"
+#include "ui/theme/ThemedBorder.h"
+
+#include <QPainter>
+
+namespace tavrine {
+
+void paintSearchInputBackground(QPainter& painter, const QRectF& rect, const ThemeContext& theme) {
+    const qreal radius = ThemeGeometry::searchInputRadius(theme.tokens);
+    if (theme.preset() != AppThemePreset::nativeGlass)
+        fillRoundedRect(painter, rect, radius, theme.color(theme.tokens.commandFill));
+    paintThemedBorder(painter, rect, radius, true, theme);
+}
+
+void ThemedSearchInputBackground::paintSurface(QPainter& painter, const QRectF& rect,
+                                               const ThemeContext& theme) {
+    paintSearchInputBackground(painter, rect, theme);
+}
+
+} // namespace tavrine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/theme/ThemedSurfaceWidget.h"
+
+namespace tavrine {
+
+// The background of the search field: clear under nativeGlass, the command fill otherwise, with the
+// command-style border.
+void paintSearchInputBackground(QPainter& painter, const QRectF& rect, const ThemeContext& theme);
+
+class ThemedSearchInputBackground : public ThemedSurfaceWidget {
+    Q_OBJECT
+public:
+    using ThemedSurfaceWidget::ThemedSurfaceWidget;
+
+protected:
+    void paintSurface(QPainter& painter, const QRectF& rect, const ThemeContext& theme) override;
+};
+
+} // namespace tavrine

@@ -1,0 +1,122 @@
+// tavrine-gallery <folder> [view name...]: renders each registered view for every theme in light and
+// dark, into <folder>/<view>/<theme>-<scheme>.png, plus one contact sheet per view,
+// <folder>/<view>.png, with all twelve side by side.
+
+#include "Gallery.h"
+
+#include "ui/theme/MotionSettings.h"
+#include "ui/theme/QtAppearance.h"
+#include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedPanelBackground.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace tavrine::gallery {
+
+std::vector<GalleryView>& registry() {
+    static std::vector<GalleryView> views;
+    return views;
+}
+
+namespace {
+
+QString schemeName(ColorScheme scheme) {
+    return scheme == ColorScheme::dark ? u"dark"_qs : u"light"_qs;
+}
+
+// The view in a frame that carries the theme's scope, on the theme's panel background.
+QImage render(const GalleryView& view, const GalleryContext& context) {
+    QWidget frame;
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    ThemeScope* scope = ThemeScope::attach(&frame);
+    scope->setInheritedColorScheme(context.scheme);
+    scope->setPreset(context.preset);
+    frame.resize(view.size);
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* host = &frame;
+    if (view.onPanelBackground) {
+        auto* background = new ThemedPanelBackground(false, &frame);
+        layout->addWidget(background);
+        host = background;
+    }
+    auto* hostLayout = host == &frame ? layout : new QVBoxLayout(host);
+    if (view.onPanelBackground)
+        hostLayout->setContentsMargins(16, 16, 16, 16);
+    hostLayout->addWidget(view.build(context));
+    frame.show();
+    frame.resize(view.size);
+    QApplication::processEvents();
+    QImage image(view.size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    // A desktop behind the frame, so translucent themes show as they would over a wallpaper.
+    {
+        QPainter painter(&image);
+        QLinearGradient wallpaper(0, 0, view.size.width(), view.size.height());
+        wallpaper.setColorAt(0, context.scheme == ColorScheme::dark ? QColor(40, 46, 70)
+                                                                    : QColor(170, 190, 220));
+        wallpaper.setColorAt(1, context.scheme == ColorScheme::dark ? QColor(70, 40, 60)
+                                                                    : QColor(220, 196, 210));
+        painter.fillRect(QRect(QPoint(0, 0), view.size), wallpaper);
+    }
+    frame.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+} // namespace tavrine::gallery
+
+int main(int argc, char** argv) {
+    using namespace tavrine;
+    using namespace tavrine::gallery;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(u"tavrine"_qs);
+    QCoreApplication::setApplicationName(u"tavrine-gallery"_qs);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: tavrine-gallery <folder> [view name...]\n");
+        return 2;
+    }
+    // Still pictures: the ambient overlays stand at their resting positions.
+    MotionSettings::setReduceMotion(true);
+    const QString output = arguments[1];
+    const QStringList only = arguments.mid(2);
+    QTemporaryDir scratch;
+    QDir().mkpath(output);
+    for (const GalleryView& view : registry()) {
+        if (!only.isEmpty() && !only.contains(view.name))
+            continue;
+        QDir().mkpath(output + u'/' + view.name);
+        const QSize cell = view.size;
+        QImage sheet(QSize(cell.width() * 2, cell.height() * 6) * 2, QImage::Format_ARGB32_Premultiplied);
+        sheet.setDevicePixelRatio(2);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        int row = 0;
+        for (AppThemePreset preset : allAppThemePresets) {
+            int column = 0;
+            for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+                const GalleryContext context{preset, scheme, scratch.path()};
+                const QImage image = render(view, context);
+                const QString file = output + u'/' + view.name + u'/' + rawValue(preset) + u'-' +
+                                     schemeName(scheme) + u".png"_qs;
+                image.save(file);
+                painter.drawImage(QPoint(column * cell.width(), row * cell.height()), image);
+                ++column;
+            }
+            ++row;
+        }
+        painter.end();
+        sheet.save(output + u'/' + view.name + u".png"_qs);
+        std::printf("%s\n", qPrintable(view.name));
+    }
+    return 0;
+}
