@@ -146,6 +146,9 @@ struct InvalidRecordCase {
     std::function<void(PluginJobRecord&)> change;
     const char16_t* message;
 };
+inline void PrintTo(const InvalidRecordCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class InvalidRecordTest : public PluginJobStoreTest,
                           public ::testing::WithParamInterface<InvalidRecordCase> {};
@@ -347,6 +350,9 @@ struct StoredValueCase {
     const char16_t* update;
     const char16_t* message;
 };
+inline void PrintTo(const StoredValueCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StoredValueTest : public PluginJobStoreTest, public ::testing::WithParamInterface<StoredValueCase> {};
 

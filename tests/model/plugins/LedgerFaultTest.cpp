@@ -110,8 +110,9 @@ void checkOutcome(const Outcome& outcome, const std::string& where) {
     for (const ScriptedPluginRunner::Call& run : outcome.runs) {
         EXPECT_TRUE(runIDs.insert(run.context.runID).second);
         const PluginEventContext& event = *run.context.event;
-        const QString occurrence = *run.context.automationID + u'|' +
-                                   (event.scheduledFor ? QString::number(*event.scheduledFor, 'f', 3) : event.id);
+        const QString occurrence =
+            *run.context.automationID + u'|' +
+            (event.scheduledFor ? QString::number(*event.scheduledFor, 'f', 3) : event.id);
         EXPECT_TRUE(occurrences.insert(occurrence).second) << "ran twice: " << occurrence.toStdString();
     }
     std::set<QString> dedupeKeys;

@@ -121,6 +121,9 @@ struct SettingCase {
     std::optional<QString> value; // none: not stored
     QString error;                // empty: passes
 };
+inline void PrintTo(const SettingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SettingCheckTest : public ::testing::TestWithParam<SettingCase> {};
 

@@ -71,6 +71,9 @@ struct OutcomeCase {
     std::optional<QString> error;
     std::optional<QString> notice;
 };
+inline void PrintTo(const OutcomeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RunOutcomeTest : public PluginManagerTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
