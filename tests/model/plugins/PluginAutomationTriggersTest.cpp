@@ -191,6 +191,26 @@ TEST_F(TriggersTest, ASwitchedOffAutomationIsNeverLaunched) {
     EXPECT_TRUE(runner->calls().isEmpty());
 }
 
+// Each launch of a pass replaces the state list (its run re-hashes the plugin and reconciles every
+// state): what the pass writes afterwards must reach the states as they are then.
+TEST_F(TriggersTest, ADuePassWhoseLaunchesReplaceTheStatesMovesEachAutomationOn) {
+    open();
+    for (const QString& id : {u"alpha"_qs, u"beta"_qs, u"gamma"_qs})
+        installAutomation(
+            automationManifest(id, scheduledTrigger(u"auto"_qs, u"go"_qs, u"every 15 minutes"_qs)));
+    advance(15 * 60);
+    processDue();
+    turnEventLoop();
+    EXPECT_EQ(runner->heldRunIDs().size(), 3);
+    for (const QString& id : {u"alpha"_qs, u"beta"_qs, u"gamma"_qs}) {
+        EXPECT_EQ(state(id).lastAttemptAt, clock->time) << id.toStdString();
+        EXPECT_EQ(state(id).lastMessage, u"Queued"_qs);
+        EXPECT_EQ(state(id).nextAttemptAt, clock->time + 15 * 60);
+    }
+    EXPECT_EQ(PluginRegistry(rootPath()).loadAutomationStates().size(), 3);
+    finishRuns();
+}
+
 TEST_F(TriggersTest, EveryDueCheckEndsBySaving) {
     open();
     installAutomation(
