@@ -168,8 +168,13 @@ std::unique_ptr<AppModel> createModel(const Setup& setup) {
     return std::move(creation.model);
 }
 
+// Waits until nothing is pending or under way, the watch's first walk (which sets up its watches) included.
 void waitForQuiet(AppModel& model) {
-    if (!runUntil([&] { return model.isIdle() && !model.isRescanning(); })) {
+    const auto quiet = [&] {
+        return model.isIdle() && !model.isRescanning() &&
+               (model.watch().mode() == LibraryWatch::Mode::stopped || model.watch().walkCount() > 0);
+    };
+    if (!runUntil(quiet)) {
         std::fprintf(stderr, "bench-model: the model did not settle\n");
         std::exit(1);
     }
@@ -312,7 +317,7 @@ int main(int argc, char** argv) {
         QThreadPool pool;
         LibraryWatch::Options timedOptions;
         timedOptions.useEvents = false;
-        LibraryWatch timed(&pool, timedOptions, [](const QString&) { return true; });
+        LibraryWatch timed(&pool, timedOptions, [](const LibraryWalk&) { return true; });
         timed.start(setup.library);
         cpuBefore = cpuSeconds();
         runFor(idleSeconds * 1000);

@@ -3,10 +3,10 @@
 #include "core/Error.h"
 #include "core/appearance/AppearanceSettingsStore.h"
 #include "core/appearance/IdentityBadgeSettingsStore.h"
+#include "core/plugins/LocalPluginRunner.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
-#include "core/plugins/LocalPluginRunner.h"
 
 #include <QDir>
 #include <QMetaObject>
@@ -68,8 +68,7 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     connect(&searchTask_, &QTimer::timeout, this, [this] { run(searchAndPublish(debouncedGeneration_)); });
 
     watch_ = new LibraryWatch(
-        &pool_, options_.watch, [this](const QString& fingerprint) { return onLibraryWalked(fingerprint); },
-        this);
+        &pool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); }, this);
 }
 
 AppModel::~AppModel() {
@@ -105,11 +104,13 @@ void AppModel::start() {
         run(loadInitialState());
     if (options_.registerShortcuts)
         registerShortcut();
-    pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const PluginLibraryWrite& write) {
+    pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const InstalledPlugin& plugin,
+                                                                           const PluginRunContext& context,
+                                                                           const PluginRunRecord& record) {
         if (!model)
             return;
-        const LibraryRescanReason reason =
-            LibraryRescanReason::plugin({write.pluginID}, {write.runID}, write.causalDepth + 1);
+        const qint64 depth = context.event ? context.event->causalDepth : 0;
+        const LibraryRescanReason reason = LibraryRescanReason::plugin({plugin.id()}, {record.id}, depth + 1);
         QMetaObject::invokeMethod(
             model.data(),
             [model, reason] {

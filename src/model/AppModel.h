@@ -77,7 +77,7 @@ struct AppModelOptions {
     std::shared_ptr<QSettings> pluginEngineUserDefaults;
     // The folder watch's timing (its period is 3 s).
     LibraryWatch::Options watch;
-    // The automation loop's period.
+    // The period of the plugin engine's automation loop.
     std::chrono::milliseconds automationPeriod{15000};
     // Threads for the store's and the library's work.
     int backgroundThreads = 4;
@@ -119,8 +119,8 @@ class AppModel : public QObject {
 public:
     // At most this many results are asked of the engine.
     static constexpr std::int64_t resultLimit = 20;
-    // A rescan for a change the watch saw parses only the changed files when they are few: each costs
-    // an update of the index, and beyond this many a whole import takes no longer.
+    // A rescan for a change the watch saw parses only the changed files when they are this few: each
+    // costs an update of the whole index, so more are imported with the rest of the library.
     static constexpr qsizetype maxChangesImportedAlone = 64;
     // The settings key of the plugin engine's switch.
     static inline const QString pluginEngineEnabledKey = u"tavrine.plugins.engineEnabled"_qs;
@@ -350,19 +350,19 @@ private:
     // Walks the library and, when few files changed since the import that gave `previousFingerprint`,
     // imports just those (on the thread pool).
     static LibraryImport importChangesIfFew(LibraryIO& library, const std::shared_ptr<SearchEngine>& store,
-                                            const QString& root, const QString& previousFingerprint,
+                                            const QString& root, std::optional<LibraryWalk> walk,
+                                            const QString& previousFingerprint,
                                             const ImportSummary& previousSummary);
 
     void startWatching();
     // The folder watch's walk: asks for a rescan when the library differs from what was imported;
     // true when it does not.
-    bool onLibraryWalked(const QString& fingerprint);
+    bool onLibraryWalked(const LibraryWalk& walk);
     // Starts what waited for a rescan or an index clear to finish.
     void finishLibraryWork();
     // Starts the automation loop, after announcing the application's launch when asked to.
     void startPluginAutomations(bool emitAppLaunch);
     void processDueAutomations();
-    ScheduleCalendar calendar() const { return ScheduleCalendar{clock_->timeZone()}; }
 
     void announceLibraryChange(const LibraryRescanReason& reason, const QString& previousFingerprint,
                                const QString& fingerprint, const QString& root);
@@ -436,6 +436,8 @@ private:
     // importSummary_ as the outcome, so that changes can be imported alone.
     bool importBaseValid_ = false;
     QString importedRoot_;
+    // The watch's walk that asks for a rescan, for the rescan to start from instead of walking again.
+    std::optional<LibraryWalk> watchWalk_;
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
 

@@ -28,8 +28,9 @@ bool reportingFailure(PluginManager& manager, Operation&& operation, const QStri
 } // namespace
 
 void AppModel::setPluginEngineEnabled(bool enabled) {
-    if (!reportingFailure(*pluginManager_,
-                          [&] { pluginManager_->setEngineEnabled(enabled, clock_->now(), calendar()); }))
+    if (!reportingFailure(*pluginManager_, [&] {
+            pluginManager_->setEngineEnabled(enabled, clock_->now(), clock_->calendar());
+        }))
         return;
     pluginEngineUserDefaults_->setValue(pluginEngineEnabledKey, enabled);
     pluginEngineUserDefaults_->sync();
@@ -61,14 +62,15 @@ void AppModel::updatePluginSetting(const QString& pluginID, const QString& key, 
 void AppModel::setPluginAutomationEnabled(const QString& pluginID, const QString& triggerID, bool enabled) {
     reportingFailure(*pluginManager_, [&] {
         pluginManager_->setAutomationEnabled(pluginID, triggerID, enabled, importRootURL_, clock_->now(),
-                                             calendar());
+                                             clock_->calendar());
     });
 }
 
 void AppModel::setPluginAutomationSchedule(const QString& pluginID, const QString& triggerID,
                                            const std::optional<PluginAutomationSchedule>& schedule) {
     reportingFailure(*pluginManager_, [&] {
-        pluginManager_->setAutomationSchedule(pluginID, triggerID, schedule, clock_->now(), calendar());
+        pluginManager_->setAutomationSchedule(pluginID, triggerID, schedule, clock_->now(),
+                                              clock_->calendar());
     });
 }
 
@@ -80,8 +82,9 @@ void AppModel::runPluginAutomationNow(const QString& pluginID, const QString& tr
 
 void AppModel::runPlugin(const QString& pluginID, const QString& commandID) {
     const QList<InstalledPlugin>& plugins = pluginManager_->plugins();
-    const auto plugin = std::find_if(plugins.cbegin(), plugins.cend(),
-                                     [&](const InstalledPlugin& candidate) { return candidate.id() == pluginID; });
+    const auto plugin = std::find_if(plugins.cbegin(), plugins.cend(), [&](const InstalledPlugin& candidate) {
+        return candidate.id() == pluginID;
+    });
     if (plugin == plugins.cend())
         return;
     if (declaresLibraryAccess(*plugin) && !importRootURL_) {
@@ -114,14 +117,15 @@ void AppModel::startPluginAutomations(bool emitAppLaunch) {
             *pluginManager_,
             [&] {
                 pluginManager_->emitAutomations(PluginTriggerEvent::appLaunch, launch, importRootURL_, now,
-                                                calendar());
+                                                clock_->calendar());
             },
             prefix);
     }
     if (emitted)
         reportingFailure(
             *pluginManager_,
-            [&] { pluginManager_->processDueAutomations(importRootURL_, clock_->now(), calendar()); }, prefix);
+            [&] { pluginManager_->processDueAutomations(importRootURL_, clock_->now(), clock_->calendar()); },
+            prefix);
     automationLoop_.start();
 }
 
@@ -133,7 +137,7 @@ void AppModel::processDueAutomations() {
     }
     reportingFailure(
         *pluginManager_,
-        [&] { pluginManager_->processDueAutomations(importRootURL_, clock_->now(), calendar()); },
+        [&] { pluginManager_->processDueAutomations(importRootURL_, clock_->now(), clock_->calendar()); },
         u"Automation scheduling paused: "_qs);
 }
 

@@ -213,7 +213,7 @@ void PluginManager::setLastNotice(const std::optional<QString>& notice) {
     emit lastNoticeChanged();
 }
 
-void PluginManager::setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> hook) {
+void PluginManager::setLibraryWriteHook(LibraryWriteHook hook) {
     onLibraryWrite_ = std::move(hook);
 }
 

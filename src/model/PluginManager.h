@@ -94,7 +94,7 @@ public:
     // The one published value others write: callers put the failures of the operations they call here.
     void setLastError(const std::optional<QString>& message) override;
     // Called after each succeeded run of a plugin that declares library.write, while the engine is on.
-    void setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> hook) override;
+    void setLibraryWriteHook(LibraryWriteHook hook) override;
 
     const QString& rootPath() const { return registry_.rootPath(); }
     // Whether the ledger could be opened.
@@ -183,7 +183,7 @@ private:
     };
 
     Timestamp currentTime() const { return clock_->now(); }
-    ScheduleCalendar currentCalendar() const { return ScheduleCalendar{clock_->timeZone()}; }
+    ScheduleCalendar currentCalendar() const { return clock_->calendar(); }
 
     // Loading and the automation states.
     void reload();
@@ -243,7 +243,7 @@ private:
     std::optional<QString> lastError_;
     std::optional<QString> lastNotice_;
 
-    std::function<void(const PluginLibraryWrite&)> onLibraryWrite_;
+    LibraryWriteHook onLibraryWrite_;
     PluginRegistry registry_;
     std::unique_ptr<PluginJobStore> jobStore_;
     std::shared_ptr<PluginExecuting> executor_;

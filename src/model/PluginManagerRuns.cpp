@@ -114,7 +114,7 @@ void PluginManager::completeRun(const std::shared_ptr<RunTask>& task, PluginRunR
 
     if (engineEnabled_ && record.status == PluginRunStatus::succeeded &&
         task->plugin.manifest.capabilities.contains(PluginCapability::libraryWrite) && onLibraryWrite_)
-        onLibraryWrite_({task->plugin.id(), record.id, context.event ? context.event->causalDepth : 0});
+        onLibraryWrite_(task->plugin, context, record);
 }
 
 void PluginManager::publishOutcome(const InstalledPlugin& plugin, const PluginRunRecord& record) {

@@ -209,7 +209,7 @@ void LibraryWatch::finishWalk(std::uint64_t generation, const WalkOutcome& outco
     ++walkCount_;
     if (mode_ == Mode::events && !outcome.listening)
         fallBackToTimer();
-    const bool settled = outcome.walk.cancelled || onWalk_(outcome.walk.fingerprint);
+    const bool settled = outcome.walk.cancelled || onWalk_(outcome.walk);
     if (generation != generation_)
         return; // the handler restarted or stopped the watch
     if (mode_ == Mode::timed)

@@ -5,9 +5,9 @@
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
 #include "core/library/TavrineError.h"
+#include "core/plugins/ScriptedPluginRunner.h"
 #include "model/AppModel.h"
 #include "model/library/LibraryFingerprint.h"
-#include "core/plugins/ScriptedPluginRunner.h"
 
 #include "QtPrinters.h"
 
@@ -319,7 +319,7 @@ public:
 class FixedClock final : public Clock {
 public:
     Timestamp now() const override { return time; }
-    QTimeZone timeZone() const override { return QTimeZone(QByteArrayLiteral("Europe/Berlin")); }
+    ScheduleCalendar calendar() const override { return {QTimeZone(QByteArrayLiteral("Europe/Berlin"))}; }
     Timestamp time = 1'700'000'000;
 };
 
@@ -329,31 +329,49 @@ public:
 class RecordingPluginManager final : public PluginManager {
 public:
     struct Emitted {
-        AutomationTrigger trigger;
-        AutomationEventContext context;
+        PluginTriggerEvent trigger;
+        PluginEventContext context;
         std::optional<QString> libraryPath;
     };
 
     RecordingPluginManager(const QString& root, bool enabled, std::shared_ptr<Clock> clock)
         : PluginManager(root, enabled, std::make_shared<ScriptedPluginRunner>(), std::move(clock)) {}
 
-    void emitAutomations(AutomationTrigger trigger, const AutomationEventContext& context,
+    void emitAutomations(PluginTriggerEvent trigger, const PluginEventContext& context,
                          const std::optional<QString>& libraryPath, Timestamp now,
                          const ScheduleCalendar& calendar) override {
-        if (trigger == AutomationTrigger::appLaunch)
+        if (trigger == PluginTriggerEvent::appLaunch)
             return PluginManager::emitAutomations(trigger, context, libraryPath, now, calendar);
         if (refusal)
             throw TavrineError::database(*refusal);
         emitted.push_back({trigger, context, libraryPath});
     }
-    void setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> newHook) override {
+    void setLibraryWriteHook(LibraryWriteHook newHook) override {
         hook = newHook;
         PluginManager::setLibraryWriteHook(std::move(newHook));
     }
 
+    // A succeeded run of a plugin that writes the library, started by an event of that depth (none:
+    // a run without an event).
+    void reportLibraryWrite(const QString& pluginID, const QString& runID, std::optional<qint64> eventDepth) {
+        InstalledPlugin plugin;
+        plugin.manifest.id = pluginID;
+        PluginRunContext context;
+        context.runID = runID;
+        context.pluginID = pluginID;
+        if (eventDepth) {
+            context.event = PluginEventContext{};
+            context.event->causalDepth = *eventDepth;
+        }
+        PluginRunRecord record;
+        record.id = runID;
+        record.pluginID = pluginID;
+        hook(plugin, context, record);
+    }
+
     std::optional<QString> refusal;
     std::vector<Emitted> emitted;
-    std::function<void(const PluginLibraryWrite&)> hook;
+    LibraryWriteHook hook;
 };
 
 // The Markdown importer, parser and writer, with imports that can be held after they have read the library

@@ -145,8 +145,10 @@ protected:
         manager.reset();
         manager = std::make_unique<PluginManager>(rootPath(), engineEnabled, runner, clock,
                                                   [this] { return u"ID-"_qs + QString::number(++lastID); });
-        manager->setLibraryWriteHook(
-            [this](const PluginLibraryWrite& write) { libraryWrites.push_back(write); });
+        manager->setLibraryWriteHook([this](const InstalledPlugin& plugin, const PluginRunContext& context,
+                                            const PluginRunRecord& record) {
+            libraryWrites.push_back({plugin.id(), context, record});
+        });
         return *manager;
     }
 
@@ -207,7 +209,13 @@ protected:
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::shared_ptr<ScriptedPluginRunner> runner = std::make_shared<ScriptedPluginRunner>();
     int lastID = 0;
-    std::vector<PluginLibraryWrite> libraryWrites;
+    // What the library-write hook was handed.
+    struct LibraryWrite {
+        QString pluginID;
+        PluginRunContext context;
+        PluginRunRecord record;
+    };
+    std::vector<LibraryWrite> libraryWrites;
     std::unique_ptr<PluginManager> manager;
 };
 

@@ -92,7 +92,10 @@ TEST_P(RunOutcomeTest, IsPublishedAndOnlyASuccessReportsALibraryWrite) {
     EXPECT_EQ(manager->history().front().status, c.status);
     EXPECT_EQ(libraryWrites.size(), c.status == PluginRunStatus::succeeded ? 1u : 0u);
     if (!libraryWrites.empty()) {
-        EXPECT_EQ(libraryWrites.front(), (PluginLibraryWrite{u"writer"_qs, u"R1"_qs, 0}));
+        EXPECT_EQ(libraryWrites.front().pluginID, u"writer"_qs);
+        EXPECT_EQ(libraryWrites.front().record.id, u"R1"_qs);
+        EXPECT_EQ(libraryWrites.front().record, manager->history().front());
+        EXPECT_EQ(libraryWrites.front().context.libraryPath, u"/library"_qs);
     }
 }
 
