@@ -71,7 +71,7 @@ public:
     // package), the history and the automation states, and marks the jobs an earlier process left
     // open as interrupted. Never throws: what fails is reported in lastError, and without a ledger
     // (also when another live process holds the root) every automation launch is refused. `clock`
-    // gives the time and the time zone of the operations that take none.
+    // gives the time and the calendar of the operations that take none.
     PluginManager(const QString& rootPath, bool engineEnabled, std::shared_ptr<PluginExecuting> executor,
                   std::shared_ptr<Clock> clock = {}, IDSource newID = {}, QObject* parent = nullptr);
     ~PluginManager() override;
