@@ -3,10 +3,10 @@
 #include "core/Error.h"
 #include "core/appearance/AppearanceSettingsStore.h"
 #include "core/appearance/IdentityBadgeSettingsStore.h"
+#include "core/plugins/LocalPluginRunner.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
-#include "model/ports/InMemoryPluginManager.h"
 
 #include <QDir>
 #include <QMetaObject>
@@ -56,9 +56,13 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     const bool engineEnabled = options_.pluginEngineEnabled.value_or(
         pluginEngineUserDefaults_->value(pluginEngineEnabledKey, false).toBool());
     const QString pluginRoot = options_.pluginRootURL.value_or(defaultPluginRootURL());
+    // The manager opens the job ledger and marks the jobs an earlier process left open as interrupted.
     pluginManager_ = services.pluginManagerFactory
                          ? services.pluginManagerFactory(pluginRoot, engineEnabled)
-                         : std::make_unique<InMemoryPluginManager>(pluginRoot, engineEnabled);
+                         : std::make_unique<PluginManager>(pluginRoot, engineEnabled,
+                                                           std::make_shared<LocalPluginRunner>(), clock_);
+    automationLoop_.setInterval(options_.automationPeriod);
+    connect(&automationLoop_, &QTimer::timeout, this, [this] { processDueAutomations(); });
 
     watch_ = new LibraryWatch(
         &libraryPool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); },
@@ -66,6 +70,7 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
 }
 
 AppModel::~AppModel() {
+    automationLoop_.stop();
     watch_->stop();
 }
 
@@ -163,6 +168,7 @@ async::Task<> AppModel::loadInitialState() {
         }
     } catch (const std::exception& error) {
         setStatusText(status::searchFailed(status::describe(error)));
+        startPluginAutomations(true);
         co_return;
     }
     // The suggestions read every entry, which takes a while in a large library: the first results come
@@ -174,6 +180,7 @@ async::Task<> AppModel::loadInitialState() {
         co_await rescan;
         startWatching();
     }
+    startPluginAutomations(true);
 }
 
 // Windows.

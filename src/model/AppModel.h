@@ -9,6 +9,7 @@
 #include "core/search/ParsedSearchQuery.h"
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchResult.h"
+#include "model/PluginManager.h"
 #include "model/QueryFilters.h"
 #include "model/async/Background.h"
 #include "model/async/Task.h"
@@ -21,7 +22,6 @@
 #include "model/ports/Clipboard.h"
 #include "model/ports/Clock.h"
 #include "model/ports/LibraryIO.h"
-#include "model/ports/PluginManagerPort.h"
 #include "model/shortcuts/GlobalShortcutRegistry.h"
 
 #include <QFuture>
@@ -55,9 +55,9 @@ struct AppServices {
     std::shared_ptr<GlobalShortcutRegistry> shortcuts;
     // None uses the system clock.
     std::shared_ptr<Clock> clock;
-    // Makes the plugin engine from its root folder and whether it starts switched on; none makes an
-    // engine with no plugins (InMemoryPluginManager).
-    std::function<std::unique_ptr<PluginManagerPort>(const QString& rootPath, bool engineEnabled)>
+    // Makes the plugin engine from its root folder and whether it starts switched on; none makes a
+    // PluginManager that runs plugin commands as processes (LocalPluginRunner), on this clock.
+    std::function<std::unique_ptr<PluginManager>(const QString& rootPath, bool engineEnabled)>
         pluginManagerFactory;
 };
 
@@ -176,7 +176,8 @@ public:
 
     // State that is not published.
     const std::shared_ptr<SearchEngine>& store() const { return store_; }
-    PluginManagerPort& pluginManager() const { return *pluginManager_; }
+    // The plugin engine, for the plugins screen to observe and for removal and cancellation.
+    PluginManager& pluginManager() const { return *pluginManager_; }
     qint64 searchGeneration() const { return searchGeneration_; }
     const QString& lastFingerprint() const { return lastFingerprint_; }
     const LibraryWatch& watch() const { return *watch_; }
@@ -263,6 +264,31 @@ public:
     void addIdentityBadge(const IdentityBadgePreset& badge);
     void removeIdentityBadge(const QString& id);
 
+    // The plugin engine. Each action hands one operation to the plugin manager with what only the
+    // model knows (the library folder, the time, where the engine switch is kept); none throws: a
+    // failure becomes the manager's lastError and changes nothing else.
+
+    bool pluginEngineEnabled() const { return pluginManager_->engineEnabled(); }
+    // On success stores the switch; on starts the automation loop (with no app-launch event), off
+    // stops it.
+    void setPluginEngineEnabled(bool enabled);
+    // Asks for a plugin folder and installs it.
+    void choosePluginPackage();
+    void setPluginEnabled(const QString& id, bool enabled);
+    void trustAndEnablePlugin(const QString& id);
+    void updatePluginSetting(const QString& pluginID, const QString& key, const QString& value);
+    void setPluginAutomationEnabled(const QString& pluginID, const QString& triggerID, bool enabled);
+    // None brings back the trigger's declared schedule.
+    void setPluginAutomationSchedule(const QString& pluginID, const QString& triggerID,
+                                     const std::optional<PluginAutomationSchedule>& schedule);
+    void runPluginAutomationNow(const QString& pluginID, const QString& triggerID);
+    // Runs a command by hand; an unknown plugin is ignored, one with library access needs a library.
+    void runPlugin(const QString& pluginID, const QString& commandID);
+    // The automation loop: while the engine is on, due automations are launched every
+    // automationPeriod. The application stops it when it quits.
+    bool isAutomationLoopRunning() const { return automationLoop_.isActive(); }
+    void stopPluginAutomations();
+
 signals:
     void queryChanged();
     void resultsChanged();
@@ -343,6 +369,10 @@ private:
     bool onLibraryWalked(const LibraryWalk& walk);
     // Starts what waited for a rescan or an index clear to finish.
     void finishLibraryWork();
+    // Starts the automation loop, after announcing the application's launch when asked to.
+    void startPluginAutomations(bool emitAppLaunch);
+    void processDueAutomations();
+
     void announceLibraryChange(const LibraryRescanReason& reason, const QString& previousFingerprint,
                                const QString& fingerprint, const QString& root);
 
@@ -373,7 +403,7 @@ private:
     std::shared_ptr<AppWindows> windows_;
     std::shared_ptr<GlobalShortcutRegistry> shortcuts_;
     std::shared_ptr<Clock> clock_;
-    std::unique_ptr<PluginManagerPort> pluginManager_;
+    std::unique_ptr<PluginManager> pluginManager_;
     std::shared_ptr<SearchEngine> store_;
     DirectoryBookmarkStore bookmarkStore_;
     AppModelOptions options_;
@@ -419,6 +449,8 @@ private:
     std::optional<LibraryWalk> watchWalk_;
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
+
+    QTimer automationLoop_; // repeats every automationPeriod while the engine is on
 
     QThreadPool searchPool_;
     QThreadPool libraryPool_;
