@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavrine::gallery {
@@ -189,10 +190,12 @@ void type(QWidget* window, const QString& text) {
     }
 }
 
-// The panel with a typed query and the named result's detail open.
+// The panel with a typed query and the named result's detail open; `keyboard` then presses the
+// first copy button and moves the keyboard on with Tab, so the confirmation and the focus ring show.
 class DetailPage : public QWidget {
 public:
-    DetailPage(const GalleryContext& context, const QString& typed, const QString& name) {
+    DetailPage(const GalleryContext& context, const QString& typed, const QString& name,
+               bool keyboard = false) {
         setAttribute(Qt::WA_DontShowOnScreen);
         auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/detail-"_qs +
                                                         rawValue(context.preset) + u".conf"_qs,
@@ -235,9 +238,32 @@ public:
             }
         }
         settle(*model_);
+        if (keyboard) {
+            // The gallery moves this page into its own frame, which takes the focus away: the keys
+            // go in once the frame is up.
+            QTimer::singleShot(0, this, [this] { pressSpaceThenTab(); });
+        }
     }
 
 private:
+    void pressSpaceThenTab() {
+        QApplication::setActiveWindow(window());
+        auto* overlay = findChild<DetailOverlay*>();
+        if (!overlay)
+            return;
+        overlay->findChild<QWidget*>(u"copyCommandButton"_qs)->setFocus(Qt::OtherFocusReason);
+        for (int key : {Qt::Key_Space, Qt::Key_Tab}) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused)
+                return;
+            const QString text = key == Qt::Key_Space ? u" "_qs : QString();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(focused, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(focused, &release);
+        }
+    }
+
     std::unique_ptr<AppModel> model_;
 };
 
@@ -253,6 +279,12 @@ const Registration detailCommandGroup(
     u"detailCommandGroup"_qs, detailPageSize,
     [](const GalleryContext& c) {
         return new DetailPage(c, u"prune"_qs, u"Docker cleanup, step by step"_qs);
+    },
+    false);
+const Registration detailKeyboard(
+    u"detailKeyboard"_qs, detailPageSize,
+    [](const GalleryContext& c) {
+        return new DetailPage(c, u"prune"_qs, u"Docker cleanup, step by step"_qs, true);
     },
     false);
 const Registration detailBug(
