@@ -3,12 +3,15 @@
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/SurfaceCache.h"
 #include "ui/panel/SymbolButton.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/ThemedCommandCapsule.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTextLine>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -22,19 +25,6 @@ QFont commandFont(bool compact) {
     return PanelFonts::system(compact ? 12 : 14, FontWeight::semibold, FontDesign::monospaced);
 }
 
-// WCAG's relative luminance and contrast ratio of two opaque colours.
-qreal luminance(const QColor& color) {
-    auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
-
-qreal contrast(const QColor& a, const QColor& b) {
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor over(const QColor& top, const QColor& bottom) {
     const qreal a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
@@ -42,25 +32,27 @@ QColor over(const QColor& top, const QColor& bottom) {
                             float(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
-// The capsule's fill as it comes out over the panel.
-QColor capsuleColor(const ThemeContext& theme) {
-    return over(theme.color(theme.tokens.commandFill), theme.system(SystemColor::windowBackground));
-}
-
-// Token colours on nativeGlass's light capsule (a mid grey) lose their contrast; they are drawn
-// darker there, keeping their hue.
-QColor tokenColor(ShellTokenKind kind, const ThemeContext& theme) {
-    const QColor color = theme.color(shellTokenColor(kind, theme.preset()));
-    if (kind == ShellTokenKind::plain || theme.preset() != AppThemePreset::nativeGlass || theme.dark())
-        return color;
-    return color.darker(165);
-}
-
 QFont prefixFont(bool compact) {
     return PanelFonts::system(compact ? 12 : 14, FontWeight::black, FontDesign::monospaced);
 }
 
+// Token colours read as body text does on their capsule.
+constexpr double commandTextContrast = 4.5;
+
 } // namespace
+
+QColor commandCapsuleSurface(const ThemeContext& theme) {
+    return over(theme.color(theme.tokens.commandFill), theme.system(SystemColor::windowBackground));
+}
+
+QColor commandTokenColor(ShellTokenKind kind, const ThemeContext& theme) {
+    const QColor color = theme.color(shellTokenColor(kind, theme.preset()));
+    // The desktop's bright colours fade on the light capsules (nativeGlass's grey, sakuraArchive's
+    // pink); plain words are already the theme's text colour.
+    if (kind == ShellTokenKind::plain)
+        return color;
+    return legibleOn(color, commandCapsuleSurface(theme), commandTextContrast);
+}
 
 CommandLineMetrics CommandLineMetrics::forSize(bool compact) {
     if (compact)
@@ -130,7 +122,7 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
                 format.format.setBackground(fill);
                 format.format.setFont(bold);
             } else {
-                format.format.setForeground(tokenColor(span.kind, theme));
+                format.format.setForeground(commandTokenColor(span.kind, theme));
             }
             formats.append(format);
         }
@@ -163,6 +155,19 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
     }
     laid_ = std::move(laid);
     return *laid_;
+}
+
+bool SelectableCommandLine::isCut() const {
+    return laidOut().displayed != shown_;
+}
+
+bool SelectableCommandLine::event(QEvent* event) {
+    // A cut command is still read whole: its words are the point of the line.
+    if (event->type() == QEvent::ToolTip && isCut()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown_, this);
+        return true;
+    }
+    return SelectableTextView::event(event);
 }
 
 QSize SelectableCommandLine::sizeHint() const {
@@ -256,9 +261,16 @@ void CommandLineCapsule::setCopied(bool copied) {
     // The accent, unless it is too dark for the theme's capsule (medievalScroll's brown on its
     // near-black capsule): then the prompt glyph's colour, made to be read there.
     AppearanceColor idle = theme.tokens.accent;
-    if (contrast(theme.color(idle), capsuleColor(theme)) < 3)
+    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < legibleTextContrast)
         idle = commandPrefixColor(theme.preset(), theme.tokens.accent);
-    copyButton_->setColor(copied ? AppearanceColor::system(SystemColor::green) : idle);
+    if (!copied) {
+        copyButton_->setColor(idle);
+        return;
+    }
+    // The confirmation's green, darkened where the capsule is light enough to swallow it.
+    const QColor green =
+        legibleOn(theme.color(AppearanceColor::system(SystemColor::green)), commandCapsuleSurface(theme));
+    copyButton_->setColor(AppearanceColor::rgb(green.redF(), green.greenF(), green.blueF()));
 }
 
 qreal CommandLineCapsule::prefixWidth() const {

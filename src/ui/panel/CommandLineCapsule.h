@@ -31,8 +31,13 @@ struct CommandLineMetrics {
     static CommandLineMetrics forSize(bool compact);
 };
 
+// A capsule's fill as it comes out over the panel, and the colour a word of `kind` is drawn in on
+// it: the theme's token colour, darkened in its hue where the capsule would swallow it.
+QColor commandCapsuleSurface(const ThemeContext& theme);
+QColor commandTokenColor(ShellTokenKind kind, const ThemeContext& theme);
+
 // The command as one line: tokens joined by single spaces, coloured per kind, matches marked;
-// a line too long for its width ends in "…".
+// a line too long for its width ends in "…", and its tooltip then shows the whole command.
 class SelectableCommandLine : public SelectableTextView {
     Q_OBJECT
 
@@ -44,11 +49,14 @@ public:
     // The text shown before any cut: the command's words joined by single spaces.
     const QString& shownText() const { return shown_; }
     const std::vector<text::TextRange>& ranges() const { return ranges_; }
+    // Whether the line is too long for its width and ends in "…".
+    bool isCut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     const QTextLayout& textLayout() const override;
     QPointF textOrigin() const override;
     QString copiedText(int start, int end) const override;
