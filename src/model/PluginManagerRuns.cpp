@@ -8,6 +8,7 @@
 #include "model/plugins/PluginConfigurationCheck.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QMetaObject>
 
 namespace tavrine {
@@ -76,12 +77,19 @@ void PluginManager::startRun(std::shared_ptr<RunTask> task) {
     QFuture<PluginRunRecord> future = executor_->run(task->plugin, task->command, task->context, task->token);
     // The completion, too, waits for a turn of its own: a runner may deliver the record inside run()
     // or inside a cancellation, and the completion changes the maps those callers may be walking.
-    future.then(this, [this, task](PluginRunRecord record) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, task, record = std::move(record)]() mutable { completeRun(task, std::move(record)); },
-            Qt::QueuedConnection);
-    });
+    // A watcher owned by the manager, not a continuation: a run may outlive the manager, and a
+    // continuation whose context is gone aborts.
+    auto* watcher = new QFutureWatcher<PluginRunRecord>(this);
+    connect(
+        watcher, &QFutureWatcherBase::finished, this,
+        [this, task, watcher] {
+            watcher->deleteLater();
+            if (watcher->future().resultCount() == 0)
+                return;
+            completeRun(task, watcher->future().result());
+        },
+        Qt::QueuedConnection);
+    watcher->setFuture(future);
 }
 
 void PluginManager::completeRun(const std::shared_ptr<RunTask>& task, PluginRunRecord record) {
