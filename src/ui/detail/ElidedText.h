@@ -18,6 +18,7 @@ public:
 
     void setText(const QString& text);
     void setColor(const AppearanceColor& color);
+    const AppearanceColor& color() const { return color_; }
 
     const QString& text() const { return text_; }
     // The text as drawn at the current width.

@@ -12,6 +12,7 @@
 #include "ui/detail/NoteMarkdownView.h"
 #include "ui/panel/CommandLineCapsule.h"
 #include "ui/panel/HighlightedText.h"
+#include "ui/panel/PanelFonts.h"
 #include "ui/panel/SelectableText.h"
 #include "ui/panel/SymbolButton.h"
 #include "ui/panel/SymbolLabel.h"
@@ -189,6 +190,22 @@ TEST(DetailOverlay, ALongNameTakesTwoLinesAndALongPathIsCutInTheMiddle) {
     EXPECT_TRUE(path.startsWith(u"folder/"_qs));
     EXPECT_TRUE(path.endsWith(u"the-file.md"_qs));
     EXPECT_TRUE(path.contains(QStringLiteral("\u2026")));
+}
+
+// The name is set in the user's font preset, 20 points bold, and follows a change of preset while
+// the overlay is open.
+TEST(DetailOverlay, TheNameFollowsTheFontPreset) {
+    DetailHarness harness(resultOf(fullCommand()));
+    auto* title = harness.find<DetailTitle>(u"detailName"_qs);
+    const AppFontPreset other = harness.model().fontPreset() == AppFontPreset::serif
+                                    ? AppFontPreset::monospacedUI
+                                    : AppFontPreset::serif;
+    harness.model().updateFontPreset(other);
+    harness.settle();
+    const QFont expected = PanelFonts::preset(other, DetailOverlay::titleSize, FontWeight::bold);
+    EXPECT_EQ(title->font().family(), expected.family());
+    EXPECT_EQ(title->font().pixelSize(), expected.pixelSize());
+    EXPECT_EQ(title->font().weight(), expected.weight());
 }
 
 struct CopyCase {

@@ -3,7 +3,9 @@
 
 #include "DetailTestSupport.h"
 
+#include "core/appearance/PanelThemeColors.h"
 #include "ui/detail/DetailOverlay.h"
+#include "ui/detail/ElidedText.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/SearchHeader.h"
 #include "ui/panel/SearchPanelView.h"
@@ -129,6 +131,23 @@ TEST(PanelDetail, CopyingAVariantFromTheOverlayKeepsItOpen) {
     EXPECT_EQ(panel.clipboard().texts, QStringList{u"tar -czf backup-2.tgz folder/"_qs});
     EXPECT_TRUE(panel.model().detailResult().has_value());
     EXPECT_EQ(panel.closes(), 0);
+}
+
+// The overlay's secondary texts take the colours of the theme the user switches to while it is
+// open, also between two themes that share a palette (nativeGlass and sakuraArchive in light).
+TEST(PanelDetail, AThemeSwitchRecoloursTheOpenOverlay) {
+    PanelWithDetail panel({fullGroup(2)});
+    panel.type(u"tar"_qs);
+    QTest::mouseClick(panel.panel().resultsList()->row(0)->moreButton(), Qt::LeftButton);
+    panel.settle();
+    ASSERT_NE(panel.panel().detailOverlay(), nullptr);
+    auto* path = panel.panel().detailOverlay()->findChild<ElidedText*>(u"detailPath"_qs);
+    for (AppThemePreset preset : {AppThemePreset::sakuraArchive, AppThemePreset::terminalAscii,
+                                  AppThemePreset::medievalScroll, AppThemePreset::nativeGlass}) {
+        panel.model().applyThemePreset(preset);
+        panel.settle();
+        EXPECT_EQ(path->color(), panelThemeColors(preset).previewText) << rawValue(preset).toStdString();
+    }
 }
 
 TEST(PanelDetail, TypingSearchesAnewAndClosesTheOverlay) {
