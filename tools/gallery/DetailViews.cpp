@@ -61,6 +61,20 @@ tags:
 ---
 Run it after changing /etc/hosts or a VPN's resolver; browsers keep a cache of their own.
 )"},
+    {"Commands/Kubernetes/Production Clusters/Incident Response/restart-every-deployment.md", R"(---
+schema: tavrine/v1
+type: command
+name: Restart every deployment of a namespace after its config maps or secrets changed, one at a time, waiting for each rollout to finish before the next
+description: Rolls each deployment in turn, so the namespace never loses more than one deployment's pods at once.
+command: kubectl get deployments --namespace "$NAMESPACE" --output name | xargs --max-args 1 --no-run-if-empty kubectl rollout restart --namespace "$NAMESPACE" && kubectl rollout status --namespace "$NAMESPACE" --timeout 10m
+tags:
+  - kubernetes
+  - production
+  - incident-response
+  - rollouts
+  - config-maps
+---
+)"},
     {"Groups/Docker/cleanup.md", R"(---
 schema: tavrine/v1
 type: command-group
@@ -273,6 +287,17 @@ const Registration detailCommand(
     u"detailCommand"_qs, detailPageSize,
     [](const GalleryContext& c) {
         return new DetailPage(c, u"flush cache"_qs, u"Flush the DNS cache and show its statistics"_qs);
+    },
+    false);
+// Texts longer than their room: a name over two lines, topics, tags and a path wider than the line,
+// a command wider than its capsule.
+const Registration detailLongTexts(
+    u"detailLongTexts"_qs, detailPageSize,
+    [](const GalleryContext& c) {
+        return new DetailPage(
+            c, u"rollout"_qs,
+            u"Restart every deployment of a namespace after its config maps or secrets "
+            u"changed, one at a time, waiting for each rollout to finish before the next"_qs);
     },
     false);
 const Registration detailCommandGroup(

@@ -1,5 +1,7 @@
 #include "model/detail/DetailContent.h"
 
+#include <algorithm>
+
 namespace tavrine {
 
 namespace {
@@ -115,6 +117,21 @@ DetailMetadata detailMetadata(const TavrineItem& item) {
     }
     metadata.path = item.relativePath;
     return metadata;
+}
+
+MetadataWidths metadataWidths(double available, double spacing, const MetadataWidths& natural) {
+    const int gaps = (natural.topics > 0) + (natural.tags > 0);
+    const double room = std::max(0.0, available - spacing * gaps);
+    if (natural.topics + natural.tags + natural.path <= room)
+        return natural;
+    MetadataWidths widths;
+    widths.path = std::min(natural.path, std::max(room / 2, room - natural.topics - natural.tags));
+    const double rest = room - widths.path;
+    // The narrower of topics and tags keeps its width when it needs at most half of the rest.
+    auto share = [rest](double own, double other) { return std::min(own, std::max(rest / 2, rest - other)); };
+    widths.topics = share(natural.topics, natural.tags);
+    widths.tags = share(natural.tags, natural.topics);
+    return widths;
 }
 
 } // namespace tavrine

@@ -68,4 +68,18 @@ struct DetailMetadata {
 
 DetailMetadata detailMetadata(const TavrineItem& item);
 
+// How wide each part of the metadata line is drawn (an absent part is 0 wide and takes no
+// spacing). Parts that fit keep their own widths. Otherwise the path, which names the entry's file,
+// keeps at least half the room (or its own width when that is less), and the topics and tags
+// share what is left: the narrower keeps its own width when it needs no more than half of it.
+struct MetadataWidths {
+    double topics = 0;
+    double tags = 0;
+    double path = 0;
+
+    friend bool operator==(const MetadataWidths&, const MetadataWidths&) = default;
+};
+
+MetadataWidths metadataWidths(double available, double spacing, const MetadataWidths& natural);
+
 } // namespace tavrine

@@ -8,6 +8,7 @@
 #include "ui/badges/BugIDBadge.h"
 #include "ui/badges/ScriptLanguagePill.h"
 #include "ui/detail/CodeBlock.h"
+#include "ui/detail/DetailMetadataLine.h"
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
 #include "ui/detail/DetailTitle.h"
@@ -164,29 +165,26 @@ QWidget* DetailOverlay::buildHeader() {
     titleColumn->addWidget(title_);
 
     const DetailMetadata metadata = detailMetadata(item);
-    auto* line = new QWidget;
-    line->setObjectName(u"detailMetadata"_qs);
-    QHBoxLayout* lineLayout = row(line, metadataSpacing);
     const QFont caption = PanelFonts::caption();
+    ElidedText* tags = nullptr;
     if (metadata.topics) {
         topics_ = new SymbolLabel;
         topics_->setObjectName(u"detailTopics"_qs);
         topics_->setFont(caption);
         topics_->setContent(u"folder"_qs, *metadata.topics);
-        lineLayout->addWidget(topics_);
     }
     if (metadata.tags) {
-        auto* tags = new ElidedText(*metadata.tags);
+        tags = new ElidedText(*metadata.tags);
         tags->setObjectName(u"detailTags"_qs);
         tags->setFont(caption);
         captions_.append(tags);
-        lineLayout->addWidget(tags);
     }
     auto* path = new ElidedText(metadata.path, Qt::ElideMiddle);
     path->setObjectName(u"detailPath"_qs);
     path->setFont(caption);
     captions_.append(path);
-    lineLayout->addWidget(path, 1);
+    auto* line = new DetailMetadataLine(topics_, tags, path, metadataSpacing);
+    line->setObjectName(u"detailMetadata"_qs);
     titleColumn->addWidget(line);
     layout->addWidget(titles, 1, Qt::AlignTop);
 

@@ -241,5 +241,39 @@ INSTANTIATE_TEST_SUITE_P(
                                    {u"zsh"_qs, u"bash"_qs},
                                    {std::nullopt, u"@zsh @bash"_qs, u"a/b.md"_qs}}));
 
+struct WidthsCase {
+    const char* name;
+    double available;
+    MetadataWidths natural;
+    MetadataWidths expected;
+};
+
+void PrintTo(const WidthsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MetadataWidthsTable : public ::testing::TestWithParam<WidthsCase> {};
+
+// Spacing 8 between the parts shown.
+TEST_P(MetadataWidthsTable, KeepsThePathReadable) {
+    const WidthsCase& c = GetParam();
+    const MetadataWidths widths = metadataWidths(c.available, 8, c.natural);
+    EXPECT_DOUBLE_EQ(widths.topics, c.expected.topics);
+    EXPECT_DOUBLE_EQ(widths.tags, c.expected.tags);
+    EXPECT_DOUBLE_EQ(widths.path, c.expected.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MetadataWidthsTable,
+    ::testing::Values(WidthsCase{"everything fits", 316, {100, 100, 100}, {100, 100, 100}},
+                      WidthsCase{"a long path alone is cut to the line", 300, {0, 0, 900}, {0, 0, 300}},
+                      WidthsCase{"a short path keeps its width", 416, {300, 300, 100}, {150, 150, 100}},
+                      WidthsCase{"a long path keeps half the room", 416, {300, 300, 500}, {100, 100, 200}},
+                      WidthsCase{
+                          "short tags keep theirs beside long topics", 416, {300, 40, 500}, {160, 40, 200}},
+                      WidthsCase{"the path takes what the others leave", 416, {60, 40, 500}, {60, 40, 300}},
+                      WidthsCase{"no tags: the topics take the rest", 308, {500, 0, 500}, {150, 0, 150}},
+                      WidthsCase{"no room at all", 10, {50, 50, 50}, {0, 0, 0}}));
+
 } // namespace
 } // namespace tavrine

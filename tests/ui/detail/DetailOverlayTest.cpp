@@ -192,6 +192,25 @@ TEST(DetailOverlay, ALongNameTakesTwoLinesAndALongPathIsCutInTheMiddle) {
     EXPECT_TRUE(path.contains(QStringLiteral("\u2026")));
 }
 
+// Topics and tags too long for the line are cut before the path, which keeps half the line.
+TEST(DetailOverlay, LongTopicsAndTagsLeaveThePathReadable) {
+    TavrineItem item = fullCommand();
+    item.topics = QStringList(8, u"Production Clusters"_qs);
+    item.tags = QStringList(12, u"incident-response"_qs);
+    item.relativePath = u"Commands/Kubernetes/restart-every-deployment.md"_qs;
+    DetailHarness harness(resultOf(item));
+    QWidget* line = harness.find(u"detailMetadata"_qs);
+    auto* path = harness.find<ElidedText>(u"detailPath"_qs);
+    EXPECT_GE(path->width(), std::min(path->sizeHint().width(), line->width() / 2 - 8));
+    EXPECT_TRUE(path->displayedText().endsWith(u"restart-every-deployment.md"_qs));
+    // Nothing overlaps and nothing runs past the line.
+    const QRect topics = harness.find(u"detailTopics"_qs)->geometry();
+    const QRect tags = harness.find(u"detailTags"_qs)->geometry();
+    EXPECT_LE(topics.right(), tags.left());
+    EXPECT_LE(tags.right(), path->geometry().left());
+    EXPECT_LE(path->geometry().right(), line->width());
+}
+
 // The name is set in the user's font preset, 20 points bold, and follows a change of preset while
 // the overlay is open.
 TEST(DetailOverlay, TheNameFollowsTheFontPreset) {
