@@ -1,0 +1,212 @@
+// The tavrine executable: one instance per user, living in the system tray (or, without a tray, in a
+// small window), with the global hot key, the floating search panel and the settings window, all
+// around one AppModel.
+
+#include "StartupMeasurement.h"
+
+#include "core/Error.h"
+#include "model/AppModel.h"
+#include "model/AppPaths.h"
+#include "model/StatusTexts.h"
+#include "ui/panel/SearchPanelView.h"
+#include "ui/shell/AppImages.h"
+#include "ui/shell/GlobalShortcutService.h"
+#include "ui/shell/KeyboardBridge.h"
+#include "ui/shell/LaunchOptions.h"
+#include "ui/shell/MenuBarExtra.h"
+#include "ui/shell/QtChoosers.h"
+#include "ui/shell/QtClipboard.h"
+#include "ui/shell/QuitCoordinator.h"
+#include "ui/shell/ShellWindows.h"
+#include "ui/shell/SingleInstance.h"
+#include "ui/shell/TavrineWindowLevel.h"
+#include "ui/shell/TerminationSignals.h"
+#include "ui/shell/WindowActivator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSystemTrayIcon>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace tavrine;
+
+namespace {
+
+void printLine(std::FILE* stream, const QString& text) {
+    std::fputs(qPrintable(text), stream);
+    std::fputc('\n', stream);
+}
+
+// How long a second start waits for the running instance, which may itself still be starting.
+constexpr std::chrono::seconds instanceAnswerTimeout{10};
+
+// The window of the application the user is working in, for a chooser to be stacked on.
+QWidget* frontWindow() {
+    QWidget* front = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() &&
+            (!front || TavrineWindowLevel::levelOf(*window) > TavrineWindowLevel::levelOf(*front)))
+            front = window;
+    }
+    return front;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication::setOrganizationName(u"tavrine"_qs);
+    QCoreApplication::setApplicationName(u"tavrine"_qs);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVRINE_VERSION));
+
+    // The command line and the hand-over to a running instance come before any window system is
+    // touched: `tavrine --toggle` bound to a desktop shortcut answers at once, and --help works anywhere.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    LaunchOptions options;
+    try {
+        options = LaunchOptions::parse(arguments, QDir::currentPath());
+    } catch (const Error& error) {
+        printLine(stderr, error.description());
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(qPrintable(LaunchOptions::helpText()), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        printLine(stdout, u"tavrine "_qs + QCoreApplication::applicationVersion());
+        return 0;
+    }
+
+    SingleInstance instance(SingleInstance::defaultFolder());
+    bool reachable = true;
+    try {
+        if (instance.claim() == SingleInstance::Role::secondary) {
+            if (options.measureStartup) {
+                printLine(stderr,
+                          u"tavrine: another tavrine is running; quit it before measuring the start."_qs);
+                return 1;
+            }
+            instance.send(options.requests(), instanceAnswerTimeout);
+            return 0;
+        }
+    } catch (const Error& error) {
+        printLine(stderr, u"tavrine: "_qs + error.description());
+        if (dynamic_cast<const IoError*>(&error) == nullptr)
+            return 1; // the running instance did not take the requests
+        // Without its lock this start still works; it just cannot be reached by the next one.
+        reachable = false;
+    }
+
+    // Under Wayland the panel goes through XWayland, where a window may place itself and stay on top.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(u"tavrine"_qs);
+    // The application lives in the tray: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (reachable) {
+        try {
+            instance.listen();
+        } catch (const Error& error) {
+            printLine(stderr, u"tavrine: "_qs + error.description());
+        }
+    }
+
+    if (const std::optional<QIcon> icon = AppImages::appIcon())
+        QApplication::setWindowIcon(*icon);
+
+    const std::shared_ptr<QSettings> settings = paths::openStandardSettings();
+    TerminationSignals terminationSignals;
+    KeyboardBridge keyboardBridge;
+    GlobalShortcutService shortcuts(settings);
+    shortcuts.setKeyboardBridge(&keyboardBridge);
+    WindowActivator activator;
+    activator.setUserTime([&shortcuts] { return shortcuts.lastActivationTime(); });
+    activator.setKeyboardBridge(&keyboardBridge);
+
+    const auto windows = std::make_shared<ShellWindows>(&activator);
+    const auto choosers = std::make_shared<QtChoosers>(frontWindow, &activator);
+
+    AppServices services;
+    services.settings = settings;
+    services.clipboard = std::make_shared<QtClipboard>();
+    services.choosers = choosers;
+    services.windows = windows;
+    services.shortcuts = shortcuts.registry();
+    AppModel::Creation creation = AppModel::create(AppModelOptions{}, std::move(services));
+    if (!creation.model) {
+        printLine(stderr, status::unableToStart(creation.error));
+        return 1;
+    }
+    AppModel& model = *creation.model;
+
+    windows->setSearchPanelContent(
+        [&model](std::function<void()> close) { return makeSearchPanelView(model, std::move(close)); },
+        [&model] { model.closeSearchPanel(); });
+
+    QuitCoordinator quitCoordinator(QuitCoordinator::Hooks{
+        [&model]() -> PluginManagerPort* { return &model.pluginManager(); },
+        // The automation loop comes with the plugin engine; until then there is nothing to stop.
+        [] {},
+        [] { QCoreApplication::quit(); },
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [&quitCoordinator] { quitCoordinator.willTerminate(); });
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested,
+                     [&quitCoordinator] { quitCoordinator.requestQuit(); });
+
+    MenuBarExtra menuBarExtra(ShellActions{
+        [&model] { model.showSearch(); },
+        [&model] { model.chooseImportRoot(); },
+        [&model] { model.rescan(LibraryRescanReason::manual()); },
+        [&model] { model.showSettings(); },
+        [&quitCoordinator] { quitCoordinator.requestQuit(); },
+    });
+    menuBarExtra.setLibraryChosen(model.importRootURL().has_value());
+    QObject::connect(&model, &AppModel::importRootURLChanged,
+                     [&] { menuBarExtra.setLibraryChosen(model.importRootURL().has_value()); });
+    menuBarExtra.install(QSystemTrayIcon::isSystemTrayAvailable());
+
+    const auto act = [&](const InstanceRequest& request) {
+        switch (request.kind) {
+        case InstanceRequest::Kind::show:
+            model.showSearch();
+            break;
+        case InstanceRequest::Kind::toggle:
+            if (windows->isSearchPanelVisible())
+                model.closeSearchPanel();
+            else
+                model.showSearch();
+            break;
+        case InstanceRequest::Kind::chooseLibrary:
+            choosers->answerNextFolderWith(request.path);
+            model.chooseImportRoot();
+            break;
+        }
+    };
+    QObject::connect(&instance, &SingleInstance::requested, act);
+
+    // This start's own requests: the library first; the panel only when asked for (a plain start stays
+    // in the tray).
+    if (options.library)
+        act({InstanceRequest::Kind::chooseLibrary, *options.library});
+    if (options.toggle)
+        act({InstanceRequest::Kind::toggle, {}});
+
+    std::unique_ptr<StartupMeasurement> measurement;
+    if (options.measureStartup) {
+        measurement = std::make_unique<StartupMeasurement>(model, *windows);
+        measurement->start();
+    }
+
+    const int status = QApplication::exec();
+    // The windows hold views of the model: they go first.
+    measurement.reset();
+    windows->releaseWindows();
+    return status;
+}

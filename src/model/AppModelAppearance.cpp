@@ -1,0 +1,64 @@
+// AppModel: the appearance actions of the settings window.
+
+#include "model/AppModel.h"
+
+#include "core/appearance/AppearanceSettingsStore.h"
+#include "core/appearance/IdentityBadgeSettingsStore.h"
+#include "core/appearance/TypeBadgeDefaultsStore.h"
+
+namespace tavrine {
+
+void AppModel::applyThemePreset(AppThemePreset preset) {
+    AppearanceSettingsStore::saveTheme(preset, *settings_);
+    if (themePreset_ != preset) {
+        themePreset_ = preset;
+        emit themePresetChanged();
+    }
+    bumpThemeRevision();
+    updateFontPreset(recommendedFont(preset));
+    applyBadgePreset(recommendedBadgePreset(preset));
+    bumpAppearanceRevision();
+}
+
+void AppModel::updateFontPreset(AppFontPreset preset) {
+    AppearanceSettingsStore::saveFont(preset, *settings_);
+    if (fontPreset_ != preset) {
+        fontPreset_ = preset;
+        emit fontPresetChanged();
+    }
+    bumpAppearanceRevision();
+}
+
+void AppModel::applyBadgePreset(TypeBadgePreset preset) {
+    TypeBadgeDefaultsStore::applyPreset(preset, *settings_);
+    if (badgePreset_ != preset) {
+        badgePreset_ = preset;
+        emit badgePresetChanged();
+    }
+    bumpBadgeDefaultsRevision();
+    bumpAppearanceRevision();
+}
+
+void AppModel::updateTypeBadgeDefault(const TypeBadgeDefault& badge, TavrineItemType type) {
+    TypeBadgeDefaultsStore::save(badge, type, *settings_);
+    bumpBadgeDefaultsRevision();
+    bumpAppearanceRevision();
+}
+
+void AppModel::resetTypeBadgeDefault(TavrineItemType type) {
+    TypeBadgeDefaultsStore::reset(type, *settings_);
+    bumpBadgeDefaultsRevision();
+    bumpAppearanceRevision();
+}
+
+void AppModel::addIdentityBadge(const IdentityBadgePreset& badge) {
+    setIdentityBadges(IdentityBadgeSettingsStore::add(badge, *settings_));
+    bumpAppearanceRevision();
+}
+
+void AppModel::removeIdentityBadge(const QString& id) {
+    setIdentityBadges(IdentityBadgeSettingsStore::remove(id, *settings_));
+    bumpAppearanceRevision();
+}
+
+} // namespace tavrine

@@ -1,0 +1,210 @@
+// AppModel: the library folder, rescans, the folder watch and clearing the index.
+
+#include "model/AppModel.h"
+
+#include "model/StatusTexts.h"
+#include "model/library/LibraryChanges.h"
+#include "model/library/LibraryFingerprint.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tavrine {
+
+void AppModel::chooseImportRoot() {
+    const std::optional<QString> chosen = choosers_->chooseFolder(u"Choose Library"_qs, u"Import"_qs);
+    if (!chosen)
+        return;
+    try {
+        bookmarkStore_.save(*chosen);
+    } catch (const std::exception& error) {
+        setStatusText(status::couldNotSaveDirectoryPermission(status::describe(error)));
+        return;
+    }
+    watch_->stop();
+    setImportRootURL(QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath()));
+    run(selectLibrary());
+}
+
+async::Task<> AppModel::selectLibrary() {
+    auto rescan = performRescan(LibraryRescanReason::librarySelection());
+    co_await rescan;
+    startWatching();
+}
+
+void AppModel::rescan(const LibraryRescanReason& reason) {
+    run(performRescan(reason));
+}
+
+AppModel::LibraryImport AppModel::importChangesIfFew(LibraryIO& library,
+                                                     const std::shared_ptr<SearchEngine>& store,
+                                                     const QString& root, const QString& previousFingerprint,
+                                                     const ImportSummary& previousSummary) {
+    LibraryImport done;
+    done.walk = walkLibrary(root);
+    done.walked = true;
+    // A folder that cannot be listed, or a path that makes the lines ambiguous, is left to a whole import.
+    if (done.walk.fingerprint.isEmpty() || done.walk.unlistedFolders > 0 || done.walk.separatorInPath)
+        return done;
+    const std::optional<LibraryChanges> changes = libraryChanges(previousFingerprint, done.walk.fingerprint);
+    if (!changes || changes->size() > maxChangesImportedAlone)
+        return done;
+    done.summary = importChanges(library, store, root, *changes, previousSummary, previousFingerprint);
+    return done;
+}
+
+async::Task<QString> AppModel::fingerprint(QString rootPath) {
+    auto walk = offThread([rootPath] { return libraryFingerprint(rootPath); });
+    co_return co_await walk;
+}
+
+async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
+    if (!importRootURL_)
+        co_return;
+    if (isRescanning_ || clearingIndex_) {
+        pendingRescanReason_ = pendingRescanReason_ ? pendingRescanReason_->merging(reason) : reason;
+        co_return;
+    }
+    const QString root = *importRootURL_;
+    const QString previous = lastFingerprint_;
+    setIsRescanning(true);
+    bool imported = false;
+    QString fingerprintBefore;
+    try {
+        LibraryImport done;
+        const bool fewChangesLikely = reason.kind == LibraryRescanReason::Kind::filesystem &&
+                                      importBaseValid_ && importedRoot_ == root && !previous.isEmpty();
+        importBaseValid_ = false; // until this import has succeeded
+        if (fewChangesLikely) {
+            auto changes =
+                offThread([library = library_, store = store_, root, previous, summary = importSummary_] {
+                    return importChangesIfFew(*library, store, root, previous, summary);
+                });
+            done = co_await changes;
+        }
+        if (!done.summary) {
+            if (!done.walked) {
+                // Taken before the import reads the files: a file changed while it runs then differs from
+                // the fingerprint, and the watch asks for it again.
+                auto walk = offThread([root] { return walkLibrary(root); });
+                done.walk = co_await walk;
+            }
+            auto importing = offThread(
+                [library = library_, store = store_, root] { return library->importDirectory(root, store); });
+            done.summary = co_await importing;
+        }
+        imported = true;
+        // The index holds this state now, whatever fails below.
+        fingerprintBefore = done.walk.fingerprint;
+        lastFingerprint_ = fingerprintBefore;
+        importBaseValid_ = !done.walk.separatorInPath;
+        importedRoot_ = root;
+        setImportSummary(std::move(*done.summary));
+        auto counting = offThread([store = store_] { return store->countItems(); });
+        setItemCount(co_await counting);
+        setStatusText(status::indexed(itemCount_, static_cast<std::int64_t>(importSummary_.issues.size())));
+        // The results before the suggestions, which read every entry.
+        auto search = searchCurrentQuery();
+        co_await search;
+        auto suggestions = refreshFilterSuggestions();
+        co_await suggestions;
+    } catch (const std::exception& error) {
+        setStatusText(status::importFailed(status::describe(error)));
+    }
+    // A changed library is announced once it is indexed, even when the count or the search after the
+    // import failed: the next rescan would find nothing new to announce.
+    if (imported)
+        announceLibraryChange(reason, previous, fingerprintBefore, root);
+    setIsRescanning(false);
+    finishLibraryWork();
+}
+
+void AppModel::announceLibraryChange(const LibraryRescanReason& reason, const QString& previousFingerprint,
+                                     const QString& fingerprint, const QString& root) {
+    const LibraryRescanReason combined =
+        pendingRescanReason_ ? reason.merging(*pendingRescanReason_) : reason;
+    if (!pluginManager_->engineEnabled() || fingerprint.isEmpty() || fingerprint == previousFingerprint)
+        return;
+    const Timestamp now = clock_->now();
+    const std::optional<AutomationEventContext> context = combined.eventContext(fingerprint, now);
+    if (!context)
+        return;
+    try {
+        pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, *context, root, now,
+                                        clock_->timeZone());
+    } catch (const std::exception& error) {
+        pluginManager_->setLastError(u"The library was indexed, but automations could not be queued: "_qs +
+                                     status::describe(error));
+    }
+}
+
+void AppModel::finishLibraryWork() {
+    if (pendingClear_) {
+        // A clear asked for during the rescan goes first; a rescan asked for meanwhile waits for it.
+        const bool reimport = *pendingClear_;
+        pendingClear_.reset();
+        run(clearIndexTask(reimport));
+        return;
+    }
+    if (pendingRescanReason_) {
+        const LibraryRescanReason reason = *pendingRescanReason_;
+        pendingRescanReason_.reset();
+        rescan(reason);
+    }
+}
+
+void AppModel::startWatching() {
+    if (importRootURL_)
+        watch_->start(*importRootURL_);
+    else
+        watch_->stop();
+}
+
+bool AppModel::onLibraryWalked(const QString& fingerprint) {
+    if (!importRootURL_ || *importRootURL_ != watch_->rootPath())
+        return true;
+    if (savingEntries_ > 0)
+        return false; // look again once the entry's save has taken its file in
+    if (fingerprint.isEmpty() || fingerprint == lastFingerprint_)
+        return true;
+    rescan(LibraryRescanReason::filesystem());
+    return false;
+}
+
+void AppModel::clearIndex(bool reimport) {
+    run(clearIndexTask(reimport));
+}
+
+async::Task<> AppModel::clearIndexTask(bool reimport) {
+    if (isRescanning_ || clearingIndex_) {
+        // An import under way would refill the index after the clear: the clear waits for it.
+        pendingClear_ = pendingClear_.value_or(false) || reimport;
+        co_return;
+    }
+    clearingIndex_ = true;
+    importBaseValid_ = false;
+    try {
+        auto emptying = offThread([store = store_] { store->replaceAll({}); });
+        co_await emptying;
+        setItemCount(0);
+        setImportSummary({});
+        setFilterSuggestions({});
+        auto search = searchCurrentQuery();
+        co_await search;
+    } catch (const std::exception& error) {
+        setStatusText(status::couldNotClearIndex(status::describe(error)));
+        clearingIndex_ = false;
+        finishLibraryWork();
+        co_return;
+    }
+    clearingIndex_ = false;
+    if (reimport) {
+        auto rescan = performRescan(LibraryRescanReason::manual());
+        co_await rescan;
+    } else {
+        setStatusText(importRootURL_ ? status::indexClearedRescanToReimport : status::indexCleared);
+        finishLibraryWork();
+    }
+}
+
+} // namespace tavrine

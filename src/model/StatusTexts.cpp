@@ -1,0 +1,54 @@
+#include "model/StatusTexts.h"
+
+#include "core/Error.h"
+
+namespace tavrine::status {
+namespace {
+
+QString counted(std::int64_t count, const QString& noun) {
+    return QString::number(count) + u' ' + noun + (count == 1 ? QString() : u"s"_qs);
+}
+
+} // namespace
+
+QString indexed(std::int64_t items) {
+    return u"Indexed "_qs + counted(items, u"item"_qs);
+}
+
+QString indexed(std::int64_t items, std::int64_t issues) {
+    if (issues == 0)
+        return indexed(items);
+    return indexed(items) + u" with "_qs + counted(issues, u"issue"_qs);
+}
+
+QString created(const QString& name) {
+    return u"Created "_qs + name;
+}
+
+QString searchFailed(const QString& description) {
+    return u"Search failed: "_qs + description;
+}
+
+QString importFailed(const QString& description) {
+    return u"Import failed: "_qs + description;
+}
+
+QString couldNotSaveDirectoryPermission(const QString& description) {
+    return u"Could not save directory permission: "_qs + description;
+}
+
+QString couldNotClearIndex(const QString& description) {
+    return u"Could not clear index: "_qs + description;
+}
+
+QString describe(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->description();
+    return QString::fromUtf8(error.what());
+}
+
+QString unableToStart(const QString& description) {
+    return u"Unable to start tavrine: "_qs + description;
+}
+
+} // namespace tavrine::status

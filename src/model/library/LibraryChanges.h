@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/library/ImportSummary.h"
+#include "core/search/SearchEngine.h"
+#include "model/ports/LibraryIO.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tavrine {
+
+// The Markdown files that differ between two fingerprints of one library folder.
+struct LibraryChanges {
+    QStringList changed; // added, or with another time or size
+    QStringList removed;
+
+    qsizetype size() const { return changed.size() + removed.size(); }
+    friend bool operator==(const LibraryChanges&, const LibraryChanges&) = default;
+};
+
+// None when a fingerprint cannot be read back line by line.
+std::optional<LibraryChanges> libraryChanges(const QString& before, const QString& after);
+
+// Brings the engine from an import of the library as `before` describes it, which gave `previous`, to
+// the library as it is after `changes`, parsing only the changed files: they replace their entries, and
+// the entries of removed files and of changed files that no longer parse go. Returns the summary a
+// whole import would give now, issues in the importer's order. Throws what the engine throws, and
+// errors other than a file's own.
+ImportSummary importChanges(LibraryIO& library, const std::shared_ptr<SearchEngine>& engine,
+                            const QString& rootPath, const LibraryChanges& changes,
+                            const ImportSummary& previous, const QString& before);
+
+} // namespace tavrine

@@ -1,0 +1,261 @@
+#include "model/library/LibraryWatch.h"
+
+#include "model/library/LibraryFingerprint.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <sys/inotify.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tavrine {
+namespace {
+
+// What a folder's watch reports: its entries created, deleted, moved, written or touched, and the folder
+// itself going away.
+constexpr std::uint32_t watchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                    IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                    IN_EXCL_UNLINK;
+
+// Whether an event can change the fingerprint: a Markdown file or a folder (which may hold some) came,
+// went or changed, a watched folder itself went away, or events were lost.
+bool changesFingerprint(const inotify_event& event) {
+    if (event.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
+        return true;
+    if (event.len == 0)
+        return false; // the folder's own attributes
+    const std::string_view name(event.name);
+    if (name.empty() || name.front() == '.')
+        return false; // hidden files do not count
+    if (event.mask & IN_ISDIR)
+        return (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) != 0;
+    return isMarkdownFileName(name);
+}
+
+// File systems whose changes made elsewhere (on another machine, behind a FUSE server) raise no inotify
+// events here.
+bool raisesNoEvents(const std::string& folder) {
+    struct statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0)
+        return false;
+    switch (static_cast<std::uint32_t>(info.f_type)) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE
+    case 0x73757245: // Coda
+    case 0x6B414653: // AFS
+    case 0x5346414F: // OpenAFS
+    case 0x01021997: // 9P
+    case 0x00C36400: // Ceph
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::int64_t userWatchLimit() {
+    QFile file(u"/proc/sys/fs/inotify/max_user_watches"_qs);
+    if (!file.open(QIODevice::ReadOnly))
+        return 8192; // the kernel's smallest default
+    bool ok = false;
+    const std::int64_t limit = file.readAll().trimmed().toLongLong(&ok);
+    return ok && limit > 0 ? limit : 8192;
+}
+
+} // namespace
+
+struct LibraryWatch::Listener {
+    explicit Listener(int descriptor)
+        : fd(descriptor) {}
+    ~Listener() { ::close(fd); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    const int fd;
+    std::mutex mutex; // guards watches
+    std::unordered_set<int> watches;
+};
+
+struct LibraryWatch::WalkOutcome {
+    LibraryWalk walk;
+    bool listening = false; // every folder has a watch
+};
+
+LibraryWatch::LibraryWatch(QThreadPool* pool, Options options, WalkHandler onWalk, QObject* parent)
+    : QObject(parent)
+    , pool_(pool)
+    , options_(options)
+    , onWalk_(std::move(onWalk)) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (mode_ != Mode::stopped && !walking_)
+            startWalk();
+    });
+}
+
+LibraryWatch::~LibraryWatch() {
+    stop();
+}
+
+void LibraryWatch::start(const QString& rootPath) {
+    stop();
+    rootPath_ = rootPath;
+    cancelWalk_ = std::make_shared<std::atomic<bool>>(false);
+    if (options_.useEvents) {
+        const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0) {
+            listener_ = std::make_shared<Listener>(fd);
+            notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+            connect(notifier_, &QSocketNotifier::activated, this, &LibraryWatch::readEvents);
+        }
+    }
+    if (listener_) {
+        // The first walk sets up the folders' watches.
+        mode_ = Mode::events;
+        startWalk();
+    } else {
+        mode_ = Mode::timed;
+        scheduleWalk(options_.period);
+    }
+}
+
+void LibraryWatch::stop() {
+    ++generation_;
+    if (cancelWalk_)
+        cancelWalk_->store(true);
+    cancelWalk_.reset();
+    timer_.stop();
+    delete notifier_;
+    listener_.reset(); // the descriptor closes once a walk still under way lets go of it
+    mode_ = Mode::stopped;
+    walking_ = false;
+    changedDuringWalk_ = false;
+}
+
+std::int64_t LibraryWatch::folderLimit() const {
+    static const std::int64_t userLimit = userWatchLimit();
+    return std::min(options_.maxWatchedFolders, userLimit / 4);
+}
+
+void LibraryWatch::startWalk() {
+    walking_ = true;
+    changedDuringWalk_ = false;
+    QPointer<LibraryWatch> self(this);
+    pool_->start([self, generation = generation_, root = rootPath_, listener = listener_,
+                  cancel = cancelWalk_, limit = folderLimit()] {
+        WalkOutcome outcome;
+        std::unordered_set<int> watched;
+        std::unordered_map<dev_t, bool> silentDevices;
+        bool listening = listener != nullptr;
+        LibraryWalkOptions options;
+        options.cancel = cancel.get();
+        if (listener) {
+            options.beforeListing = [&](const std::string& folder, dev_t device) {
+                if (!listening)
+                    return;
+                const auto [known, isNew] = silentDevices.try_emplace(device, false);
+                if (isNew)
+                    known->second = raisesNoEvents(folder);
+                if (known->second || static_cast<std::int64_t>(watched.size()) >= limit) {
+                    listening = false;
+                    return;
+                }
+                const int wd = ::inotify_add_watch(listener->fd, folder.c_str(), watchMask);
+                if (wd >= 0)
+                    watched.insert(wd);
+                else if (errno == ENOSPC || errno == ENOMEM)
+                    listening = false; // the user's watch limit is reached
+            };
+        }
+        outcome.walk = walkLibrary(root, options);
+        if (listener && listening && !outcome.walk.cancelled) {
+            // Folders that left the library since the last walk are no longer listened to.
+            const std::lock_guard lock(listener->mutex);
+            for (const int wd : listener->watches) {
+                if (!watched.contains(wd))
+                    ::inotify_rm_watch(listener->fd, wd);
+            }
+            listener->watches = std::move(watched);
+        }
+        outcome.listening = listening;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self), generation, outcome = std::move(outcome)] {
+                if (self)
+                    self->finishWalk(generation, outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LibraryWatch::finishWalk(std::uint64_t generation, const WalkOutcome& outcome) {
+    if (generation != generation_)
+        return; // stopped or restarted meanwhile
+    walking_ = false;
+    ++walkCount_;
+    if (mode_ == Mode::events && !outcome.listening)
+        fallBackToTimer();
+    const bool settled = outcome.walk.cancelled || onWalk_(outcome.walk.fingerprint);
+    if (generation != generation_)
+        return; // the handler restarted or stopped the watch
+    if (mode_ == Mode::timed)
+        scheduleWalk(options_.period);
+    else if (changedDuringWalk_)
+        scheduleWalk(options_.settle);
+    else if (!settled || outcome.walk.folders == 0)
+        // Asked again until an import has taken the change in; a library folder that cannot be listed
+        // now has no watch and is looked at again on the timer.
+        scheduleWalk(options_.period);
+    emit walked();
+}
+
+void LibraryWatch::readEvents() {
+    if (!listener_)
+        return;
+    alignas(inotify_event) char buffer[16 * 1024];
+    bool relevant = false;
+    for (;;) {
+        const ssize_t length = ::read(listener_->fd, buffer, sizeof buffer);
+        if (length <= 0)
+            break; // drained (EAGAIN), or the descriptor failed
+        for (const char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            relevant = relevant || changesFingerprint(*event);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    if (!relevant)
+        return;
+    if (walking_)
+        changedDuringWalk_ = true;
+    else
+        scheduleWalk(options_.settle);
+}
+
+void LibraryWatch::scheduleWalk(std::chrono::milliseconds delay) {
+    if (timer_.isActive() && timer_.remainingTimeAsDuration() <= delay)
+        return;
+    timer_.start(delay);
+}
+
+void LibraryWatch::fallBackToTimer() {
+    delete notifier_;
+    listener_.reset();
+    mode_ = Mode::timed;
+}
+
+} // namespace tavrine

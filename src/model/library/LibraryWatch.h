@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+class QThreadPool;
+
+namespace tavrine {
+
+// Watches the library folder and walks it (computing its fingerprint) when it may have changed.
+//
+// Where it can, the watch listens to the kernel (inotify) on every folder of the library and walks only
+// after a change to a Markdown file or a folder, once the changes have been quiet for a moment. Where it
+// cannot (inotify unavailable, more folders than it may watch, a network or FUSE file system whose
+// remote changes raise no events), it walks on a timer, every period. The walk runs on the thread pool;
+// its fingerprint comes back to the main thread, where the handler says whether the index already holds
+// that state. While it does not, the watch walks again every period, whatever the mode, so that a
+// change an import has not yet taken in is asked for again.
+class LibraryWatch : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { stopped, events, timed };
+
+    struct Options {
+        // The timed walk's period, and how often a walk is repeated while the library is ahead of its index.
+        std::chrono::milliseconds period{3000};
+        // How long after a change the walk it calls for starts, so that a burst of changes makes one walk.
+        std::chrono::milliseconds settle{150};
+        // The most folders the watch listens to; a larger library is walked on the timer. Also kept below
+        // a quarter of the user's inotify watch limit, which other programs share.
+        std::int64_t maxWatchedFolders = 16384;
+        // False walks on the timer alone.
+        bool useEvents = true;
+    };
+
+    // Receives each walk's fingerprint on the main thread; returns true when the index holds that state.
+    using WalkHandler = std::function<bool(const QString& fingerprint)>;
+
+    LibraryWatch(QThreadPool* pool, Options options, WalkHandler onWalk, QObject* parent = nullptr);
+    ~LibraryWatch() override;
+
+    // Starts watching the folder, replacing any earlier watch.
+    void start(const QString& rootPath);
+    void stop();
+
+    Mode mode() const { return mode_; }
+    const QString& rootPath() const { return rootPath_; }
+    // Walks finished since construction.
+    std::int64_t walkCount() const { return walkCount_; }
+
+signals:
+    // After each walk's fingerprint was handed over.
+    void walked();
+
+private:
+    struct Listener;
+    struct WalkOutcome;
+
+    void startWalk();
+    void finishWalk(std::uint64_t generation, const WalkOutcome& outcome);
+    void readEvents();
+    void scheduleWalk(std::chrono::milliseconds delay);
+    void fallBackToTimer();
+    std::int64_t folderLimit() const;
+
+    QThreadPool* pool_;
+    Options options_;
+    WalkHandler onWalk_;
+    QString rootPath_;
+    Mode mode_ = Mode::stopped;
+    std::shared_ptr<Listener> listener_;
+    QPointer<QSocketNotifier> notifier_;
+    QTimer timer_;
+    std::shared_ptr<std::atomic<bool>> cancelWalk_;
+    std::uint64_t generation_ = 0; // raised by start and stop, so that a late walk is ignored
+    bool walking_ = false;
+    bool changedDuringWalk_ = false;
+    std::int64_t walkCount_ = 0;
+};
+
+} // namespace tavrine

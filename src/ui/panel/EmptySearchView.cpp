@@ -1,0 +1,81 @@
+#include "ui/panel/EmptySearchView.h"
+
+#include "ui/panel/PanelFonts.h"
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace tavrine {
+
+namespace {
+
+constexpr qreal padding = 28;
+constexpr qreal symbolSize = 34;
+constexpr qreal symbolToTexts = 14;
+constexpr qreal titleToMessage = 4;
+
+// The message wrapped and centred in `width`; returns the lines' total height.
+qreal layOutCentred(QTextLayout& layout, const QString& text, const QFont& font, qreal width) {
+    layout.setText(text);
+    layout.setFont(font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+} // namespace
+
+EmptySearchView::EmptySearchView(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"emptyState"_qs);
+}
+
+void EmptySearchView::setInput(const EmptySearchInput& input) {
+    std::optional<EmptySearchTexts> content = emptySearchContent(input);
+    if (content == content_)
+        return;
+    content_ = std::move(content);
+    setAccessibleName(content_ ? content_->title : QString());
+    update();
+}
+
+void EmptySearchView::paintEvent(QPaintEvent*) {
+    if (!content_)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext theme = ThemeScope::context(this);
+    const QColor secondary = theme.system(SystemColor::secondary);
+    const qreal width = std::max<qreal>(0, this->width() - 2 * padding);
+
+    const QFont titleFont = PanelFonts::headline();
+    QTextLayout title;
+    const qreal titleHeight = layOutCentred(title, content_->title, titleFont, width);
+    QTextLayout message;
+    const qreal messageHeight = layOutCentred(message, content_->message, PanelFonts::subheadline(), width);
+    const qreal side = SymbolRegistry::symbolSide(symbolSize);
+    const qreal total = side + symbolToTexts + titleHeight + titleToMessage + messageHeight;
+    qreal y = (height() - total) / 2;
+
+    SymbolRegistry::paint(painter, QRectF((this->width() - side) / 2, y, side, side), content_->icon,
+                          SymbolWeight::regular, secondary);
+    y += side + symbolToTexts;
+    painter.setPen(theme.system(SystemColor::primary));
+    title.draw(&painter, QPointF(padding, y));
+    y += titleHeight + titleToMessage;
+    painter.setPen(secondary);
+    message.draw(&painter, QPointF(padding, y));
+}
+
+} // namespace tavrine

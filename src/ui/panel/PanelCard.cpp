@@ -1,0 +1,133 @@
+#include "ui/panel/PanelCard.h"
+
+#include "ui/theme/MotionSettings.h"
+#include "ui/theme/PanelOverlays.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QPainter>
+
+namespace tavrine {
+
+// Drawn over the card's children, so none of them covers the edge.
+class PanelCard::Border : public QWidget {
+public:
+    explicit Border(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(u"panelBorder"_qs);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ThemeContext theme = ThemeScope::context(this);
+        strokeRoundedRect(painter, rect(), theme.tokens.panelCornerRadius,
+                          theme.color(theme.tokens.panelStroke),
+                          StrokeStyle::inner(PanelCard::borderWidth(theme.preset())));
+    }
+};
+
+PanelCard::PanelCard(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"panelCard"_qs);
+    border_ = new Border(this);
+    frames_.setTimerType(Qt::PreciseTimer);
+    connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+qreal PanelCard::borderWidth(AppThemePreset preset) {
+    return preset == AppThemePreset::pixelArt ? 1.5 : 1;
+}
+
+bool PanelCard::ambientRunning() const {
+    return !MotionSettings::reduceMotion() && panelBackgroundMoves(ThemeScope::context(this).preset());
+}
+
+void PanelCard::updateFrames() {
+    const ThemeContext theme = ThemeScope::context(this);
+    if (isVisible() && ambientRunning()) {
+        frames_.setInterval(1000 / panelBackgroundFramesPerSecond(theme.preset()));
+        if (!frames_.isActive())
+            frames_.start();
+    } else {
+        frames_.stop();
+    }
+}
+
+void PanelCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const ThemeContext theme = ThemeScope::context(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const bool moves = panelBackgroundMoves(theme.preset());
+    if (!moves && composedValid_ && composed_.size() == pixels) {
+        painter.drawImage(QPointF(0, 0), composed_);
+        return;
+    }
+    // The background is drawn square, then kept only inside the rounded shape, whose antialiased
+    // edge a mask gives (a clip path would leave the corners jagged).
+    if (composed_.size() != pixels)
+        composed_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    composed_.setDevicePixelRatio(ratio);
+    composed_.fill(Qt::transparent);
+    const qreal radius = theme.tokens.panelCornerRadius;
+    if (mask_.size() != pixels || maskRadius_ != radius) {
+        mask_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        mask_.setDevicePixelRatio(ratio);
+        mask_.fill(Qt::transparent);
+        QPainter shape(&mask_);
+        shape.setRenderHint(QPainter::Antialiasing);
+        shape.fillPath(continuousRoundedRect(rect(), radius), Qt::white);
+        maskRadius_ = radius;
+    }
+    {
+        QPainter layers(&composed_);
+        layers.setRenderHint(QPainter::Antialiasing);
+        background_.paint(layers, rect(), theme, ambientClockSeconds(), ambientRunning());
+        layers.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        layers.drawImage(QPointF(0, 0), mask_);
+    }
+    composedValid_ = true;
+    painter.drawImage(QPointF(0, 0), composed_);
+    if (frames_.isActive() != (isVisible() && ambientRunning()))
+        QMetaObject::invokeMethod(this, &PanelCard::updateFrames, Qt::QueuedConnection);
+}
+
+void PanelCard::resizeEvent(QResizeEvent* event) {
+    border_->setGeometry(rect());
+    border_->raise();
+    composedValid_ = false;
+    QWidget::resizeEvent(event);
+}
+
+void PanelCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateFrames();
+}
+
+void PanelCard::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    frames_.stop();
+}
+
+void PanelCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        composedValid_ = false;
+        updateFrames();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void PanelCard::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    // A child added later would stand over the border.
+    if (event->type() == QEvent::ChildAdded && border_)
+        QMetaObject::invokeMethod(border_, qOverload<>(&QWidget::raise), Qt::QueuedConnection);
+}
+
+} // namespace tavrine

@@ -1,0 +1,48 @@
+#pragma once
+
+// The panel's card: the theme's panel background clipped to a rounded rectangle with continuous
+// corners, its children (header, results or empty state, footer) stacked on it, and the theme's
+// panel stroke drawn last around the edge, over every child. The card's shadow is its host's to
+// draw, since it falls outside the card.
+
+#include "ui/theme/ThemedPanelBackground.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+namespace tavrine {
+
+class PanelCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PanelCard(QWidget* parent = nullptr);
+
+    // The border's width: 1.5 under pixelArt, 1 otherwise.
+    static qreal borderWidth(AppThemePreset preset);
+    // Whether the background's ambient layers move now.
+    bool ambientRunning() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    class Border;
+    void updateFrames();
+
+    PanelBackgroundPainter background_;
+    QImage composed_; // the background inside the rounded shape
+    QImage mask_;     // the rounded shape, opaque inside
+    qreal maskRadius_ = -1;
+    bool composedValid_ = false;
+    QTimer frames_;
+    Border* border_ = nullptr;
+};
+
+} // namespace tavrine

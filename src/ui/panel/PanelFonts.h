@@ -1,0 +1,35 @@
+#pragma once
+
+// The fonts of the search panel's views. "System" fonts are the desktop's standard face whatever
+// the font preset; the preset's own face is asked for where the panel says so (the field, the
+// titles, the badges). Text styles have the desktop's usual sizes: body and headline 13,
+// callout 12, subheadline 11, caption and caption2 10.
+
+#include "core/appearance/AppFontResolver.h"
+#include "core/appearance/AppearancePresets.h"
+
+#include <QFont>
+
+namespace tavrine::PanelFonts {
+
+// Built once per distinct request and then shared.
+QFont system(double pixelSize, FontWeight weight, FontDesign design = FontDesign::standard);
+QFont preset(AppFontPreset preset, double pixelSize, FontWeight weight);
+
+inline QFont headline() {
+    return system(13, FontWeight::bold);
+}
+inline QFont subheadline() {
+    return system(11, FontWeight::regular);
+}
+inline QFont caption(FontWeight weight = FontWeight::regular) {
+    return system(10, weight);
+}
+inline QFont caption2(FontWeight weight = FontWeight::regular) {
+    return system(10, weight);
+}
+
+// The same font, bold: how matched characters are drawn.
+QFont bold(const QFont& font);
+
+} // namespace tavrine::PanelFonts

@@ -1,0 +1,53 @@
+#pragma once
+
+// The middle of the panel card: the results list, or the empty state when nothing is listed, and
+// the theme's artwork rail over them (at the top under medievalScroll, at the bottom under
+// pixelArt; none otherwise), which lets the pointer through. Swapping the list and the empty state
+// cross-fades with the theme's animation.
+
+#include "core/appearance/AppearancePresets.h"
+
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+
+namespace tavrine {
+
+class EmptySearchView;
+class ResultsList;
+class ThemedArtworkRail;
+
+class ResultsArea : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ResultsArea(QWidget* parent = nullptr);
+
+    ResultsList* list() const { return list_; }
+    EmptySearchView* emptyState() const { return empty_; }
+    ThemedArtworkRail* rail() const { return rail_; }
+
+    // Shows the list (else the empty state); `animated` cross-fades the two.
+    void showList(bool list, bool animated);
+    bool showsList() const { return showsList_; }
+    void setThemePreset(AppThemePreset preset);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOut();
+    void finishSwap();
+
+    ResultsList* list_;
+    EmptySearchView* empty_;
+    ThemedArtworkRail* rail_;
+    AppThemePreset preset_ = AppThemePreset::nativeGlass;
+    bool showsList_ = false;
+    QVariantAnimation* swap_;
+    QWidget* incoming_ = nullptr;
+    QWidget* outgoing_ = nullptr;
+};
+
+} // namespace tavrine

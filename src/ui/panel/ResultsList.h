@@ -1,0 +1,58 @@
+#pragma once
+
+// The scrolling list of result rows. It keeps its rows and hands them each new answer's results by
+// position, building a row only when an answer is longer than any before it (at most the search
+// limit), so a keystroke costs the rows' new content, not new widgets. When the selection moves, the
+// list scrolls the selected row to the middle of the visible area with a short spring.
+
+#include "core/appearance/AppearancePresets.h"
+#include "core/search/SearchResult.h"
+#include "ui/panel/SearchResultRow.h"
+
+#include <QScrollArea>
+
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace tavrine {
+
+class ThemeAnimation;
+
+class ResultsList : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit ResultsList(QWidget* parent = nullptr);
+
+    // The actions a row gets, by its position.
+    void setRowActions(std::function<ResultRowActions(int index)> actions);
+    void setResults(const std::vector<SearchResult>& results, qint64 badgeDefaultsRevision,
+                    AppFontPreset fontPreset);
+    // Selects the row at `index` (none when it matches no row) and, when `scroll`, brings it to the
+    // middle of the visible area.
+    void setSelectedIndex(qint64 index, bool scroll);
+    // 56 points above the first row under medievalScroll (room for its artwork rail), 88 below the
+    // last under pixelArt; otherwise 0 and 8.
+    void setThemePreset(AppThemePreset preset);
+
+    int rowCount() const { return shown_; }
+    SearchResultRow* row(int index) const;
+    QWidget* content() const { return content_; }
+    // Where the list scrolls to bring a row to the middle, within the scroll range.
+    int centringScrollValue(int index) const;
+
+private:
+    void scrollToRow(int index);
+
+    QWidget* content_;
+    QVBoxLayout* layout_;
+    std::vector<SearchResultRow*> rows_;
+    int shown_ = 0;
+    qint64 selected_ = -1;
+    std::function<ResultRowActions(int)> actions_;
+    ThemeAnimation* scrollAnimation_;
+};
+
+} // namespace tavrine

@@ -1,0 +1,185 @@
+#include "ui/panel/SelectableText.h"
+
+#include "ui/panel/HighlightedText.h"
+
+#include <QPainter>
+#include <QTextLine>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrine {
+
+qreal SelectableTextMetrics::height(qreal usedHeight, qreal maxHeight) {
+    return std::min(maxHeight, std::max(minimumHeight, usedHeight + heightPadding));
+}
+
+struct SelectableText::Laid {
+    QTextLayout layout;
+    int width = -1;
+    qreal depth = 0;       // lines were laid out this far down
+    bool complete = false; // down to the text's end
+    qreal usedHeight = 0;
+    ThemeContext theme;
+};
+
+SelectableText::SelectableText(QWidget* parent)
+    : SelectableTextView(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    font_ = font();
+}
+
+void SelectableText::setText(const QString& text, const SearchHighlight& highlight) {
+    setText(text, highlight.matchRanges(text));
+}
+
+void SelectableText::setText(const QString& text, std::vector<text::TextRange> ranges) {
+    if (text == text_ && ranges == ranges_)
+        return;
+    const bool textDiffers = text != text_;
+    text_ = text;
+    ranges_ = std::move(ranges);
+    setAccessibleName(text_);
+    scroll_ = 0;
+    depth_ = 0;
+    if (textDiffers)
+        textChanged();
+    contentChanged();
+}
+
+void SelectableText::setTextFont(const QFont& font) {
+    if (font == font_)
+        return;
+    font_ = font;
+    contentChanged();
+}
+
+void SelectableText::setTextColor(const AppearanceColor& color) {
+    if (color == textColor_)
+        return;
+    textColor_ = color;
+    laid_[0].reset();
+    laid_[1].reset();
+    update();
+}
+
+void SelectableText::setBackgroundColor(const AppearanceColor& color) {
+    background_ = color;
+    update();
+}
+
+void SelectableText::setMaxHeight(qreal maxHeight) {
+    if (maxHeight == maxHeight_)
+        return;
+    maxHeight_ = maxHeight;
+    updateGeometry();
+}
+
+void SelectableText::contentChanged() {
+    laid_[0].reset();
+    laid_[1].reset();
+    updateGeometry();
+    update();
+}
+
+const SelectableText::Laid& SelectableText::laidOut(int width) const {
+    const ThemeContext theme = ThemeScope::context(this);
+    // Only as many lines as the view can show (or has been scrolled to) are laid out: a long note
+    // would otherwise be shaped whole on every keystroke that shows it.
+    const qreal depth = std::max(maxHeight_, depth_) + SelectableTextMetrics::heightPadding;
+    for (const std::unique_ptr<Laid>& kept : laid_) {
+        if (kept && kept->width == width && kept->theme == theme && (kept->complete || kept->depth >= depth))
+            return *kept;
+    }
+    auto laid = std::make_unique<Laid>();
+    laid->width = width;
+    laid->theme = theme;
+    const QColor color = theme.color(textColor_);
+    laid->layout.setText(text_);
+    laid->layout.setFont(font_);
+    laid->layout.setFormats(highlightFormats(ranges_, font_, theme.color(theme.tokens.highlightFill), color));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    laid->layout.setTextOption(option);
+    const qreal lineWidth = std::max<qreal>(1, width - 2 * SelectableTextMetrics::horizontalInset);
+    qreal y = 0;
+    laid->layout.beginLayout();
+    laid->complete = true;
+    for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        if (y > depth) {
+            laid->complete = line.textStart() + line.textLength() >= text_.size();
+            break;
+        }
+    }
+    laid->layout.endLayout();
+    laid->depth = depth;
+    laid->usedHeight = text_.isEmpty() ? 0 : y;
+    // The newest first; the older of the two goes.
+    laid_[1] = std::move(laid_[0]);
+    laid_[0] = std::move(laid);
+    return *laid_[0];
+}
+
+int SelectableText::heightForWidth(int width) const {
+    return int(std::ceil(SelectableTextMetrics::height(laidOut(width).usedHeight, maxHeight_)));
+}
+
+QSize SelectableText::sizeHint() const {
+    // Without a width offered, the text asks for 520 points.
+    const int width = this->width() > 0 && testAttribute(Qt::WA_Resized) ? this->width() : 520;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize SelectableText::minimumSizeHint() const {
+    return QSize(0, int(SelectableTextMetrics::minimumHeight));
+}
+
+const QTextLayout& SelectableText::textLayout() const {
+    return laidOut(width()).layout;
+}
+
+QPointF SelectableText::textOrigin() const {
+    return QPointF(SelectableTextMetrics::horizontalInset, SelectableTextMetrics::verticalInset - scroll_);
+}
+
+void SelectableText::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const Laid& laid = laidOut(width());
+    const QColor background = laid.theme.color(background_);
+    if (background.alpha() > 0)
+        painter.fillRect(rect(), background);
+    if (text_.isEmpty())
+        return;
+    painter.setPen(laid.theme.color(textColor_));
+    painter.setClipRect(rect());
+    drawText(painter);
+}
+
+void SelectableText::wheelEvent(QWheelEvent* event) {
+    // Scrolls only text that overflows, and only while it can go further; otherwise the list
+    // around it scrolls.
+    const qreal overflow = laidOut(width()).usedHeight + 2 * SelectableTextMetrics::verticalInset - height();
+    const qreal delta = -event->angleDelta().y() / 4.0;
+    const qreal next = std::clamp(scroll_ + delta, 0.0, std::max<qreal>(0, overflow));
+    if (overflow <= 0 || next == scroll_) {
+        event->ignore();
+        return;
+    }
+    scroll_ = next;
+    update();
+}
+
+void SelectableText::resizeEvent(QResizeEvent* event) {
+    scroll_ = 0;
+    SelectableTextView::resizeEvent(event);
+}
+
+SelectableText::~SelectableText() = default;
+
+} // namespace tavrine

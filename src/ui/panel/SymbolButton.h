@@ -1,0 +1,47 @@
+#pragma once
+
+// A borderless button that shows one symbol in a fixed frame: the header's Rescan, Settings and
+// Create entry buttons (on the theme's control background), a row's More button, a command
+// capsule's copy button, a filter pill's remove button. The symbol may be turned about its centre.
+
+#include "core/appearance/AppFontResolver.h"
+#include "core/appearance/AppearanceColor.h"
+
+#include <QAbstractButton>
+
+namespace tavrine {
+
+class SymbolButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    // `fontSize` and `weight` size the symbol as text of that font would be.
+    SymbolButton(const QString& symbol, qreal fontSize, FontWeight weight, QSize frame,
+                 QWidget* parent = nullptr);
+
+    QString symbol() const { return symbol_; }
+    void setSymbol(const QString& symbol);
+    void setColor(const AppearanceColor& color);
+    // Draws the theme's control button background behind the symbol.
+    void setControlBackground(bool on);
+    // Degrees, clockwise.
+    void setRotation(qreal degrees);
+    qreal rotation() const { return rotation_; }
+
+    QSize sizeHint() const override { return frame_; }
+    QSize minimumSizeHint() const override { return frame_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    qreal fontSize_;
+    FontWeight weight_;
+    QSize frame_;
+    AppearanceColor color_ = AppearanceColor::system(SystemColor::secondary);
+    bool controlBackground_ = false;
+    qreal rotation_ = 0;
+};
+
+} // namespace tavrine

@@ -1,0 +1,91 @@
+#include "ui/shell/FloatingSearchPanel.h"
+
+#include "ui/shell/TavrineWindowLevel.h"
+#include "ui/shell/X11Desktop.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace tavrine {
+
+namespace {
+
+// Above other windows, on every desktop, in no taskbar or pager.
+const QList<QByteArray>& desktopStates() {
+    static const QList<QByteArray> states{"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY",
+                                          "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    return states;
+}
+
+} // namespace
+
+FloatingSearchPanel::FloatingSearchPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    setObjectName(u"searchPanelWindow"_qs);
+    // The window manager never shows the title; it names the window for assistive tools and tests.
+    setWindowTitle(u"tavrine Search"_qs);
+    setAttribute(Qt::WA_TranslucentBackground);
+    TavrineWindowLevel::apply(*this, TavrineWindowLevel::search);
+    setFixedSize(panelSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The native window exists from the start, so that keys typed before the first show can be
+    // addressed to it, and the drag band sees presses before any child does.
+    winId();
+    windowHandle()->installEventFilter(this);
+}
+
+FloatingSearchPanel::~FloatingSearchPanel() = default;
+
+void FloatingSearchPanel::setContent(std::unique_ptr<QWidget> content) {
+    delete content_;
+    content_ = content.release();
+    if (content_)
+        layout()->addWidget(content_);
+}
+
+bool FloatingSearchPanel::isInDragBand(QPoint point, QSize size) {
+    const QRect inner = QRect(QPoint(0, 0), size).adjusted(dragInset, dragInset, -dragInset, -dragInset);
+    return !inner.contains(point);
+}
+
+void FloatingSearchPanel::prepareToShow() {
+    x11::setInitialState(static_cast<x11::WindowId>(winId()), desktopStates(), true);
+}
+
+void FloatingSearchPanel::confirmShown() {
+    if (x11::windowManagerPresent())
+        x11::addState(static_cast<x11::WindowId>(winId()), desktopStates());
+}
+
+bool FloatingSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != windowHandle())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !isInDragBand(mouse->position().toPoint(), size()))
+            return false;
+        // The window manager moves the window where it can; elsewhere it follows the pointer by hand.
+        if (!windowHandle()->startSystemMove())
+            dragOffset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (!dragOffset_)
+            return false;
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - *dragOffset_);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!dragOffset_)
+            return false;
+        dragOffset_.reset();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace tavrine

@@ -1,0 +1,60 @@
+#pragma once
+
+// Keeps the keys typed between the global hot key and the search panel taking the keyboard focus.
+// From the hot key's press the whole keyboard stays with this program (the press already holds it,
+// and the bridge keeps holding it past the release); the keys it catches wait until the panel is shown
+// and are then handed to the panel's window in the order they were typed. The bridge lets go as soon
+// as the panel has the focus, when it is hidden again, or a second after the hot key's release at the
+// most, so a window manager that never focuses the panel cannot keep the keyboard from the user.
+
+#include "ui/shell/X11Desktop.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+
+namespace tavrine {
+
+class KeyboardBridge : public QObject {
+    Q_OBJECT
+
+public:
+    // The longest the keyboard is held after the hot key's release.
+    static constexpr std::chrono::milliseconds longestHold{1000};
+    // Keys kept while the panel is not shown yet; more are dropped (nobody types this fast).
+    static constexpr qsizetype keptKeyEvents = 256;
+
+    explicit KeyboardBridge(QObject* parent = nullptr);
+    ~KeyboardBridge() override;
+
+    // Takes the keyboard at the hot key's press. Does nothing without an X server, when it already
+    // holds it, or when another program holds it.
+    void begin(x11::Timestamp time);
+    // The hot key was released: from now on the bridge holds the keyboard for `longestHold` at most.
+    void shortcutReleased();
+    // The caught keys go to this window from now on; the bridge ends once it has the focus.
+    void deliverTo(QWindow* window);
+    // Gives the keyboard back; keys caught and not yet delivered go to the window when there is one.
+    void end();
+
+    bool isActive() const { return active_; }
+
+    // A key event the X server reported on the root window (an xcb key press or release): true when the
+    // bridge took it for the panel.
+    bool take(const void* keyEvent);
+
+private:
+    void flush();
+
+    bool active_ = false;
+    QPointer<QWindow> target_;
+    QList<QByteArray> waiting_;
+    QTimer limit_;
+};
+
+} // namespace tavrine

@@ -1,0 +1,66 @@
+#include "ui/shell/MenuBarExtra.h"
+
+#include "ui/shell/AppImages.h"
+#include "ui/shell/TraylessWindow.h"
+#include "ui/theme/ReadableColorScheme.h"
+
+#include <QCursor>
+
+#include <cstdio>
+
+namespace tavrine {
+
+MenuBarExtra::MenuBarExtra(ShellActions actions, QObject* parent)
+    : QObject(parent)
+    , actions_(std::move(actions)) {
+    menu_.setObjectName(u"shellMenu"_qs);
+    for (const ShellMenuItem& item : shellMenuItems()) {
+        if (!item.action) {
+            menu_.addSeparator();
+            continue;
+        }
+        const ShellAction action = *item.action;
+        QAction* entry = menu_.addAction(item.text);
+        entry->setData(static_cast<int>(action));
+        connect(entry, &QAction::triggered, this, [this, action] { actions_.run(action); });
+    }
+    setLibraryChosen(false);
+}
+
+MenuBarExtra::~MenuBarExtra() = default;
+
+void MenuBarExtra::install(bool trayAvailable) {
+    if (trayAvailable) {
+        tray_ = std::make_unique<QSystemTrayIcon>(AppImages::menuBarIcon(systemColorScheme()));
+        tray_->setToolTip(u"Tavrine"_qs);
+        tray_->setContextMenu(&menu_);
+        // A click opens the menu, as the menu bar's item does; some trays send it as an activation.
+        connect(tray_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger)
+                        menu_.popup(QCursor::pos());
+                });
+        tray_->show();
+        return;
+    }
+    window_ = std::make_unique<TraylessWindow>(actions_);
+    window_->setLibraryChosen(libraryChosen_);
+    if (const std::optional<QIcon> icon = AppImages::appIcon())
+        window_->setWindowIcon(*icon);
+    std::fputs(
+        "tavrine: this desktop has no system tray, so the menu's actions are in the \"tavrine\" window.\n",
+        stderr);
+    window_->show();
+}
+
+void MenuBarExtra::setLibraryChosen(bool chosen) {
+    libraryChosen_ = chosen;
+    for (QAction* entry : menu_.actions()) {
+        if (!entry->isSeparator())
+            entry->setEnabled(isShellActionEnabled(static_cast<ShellAction>(entry->data().toInt()), chosen));
+    }
+    if (window_)
+        window_->setLibraryChosen(chosen);
+}
+
+} // namespace tavrine

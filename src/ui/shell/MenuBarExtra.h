@@ -1,0 +1,44 @@
+#pragma once
+
+// The application's place on the desktop: a tray icon with the menu, or, where there is no tray, the
+// window with the same actions (and one note on standard error saying so).
+
+#include "ui/shell/ShellMenu.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace tavrine {
+
+class TraylessWindow;
+
+class MenuBarExtra : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MenuBarExtra(ShellActions actions, QObject* parent = nullptr);
+    ~MenuBarExtra() override;
+
+    // Shows the tray icon when the desktop has a tray, else the window.
+    void install(bool trayAvailable);
+
+    // Rescan can be chosen only while a library folder is chosen.
+    void setLibraryChosen(bool chosen);
+
+    QMenu& menu() { return menu_; }
+    QSystemTrayIcon* trayIcon() const { return tray_.get(); }
+    TraylessWindow* traylessWindow() const { return window_.get(); }
+
+private:
+    ShellActions actions_;
+    QMenu menu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<TraylessWindow> window_;
+    bool libraryChosen_ = false;
+};
+
+} // namespace tavrine

@@ -1,0 +1,36 @@
+#pragma once
+
+// Stands in for the tray icon where the desktop has no tray (plain X servers, GNOME without its
+// AppIndicator extension): a small ordinary window holding the menu's items as buttons, with the same
+// texts and the same rule for Rescan. Closing it minimises it: it is the application's only handle on
+// such a desktop, and the application keeps running.
+
+#include "ui/shell/ShellMenu.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QPushButton;
+
+namespace tavrine {
+
+class TraylessWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TraylessWindow(ShellActions actions, QWidget* parent = nullptr);
+
+    void setLibraryChosen(bool chosen);
+
+    // The button of an action ("menuAction:<text>" is its object name).
+    QPushButton* button(ShellAction action) const { return buttons_.value(action); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ShellActions actions_;
+    QHash<ShellAction, QPushButton*> buttons_;
+};
+
+} // namespace tavrine

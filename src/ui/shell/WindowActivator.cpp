@@ -1,0 +1,25 @@
+#include "ui/shell/WindowActivator.h"
+
+#include "ui/shell/KeyboardBridge.h"
+#include "ui/shell/TavrineWindowLevel.h"
+
+#include <QWidget>
+#include <QWindow>
+
+namespace tavrine {
+
+void WindowActivator::activate(QWidget& window) const {
+    TavrineWindowLevel::raise(window);
+    window.activateWindow();
+    if (x11::windowManagerPresent())
+        x11::requestActivation(static_cast<x11::WindowId>(window.winId()), userTime_ ? userTime_() : 0);
+    if (bridge_)
+        bridge_->deliverTo(window.windowHandle());
+}
+
+void WindowActivator::released(QWidget&) const {
+    if (bridge_)
+        bridge_->end();
+}
+
+} // namespace tavrine

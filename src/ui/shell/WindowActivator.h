@@ -1,0 +1,34 @@
+#pragma once
+
+// Brings one of the application's windows to the front with the keyboard focus. A window manager with
+// focus-stealing prevention may refuse a background program that asks for the focus; a window opened
+// by the global hot key is asked for with the time of that key press, as a pager does on the user's
+// behalf, and the keys typed meanwhile are handed to it.
+
+#include "ui/shell/X11Desktop.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace tavrine {
+
+class KeyboardBridge;
+
+class WindowActivator {
+public:
+    // The time of the user's last hot key press (0 when none).
+    void setUserTime(std::function<x11::Timestamp()> userTime) { userTime_ = std::move(userTime); }
+    void setKeyboardBridge(KeyboardBridge* bridge) { bridge_ = bridge; }
+
+    // Raises the shown window in level order and gives it the focus.
+    void activate(QWidget& window) const;
+    // The window was hidden: nothing goes on waiting for it.
+    void released(QWidget& window) const;
+
+private:
+    std::function<x11::Timestamp()> userTime_;
+    KeyboardBridge* bridge_ = nullptr;
+};
+
+} // namespace tavrine

@@ -1,0 +1,23 @@
+#pragma once
+
+// Where the application's windows open on a screen's available area (the screen without panels and
+// docks). Pure.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace tavrine {
+
+// How far the search panel's top edge lies below the top of the available area.
+inline constexpr int searchPanelTopMargin = 96;
+
+// The search panel's top-left corner: centred across the area, its top edge 96 px below the area's
+// top. On an area too small for that the panel moves up and left only as far as it must to stay on
+// it, never past its top-left corner.
+QPoint searchPanelOrigin(const QRect& available, QSize panel);
+
+// A window centred on the area, kept inside its top-left corner.
+QPoint centredOrigin(const QRect& available, QSize window);
+
+} // namespace tavrine

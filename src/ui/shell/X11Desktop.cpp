@@ -1,0 +1,99 @@
+#include "ui/shell/X11Desktop.h"
+
+#include "ui/shell/X11Connection.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tavrine::x11 {
+
+namespace {
+
+constexpr std::uint32_t everyDesktop = 0xFFFFFFFF;
+constexpr std::uint32_t stateAdd = 1;
+constexpr std::uint32_t sourcePager = 2;
+
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+void sendToRoot(xcb_connection_t* connection, WindowId window, xcb_atom_t type,
+                const std::uint32_t (&data)[5]) {
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::memcpy(event.data.data32, data, sizeof data);
+    xcb_send_event(connection, 0, rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+} // namespace
+
+bool available() {
+    return connection() != nullptr;
+}
+
+bool windowManagerPresent() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, rootWindow(), check, XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    return reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply.get()) >= 4;
+}
+
+void setInitialState(WindowId window, const QList<QByteArray>& states, bool allDesktops) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    const xcb_atom_t stateAtom = atom("_NET_WM_STATE");
+    QList<xcb_atom_t> atoms;
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, stateAtom, XCB_ATOM_ATOM, 0, 1024), nullptr),
+        &std::free);
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        atoms = QList<xcb_atom_t>(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (const QByteArray& state : states) {
+        const xcb_atom_t wanted = atom(state.constData());
+        if (!atoms.contains(wanted))
+            atoms.append(wanted);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, stateAtom, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.constData());
+    if (allDesktops)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32,
+                            1, &everyDesktop);
+    xcb_flush(c);
+}
+
+void addState(WindowId window, const QList<QByteArray>& states) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    const xcb_atom_t stateAtom = atom("_NET_WM_STATE");
+    for (qsizetype i = 0; i < states.size(); i += 2) {
+        const std::uint32_t second = i + 1 < states.size() ? atom(states[i + 1].constData()) : 0;
+        sendToRoot(c, window, stateAtom, {stateAdd, atom(states[i].constData()), second, sourcePager, 0});
+    }
+    xcb_flush(c);
+}
+
+void requestActivation(WindowId window, Timestamp time) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    sendToRoot(c, window, atom("_NET_ACTIVE_WINDOW"), {sourcePager, time, 0, 0, 0});
+    xcb_flush(c);
+}
+
+} // namespace tavrine::x11

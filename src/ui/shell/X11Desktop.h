@@ -1,0 +1,38 @@
+#pragma once
+
+// The few X11 requests the shell makes beside Qt: window manager hints Qt has no API for, and
+// activation with the time of the key press that asked for it. Every function does nothing (or
+// answers false) when the application does not run on the xcb platform, so the same code runs
+// offscreen in tests and under Wayland through XWayland.
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace tavrine::x11 {
+
+using WindowId = std::uint32_t;
+using Timestamp = std::uint32_t; // the server's milliseconds; 0 is "now"
+
+// True when Qt talks to an X server.
+bool available();
+
+// A window manager that follows the desktop hints (EWMH) is running.
+bool windowManagerPresent();
+
+// Properties of a window that is not mapped yet: adds the `_NET_WM_STATE` atoms (keeping any already
+// set) and sets `_NET_WM_DESKTOP` to every desktop when `allDesktops`.
+void setInitialState(WindowId window, const QList<QByteArray>& states, bool allDesktops);
+
+// Asks the window manager to add the `_NET_WM_STATE` atoms to a mapped window (at most two per request,
+// as the hint allows).
+void addState(WindowId window, const QList<QByteArray>& states);
+
+// Asks the window manager to activate the window on behalf of the user's key press at `time` (a pager's
+// request, which focus-stealing prevention honours).
+void requestActivation(WindowId window, Timestamp time);
+
+} // namespace tavrine::x11

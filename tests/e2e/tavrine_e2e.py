@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""End-to-end scenarios: the real tavrine on a virtual X server (run under tests/support/with-xvfb),
+driven with xdotool and read with xclip and xprop. Each run gets its own temporary XDG homes.
+
+    tavrine_e2e.py --tavrine BUILD/src/app/tavrine --library tests/e2e/library SCENARIO
+
+Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+PANEL = "^tavrine Search$"
+TRAYLESS = "^tavrine$"
+SETTINGS = "^tavrine Settings$"
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition, timeout=8.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def holds(what, condition, duration=0.6, interval=0.05):
+    """The condition stays true for the whole duration."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        if not condition():
+            raise Failure(f"{what} did not hold")
+        time.sleep(interval)
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=20)
+
+
+def visible_windows(name):
+    result = xdotool("search", "--onlyvisible", "--name", name)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
+def is_visible(name):
+    return bool(visible_windows(name))
+
+
+def clipboard():
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True, timeout=10)
+    return result.stdout if result.returncode == 0 else None
+
+
+class Tavrine:
+    """One tavrine with its own homes; more processes can be started with the same homes."""
+
+    def __init__(self, executable, library):
+        self.executable = executable
+        self.library = library
+        self.home = tempfile.mkdtemp(prefix="tavrine-e2e-")
+        self.env = dict(os.environ)
+        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"):
+            path = os.path.join(self.home, name.lower())
+            os.makedirs(path, mode=0o700)
+            self.env[name] = path
+        self.env["HOME"] = self.home
+        self.env["TAVRINE_COLOR_SCHEME"] = "light"
+        # No desktop session: no tray and no D-Bus, so the tray-less window stands in.
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.processes = []
+
+    def start(self, *arguments):
+        """Starts a process whose standard error goes to a file (see stderr_of)."""
+        index = len(self.processes)
+        with open(os.path.join(self.home, f"stderr-{index}"), "w") as stderr:
+            process = subprocess.Popen([self.executable, *arguments], env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=stderr, text=True)
+        process.index = index
+        self.processes.append(process)
+        return process
+
+    def stderr_of(self, process):
+        with open(os.path.join(self.home, f"stderr-{process.index}")) as stderr:
+            return stderr.read()
+
+    def run(self, *arguments, timeout=20):
+        return subprocess.run([self.executable, *arguments], env=self.env, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def start_with_library(self):
+        """Starts the first instance on the fixture library and waits until it is up."""
+        process = self.start("--library", self.library)
+        wait_for("the tray-less window", lambda: is_visible(TRAYLESS) or process.poll() is not None)
+        if process.poll() is not None:
+            raise Failure(f"tavrine ended at start with status {process.returncode}: {self.stderr_of(process)}")
+        # The import of six files: give it a moment, so the first query has an index to search.
+        time.sleep(0.5)
+        return process
+
+    def stop(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def open_panel_with_hot_key():
+    xdotool("key", "ctrl+shift+space")
+    wait_for("the search panel after the hot key", lambda: is_visible(PANEL))
+
+
+def search_and_copy(query, expected):
+    xdotool("type", "--delay", "20", query)
+    time.sleep(1.0)  # the debounced search and its answer
+    xdotool("key", "Return")
+    wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected)
+    wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+
+
+# Scenarios ------------------------------------------------------------------------------------------
+
+def hot_key_search_copies_the_selected_entry(app):
+    app.start_with_library()
+    open_panel_with_hot_key()
+    search_and_copy("flush dns", "resolvectl flush-caches")
+    # The next time the panel opens with an empty query and copies another entry.
+    open_panel_with_hot_key()
+    search_and_copy("zebra", "ZEBRA-42")
+
+
+def keys_typed_right_after_the_hot_key_are_kept(app):
+    app.start_with_library()
+    # No pause between the hot key and the typing: the panel is not even mapped when they arrive.
+    xdotool("key", "ctrl+shift+space", "type", "--delay", "1", "greeting")
+    wait_for("the search panel", lambda: is_visible(PANEL))
+    time.sleep(1.0)
+    xdotool("key", "Return")
+    wait_for("the script on the clipboard", lambda: clipboard() == 'print("hello from tavrine")')
+
+
+def escape_hides_the_panel(app):
+    app.start_with_library()
+    open_panel_with_hot_key()
+    xdotool("type", "--delay", "20", "quokka")
+    time.sleep(0.5)
+    xdotool("key", "Escape")
+    wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+    if clipboard() not in (None, ""):
+        raise Failure(f"Escape put {clipboard()!r} on the clipboard")
+
+
+def hot_key_while_open_keeps_the_query(app):
+    app.start_with_library()
+    open_panel_with_hot_key()
+    xdotool("type", "--delay", "20", "containers")
+    time.sleep(0.5)
+    xdotool("key", "ctrl+shift+space")
+    holds("the panel staying open", lambda: is_visible(PANEL))
+    time.sleep(0.5)
+    xdotool("key", "Return")
+    wait_for("the kept query's entry on the clipboard", lambda: clipboard() == "docker ps --format '{{.Names}}'")
+
+
+def second_start_shows_the_running_panel(app):
+    first = app.start_with_library()
+    if is_visible(PANEL):
+        raise Failure("the panel is open before anyone asked for it")
+    second = app.run()
+    if second.returncode != 0:
+        raise Failure(f"the second start ended with {second.returncode}: {second.stderr}")
+    wait_for("the first instance's panel", lambda: is_visible(PANEL))
+    if first.poll() is not None:
+        raise Failure("the first instance ended")
+    if len(visible_windows(TRAYLESS)) != 1:
+        raise Failure("a second tavrine window appeared")
+
+
+def toggle_shows_and_hides_the_panel(app):
+    app.start_with_library()
+    if app.run("--toggle").returncode != 0:
+        raise Failure("tavrine --toggle failed")
+    wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+    if app.run("--toggle").returncode != 0:
+        raise Failure("the second tavrine --toggle failed")
+    wait_for("the panel to hide after --toggle", lambda: not is_visible(PANEL))
+
+
+def trayless_window_offers_the_actions(app):
+    process = app.start_with_library()
+    said = app.stderr_of(process)
+    if said.count("no system tray") != 1:
+        raise Failure(f"standard error should mention the missing tray once: {said!r}")
+    window = visible_windows(TRAYLESS)[0]
+
+    # The buttons in tab order: Search, Import Markdown Directory..., Rescan (a library is chosen),
+    # Settings, Quit. The window keeps its focused button between visits.
+    buttons = 5
+    focused = [0]
+
+    def press_button(index):
+        xdotool("windowactivate", "--sync", window)
+        xdotool("windowfocus", "--sync", window)
+        for _ in range((index - focused[0]) % buttons):
+            xdotool("key", "Tab")
+        focused[0] = index
+        xdotool("key", "space")
+
+    press_button(0)  # Search
+    wait_for("the panel from the Search button", lambda: is_visible(PANEL))
+    xdotool("key", "Escape")
+    wait_for("the panel to hide", lambda: not is_visible(PANEL))
+
+    press_button(3)  # Settings
+    wait_for("the settings window", lambda: is_visible(SETTINGS))
+
+    press_button(4)  # Quit
+    wait_for("tavrine to quit", lambda: process.poll() is not None)
+    if process.returncode != 0:
+        raise Failure(f"Quit ended tavrine with status {process.returncode}")
+
+
+def start_up_failure_says_why(app):
+    # The data folder is a file: the database cannot be opened.
+    blocked = os.path.join(app.home, "blocked")
+    open(blocked, "w").close()
+    app.env["XDG_DATA_HOME"] = blocked
+    result = app.run(timeout=30)
+    if result.returncode == 0:
+        raise Failure("tavrine started without its database")
+    if "Unable to start tavrine: " not in result.stderr:
+        raise Failure(f"standard error does not say why: {result.stderr!r}")
+
+
+SCENARIOS = {
+    "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
+    "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
+    "escape-hides": escape_hides_the_panel,
+    "hot-key-keeps-query": hot_key_while_open_keeps_the_query,
+    "second-start-shows-panel": second_start_shows_the_running_panel,
+    "toggle": toggle_shows_and_hides_the_panel,
+    "trayless-window": trayless_window_offers_the_actions,
+    "start-up-failure": start_up_failure_says_why,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tavrine", required=True)
+    parser.add_argument("--library", required=True)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    options = parser.parse_args()
+    for tool in ("xdotool", "xclip"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed (scripts/install-deps installs it)")
+            return SKIPPED
+    if "DISPLAY" not in os.environ:
+        print("skipped: no X display; run under tests/support/with-xvfb")
+        return SKIPPED
+    app = Tavrine(os.path.abspath(options.tavrine), os.path.abspath(options.library))
+    try:
+        SCENARIOS[options.scenario](app)
+    except Failure as failure:
+        print(f"FAILED {options.scenario}: {failure}")
+        for process in app.processes:
+            print(f"  tavrine #{process.index}: status {process.poll()}; stderr: {app.stderr_of(process)!r}")
+        return 1
+    finally:
+        app.stop()
+    print(f"passed {options.scenario}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,331 @@
+// Debounced searches, the generation rule, selection, copying and the windows the model opens.
+
+#include "ModelTestSupport.h"
+
+using namespace tavrine;
+using namespace tavrine::testing;
+
+namespace {
+
+class AppModelSearchTest : public ModelTest {
+protected:
+    AppModelSearchTest() {
+        engine->setItems({makeItem(u"alpha"_qs), makeItem(u"beta"_qs), makeItem(u"gamma"_qs)});
+    }
+
+    // Searches from here on wait for the test's answer.
+    void holdSearches() { engine->holdSearches(true); }
+    void waitForHeld(qsizetype count) {
+        ASSERT_TRUE(waitUntil([&] { return engine->heldSearchCount() == count; }));
+    }
+    QStringList searchesSince(qsizetype before) { return engine->searches().mid(before); }
+};
+
+TEST_F(AppModelSearchTest, ABurstOfKeystrokesSearchesOnlyTheLastQuery) {
+    createLoaded();
+    const qint64 generation = model->searchGeneration();
+    const qsizetype before = engine->searches().size();
+    model->updateQuery(u"d"_qs);
+    model->updateQuery(u"do"_qs);
+    model->updateQuery(u"doc"_qs);
+    EXPECT_EQ(model->searchGeneration(), generation + 3);
+    EXPECT_TRUE(model->isSearching());
+    idle();
+    EXPECT_EQ(searchesSince(before), QStringList{u"doc"_qs});
+    EXPECT_EQ(model->resultsQuery(), u"doc"_qs);
+    EXPECT_FALSE(model->isSearching());
+}
+
+TEST_F(AppModelSearchTest, AnAnswerForAnOlderQueryIsDropped) {
+    createLoaded();
+    holdSearches();
+    model->updateQuery(u"do"_qs);
+    waitForHeld(1);
+    model->updateQuery(u"doc"_qs);
+    waitForHeld(2);
+
+    engine->release(0, resultsNamed({u"stale"}));
+    spin(30);
+    EXPECT_EQ(model->resultsQuery(), QString()) << "the answer for do must not be published";
+    EXPECT_TRUE(model->isSearching()) << "a dropped answer leaves the search pending";
+
+    engine->release(1, resultsNamed({u"doc one", u"doc two"}));
+    ASSERT_TRUE(waitUntil([&] { return model->resultsQuery() == u"doc"_qs; }));
+    EXPECT_EQ(model->results().size(), 2u);
+    EXPECT_FALSE(model->isSearching());
+}
+
+TEST_F(AppModelSearchTest, AnAnswerForTheSameTextFromAnOlderGenerationIsDropped) {
+    createLoaded();
+    holdSearches();
+    model->updateQuery(u"a"_qs);
+    waitForHeld(1);
+    model->updateQuery(u"ab"_qs);
+    waitForHeld(2);
+    model->updateQuery(u"a"_qs);
+    waitForHeld(3);
+
+    engine->release(0, resultsNamed({u"from the first a"}));
+    engine->release(1, resultsNamed({u"from ab"}));
+    spin(30);
+    EXPECT_NE(model->resultsQuery(), u"a"_qs);
+
+    engine->release(2, resultsNamed({u"from the last a"}));
+    ASSERT_TRUE(waitUntil([&] { return model->resultsQuery() == u"a"_qs; }));
+    ASSERT_EQ(model->results().size(), 1u);
+    EXPECT_EQ(model->results().front().item.name, u"from the last a"_qs);
+}
+
+TEST_F(AppModelSearchTest, VisibleResultsAreEmptyBetweenAQueryChangeAndItsAnswer) {
+    createLoaded();
+    ASSERT_EQ(model->visibleResults().size(), 3u);
+    holdSearches();
+    model->updateQuery(u"al"_qs);
+    EXPECT_TRUE(model->visibleResults().empty());
+    EXPECT_EQ(model->results().size(), 3u) << "the old list stays until the answer comes";
+    waitForHeld(1);
+    engine->release(0, resultsNamed({u"alpha"}));
+    ASSERT_TRUE(waitUntil([&] { return model->visibleResults().size() == 1; }));
+}
+
+TEST_F(AppModelSearchTest, AChangedQueryClosesTheDetail) {
+    createLoaded();
+    model->setDetailResult(model->results().front());
+    model->updateQuery(u"x"_qs);
+    EXPECT_FALSE(model->detailResult());
+}
+
+TEST_F(AppModelSearchTest, SelectionStopsAtTheFirstAndLastRow) {
+    engine->answer(u"five"_qs, resultsNamed({u"1", u"2", u"3", u"4", u"5"}));
+    createLoaded();
+    model->updateQuery(u"five"_qs);
+    idle();
+    model->setSelectedIndex(4);
+    model->moveSelection(1);
+    EXPECT_EQ(model->selectedIndex(), 4);
+    model->moveSelection(-10);
+    EXPECT_EQ(model->selectedIndex(), 0);
+    model->moveSelection(2);
+    EXPECT_EQ(model->selectedIndex(), 2);
+}
+
+TEST_F(AppModelSearchTest, MovingWithoutVisibleResultsDoesNothing) {
+    createLoaded();
+    holdSearches();
+    model->updateQuery(u"pending"_qs);
+    model->setSelectedIndex(1);
+    model->moveSelection(1);
+    EXPECT_EQ(model->selectedIndex(), 1);
+}
+
+struct ClampCase {
+    qint64 selected;
+    qsizetype answered;
+    qint64 expected;
+};
+
+class SelectionClampTest : public AppModelSearchTest, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(SelectionClampTest, AnAppliedAnswerClampsTheSelection) {
+    const ClampCase& c = GetParam();
+    std::vector<SearchResult> answer;
+    for (qsizetype i = 0; i < c.answered; ++i)
+        answer.push_back(resultFor(makeItem(u"r"_qs + QString::number(i))));
+    engine->answer(u"q"_qs, answer);
+    createLoaded();
+    model->setSelectedIndex(c.selected);
+    model->updateQuery(u"q"_qs);
+    idle();
+    EXPECT_EQ(model->selectedIndex(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SelectionClampTest,
+                         ::testing::Values(ClampCase{7, 2, 1}, ClampCase{7, 0, 0}, ClampCase{1, 5, 1},
+                                           ClampCase{0, 0, 0}, ClampCase{19, 20, 19}));
+
+TEST_F(AppModelSearchTest, AFailedSearchReportsItAndKeepsTheResults) {
+    createLoaded();
+    engine->fail(u"search"_qs, u"The index is gone."_qs);
+    model->updateQuery(u"x"_qs);
+    idle();
+    EXPECT_EQ(model->statusText(), u"Search failed: The index is gone."_qs);
+    EXPECT_FALSE(model->isSearching());
+    EXPECT_EQ(model->results().size(), 3u);
+    EXPECT_EQ(model->resultsQuery(), QString());
+    EXPECT_TRUE(model->visibleResults().empty());
+}
+
+TEST_F(AppModelSearchTest, AFailureOfAnOlderQueryIsNotReported) {
+    createLoaded();
+    const QString status = model->statusText();
+    holdSearches();
+    model->updateQuery(u"x"_qs);
+    waitForHeld(1);
+    model->updateQuery(u"xy"_qs);
+    waitForHeld(2);
+    engine->failHeld(0, u"The index is gone."_qs);
+    spin(30);
+    EXPECT_EQ(model->statusText(), status);
+    EXPECT_TRUE(model->isSearching());
+}
+
+TEST_F(AppModelSearchTest, OnlySearchesThatRunTheQueryRecordTheirDuration) {
+    createLoaded();
+    EXPECT_FALSE(model->lastSearchDurationMilliseconds()) << "the initial load does not time its search";
+    model->updateQuery(u"al"_qs);
+    idle();
+    ASSERT_TRUE(model->lastSearchDurationMilliseconds());
+    EXPECT_GE(*model->lastSearchDurationMilliseconds(), 0.0);
+}
+
+TEST_F(AppModelSearchTest, RunSearchRefreshesWithoutANewGeneration) {
+    createLoaded();
+    model->updateQuery(u"al"_qs);
+    idle();
+    const qint64 generation = model->searchGeneration();
+    const qsizetype before = engine->searches().size();
+    model->runSearch(generation);
+    idle();
+    EXPECT_EQ(model->searchGeneration(), generation);
+    EXPECT_EQ(searchesSince(before), QStringList{u"al"_qs});
+}
+
+// ---- Copying ------------------------------------------------------------------------------------
+
+class AppModelCopyTest : public AppModelSearchTest {
+protected:
+    AppModelCopyTest() {
+        TavrineItem bug = makeItem(u"Kernel panic"_qs, u"bug-entry"_qs);
+        bug.type = TavrineItemType::bug;
+        bug.bugID = u"BUG-7"_qs;
+        engine->setItems({bug});
+    }
+};
+
+TEST_F(AppModelCopyTest, CopyingABugPutsItsIDOnTheClipboardCountsItAndSearchesAgain) {
+    createLoaded();
+    model->updateQuery(u"BUG-7"_qs);
+    idle();
+    const qsizetype before = engine->searches().size();
+    model->copySelectedAndClose();
+    EXPECT_EQ(clipboard->texts, QStringList{u"BUG-7"_qs});
+    idle();
+    EXPECT_EQ(engine->callCount(u"recordCopy:bug-entry"_qs), 1);
+    EXPECT_EQ(searchesSince(before), QStringList{u"BUG-7"_qs});
+}
+
+TEST_F(AppModelCopyTest, TheSearchAfterACopyWaitsUntilTheCopyIsCounted) {
+    createLoaded();
+    model->updateQuery(u"BUG-7"_qs);
+    idle();
+    const qsizetype before = engine->searches().size();
+    engine->holdCopies();
+    model->copySelectedAndClose();
+    spin(50);
+    EXPECT_TRUE(searchesSince(before).isEmpty()) << "the ranking would miss the new copy";
+    engine->openCopies();
+    idle();
+    const QStringList calls = engine->calls();
+    const qsizetype copied = calls.indexOf(u"recordCopy:bug-entry"_qs);
+    ASSERT_GE(copied, 0);
+    EXPECT_EQ(calls.lastIndexOf(u"search:BUG-7"_qs), calls.size() - 1);
+    EXPECT_GT(calls.lastIndexOf(u"search:BUG-7"_qs), copied);
+}
+
+TEST_F(AppModelCopyTest, AFailedCountStillLeavesTheTextOnTheClipboard) {
+    createLoaded();
+    model->updateQuery(u"BUG-7"_qs);
+    idle();
+    engine->fail(u"recordCopy"_qs);
+    model->copySelectedAndClose();
+    idle();
+    EXPECT_EQ(clipboard->texts, QStringList{u"BUG-7"_qs});
+    EXPECT_EQ(model->statusText(), u"Indexed 1 item"_qs);
+}
+
+TEST_F(AppModelCopyTest, CopyingWithoutAVisibleSelectionDoesNothing) {
+    createLoaded();
+    holdSearches();
+    model->updateQuery(u"BUG-7"_qs);
+    model->copySelectedAndClose();
+    EXPECT_TRUE(clipboard->texts.isEmpty());
+    engine->releaseAll();
+    idle();
+    model->setSelectedIndex(5);
+    model->copySelectedAndClose();
+    EXPECT_TRUE(clipboard->texts.isEmpty());
+    EXPECT_EQ(engine->callCount(u"recordCopy"_qs), 0);
+}
+
+TEST_F(AppModelCopyTest, CopyTextCountsOnlyWithAnEntry) {
+    createLoaded();
+    model->copyText(u"git status"_qs, std::nullopt);
+    model->copyText(u"BUG-7"_qs, u"bug-entry"_qs);
+    idle();
+    EXPECT_EQ(clipboard->texts, (QStringList{u"git status"_qs, u"BUG-7"_qs}));
+    EXPECT_EQ(engine->callCount(u"recordCopy"_qs), 1);
+}
+
+// ---- Overlays and windows -----------------------------------------------------------------------
+
+TEST_F(AppModelSearchTest, ClosingAnOverlayThatIsNotOpenChangesNothing) {
+    createLoaded();
+    EXPECT_FALSE(model->closeDetail());
+    EXPECT_FALSE(model->closeCreator());
+    EXPECT_EQ(model->searchFocusTick(), 0);
+    model->setDetailResult(model->results().front());
+    EXPECT_TRUE(model->closeDetail());
+    EXPECT_FALSE(model->detailResult());
+    model->setCreatorIsOpen(true);
+    EXPECT_TRUE(model->closeCreator());
+    EXPECT_FALSE(model->creatorIsOpen());
+    EXPECT_EQ(model->searchFocusTick(), 2);
+}
+
+TEST_F(AppModelSearchTest, ShowingAHiddenPanelStartsWithAnEmptyQuery) {
+    createLoaded();
+    model->updateQuery(u"al"_qs);
+    idle();
+    model->setDetailResult(model->results().front());
+    model->setCreatorIsOpen(true);
+    model->showSearch();
+    EXPECT_EQ(model->query(), QString());
+    EXPECT_FALSE(model->detailResult());
+    EXPECT_FALSE(model->creatorIsOpen());
+    EXPECT_EQ(model->searchFocusTick(), 1);
+    EXPECT_EQ(windows->presented, 1);
+    idle();
+    EXPECT_EQ(model->resultsQuery(), QString());
+}
+
+TEST_F(AppModelSearchTest, ShowingAVisiblePanelKeepsItsQuery) {
+    createLoaded();
+    windows->panelVisible = true;
+    model->updateQuery(u"al"_qs);
+    idle();
+    const qint64 generation = model->searchGeneration();
+    model->showSearch();
+    EXPECT_EQ(model->query(), u"al"_qs);
+    EXPECT_EQ(model->searchGeneration(), generation);
+    EXPECT_EQ(windows->presented, 1);
+}
+
+TEST_F(AppModelSearchTest, ClosingThePanelClosesItsOverlaysFirst) {
+    createLoaded();
+    windows->panelVisible = true;
+    model->setDetailResult(model->results().front());
+    model->setCreatorIsOpen(true);
+    model->closeSearchPanel();
+    EXPECT_FALSE(model->detailResult());
+    EXPECT_FALSE(model->creatorIsOpen());
+    EXPECT_EQ(windows->hidden, 1);
+}
+
+TEST_F(AppModelSearchTest, SettingsOpenTheOneSettingsWindow) {
+    createLoaded();
+    model->showSettings();
+    model->showSettings();
+    EXPECT_EQ(windows->settingsShown, 2);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Start-up: defaults, the database and plugin folders, the saved library folder, the initial load and the
+// plugin engine's switch.
+
+#include "ModelTestSupport.h"
+
+#include "core/search/NativeSearchStore.h"
+#include "model/AppPaths.h"
+#include "model/StatusTexts.h"
+
+using namespace tavrine;
+using namespace tavrine::testing;
+
+namespace {
+
+class AppModelStartupTest : public ModelTest {
+protected:
+    AppModelStartupTest()
+        : data(home.filePath(u"data"_qs)) {}
+
+    // The model opens its own database under the data home.
+    void useOwnStore() { options.store = nullptr; }
+    void rememberLibrary(const QString& folder) {
+        settings->setValue(u"tavrine.importRootBookmark"_qs, QFile::encodeName(folder));
+    }
+
+    DataHome data;
+};
+
+TEST_F(AppModelStartupTest, AFreshStartHasItsDefaultsAndOpensItsDatabase) {
+    useOwnStore();
+    createLoaded();
+    EXPECT_EQ(model->statusText(), u"No import directory selected"_qs);
+    EXPECT_EQ(model->itemCount(), 0);
+    EXPECT_TRUE(model->results().empty());
+    EXPECT_EQ(model->shortcutDescription(), u"Not set"_qs);
+    EXPECT_FALSE(model->importRootURL());
+    EXPECT_FALSE(model->isSearching());
+    EXPECT_FALSE(model->isRescanning());
+    EXPECT_FALSE(model->lastSearchDurationMilliseconds());
+    EXPECT_EQ(model->query(), QString());
+    EXPECT_EQ(model->watch().mode(), LibraryWatch::Mode::stopped);
+    EXPECT_TRUE(QFile::exists(home.filePath(u"data/tavrine/tavrine.sqlite"_qs)));
+    EXPECT_EQ(pluginRoot, home.filePath(u"data/tavrine/Plugins"_qs));
+    EXPECT_FALSE(QDir(pluginRoot).exists()) << "the plugin folder is the plugin engine's to make";
+    EXPECT_TRUE(plugins->hook) << "plugin writes reach the model";
+}
+
+TEST_F(AppModelStartupTest, TheStandardPathsLieUnderTheXdgHomes) {
+    EXPECT_EQ(paths::standardDatabasePath(), home.filePath(u"data/tavrine/tavrine.sqlite"_qs));
+    EXPECT_EQ(AppModel::defaultPluginRootURL(), home.filePath(u"data/tavrine/Plugins"_qs));
+    EXPECT_EQ(paths::standardSettingsPath(),
+              QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + u"/tavrine/tavrine.conf"_qs);
+}
+
+TEST_F(AppModelStartupTest, ADatabaseThatCannotBeOpenedStopsTheStart) {
+    QFile blocker(home.filePath(u"blocked"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const DataHome unusable(home.filePath(u"blocked"_qs)); // a file where the data folder should be
+    useOwnStore();
+    const AppModel::Creation creation = AppModel::create(options, services());
+    EXPECT_FALSE(creation.model);
+    EXPECT_FALSE(creation.error.isEmpty());
+    EXPECT_TRUE(status::unableToStart(creation.error).startsWith(u"Unable to start tavrine: "_qs));
+}
+
+TEST_F(AppModelStartupTest, TheSavedLibraryIsRestoredAndImportedWithoutAnAnnouncement) {
+    writeEntry(library, u"a.md"_qs, u"A"_qs);
+    rememberLibrary(library);
+    options.pluginEngineEnabled = true;
+    useOwnStore();
+    createLoaded();
+    EXPECT_EQ(model->importRootURL(), library);
+    EXPECT_EQ(gatedIO->imports(), 1);
+    EXPECT_EQ(model->statusText(), u"Indexed 1 item"_qs);
+    EXPECT_TRUE(plugins->emitted.empty()) << "the first import after launch announces nothing";
+    EXPECT_NE(model->watch().mode(), LibraryWatch::Mode::stopped);
+}
+
+TEST_F(AppModelStartupTest, AStoreHandedInIgnoresTheSavedLibrary) {
+    rememberLibrary(library);
+    createLoaded();
+    EXPECT_FALSE(model->importRootURL());
+    EXPECT_EQ(gatedIO->imports(), 0);
+}
+
+TEST_F(AppModelStartupTest, ASavedLibraryThatIsGoneIsForgottenQuietly) {
+    rememberLibrary(home.filePath(u"deleted"_qs));
+    useOwnStore();
+    createLoaded();
+    EXPECT_FALSE(model->importRootURL());
+    EXPECT_EQ(model->statusText(), u"No import directory selected"_qs);
+    EXPECT_EQ(model->watch().mode(), LibraryWatch::Mode::stopped);
+}
+
+struct CountCase {
+    int items;
+    const char16_t* status;
+};
+
+class StoredEntriesTest : public AppModelStartupTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(StoredEntriesTest, EntriesFromAnEarlierRunAreCountedAndShown) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < GetParam().items; ++i)
+        items.push_back(makeItem(u"entry "_qs + QString::number(i)));
+    engine->setItems(items);
+    createLoaded();
+    EXPECT_EQ(model->itemCount(), GetParam().items);
+    EXPECT_EQ(model->statusText(), QString::fromUtf16(GetParam().status));
+    EXPECT_EQ(model->results().size(), std::min<std::size_t>(20, static_cast<std::size_t>(GetParam().items)));
+    EXPECT_EQ(model->resultsQuery(), QString());
+    EXPECT_FALSE(model->lastSearchDurationMilliseconds());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, StoredEntriesTest,
+                         ::testing::Values(CountCase{0, u"No import directory selected"},
+                                           CountCase{1, u"Indexed 1 item"},
+                                           CountCase{240, u"Indexed 240 items"}));
+
+TEST_F(AppModelStartupTest, AFailedInitialLoadIsReported) {
+    engine->fail(u"count"_qs, u"The database is damaged."_qs);
+    createLoaded();
+    EXPECT_EQ(model->statusText(), u"Search failed: The database is damaged."_qs);
+    EXPECT_TRUE(model->results().empty());
+}
+
+TEST_F(AppModelStartupTest, AHandedInNativeStoreIsReloadedFromItsDatabase) {
+    auto store = NativeSearchStore::inMemory();
+    store->replaceAll({makeItem(u"stored"_qs)});
+    options.store = store;
+    createLoaded();
+    EXPECT_EQ(model->itemCount(), 1);
+    EXPECT_EQ(model->results().size(), 1u);
+}
+
+struct SwitchCase {
+    std::optional<bool> argument;
+    std::optional<bool> stored;
+    bool engineEnabled;
+};
+
+class EngineSwitchTest : public AppModelStartupTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(EngineSwitchTest, TheArgumentWinsOverTheStoredSwitch) {
+    const SwitchCase& c = GetParam();
+    auto switches = std::make_shared<QSettings>(home.filePath(u"switches.conf"_qs), QSettings::IniFormat);
+    if (c.stored)
+        switches->setValue(u"tavrine.plugins.engineEnabled"_qs, *c.stored);
+    options.pluginEngineUserDefaults = switches;
+    options.pluginEngineEnabled = c.argument;
+    createLoaded();
+    EXPECT_EQ(plugins->enabled, c.engineEnabled);
+    EXPECT_EQ(switches->contains(u"tavrine.plugins.engineEnabled"_qs), c.stored.has_value());
+    if (c.stored) {
+        EXPECT_EQ(switches->value(u"tavrine.plugins.engineEnabled"_qs).toBool(), *c.stored);
+    }
+    EXPECT_FALSE(settings->contains(u"tavrine.plugins.engineEnabled"_qs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, EngineSwitchTest,
+                         ::testing::Values(SwitchCase{false, true, false}, SwitchCase{true, false, true},
+                                           SwitchCase{std::nullopt, true, true},
+                                           SwitchCase{std::nullopt, std::nullopt, false}));
+
+TEST_F(AppModelStartupTest, WithoutAFactoryThePluginEngineHasNoPlugins) {
+    AppServices given = services();
+    given.pluginManagerFactory = nullptr;
+    options.pluginEngineEnabled = true;
+    options.pluginRootURL = home.filePath(u"plugins"_qs);
+    AppModel::Creation creation = AppModel::create(options, given);
+    ASSERT_TRUE(creation.model);
+    model = std::move(creation.model);
+    auto* engineWithoutPlugins = dynamic_cast<InMemoryPluginManager*>(&model->pluginManager());
+    ASSERT_NE(engineWithoutPlugins, nullptr);
+    EXPECT_TRUE(engineWithoutPlugins->engineEnabled());
+    EXPECT_EQ(engineWithoutPlugins->rootPath(), home.filePath(u"plugins"_qs));
+}
+
+TEST_F(AppModelStartupTest, RequiredServicesMustBeGiven) {
+    AppServices given = services();
+    given.windows = nullptr;
+    EXPECT_THROW(AppModel::create(options, given), std::invalid_argument);
+    options.registerShortcuts = true;
+    EXPECT_THROW(AppModel::create(options, services()), std::invalid_argument);
+}
+
+TEST_F(AppModelStartupTest, NoLoadRunsWhenItIsNotAskedFor) {
+    options.loadOnStart = false;
+    engine->setItems({makeItem(u"a"_qs)});
+    createLoaded();
+    EXPECT_EQ(model->itemCount(), 0);
+    EXPECT_TRUE(engine->calls().isEmpty());
+}
+
+TEST_F(AppModelStartupTest, AModelGoneWhileItsWorkRunsIsNotResumed) {
+    engine->holdSearches(true);
+    create();
+    ASSERT_TRUE(waitUntil([&] { return engine->heldSearchCount() == 1; }));
+    QPointer<AppModel> watched(model.get());
+    engine->releaseAll(); // the answer is queued for a model about to go
+    model.reset();
+    spin(50);
+    EXPECT_FALSE(watched);
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// Importing only the files that changed, against importing the whole library.
+
+#include "model/library/LibraryChanges.h"
+
+#include "ModelTestSupport.h"
+
+#include <algorithm>
+
+using namespace tavrine;
+using namespace tavrine::testing;
+
+namespace {
+
+struct ChangesCase {
+    const char* name;
+    const char16_t* before;
+    const char16_t* after;
+    std::optional<LibraryChanges> expected;
+};
+
+void PrintTo(const ChangesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LibraryChangesTest : public ::testing::TestWithParam<ChangesCase> {};
+
+TEST_P(LibraryChangesTest, ComparesFingerprintsFileByFile) {
+    EXPECT_EQ(libraryChanges(QString::fromUtf16(GetParam().before), QString::fromUtf16(GetParam().after)),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fingerprints, LibraryChangesTest,
+    ::testing::Values(ChangesCase{"nothing", u"/L/a.md:1.0:2", u"/L/a.md:1.0:2", LibraryChanges{}},
+                      ChangesCase{"touched", u"/L/a.md:1.0:2", u"/L/a.md:1.5:2",
+                                  LibraryChanges{{u"/L/a.md"_qs}, {}}},
+                      ChangesCase{"resized", u"/L/a.md:1.0:2|/L/b.md:1.0:2", u"/L/a.md:1.0:2|/L/b.md:1.0:3",
+                                  LibraryChanges{{u"/L/b.md"_qs}, {}}},
+                      ChangesCase{"added and removed", u"/L/a.md:1.0:2", u"/L/b.md:1.0:2",
+                                  LibraryChanges{{u"/L/b.md"_qs}, {u"/L/a.md"_qs}}},
+                      ChangesCase{"from nothing", u"", u"/L/a.md:1.0:2", LibraryChanges{{u"/L/a.md"_qs}, {}}},
+                      ChangesCase{"colons in a path", u"/L/x:y.md:1.0:2", u"/L/x:y.md:2.0:2",
+                                  LibraryChanges{{u"/L/x:y.md"_qs}, {}}},
+                      ChangesCase{"not a fingerprint", u"/L/a.md", u"/L/a.md:1.0:2", std::nullopt}),
+    [](const ::testing::TestParamInfo<ChangesCase>& tested) {
+        std::string name = tested.param.name;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+QStringList namesOf(std::vector<TavrineItem> items) {
+    QStringList names;
+    for (const TavrineItem& item : items)
+        names.append(item.name);
+    names.sort();
+    return names;
+}
+
+void writeBroken(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("no front matter\n");
+}
+
+TEST(ImportChangesTest, GivesWhatAWholeImportGives) {
+    QTemporaryDir home;
+    const QString root = home.filePath(u"L"_qs);
+    writeEntry(root, u"a.md"_qs, u"A"_qs);
+    writeEntry(root, u"b.md"_qs, u"B"_qs);
+    writeEntry(root, u"c.md"_qs, u"C"_qs);
+    writeBroken(root + u"/Broken/x.md"_qs);
+    writeBroken(root + u"/Broken/y.md"_qs);
+    MarkdownLibraryIO io;
+    auto engine = std::make_shared<ScriptedEngine>();
+    const ImportSummary first = io.importDirectory(root, engine);
+    const QString before = libraryFingerprint(root);
+
+    QThread::msleep(5);
+    writeEntry(root, u"a.md"_qs, u"A changed"_qs); // changed
+    QFile::remove(root + u"/b.md"_qs);             // removed
+    writeBroken(root + u"/c.md"_qs);               // now broken
+    writeEntry(root, u"Broken/x.md"_qs, u"X fixed"_qs);
+    writeBroken(root + u"/Broken/z.md"_qs); // a new broken file
+    writeEntry(root, u"d.md"_qs, u"D"_qs);  // a new entry
+    const std::optional<LibraryChanges> changes = libraryChanges(before, libraryFingerprint(root));
+    ASSERT_TRUE(changes);
+    EXPECT_EQ(changes->size(), 6);
+    const ImportSummary summary = importChanges(io, engine, root, *changes, first, before);
+
+    auto whole = std::make_shared<ScriptedEngine>();
+    const ImportSummary expected = io.importDirectory(root, whole);
+    EXPECT_EQ(summary, expected);
+    EXPECT_EQ(namesOf(engine->items()), namesOf(whole->items()));
+    EXPECT_EQ(namesOf(engine->items()), (QStringList{u"A changed"_qs, u"D"_qs, u"X fixed"_qs}));
+}
+
+// ---- Through the model --------------------------------------------------------------------------
+
+class IncrementalRescanTest : public ModelTest {
+protected:
+    IncrementalRescanTest() {
+        for (int i = 0; i < 3; ++i)
+            writeEntry(library, u"Notes/n"_qs + QString::number(i) + u".md"_qs,
+                       u"Note "_qs + QString::number(i));
+        writeBroken(library + u"/Notes/broken.md"_qs);
+    }
+    bool engineHolds(const QString& name) const {
+        const std::vector<TavrineItem> items = engine->items();
+        return std::any_of(items.begin(), items.end(),
+                           [&](const TavrineItem& item) { return item.name == name; });
+    }
+    ImportSummary wholeImport() const {
+        auto scratch = std::make_shared<ScriptedEngine>();
+        return MarkdownLibraryIO().importDirectory(library, scratch);
+    }
+};
+
+TEST_F(IncrementalRescanTest, AFileTheWatchSawChangeIsImportedAlone) {
+    createLoaded();
+    chooseLibrary();
+    ASSERT_EQ(gatedIO->imports(), 1);
+    QThread::msleep(5);
+    writeEntry(library, u"Notes/broken.md"_qs, u"Mended"_qs);
+    ASSERT_TRUE(waitUntil([&] { return engineHolds(u"Mended"_qs); }, 3000));
+    idle();
+    EXPECT_EQ(gatedIO->imports(), 1) << "no whole import for one file";
+    EXPECT_EQ(model->importSummary(), wholeImport());
+    EXPECT_EQ(model->itemCount(), 4);
+    EXPECT_EQ(model->statusText(), u"Indexed 4 items"_qs);
+    EXPECT_EQ(model->lastFingerprint(), libraryFingerprint(library));
+}
+
+TEST_F(IncrementalRescanTest, ManyChangedFilesAreImportedWhole) {
+    createLoaded();
+    chooseLibrary();
+    QThread::msleep(5);
+    for (int i = 0; i <= AppModel::maxChangesImportedAlone; ++i)
+        writeEntry(library, u"Many/m"_qs + QString::number(i) + u".md"_qs, u"Many "_qs + QString::number(i));
+    ASSERT_TRUE(waitUntil([&] { return engineHolds(u"Many 64"_qs) && engineHolds(u"Many 0"_qs); }, 5000));
+    idle();
+    EXPECT_GE(gatedIO->imports(), 2);
+    EXPECT_EQ(model->importSummary(), wholeImport());
+}
+
+TEST_F(IncrementalRescanTest, AfterAClearTheNextChangeImportsEverything) {
+    createLoaded();
+    chooseLibrary();
+    model->clearIndex(false);
+    idle();
+    QThread::msleep(5);
+    writeEntry(library, u"Notes/n0.md"_qs, u"Note zero"_qs);
+    ASSERT_TRUE(waitUntil([&] { return engineHolds(u"Note zero"_qs); }, 3000));
+    idle();
+    EXPECT_EQ(gatedIO->imports(), 2);
+    EXPECT_TRUE(engineHolds(u"Note 1"_qs));
+    EXPECT_EQ(model->itemCount(), 3);
+}
+
+TEST_F(IncrementalRescanTest, OtherReasonsImportEverything) {
+    createLoaded();
+    chooseLibrary();
+    model->rescan(LibraryRescanReason::manual());
+    idle();
+    EXPECT_EQ(gatedIO->imports(), 2);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "model/library/LibraryFingerprint.h"
+
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tavrine;
+
+namespace {
+
+struct SecondsCase {
+    double seconds;
+    const char* text;
+};
+
+class FingerprintSecondsTest : public ::testing::TestWithParam<SecondsCase> {};
+
+TEST_P(FingerprintSecondsTest, IsTheShortestDecimalWithAPoint) {
+    EXPECT_EQ(fingerprintSeconds(GetParam().seconds), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, FingerprintSecondsTest,
+                         ::testing::Values(SecondsCase{1700000000, "1700000000.0"},
+                                           SecondsCase{1700000001.5, "1700000001.5"}, SecondsCase{0, "0.0"},
+                                           SecondsCase{0.1, "0.1"}, SecondsCase{1e-7, "0.0000001"},
+                                           SecondsCase{1700000000.123456789, "1700000000.1234567"},
+                                           SecondsCase{1e21, "1000000000000000000000.0"}));
+
+// Writes a file of `size` bytes modified at `seconds` + `nanoseconds`.
+void writeFile(const QString& path, int size, time_t seconds, long nanoseconds = 0) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+    file.close();
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+TEST(LibraryFingerprintTest, ListsTheLibrarysMarkdownFilesInOrder) {
+    QTemporaryDir home;
+    const QString root = home.filePath(u"L"_qs);
+    writeFile(root + u"/a.md"_qs, 10, 1700000000);
+    writeFile(root + u"/sub/b.MD"_qs, 3, 1700000001, 500000000);
+    writeFile(root + u"/.hidden.md"_qs, 1, 1);
+    writeFile(root + u"/.hidden/x.md"_qs, 1, 1);
+    writeFile(root + u"/notes.txt"_qs, 1, 1);
+    writeFile(root + u"/sub/amd"_qs, 1, 1);
+    ASSERT_TRUE(QFile::link(root + u"/a.md"_qs, root + u"/link.md"_qs));
+    ASSERT_TRUE(QFile::link(root + u"/sub"_qs, root + u"/linked-folder"_qs));
+    QDir().mkpath(root + u"/folder.md"_qs);
+    EXPECT_EQ(libraryFingerprint(root),
+              root + u"/a.md:1700000000.0:10|"_qs + root + u"/sub/b.MD:1700000001.5:3"_qs);
+}
+
+TEST(LibraryFingerprintTest, OrdersLinesByCodePoint) {
+    QTemporaryDir home;
+    const QString root = home.path();
+    writeFile(root + u"/\U0001F600.md"_qs, 1, 5);
+    writeFile(root + u"/\uFFFD.md"_qs, 1, 5);
+    writeFile(root + u"/Z.md"_qs, 1, 5);
+    writeFile(root + u"/a.md"_qs, 1, 5);
+    const QStringList lines = libraryFingerprint(root).split(u'|');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(root + u"/Z.md"_qs));
+    EXPECT_TRUE(lines[1].startsWith(root + u"/a.md"_qs));
+    EXPECT_TRUE(lines[2].startsWith(root + u"/\uFFFD.md"_qs));
+    EXPECT_TRUE(lines[3].startsWith(root + u"/\U0001F600.md"_qs));
+}
+
+TEST(LibraryFingerprintTest, ChangesWhenAFileIsTouchedResizedAddedOrRemoved) {
+    QTemporaryDir home;
+    const QString root = home.path();
+    writeFile(root + u"/a.md"_qs, 4, 100);
+    const QString before = libraryFingerprint(root);
+    writeFile(root + u"/a.md"_qs, 4, 101);
+    const QString touched = libraryFingerprint(root);
+    EXPECT_NE(touched, before);
+    writeFile(root + u"/a.md"_qs, 5, 101);
+    const QString resized = libraryFingerprint(root);
+    EXPECT_NE(resized, touched);
+    writeFile(root + u"/b/c.md"_qs, 1, 1);
+    const QString added = libraryFingerprint(root);
+    EXPECT_NE(added, resized);
+    QFile::remove(root + u"/b/c.md"_qs);
+    EXPECT_EQ(libraryFingerprint(root), resized);
+}
+
+TEST(LibraryFingerprintTest, IsEmptyForAMissingFolderOrOneWithoutMarkdown) {
+    QTemporaryDir home;
+    EXPECT_EQ(libraryFingerprint(home.filePath(u"missing"_qs)), QString());
+    writeFile(home.filePath(u"readme.txt"_qs), 1, 1);
+    EXPECT_EQ(libraryFingerprint(home.path()), QString());
+    EXPECT_EQ(libraryFingerprint(home.filePath(u"readme.txt"_qs)), QString());
+}
+
+TEST(LibraryFingerprintTest, SkipsAFolderItCannotList) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    QTemporaryDir home;
+    writeFile(home.filePath(u"a.md"_qs), 1, 7);
+    writeFile(home.filePath(u"closed/b.md"_qs), 1, 7);
+    ASSERT_TRUE(QFile::setPermissions(home.filePath(u"closed"_qs), QFileDevice::WriteOwner));
+    EXPECT_EQ(libraryFingerprint(home.path()), home.filePath(u"a.md"_qs) + u":7.0:1"_qs);
+    QFile::setPermissions(home.filePath(u"closed"_qs),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(LibraryFingerprintTest, AWalkReportsItsFoldersAndStopsWhenCancelled) {
+    QTemporaryDir home;
+    writeFile(home.filePath(u"a/b/c.md"_qs), 1, 1);
+    QStringList listed;
+    LibraryWalkOptions options;
+    options.beforeListing = [&](const std::string& folder, dev_t) {
+        listed.append(QString::fromStdString(folder));
+    };
+    const LibraryWalk walk = walkLibrary(home.path(), options);
+    EXPECT_EQ(walk.folders, 3);
+    EXPECT_EQ(listed.size(), 3);
+    EXPECT_FALSE(walk.cancelled);
+
+    const std::atomic<bool> cancel{true};
+    options.cancel = &cancel;
+    const LibraryWalk stopped = walkLibrary(home.path(), options);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.fingerprint, QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LibraryFingerprintTest, AFilesLineGoesInItsPlace) {
+    QTemporaryDir home;
+    const QString root = home.path();
+    writeFile(root + u"/a.md"_qs, 1, 10);
+    writeFile(root + u"/c.md"_qs, 1, 10);
+    const QString before = libraryFingerprint(root);
+    writeFile(root + u"/b.md"_qs, 2, 20);
+    const std::optional<QString> line = fingerprintLineOf(root + u"/b.md"_qs);
+    ASSERT_EQ(line, root + u"/b.md:20.0:2"_qs);
+    EXPECT_EQ(fingerprintWithLine(before, root + u"/b.md"_qs, *line), libraryFingerprint(root));
+    writeFile(root + u"/b.md"_qs, 3, 30);
+    const QString after = libraryFingerprint(root);
+    EXPECT_EQ(fingerprintWithLine(after, root + u"/b.md"_qs, *fingerprintLineOf(root + u"/b.md"_qs)), after)
+        << "a file's line replaces its earlier one";
+    EXPECT_EQ(fingerprintWithLine(QString(), u"/x:y.md"_qs, u"/x:y.md:1.0:1"_qs), u"/x:y.md:1.0:1"_qs);
+    EXPECT_EQ(fingerprintWithLine(u"/x:y.md:1.0:1|/z.md:1.0:1"_qs, u"/x"_qs, u"/x:2.0:2"_qs),
+              u"/x:2.0:2|/x:y.md:1.0:1|/z.md:1.0:1"_qs)
+        << "a path that begins another's is not that one";
+    EXPECT_FALSE(fingerprintLineOf(root + u"/missing.md"_qs));
+}
+
+} // namespace

@@ -1,0 +1,542 @@
+#pragma once
+
+// Fakes of the model's services and a fixture that builds a model on them, in a temporary home.
+
+#include "core/library/MarkdownImporter.h"
+#include "core/library/MarkdownParser.h"
+#include "core/library/TavrineError.h"
+#include "model/AppModel.h"
+#include "model/library/LibraryFingerprint.h"
+#include "model/ports/InMemoryPluginManager.h"
+
+#include "QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPromise>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace tavrine::testing {
+
+// Runs the event loop until `done` holds or the time is up; returns whether it holds.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMilliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the event loop for a while.
+inline void spin(int milliseconds) {
+    waitUntil([] { return false; }, milliseconds);
+}
+
+inline TavrineItem makeItem(const QString& name, const QString& id = {}) {
+    TavrineItem item;
+    item.id = id.isEmpty() ? u"id-"_qs + name : id;
+    item.type = TavrineItemType::note;
+    item.name = name;
+    item.sourcePath = u"/library/"_qs + name + u".md"_qs;
+    item.relativePath = name + u".md"_qs;
+    item.notes = u"notes of "_qs + name;
+    return item;
+}
+
+inline SearchResult resultFor(const TavrineItem& item) {
+    SearchResult result;
+    result.id = item.id;
+    result.item = item;
+    result.matchedText = item.name;
+    return result;
+}
+
+inline std::vector<SearchResult> resultsNamed(std::initializer_list<const char16_t*> names) {
+    std::vector<SearchResult> results;
+    for (const char16_t* name : names)
+        results.push_back(resultFor(makeItem(QString::fromUtf16(name))));
+    return results;
+}
+
+// A search engine in memory whose every operation can be made to fail, and whose searches and copy
+// counts can be held until the test releases them. Calls come from the model's thread pool.
+class ScriptedEngine final : public SearchEngine {
+public:
+    // A search waiting for its answer: the test fills in the answer or the error, then finishes the
+    // promise the search waits on.
+    struct HeldSearch {
+        QString query;
+        std::shared_ptr<QPromise<void>> released;
+        std::vector<SearchResult> answer;
+        std::exception_ptr error;
+    };
+
+    // What the engine was asked, in order: "search:<query>", "count", "allItems", "replaceAll:<n>",
+    // "upsert:<name>", "recordCopy:<id>".
+    QStringList calls() const {
+        const std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    QStringList searches() const {
+        QStringList found;
+        for (const QString& call : calls()) {
+            if (call.startsWith(u"search:"_qs))
+                found.append(call.mid(7));
+        }
+        return found;
+    }
+    qsizetype callCount(const QString& prefix) const {
+        qsizetype count = 0;
+        for (const QString& call : calls())
+            count += call.startsWith(prefix) ? 1 : 0;
+        return count;
+    }
+
+    void setItems(std::vector<TavrineItem> items) {
+        const std::lock_guard lock(mutex_);
+        items_ = std::move(items);
+    }
+    std::vector<TavrineItem> items() const {
+        const std::lock_guard lock(mutex_);
+        return items_;
+    }
+    // A fixed answer for a query instead of the name match.
+    void answer(const QString& query, std::vector<SearchResult> results) {
+        const std::lock_guard lock(mutex_);
+        answers_[query] = std::move(results);
+    }
+
+    // Makes the operation named like a call ("search", "count", "allItems", "replaceAll", "upsert",
+    // "recordCopy") throw the library's database error with this message; none stops that.
+    void fail(const QString& operation, std::optional<QString> message = u"The disk is full."_qs) {
+        const std::lock_guard lock(mutex_);
+        if (message)
+            failures_[operation] = *message;
+        else
+            failures_.remove(operation);
+    }
+
+    // Searches wait until the test answers them with release() or failHeld().
+    void holdSearches(bool hold) {
+        const std::lock_guard lock(mutex_);
+        holdSearches_ = hold;
+    }
+    qsizetype heldSearchCount() const {
+        const std::lock_guard lock(mutex_);
+        return static_cast<qsizetype>(held_.size());
+    }
+    QString heldQuery(qsizetype index) const {
+        const std::lock_guard lock(mutex_);
+        return held_.at(static_cast<std::size_t>(index)).query;
+    }
+    void release(qsizetype index, std::vector<SearchResult> results) {
+        std::shared_ptr<QPromise<void>> released;
+        {
+            const std::lock_guard lock(mutex_);
+            HeldSearch& held = held_.at(static_cast<std::size_t>(index));
+            held.answer = std::move(results);
+            released = held.released;
+        }
+        released->finish();
+    }
+    void failHeld(qsizetype index, const QString& message) {
+        std::shared_ptr<QPromise<void>> released;
+        {
+            const std::lock_guard lock(mutex_);
+            HeldSearch& held = held_.at(static_cast<std::size_t>(index));
+            held.error = std::make_exception_ptr(TavrineError::database(message));
+            released = held.released;
+        }
+        released->finish();
+    }
+
+    // recordCopy waits until openCopies().
+    void holdCopies() {
+        const std::lock_guard lock(mutex_);
+        copiesOpen_ = false;
+    }
+    void openCopies() {
+        {
+            const std::lock_guard lock(mutex_);
+            copiesOpen_ = true;
+        }
+        copiesChanged_.notify_all();
+    }
+
+    // Lets every held search and copy go, with empty answers.
+    void releaseAll() {
+        openCopies();
+        const std::lock_guard lock(mutex_);
+        holdSearches_ = false;
+        for (HeldSearch& held : held_)
+            held.released->finish();
+    }
+
+    ~ScriptedEngine() override { releaseAll(); }
+
+    void replaceAll(const std::vector<TavrineItem>& items) override {
+        const std::lock_guard lock(mutex_);
+        calls_.append(u"replaceAll:"_qs + QString::number(items.size()));
+        throwIfFailing(u"replaceAll"_qs);
+        items_ = items;
+    }
+    void upsert(const TavrineItem& item) override {
+        const std::lock_guard lock(mutex_);
+        calls_.append(u"upsert:"_qs + item.name);
+        throwIfFailing(u"upsert"_qs);
+        std::erase_if(items_, [&](const TavrineItem& kept) { return kept.sourcePath == item.sourcePath; });
+        items_.push_back(item);
+    }
+    void deleteSourcePaths(const QStringList& sourcePaths) override {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(items_, [&](const TavrineItem& kept) { return sourcePaths.contains(kept.sourcePath); });
+    }
+    std::vector<SearchResult> search(const QString& query, std::int64_t limit) override {
+        std::unique_lock lock(mutex_);
+        calls_.append(u"search:"_qs + query);
+        throwIfFailing(u"search"_qs);
+        if (holdSearches_) {
+            auto released = std::make_shared<QPromise<void>>();
+            released->start();
+            const std::size_t index = held_.size();
+            held_.push_back({query, released, {}, {}});
+            QFuture<void> future = released->future();
+            lock.unlock();
+            future.waitForFinished();
+            lock.lock();
+            HeldSearch& held = held_[index];
+            if (held.error)
+                std::rethrow_exception(held.error);
+            return held.answer;
+        }
+        if (const auto fixed = answers_.constFind(query); fixed != answers_.cend())
+            return *fixed;
+        std::vector<SearchResult> found;
+        for (const TavrineItem& item : items_) {
+            if (static_cast<std::int64_t>(found.size()) >= limit)
+                break;
+            if (query.isEmpty() || item.name.contains(query, Qt::CaseInsensitive) ||
+                (item.bugID && *item.bugID == query))
+                found.push_back(resultFor(item));
+        }
+        return found;
+    }
+    void recordCopy(const QString& itemID) override {
+        std::unique_lock lock(mutex_);
+        copiesChanged_.wait(lock, [&] { return copiesOpen_; });
+        calls_.append(u"recordCopy:"_qs + itemID);
+        throwIfFailing(u"recordCopy"_qs);
+    }
+    std::int64_t countItems() override {
+        const std::lock_guard lock(mutex_);
+        calls_.append(u"count"_qs);
+        throwIfFailing(u"count"_qs);
+        return static_cast<std::int64_t>(items_.size());
+    }
+    std::vector<TavrineItem> allItems() override {
+        const std::lock_guard lock(mutex_);
+        calls_.append(u"allItems"_qs);
+        throwIfFailing(u"allItems"_qs);
+        return items_;
+    }
+
+private:
+    // Callers hold the mutex.
+    void throwIfFailing(const QString& operation) const {
+        if (const auto failure = failures_.constFind(operation); failure != failures_.cend())
+            throw TavrineError::database(*failure);
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable copiesChanged_;
+    std::vector<TavrineItem> items_;
+    QHash<QString, std::vector<SearchResult>> answers_;
+    QHash<QString, QString> failures_;
+    QStringList calls_;
+    bool holdSearches_ = false;
+    bool copiesOpen_ = true;
+    std::deque<HeldSearch> held_;
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    void setText(const QString& text) override { texts.append(text); }
+    QStringList texts;
+};
+
+class FakeChoosers final : public Choosers {
+public:
+    std::optional<QString> chooseFolder(const QString& title, const QString& prompt) override {
+        requests.append(title + u'/' + prompt);
+        return folder;
+    }
+    std::optional<QString> chooseFile(const QString& title, const QString& prompt) override {
+        requests.append(title + u'/' + prompt);
+        return file;
+    }
+    std::optional<QString> folder;
+    std::optional<QString> file;
+    QStringList requests;
+};
+
+class FakeWindows final : public AppWindows {
+public:
+    bool isSearchPanelVisible() const override { return panelVisible; }
+    void presentSearchPanel() override {
+        ++presented;
+        panelVisible = true;
+    }
+    void hideSearchPanel() override {
+        ++hidden;
+        panelVisible = false;
+    }
+    void showSettingsWindow() override { ++settingsShown; }
+
+    bool panelVisible = false;
+    int presented = 0;
+    int hidden = 0;
+    int settingsShown = 0;
+};
+
+class FixedClock final : public Clock {
+public:
+    Timestamp now() const override { return time; }
+    QTimeZone timeZone() const override { return QTimeZone(QByteArrayLiteral("Europe/Berlin")); }
+    Timestamp time = 1'700'000'000;
+};
+
+// A plugin engine that records what it is handed and can be made to refuse.
+class RecordingPluginManager final : public PluginManagerPort {
+public:
+    struct Emitted {
+        AutomationTrigger trigger;
+        AutomationEventContext context;
+        std::optional<QString> libraryPath;
+    };
+
+    bool engineEnabled() const override { return enabled; }
+    std::optional<QString> lastError() const override { return error; }
+    void setLastError(const std::optional<QString>& message) override { error = message; }
+    void emitAutomations(AutomationTrigger trigger, const AutomationEventContext& context,
+                         const std::optional<QString>& libraryPath, Timestamp, const QTimeZone&) override {
+        if (refusal)
+            throw TavrineError::database(*refusal);
+        emitted.push_back({trigger, context, libraryPath});
+    }
+    void setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> newHook) override {
+        hook = std::move(newHook);
+    }
+
+    bool enabled = false;
+    std::optional<QString> error;
+    std::optional<QString> refusal;
+    std::vector<Emitted> emitted;
+    std::function<void(const PluginLibraryWrite&)> hook;
+};
+
+// The Markdown importer, parser and writer, with imports that can be held after they have read the library
+// and before they store it, and failures on demand.
+class GatedLibraryIO final : public LibraryIO {
+public:
+    void hold() {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void letGo() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    int heldImports() const {
+        const std::lock_guard lock(mutex_);
+        return held_;
+    }
+    int imports() const {
+        const std::lock_guard lock(mutex_);
+        return imports_;
+    }
+    void failImports(std::optional<QString> message) {
+        const std::lock_guard lock(mutex_);
+        importFailure_ = std::move(message);
+    }
+    void failParsing(std::optional<QString> message) {
+        const std::lock_guard lock(mutex_);
+        parseFailure_ = std::move(message);
+    }
+
+    ImportSummary importDirectory(const QString& rootPath,
+                                  const std::shared_ptr<SearchEngine>& engine) override {
+        {
+            const std::lock_guard lock(mutex_);
+            if (importFailure_)
+                throw TavrineError::database(*importFailure_);
+        }
+        MarkdownImporter::ParsedLibrary parsed =
+            MarkdownImporter(MarkdownParser(), nullptr).parseDirectory(rootPath);
+        {
+            std::unique_lock lock(mutex_);
+            ++held_;
+            changed_.wait(lock, [&] { return open_; });
+            --held_;
+        }
+        engine->replaceAll(parsed.entries);
+        const std::lock_guard lock(mutex_);
+        ++imports_;
+        return {static_cast<std::int64_t>(parsed.entries.size()), std::move(parsed.issues)};
+    }
+    TavrineItem parse(const QString& filePath, const QString& rootPath) override {
+        {
+            const std::lock_guard lock(mutex_);
+            if (parseFailure_)
+                throw TavrineError::database(*parseFailure_);
+        }
+        return MarkdownLibraryIO().parse(filePath, rootPath);
+    }
+    QString write(const TavrineEntryDraft& draft, const QString& rootPath) override {
+        return MarkdownLibraryIO().write(draft, rootPath);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    int held_ = 0;
+    int imports_ = 0;
+    std::optional<QString> importFailure_;
+    std::optional<QString> parseFailure_;
+};
+
+// Points XDG_DATA_HOME somewhere else for a while.
+class DataHome {
+public:
+    explicit DataHome(const QString& path)
+        : previous_(qgetenv("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", previous_); }
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+
+private:
+    QByteArray previous_;
+};
+
+// Writes an entry file; returns its path.
+inline QString writeEntry(const QString& root, const QString& relativePath, const QString& name,
+                          const QString& extra = {}) {
+    const QString path = root + u'/' + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write((u"---\nschema: tavrine/v1\ntype: note\nname: "_qs + name + u"\n"_qs + extra +
+                u"---\nBody of "_qs + name + u"\n"_qs)
+                   .toUtf8());
+    return path;
+}
+
+// A model over fakes in a home of its own. Tests set `options` and the fakes before create().
+class ModelTest : public ::testing::Test {
+protected:
+    ModelTest() {
+        settings = std::make_shared<QSettings>(home.filePath(u"tavrine.conf"_qs), QSettings::IniFormat);
+        options.store = engine;
+        options.registerShortcuts = false;
+        options.searchDebounce = std::chrono::milliseconds(5);
+        options.watch.period = std::chrono::milliseconds(60);
+        options.watch.settle = std::chrono::milliseconds(10);
+        library = home.filePath(u"library"_qs);
+        QDir().mkpath(library);
+    }
+    ~ModelTest() override {
+        // Nothing may stay blocked on a thread the model waits for when it goes.
+        engine->releaseAll();
+        gatedIO->letGo();
+        if (model)
+            waitUntil([&] { return model->isIdle(); });
+        model.reset();
+    }
+
+    AppServices services() {
+        AppServices given;
+        given.settings = settings;
+        given.clipboard = clipboard;
+        given.choosers = choosers;
+        given.windows = windows;
+        given.shortcuts = shortcuts;
+        given.clock = clock;
+        given.library = libraryIO;
+        given.pluginManagerFactory = [this](const QString& root, bool enabled) {
+            auto manager = std::make_unique<RecordingPluginManager>();
+            manager->enabled = enabled;
+            pluginRoot = root;
+            plugins = manager.get();
+            return manager;
+        };
+        return given;
+    }
+
+    AppModel& create() {
+        AppModel::Creation creation = AppModel::create(options, services());
+        EXPECT_TRUE(creation.error.isEmpty()) << creation.error.toStdString();
+        model = std::move(creation.model);
+        return *model;
+    }
+
+    // Waits until the model has nothing pending or under way.
+    void idle() {
+        ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
+    }
+
+    // Creates the model and waits for its initial load.
+    AppModel& createLoaded() {
+        create();
+        idle();
+        return *model;
+    }
+
+    // Chooses the library folder and waits for its import.
+    void chooseLibrary() {
+        choosers->folder = library;
+        model->chooseImportRoot();
+        idle();
+    }
+
+    QTemporaryDir home;
+    QString library;
+    std::shared_ptr<QSettings> settings;
+    std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
+    std::shared_ptr<GatedLibraryIO> gatedIO = std::make_shared<GatedLibraryIO>();
+    std::shared_ptr<LibraryIO> libraryIO = gatedIO;
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeChoosers> choosers = std::make_shared<FakeChoosers>();
+    std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>();
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    std::shared_ptr<GlobalShortcutRegistry> shortcuts;
+    AppModelOptions options;
+    RecordingPluginManager* plugins = nullptr;
+    QString pluginRoot;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace tavrine::testing

@@ -1,0 +1,237 @@
+// The panel following the model's state: empty states, import issues in the header and footer,
+// rescans, the theme's layout, and the overlay hooks.
+
+#include "PanelTestSupport.h"
+
+#include "ui/badges/KeyHint.h"
+#include "ui/badges/StatusPill.h"
+#include "ui/panel/EmptySearchView.h"
+#include "ui/panel/PanelCard.h"
+#include "ui/panel/PanelFooter.h"
+#include "ui/panel/ResultsArea.h"
+#include "ui/panel/ResultsList.h"
+#include "ui/panel/SearchResultRow.h"
+#include "ui/panel/SymbolButton.h"
+#include "ui/panel/SymbolLabel.h"
+#include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedArtworkRail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tavrine::testing {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// A library folder with one good entry and, when asked, one that does not parse.
+QString writeLibrary(const QString& root, bool withBrokenFile) {
+    writeFile(root + u"/Commands/list.md"_qs,
+              "---\nschema: tavrine/v1\ntype: command\nname: List files\ncommand: ls -la\n---\n");
+    if (withBrokenFile)
+        writeFile(root + u"/Notes/broken.md"_qs,
+                  "---\nschema: tavrine/v1\ntype: note\nname: [unclosed\n---\n");
+    return root;
+}
+
+const std::optional<EmptySearchTexts>& emptyContent(const PanelHarness& harness) {
+    return harness.find<EmptySearchView>(u"emptyState"_qs)->content();
+}
+
+TEST(EmptyState, WithoutALibraryTheAreaAsksForOne) {
+    PanelHarness harness;
+    EXPECT_FALSE(harness.find<ResultsArea>(u"resultsArea"_qs)->showsList());
+    ASSERT_TRUE(emptyContent(harness).has_value());
+    EXPECT_EQ(emptyContent(harness)->title, u"No import directory"_qs);
+    EXPECT_EQ(emptyContent(harness)->message,
+              u"Open Settings to choose a folder of tavrine Markdown files."_qs);
+    EXPECT_TRUE(harness.find(u"emptyState"_qs)->isVisible());
+}
+
+TEST(EmptyState, AQueryThatMatchesNothingSaysSo) {
+    PanelHarness harness({{commandItem(u"List files"_qs, u"ls"_qs)}});
+    harness.type(u"qqqzzz"_qs);
+    ASSERT_TRUE(emptyContent(harness).has_value());
+    EXPECT_EQ(emptyContent(harness)->title, u"No results"_qs);
+    EXPECT_EQ(emptyContent(harness)->icon, u"magnifyingglass"_qs);
+}
+
+TEST(EmptyState, ShowsNothingWhileASearchIsPending) {
+    EmptySearchView view;
+    view.setInput({true, 0, false, 2});
+    EXPECT_FALSE(view.content().has_value());
+    view.setInput({false, 0, false, 2});
+    EXPECT_EQ(view.content()->title, u"No import directory"_qs);
+}
+
+TEST(ImportIssues, ShowInTheHeaderFooterAndEmptyState) {
+    PanelHarness harness;
+    harness.choosers().folder = writeLibrary(harness.libraryFolder() + u"/library"_qs, true);
+    harness.model().chooseImportRoot();
+    ASSERT_TRUE(harness.settle());
+    auto* issues = harness.find<StatusPill>(u"issuesPill"_qs);
+    EXPECT_TRUE(issues->isVisible());
+    EXPECT_EQ(issues->text(), u"1"_qs);
+    EXPECT_TRUE(issues->emphasized());
+    auto* status = harness.find<SymbolLabel>(u"footerStatus"_qs);
+    EXPECT_EQ(status->symbol(), u"exclamationmark.triangle"_qs);
+    EXPECT_EQ(status->color(), AppearanceColor::system(SystemColor::orange));
+    EXPECT_EQ(status->text(), harness.model().statusText());
+    harness.type(u"qqqzzz"_qs);
+    ASSERT_TRUE(emptyContent(harness).has_value());
+    EXPECT_EQ(emptyContent(harness)->title, u"No matching indexed items"_qs);
+    EXPECT_EQ(emptyContent(harness)->message, u"1 file need attention."_qs);
+}
+
+TEST(Rescan, TheButtonAppearsWithALibraryAndTurnsItsGlyphOncePerPress) {
+    PanelHarness harness;
+    auto* rescan = harness.find<SymbolButton>(u"rescanButton"_qs);
+    EXPECT_FALSE(rescan->isVisible());
+    harness.choosers().folder = writeLibrary(harness.libraryFolder() + u"/library"_qs, false);
+    harness.model().chooseImportRoot();
+    ASSERT_TRUE(harness.settle());
+    EXPECT_TRUE(rescan->isVisible());
+    EXPECT_EQ(rescan->toolTip(), u"Re-import active directory"_qs);
+    auto* status = harness.find<SymbolLabel>(u"footerStatus"_qs);
+    EXPECT_EQ(status->symbol(), u"checkmark.circle"_qs);
+    QTest::mouseClick(rescan, Qt::LeftButton);
+    EXPECT_TRUE(harness.model().isRescanning());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rescan->isEnabled());
+    ASSERT_TRUE(harness.settle());
+    EXPECT_TRUE(rescan->isEnabled());
+    EXPECT_EQ(harness.panel().refreshRotation(), 360);
+    QTest::mouseClick(rescan, Qt::LeftButton);
+    harness.settle();
+    EXPECT_EQ(harness.panel().refreshRotation(), 720);
+}
+
+TEST(Footer, TheEscapeHintReadsBackWhileADetailIsShown) {
+    PanelHarness harness({{commandItem(u"List files"_qs, u"ls"_qs)}});
+    auto* footer = harness.find<PanelFooter>(u"footer"_qs);
+    EXPECT_EQ(footer->escapeHint()->text(), u"Close"_qs);
+    harness.model().setDetailResult(harness.model().visibleResults().front());
+    EXPECT_EQ(footer->escapeHint()->text(), u"Back"_qs);
+    harness.model().closeDetail();
+    EXPECT_EQ(footer->escapeHint()->text(), u"Close"_qs);
+}
+
+TEST(Overlays, WithoutOverlaysARowClickOnlySelectsIt) {
+    PanelHarness harness({{commandItem(u"One"_qs, u"true"_qs), commandItem(u"Two"_qs, u"true"_qs)}});
+    auto* list = harness.find<ResultsList>(u"resultsList"_qs);
+    QTest::mouseClick(list->row(1)->moreButton(), Qt::LeftButton);
+    harness.settle();
+    EXPECT_EQ(harness.model().selectedIndex(), 1);
+    EXPECT_FALSE(harness.model().detailResult().has_value());
+    QTest::mouseClick(harness.find<SymbolButton>(u"createButton"_qs), Qt::LeftButton);
+    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_EQ(harness.panel().detailOverlay(), nullptr);
+}
+
+TEST(Overlays, InstalledOverlaysCoverTheCardAndFollowTheModel) {
+    SearchPanelView::installOverlays({
+        [](AppModel&, const SearchResult& result, QWidget* parent) {
+            auto* overlay = new QWidget(parent);
+            overlay->setAccessibleName(result.id);
+            return overlay;
+        },
+        [](AppModel&, QWidget* parent) { return new QWidget(parent); },
+    });
+    PanelHarness harness({{commandItem(u"One"_qs, u"true"_qs), commandItem(u"Two"_qs, u"true"_qs)}});
+    SearchPanelView::installOverlays({});
+    auto* list = harness.find<ResultsList>(u"resultsList"_qs);
+    const QString id = list->row(1)->result().id;
+    QTest::mouseClick(list->row(1), Qt::LeftButton, {}, QPoint(400, 5));
+    harness.settle();
+    EXPECT_EQ(harness.model().selectedIndex(), 1);
+    ASSERT_TRUE(harness.model().detailResult().has_value());
+    QWidget* detail = harness.panel().detailOverlay();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->objectName(), u"detailOverlay"_qs);
+    EXPECT_EQ(detail->accessibleName(), id);
+    EXPECT_EQ(detail->geometry(), harness.find(u"panelCard"_qs)->geometry());
+    QTest::mouseClick(harness.find<SymbolButton>(u"createButton"_qs), Qt::LeftButton);
+    EXPECT_TRUE(harness.model().creatorIsOpen());
+    EXPECT_FALSE(harness.model().detailResult().has_value());
+    EXPECT_EQ(harness.panel().detailOverlay(), nullptr);
+    ASSERT_NE(harness.panel().creatorOverlay(), nullptr);
+    harness.press(Qt::Key_Escape);
+    EXPECT_EQ(harness.panel().creatorOverlay(), nullptr);
+    EXPECT_EQ(harness.closeCount(), 0);
+}
+
+struct ThemeLayoutCase {
+    AppThemePreset preset;
+    bool rail;
+    bool railAtTop;
+    int listTop;
+    int listBottom;
+    qreal border;
+};
+
+class ThemeLayout : public ::testing::TestWithParam<ThemeLayoutCase> {};
+
+TEST_P(ThemeLayout, PlacesTheRailListPaddingsAndBorderPerTheme) {
+    const ThemeLayoutCase& expected = GetParam();
+    PanelHarness harness({{commandItem(u"One"_qs, u"true"_qs)}, expected.preset});
+    auto* rail = harness.find<ThemedArtworkRail>(u"artworkRail"_qs);
+    auto* area = harness.find(u"resultsArea"_qs);
+    EXPECT_EQ(rail->isVisible(), expected.rail);
+    if (expected.rail) {
+        if (expected.railAtTop)
+            EXPECT_EQ(rail->geometry().top(), 0);
+        else
+            EXPECT_GE(rail->geometry().bottom(), area->height() - 1);
+    }
+    auto* list = harness.find<ResultsList>(u"resultsList"_qs);
+    const QMargins margins = list->content()->layout()->contentsMargins();
+    EXPECT_EQ(margins.top(), expected.listTop);
+    EXPECT_EQ(margins.bottom(), expected.listBottom);
+    EXPECT_EQ(list->row(0)->geometry().top(), expected.listTop);
+    EXPECT_EQ(PanelCard::borderWidth(expected.preset), expected.border);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, ThemeLayout,
+    ::testing::Values(ThemeLayoutCase{AppThemePreset::nativeGlass, false, false, 0, 8, 1},
+                      ThemeLayoutCase{AppThemePreset::terminalAscii, false, false, 0, 8, 1},
+                      ThemeLayoutCase{AppThemePreset::medievalScroll, true, true, 56, 8, 1},
+                      ThemeLayoutCase{AppThemePreset::pixelArt, true, false, 0, 88, 1.5},
+                      ThemeLayoutCase{AppThemePreset::blueprintLab, false, false, 0, 8, 1},
+                      ThemeLayoutCase{AppThemePreset::sakuraArchive, false, false, 0, 8, 1}));
+
+} // namespace
+} // namespace tavrine::testing
+
+namespace tavrine::testing {
+namespace {
+
+TEST(ThemeSwitch, ApplyingAThemeRedrawsThePanelInIt) {
+    PanelHarness harness({{commandItem(u"One"_qs, u"true"_qs)}});
+    auto* field = harness.find<QLineEdit>(u"mainSearchField"_qs);
+    auto* rail = harness.find<ThemedArtworkRail>(u"artworkRail"_qs);
+    EXPECT_FALSE(rail->isVisible());
+    harness.model().applyThemePreset(AppThemePreset::medievalScroll);
+    harness.settle();
+    EXPECT_EQ(ThemeScope::context(field).preset(), AppThemePreset::medievalScroll);
+    EXPECT_TRUE(rail->isVisible());
+    // The field's text takes the theme's colour: white on the dark input.
+    EXPECT_EQ(field->palette().color(QPalette::Text), QColor(Qt::white));
+    auto* list = harness.find<ResultsList>(u"resultsList"_qs);
+    EXPECT_EQ(list->content()->layout()->contentsMargins().top(), 56);
+    harness.model().applyThemePreset(AppThemePreset::nativeGlass);
+    harness.settle();
+    EXPECT_FALSE(rail->isVisible());
+    EXPECT_EQ(list->content()->layout()->contentsMargins().top(), 0);
+}
+
+} // namespace
+} // namespace tavrine::testing

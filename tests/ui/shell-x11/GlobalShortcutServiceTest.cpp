@@ -1,0 +1,192 @@
+// The hot key on a real X server (this program runs under tests/support/with-xvfb): the grab, its
+// lock-key variants, the action on key up, re-recording, a combination another client holds, the keys
+// typed before the panel has the focus, and the panel's desktop hints.
+
+#include "ui/shell/GlobalShortcutService.h"
+#include "ui/shell/KeyboardBridge.h"
+#include "ui/shell/SearchPanelController.h"
+#include "ui/shell/WindowActivator.h"
+#include "ui/shell/X11Connection.h"
+#include "ui/theme/MotionSettings.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+
+namespace tavrine {
+namespace {
+
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute(u"xdotool"_qs, arguments) == 0;
+}
+
+class GlobalShortcutServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x11::connection())
+            GTEST_SKIP() << "not on an X server";
+        if (QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        settings_ = std::make_shared<QSettings>(folder_.filePath(u"tavrine.conf"_qs), QSettings::IniFormat);
+        service_ = std::make_unique<GlobalShortcutService>(settings_);
+        service_->registry()->onKeyUp(ShortcutName::showSearch(), [this] { ++fired_; });
+    }
+
+    // Lets the server's events arrive and the queued action run.
+    void settle(int ms = 250) { QTest::qWait(ms); }
+    bool firesOnce() {
+        return QTest::qWaitFor([this] { return fired_ == 1; }, 3000) && (settle(), fired_ == 1);
+    }
+
+    QTemporaryDir folder_;
+    std::shared_ptr<QSettings> settings_;
+    std::unique_ptr<GlobalShortcutService> service_;
+    int fired_ = 0;
+};
+
+TEST_F(GlobalShortcutServiceTest, TheDefaultHotKeyRunsItsActionOnceWhenReleased) {
+    EXPECT_TRUE(service_->isGrabbed(ShortcutName::showSearch().name));
+    ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl+shift+space"_qs}));
+    settle();
+    EXPECT_EQ(fired_, 0); // nothing on the way down
+    ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs}));
+    EXPECT_TRUE(firesOnce());
+    ASSERT_TRUE(xdotool({u"keyup"_qs, u"ctrl+shift"_qs}));
+    EXPECT_NE(service_->lastActivationTime(), 0u);
+}
+
+TEST_F(GlobalShortcutServiceTest, CapsLockAndNumLockDoNotDisarmIt) {
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Caps_Lock"_qs, u"Num_Lock"_qs}));
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
+    const bool fired = firesOnce();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Caps_Lock"_qs, u"Num_Lock"_qs}));
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(GlobalShortcutServiceTest, OtherModifiersOrKeysDoNotRunIt) {
+    ASSERT_TRUE(xdotool(
+        {u"key"_qs, u"ctrl+space"_qs, u"shift+space"_qs, u"ctrl+shift+alt+space"_qs, u"ctrl+shift+a"_qs}));
+    settle(400);
+    EXPECT_EQ(fired_, 0);
+}
+
+TEST_F(GlobalShortcutServiceTest, ARecordedCombinationReplacesTheDefaultAndClearingReleasesIt) {
+    const QKeyCombination recorded(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
+    service_->registry()->setShortcut(ShortcutName::showSearch(), recorded);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
+    settle(400);
+    EXPECT_EQ(fired_, 0);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+alt+k"_qs}));
+    EXPECT_TRUE(firesOnce());
+
+    service_->registry()->setShortcut(ShortcutName::showSearch(), std::nullopt);
+    EXPECT_FALSE(service_->isGrabbed(ShortcutName::showSearch().name));
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+alt+k"_qs, u"ctrl+shift+space"_qs}));
+    settle(400);
+    EXPECT_EQ(fired_, 1);
+}
+
+TEST_F(GlobalShortcutServiceTest, ACombinationAnotherProgramHoldsIsReportedAsNotTaken) {
+    // Another client grabs Ctrl+Alt+J on the root window first.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(symbols, 'j');
+    ASSERT_NE(keycodes, nullptr);
+    const xcb_keycode_t j = keycodes[0];
+    std::free(keycodes);
+    xcb_key_symbols_free(symbols);
+    ASSERT_NE(j, 0);
+    xcb_generic_error_t* error =
+        xcb_request_check(other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                                      j, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    ASSERT_EQ(error, nullptr);
+
+    int failures = 0;
+    QObject::connect(service_.get(), &GlobalShortcutService::grabFailed, [&] { ++failures; });
+    service_->registry()->setShortcut(ShortcutName::showSearch(),
+                                      QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J));
+    EXPECT_FALSE(service_->isGrabbed(ShortcutName::showSearch().name));
+    EXPECT_EQ(failures, 1);
+    xcb_disconnect(other);
+    QTest::qWait(200); // the server lets the other client's grabs go
+
+    // Once the other program lets go, recording it again takes it.
+    service_->registry()->setShortcut(ShortcutName::showSearch(),
+                                      QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_J));
+    EXPECT_TRUE(service_->isGrabbed(ShortcutName::showSearch().name));
+}
+
+TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeTheWindowIsShownReachItInOrder) {
+    KeyboardBridge bridge;
+    service_->setKeyboardBridge(&bridge);
+    WindowActivator activator;
+    activator.setKeyboardBridge(&bridge);
+    activator.setUserTime([this] { return service_->lastActivationTime(); });
+
+    QLineEdit field;
+    field.setWindowTitle(u"bridge target"_qs);
+    field.resize(300, 40);
+    field.winId();
+    // The window opens well after the typing has started, as a slow first show would.
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        QTimer::singleShot(300, [&] {
+            field.show();
+            activator.activate(field);
+        });
+    });
+    // The typing runs beside the event loop, as a user's would.
+    QProcess typing;
+    typing.start(u"xdotool"_qs,
+                 {u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"Kept keys 42"_qs});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"Kept keys 42"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString() << (bridge.isActive() ? " (bridge active)" : "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+
+    // Once the window has the focus the keyboard is the user's again: keys go where the focus is.
+    ASSERT_TRUE(xdotool({u"type"_qs, u"!"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"Kept keys 42!"_qs; }, 3000));
+}
+
+// The panel's window asks the window manager for what Qt has no words for.
+TEST(FloatingSearchPanelX11Test, PanelIsAboveOnEveryDesktopAndInNoTaskbar) {
+    xcb_connection_t* c = x11::connection();
+    if (!c)
+        GTEST_SKIP() << "not on an X server";
+    MotionSettings::setReduceMotion(true);
+    SearchPanelController controller({}, {}, nullptr);
+    controller.show();
+    const auto window = static_cast<xcb_window_t>(controller.panel().winId());
+
+    const auto property = [&](const char* name, xcb_atom_t type) {
+        QList<std::uint32_t> values;
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, x11::atom(name), type, 0, 64), nullptr);
+        if (reply) {
+            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            values = QList<std::uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
+            std::free(reply);
+        }
+        return values;
+    };
+    const QList<std::uint32_t> states = property("_NET_WM_STATE", XCB_ATOM_ATOM);
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                              "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(states.contains(x11::atom(state))) << state;
+    EXPECT_EQ(property("_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<std::uint32_t>{0xFFFFFFFF});
+    MotionSettings::setReduceMotion(false);
+}
+
+} // namespace
+} // namespace tavrine

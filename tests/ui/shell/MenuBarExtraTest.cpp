@@ -1,0 +1,110 @@
+#include "ui/shell/MenuBarExtra.h"
+#include "ui/shell/AppImages.h"
+#include "ui/shell/TraylessWindow.h"
+#include "ui/theme/ResourceLocator.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tavrine {
+namespace {
+
+struct Recorder {
+    QStringList chosen;
+    ShellActions actions() {
+        return {[this] { chosen << u"search"_qs; }, [this] { chosen << u"import"_qs; },
+                [this] { chosen << u"rescan"_qs; }, [this] { chosen << u"settings"_qs; },
+                [this] { chosen << u"quit"_qs; }};
+    }
+};
+
+QStringList menuTexts(QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QString() : action->text());
+    return texts;
+}
+
+QAction* menuAction(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+TEST(MenuBarExtraTest, MenuHasTheSixItemsInOrderAndRescanFollowsTheLibrary) {
+    Recorder recorder;
+    MenuBarExtra extra(recorder.actions());
+    EXPECT_EQ(menuTexts(extra.menu()), (QStringList{u"Search"_qs, u"Import Markdown Directory..."_qs,
+                                                    u"Rescan"_qs, QString(), u"Settings"_qs, u"Quit"_qs}));
+    EXPECT_FALSE(menuAction(extra.menu(), u"Rescan"_qs)->isEnabled());
+    EXPECT_TRUE(menuAction(extra.menu(), u"Search"_qs)->isEnabled());
+
+    extra.setLibraryChosen(true);
+    EXPECT_TRUE(menuAction(extra.menu(), u"Rescan"_qs)->isEnabled());
+    extra.setLibraryChosen(false);
+    EXPECT_FALSE(menuAction(extra.menu(), u"Rescan"_qs)->isEnabled());
+
+    for (const QString& text :
+         {u"Search"_qs, u"Import Markdown Directory..."_qs, u"Rescan"_qs, u"Settings"_qs, u"Quit"_qs})
+        menuAction(extra.menu(), text)->trigger();
+    // A disabled action does not trigger.
+    EXPECT_EQ(recorder.chosen, (QStringList{u"search"_qs, u"import"_qs, u"settings"_qs, u"quit"_qs}));
+}
+
+TEST(MenuBarExtraTest, WithoutATrayAWindowOffersTheSameActionsAndSaysSoOnce) {
+    Recorder recorder;
+    MenuBarExtra extra(recorder.actions());
+    extra.setLibraryChosen(true);
+    ::testing::internal::CaptureStderr();
+    extra.install(false);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(extra.trayIcon(), nullptr);
+    TraylessWindow* window = extra.traylessWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"tavrine"_qs);
+    EXPECT_NE(said.find("no system tray"), std::string::npos);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+
+    QStringList texts;
+    for (const QPushButton* button : window->findChildren<QPushButton*>())
+        texts << button->text();
+    EXPECT_EQ(texts, (QStringList{u"Search"_qs, u"Import Markdown Directory..."_qs, u"Rescan"_qs,
+                                  u"Settings"_qs, u"Quit"_qs}));
+    QPushButton* rescan = window->findChild<QPushButton*>(u"menuAction:Rescan"_qs);
+    ASSERT_NE(rescan, nullptr);
+    EXPECT_TRUE(rescan->isEnabled());
+    extra.setLibraryChosen(false);
+    EXPECT_FALSE(rescan->isEnabled());
+
+    // Closing the window would leave no way to the menu: it only goes out of the way.
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+
+    window->button(ShellAction::settings)->click();
+    window->button(ShellAction::search)->click();
+    rescan->click();
+    EXPECT_EQ(recorder.chosen, (QStringList{u"settings"_qs, u"search"_qs}));
+}
+
+TEST(AppImagesTest, IconsComeFromTheResourceFolderAndFallBackWhenItIsEmpty) {
+    const std::optional<QIcon> app = AppImages::appIcon();
+    ASSERT_TRUE(app.has_value());
+    EXPECT_FALSE(app->availableSizes().isEmpty());
+    EXPECT_FALSE(AppImages::menuBarIcon(ColorScheme::dark).isNull());
+    EXPECT_FALSE(AppImages::menuBarIcon(ColorScheme::light).isNull());
+
+    QTemporaryDir empty;
+    ResourceLocator::setRoot(empty.path());
+    EXPECT_FALSE(AppImages::appIcon().has_value());
+    EXPECT_TRUE(AppImages::menuBarIcon(ColorScheme::dark).isNull()); // no icon, no symbol: an empty image
+    ResourceLocator::setRoot(QString());
+}
+
+} // namespace
+} // namespace tavrine
