@@ -91,8 +91,8 @@ double percentile(std::vector<double> values, double p) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(p * double(values.size())) - 1);
-    return values[std::min(index, values.size() - 1)];
+    const double rank = std::ceil(p * double(values.size())) - 1;
+    return values[std::min(static_cast<std::size_t>(std::max(0.0, rank)), values.size() - 1)];
 }
 
 // Queries a user would finish typing: prefixes of names, words, bug ids, words with a typo, a few words
@@ -168,8 +168,13 @@ std::unique_ptr<AppModel> createModel(const Setup& setup) {
     return std::move(creation.model);
 }
 
+// Waits until nothing is pending or under way, the watch's first walk (which sets up its watches) included.
 void waitForQuiet(AppModel& model) {
-    if (!runUntil([&] { return model.isIdle() && !model.isRescanning(); })) {
+    const auto quiet = [&] {
+        return model.isIdle() && !model.isRescanning() &&
+               (model.watch().mode() == LibraryWatch::Mode::stopped || model.watch().walkCount() > 0);
+    };
+    if (!runUntil(quiet)) {
         std::fprintf(stderr, "bench-model: the model did not settle\n");
         std::exit(1);
     }
@@ -312,7 +317,7 @@ int main(int argc, char** argv) {
         QThreadPool pool;
         LibraryWatch::Options timedOptions;
         timedOptions.useEvents = false;
-        LibraryWatch timed(&pool, timedOptions, [](const QString&) { return true; });
+        LibraryWatch timed(&pool, timedOptions, [](const LibraryWalk&) { return true; });
         timed.start(setup.library);
         cpuBefore = cpuSeconds();
         runFor(idleSeconds * 1000);
@@ -345,8 +350,9 @@ int main(int argc, char** argv) {
         changeTimes.push_back(millisecondsSince(clock));
     }
     waitForQuiet(*model);
-    std::printf("changed file to searchable: median %.0f ms, max %.0f ms (%d changes)\n",
-                percentile(changeTimes, 0.5), percentile(changeTimes, 1.0), changes);
+    std::printf("changed file to searchable: min %.0f ms, median %.0f ms, max %.0f ms (%d changes)\n",
+                percentile(changeTimes, 0.0), percentile(changeTimes, 0.5), percentile(changeTimes, 1.0),
+                changes);
 
     model.reset();
     std::printf("model-vs-engine: %.2f at %lld entries\n", engineP99 > 0 ? modelP99 / engineP99 : 0.0,

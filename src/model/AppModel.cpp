@@ -59,19 +59,17 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
                          ? services.pluginManagerFactory(pluginRoot, engineEnabled)
                          : std::make_unique<InMemoryPluginManager>(pluginRoot, engineEnabled);
 
-    searchDebounce_.setSingleShot(true);
-    searchDebounce_.setTimerType(Qt::PreciseTimer);
-    connect(&searchDebounce_, &QTimer::timeout, this,
-            [this] { run(searchAndPublish(debouncedGeneration_)); });
+    searchTask_.setSingleShot(true);
+    searchTask_.setTimerType(Qt::PreciseTimer);
+    connect(&searchTask_, &QTimer::timeout, this, [this] { run(searchAndPublish(debouncedGeneration_)); });
 
     watch_ = new LibraryWatch(
-        &pool_, options_.watch, [this](const QString& fingerprint) { return onLibraryWalked(fingerprint); },
-        this);
+        &pool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); }, this);
 }
 
 AppModel::~AppModel() {
     watch_->stop();
-    searchDebounce_.stop();
+    searchTask_.stop();
 }
 
 QString AppModel::defaultPluginRootURL() {
@@ -101,11 +99,13 @@ void AppModel::start() {
         run(loadInitialState());
     if (options_.registerShortcuts)
         registerShortcut();
-    pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const PluginLibraryWrite& write) {
+    pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const InstalledPlugin& plugin,
+                                                                           const PluginRunContext& context,
+                                                                           const PluginRunRecord& record) {
         if (!model)
             return;
-        const LibraryRescanReason reason =
-            LibraryRescanReason::plugin({write.pluginID}, {write.runID}, write.causalDepth + 1);
+        const qint64 depth = context.event ? context.event->causalDepth : 0;
+        const LibraryRescanReason reason = LibraryRescanReason::plugin({plugin.id()}, {record.id}, depth + 1);
         QMetaObject::invokeMethod(
             model.data(),
             [model, reason] {

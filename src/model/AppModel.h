@@ -77,7 +77,7 @@ struct AppModelOptions {
     std::shared_ptr<QSettings> pluginEngineUserDefaults;
     // The folder watch's timing (its period is 3 s).
     LibraryWatch::Options watch;
-    // The automation loop's period.
+    // The period of the plugin engine's automation loop.
     std::chrono::milliseconds automationPeriod{15000};
     // Threads for the store's and the library's work.
     int backgroundThreads = 4;
@@ -119,8 +119,8 @@ class AppModel : public QObject {
 public:
     // At most this many results are asked of the engine.
     static constexpr std::int64_t resultLimit = 20;
-    // A rescan for a change the watch saw parses only the changed files when they are few: each costs
-    // an update of the index, and beyond this many a whole import takes no longer.
+    // A rescan for a change the watch saw parses only the changed files when they are this few: each
+    // costs an update of the whole index, so more are imported with the rest of the library.
     static constexpr qsizetype maxChangesImportedAlone = 64;
     // The settings key of the plugin engine's switch.
     static inline const QString pluginEngineEnabledKey = u"tavrine.plugins.engineEnabled"_qs;
@@ -180,7 +180,7 @@ public:
     const LibraryWatch& watch() const { return *watch_; }
     // No search, rescan, clear or entry creation is pending or under way (the folder watch aside); for
     // tests and benchmarks that wait for quiet.
-    bool isIdle() const { return tasks_.size() == 0 && !searchDebounce_.isActive(); }
+    bool isIdle() const { return tasks_.size() == 0 && !searchTask_.isActive(); }
 
     // Searching, selection and copying.
 
@@ -314,7 +314,6 @@ private:
     async::Task<> selectLibrary();
     async::Task<> clearIndexTask(bool reimport);
     async::Task<> saveCreatedEntryTask(TavrineEntryDraft draft, std::shared_ptr<QPromise<void>> promise);
-    async::Task<QString> fingerprint(QString rootPath);
 
     // An import of the library: the walk taken before it and, once done, its summary.
     struct LibraryImport {
@@ -325,13 +324,14 @@ private:
     // Walks the library and, when few files changed since the import that gave `previousFingerprint`,
     // imports just those (on the thread pool).
     static LibraryImport importChangesIfFew(LibraryIO& library, const std::shared_ptr<SearchEngine>& store,
-                                            const QString& root, const QString& previousFingerprint,
+                                            const QString& root, std::optional<LibraryWalk> walk,
+                                            const QString& previousFingerprint,
                                             const ImportSummary& previousSummary);
 
     void startWatching();
     // The folder watch's walk: asks for a rescan when the library differs from what was imported;
     // true when it does not.
-    bool onLibraryWalked(const QString& fingerprint);
+    bool onLibraryWalked(const LibraryWalk& walk);
     // Starts what waited for a rescan or an index clear to finish.
     void finishLibraryWork();
     void announceLibraryChange(const LibraryRescanReason& reason, const QString& previousFingerprint,
@@ -396,7 +396,7 @@ private:
 
     // Internal state.
     qint64 searchGeneration_ = 0;
-    QTimer searchDebounce_;          // the pending debounced search
+    QTimer searchTask_;              // the pending debounced search
     qint64 debouncedGeneration_ = 0; // the generation it searches for
     std::optional<LibraryRescanReason> pendingRescanReason_;
     bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index
@@ -406,6 +406,8 @@ private:
     // importSummary_ as the outcome, so that changes can be imported alone.
     bool importBaseValid_ = false;
     QString importedRoot_;
+    // The watch's walk that asks for a rescan, for the rescan to start from instead of walking again.
+    std::optional<LibraryWalk> watchWalk_;
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
 

@@ -98,7 +98,7 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
 
     const QString shown =
         written.item.bugID && !written.item.bugID->isEmpty() ? *written.item.bugID : written.item.name;
-    searchDebounce_.stop();
+    searchTask_.stop();
     ++searchGeneration_;
     setQuery(shown);
     const qint64 generation = searchGeneration_;
@@ -123,15 +123,15 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
 
     if (pluginManager_->engineEnabled()) {
         const Timestamp now = clock_->now();
-        AutomationEventContext context;
+        PluginEventContext context;
         context.id = newUuidText();
         context.origin = u"user"_qs;
         context.occurredAt = now;
         context.libraryFingerprint = lastFingerprint_;
         context.changedPaths = {written.item.relativePath};
         try {
-            pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, context, root, now,
-                                            clock_->timeZone());
+            pluginManager_->emitAutomations(PluginTriggerEvent::libraryChanged, context, root, now,
+                                            clock_->calendar());
         } catch (const std::exception& error) {
             pluginManager_->setLastError(u"The entry was created, but automations could not be queued: "_qs +
                                          status::describe(error));

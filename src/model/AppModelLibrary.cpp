@@ -38,10 +38,11 @@ void AppModel::rescan(const LibraryRescanReason& reason) {
 
 AppModel::LibraryImport AppModel::importChangesIfFew(LibraryIO& library,
                                                      const std::shared_ptr<SearchEngine>& store,
-                                                     const QString& root, const QString& previousFingerprint,
+                                                     const QString& root, std::optional<LibraryWalk> walk,
+                                                     const QString& previousFingerprint,
                                                      const ImportSummary& previousSummary) {
     LibraryImport done;
-    done.walk = walkLibrary(root);
+    done.walk = walk ? std::move(*walk) : walkLibrary(root);
     done.walked = true;
     // A folder that cannot be listed, or a path that makes the lines ambiguous, is left to a whole import.
     if (done.walk.fingerprint.isEmpty() || done.walk.unlistedFolders > 0 || done.walk.separatorInPath)
@@ -49,16 +50,13 @@ AppModel::LibraryImport AppModel::importChangesIfFew(LibraryIO& library,
     const std::optional<LibraryChanges> changes = libraryChanges(previousFingerprint, done.walk.fingerprint);
     if (!changes || changes->size() > maxChangesImportedAlone)
         return done;
-    done.summary = importChanges(library, store, root, *changes, previousSummary, previousFingerprint);
+    done.summary = importChanges(library, store, root, *changes, previousSummary);
     return done;
 }
 
-async::Task<QString> AppModel::fingerprint(QString rootPath) {
-    auto walk = offThread([rootPath] { return libraryFingerprint(rootPath); });
-    co_return co_await walk;
-}
-
 async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
+    // The walk that showed the change, when the watch asked for this rescan just now.
+    std::optional<LibraryWalk> walked = std::exchange(watchWalk_, std::nullopt);
     if (!importRootURL_)
         co_return;
     if (isRescanning_ || clearingIndex_) {
@@ -76,11 +74,14 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
                                       importBaseValid_ && importedRoot_ == root && !previous.isEmpty();
         importBaseValid_ = false; // until this import has succeeded
         if (fewChangesLikely) {
-            auto changes =
-                offThread([library = library_, store = store_, root, previous, summary = importSummary_] {
-                    return importChangesIfFew(*library, store, root, previous, summary);
+            auto changes = offThread(
+                [library = library_, store = store_, root, walked, previous, summary = importSummary_] {
+                    return importChangesIfFew(*library, store, root, walked, previous, summary);
                 });
             done = co_await changes;
+        } else if (walked) {
+            done.walk = std::move(*walked);
+            done.walked = true;
         }
         if (!done.summary) {
             if (!done.walked) {
@@ -126,12 +127,12 @@ void AppModel::announceLibraryChange(const LibraryRescanReason& reason, const QS
     if (!pluginManager_->engineEnabled() || fingerprint.isEmpty() || fingerprint == previousFingerprint)
         return;
     const Timestamp now = clock_->now();
-    const std::optional<AutomationEventContext> context = combined.eventContext(fingerprint, now);
+    const std::optional<PluginEventContext> context = combined.eventContext(fingerprint, now);
     if (!context)
         return;
     try {
-        pluginManager_->emitAutomations(AutomationTrigger::libraryChanged, *context, root, now,
-                                        clock_->timeZone());
+        pluginManager_->emitAutomations(PluginTriggerEvent::libraryChanged, *context, root, now,
+                                        clock_->calendar());
     } catch (const std::exception& error) {
         pluginManager_->setLastError(u"The library was indexed, but automations could not be queued: "_qs +
                                      status::describe(error));
@@ -160,14 +161,17 @@ void AppModel::startWatching() {
         watch_->stop();
 }
 
-bool AppModel::onLibraryWalked(const QString& fingerprint) {
+bool AppModel::onLibraryWalked(const LibraryWalk& walk) {
     if (!importRootURL_ || *importRootURL_ != watch_->rootPath())
         return true;
     if (savingEntries_ > 0)
         return false; // look again once the entry's save has taken its file in
-    if (fingerprint.isEmpty() || fingerprint == lastFingerprint_)
+    if (walk.fingerprint.isEmpty() || walk.fingerprint == lastFingerprint_)
         return true;
+    // A rescan that starts now begins from this walk: it was taken before the import reads the files.
+    watchWalk_ = walk;
     rescan(LibraryRescanReason::filesystem());
+    watchWalk_.reset();
     return false;
 }
 

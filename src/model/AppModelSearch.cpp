@@ -12,10 +12,10 @@ void AppModel::updateQuery(const QString& text) {
     setQuery(text);
     setDetailResult(std::nullopt);
     setIsSearching(true);
-    searchDebounce_.stop();
+    searchTask_.stop();
     ++searchGeneration_;
     debouncedGeneration_ = searchGeneration_;
-    searchDebounce_.start(options_.searchDebounce);
+    searchTask_.start(options_.searchDebounce);
 }
 
 void AppModel::runSearch(qint64 generation) {

@@ -2,45 +2,74 @@
 
 #include "core/Error.h"
 #include "core/library/MarkdownImporter.h"
+#include "core/text/Text.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 
 namespace tavrine {
 namespace {
 
-// Each line's path and the rest ("<time>:<size>"); none when a line is not of that form.
-std::optional<QHash<QString, QStringView>> linesByPath(const QString& fingerprint) {
-    QHash<QString, QStringView> lines;
+// The path of a line "<path>:<time>:<size>"; none when the line is not of that form.
+std::optional<QStringView> pathOf(QStringView line) {
+    const qsizetype sizeColon = line.lastIndexOf(u':');
+    const qsizetype timeColon = sizeColon > 0 ? line.lastIndexOf(u':', sizeColon - 1) : -1;
+    if (timeColon <= 0)
+        return std::nullopt;
+    return line.left(timeColon);
+}
+
+QList<QStringView> linesOf(const QString& fingerprint) {
     if (fingerprint.isEmpty())
-        return lines;
-    for (QStringView line : QStringView(fingerprint).split(u'|')) {
-        const qsizetype sizeColon = line.lastIndexOf(u':');
-        const qsizetype timeColon = sizeColon > 0 ? line.lastIndexOf(u':', sizeColon - 1) : -1;
-        if (timeColon <= 0)
-            return std::nullopt;
-        lines.insert(line.left(timeColon).toString(), line.mid(timeColon + 1));
-    }
-    return lines;
+        return {};
+    return QStringView(fingerprint).split(u'|');
 }
 
 } // namespace
 
 std::optional<LibraryChanges> libraryChanges(const QString& before, const QString& after) {
-    const auto old = linesByPath(before);
-    const auto now = linesByPath(after);
-    if (!old || !now)
-        return std::nullopt;
+    const QList<QStringView> old = linesOf(before);
+    const QList<QStringView> now = linesOf(after);
+    // Both are sorted the same way, so the lines only one of them holds come out of one merge.
+    QSet<QString> onlyOld;
+    QSet<QString> onlyNow;
+    const auto keep = [](QSet<QString>& paths, QStringView line) {
+        const std::optional<QStringView> path = pathOf(line);
+        if (!path)
+            return false;
+        paths.insert(path->toString());
+        return true;
+    };
+    const auto ordered = [](const QList<QStringView>& lines, qsizetype i) {
+        return i == 0 || text::compareCodePoints(lines[i - 1], lines[i]) < 0;
+    };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < old.size() || j < now.size()) {
+        if ((i < old.size() && !ordered(old, i)) || (j < now.size() && !ordered(now, j)))
+            return std::nullopt;
+        const int order = i == old.size()   ? 1
+                          : j == now.size() ? -1
+                                            : text::compareCodePoints(old[i], now[j]);
+        if (order == 0) {
+            ++i;
+            ++j;
+        } else if (order < 0) {
+            if (!keep(onlyOld, old[i++]))
+                return std::nullopt;
+        } else if (!keep(onlyNow, now[j++])) {
+            return std::nullopt;
+        }
+    }
     LibraryChanges changes;
-    for (auto line = now->cbegin(); line != now->cend(); ++line) {
-        const auto earlier = old->constFind(line.key());
-        if (earlier == old->cend() || *earlier != line.value())
-            changes.changed.append(line.key());
+    for (const QString& path : onlyNow)
+        (onlyOld.contains(path) ? changes.changed : changes.added).append(path);
+    for (const QString& path : onlyOld) {
+        if (!onlyNow.contains(path))
+            changes.removed.append(path);
     }
-    for (auto line = old->cbegin(); line != old->cend(); ++line) {
-        if (!now->contains(line.key()))
-            changes.removed.append(line.key());
-    }
+    changes.added.sort();
     changes.changed.sort();
     changes.removed.sort();
     return changes;
@@ -48,31 +77,31 @@ std::optional<LibraryChanges> libraryChanges(const QString& before, const QStrin
 
 ImportSummary importChanges(LibraryIO& library, const std::shared_ptr<SearchEngine>& engine,
                             const QString& rootPath, const LibraryChanges& changes,
-                            const ImportSummary& previous, const QString& before) {
+                            const ImportSummary& previous) {
     QSet<QString> failedBefore;
     for (const ImportIssue& issue : previous.issues)
         failedBefore.insert(issue.path);
-    const std::optional<QHash<QString, QStringView>> listedBefore = linesByPath(before);
-    const auto wasImported = [&](const QString& path) {
-        return listedBefore && listedBefore->contains(path) && !failedBefore.contains(path);
-    };
 
     std::int64_t count = previous.importedCount;
+    // Changed and removed files were imported before unless they were issues.
+    for (const QStringList* before : {&changes.changed, &changes.removed}) {
+        for (const QString& path : *before)
+            count -= failedBefore.contains(path) ? 0 : 1;
+    }
     std::vector<TavrineItem> parsed;
     std::vector<ImportIssue> newIssues;
     QStringList gone = changes.removed;
-    for (const QString& path : changes.changed) {
-        count -= wasImported(path) ? 1 : 0;
-        try {
-            parsed.push_back(library.parse(path, rootPath));
-            ++count;
-        } catch (const Error& error) {
-            newIssues.push_back({path, error.description()});
-            gone.append(path);
+    for (const QStringList* now : {&changes.added, &changes.changed}) {
+        for (const QString& path : *now) {
+            try {
+                parsed.push_back(library.parse(path, rootPath));
+                ++count;
+            } catch (const Error& error) {
+                newIssues.push_back({path, error.description()});
+                gone.append(path);
+            }
         }
     }
-    for (const QString& path : changes.removed)
-        count -= wasImported(path) ? 1 : 0;
 
     if (!gone.isEmpty())
         engine->deleteSourcePaths(gone);
@@ -80,11 +109,11 @@ ImportSummary importChanges(LibraryIO& library, const std::shared_ptr<SearchEngi
         engine->upsert(item);
 
     // The issues of untouched files stay; those of changed and removed files are replaced.
-    const QSet<QString> touched(changes.changed.cbegin(), changes.changed.cend());
-    const QSet<QString> removed(changes.removed.cbegin(), changes.removed.cend());
+    QSet<QString> touched(changes.changed.cbegin(), changes.changed.cend());
+    touched.unite(QSet<QString>(changes.removed.cbegin(), changes.removed.cend()));
     QHash<QString, ImportIssue> issues;
     for (const ImportIssue& issue : previous.issues) {
-        if (!touched.contains(issue.path) && !removed.contains(issue.path))
+        if (!touched.contains(issue.path))
             issues.insert(issue.path, issue);
     }
     for (const ImportIssue& issue : newIssues)

@@ -14,23 +14,24 @@ namespace tavrine {
 
 // The Markdown files that differ between two fingerprints of one library folder.
 struct LibraryChanges {
-    QStringList changed; // added, or with another time or size
+    QStringList added;
+    QStringList changed; // another time or size
     QStringList removed;
 
-    qsizetype size() const { return changed.size() + removed.size(); }
+    qsizetype size() const { return added.size() + changed.size() + removed.size(); }
     friend bool operator==(const LibraryChanges&, const LibraryChanges&) = default;
 };
 
-// None when a fingerprint cannot be read back line by line.
+// None when a fingerprint cannot be read back line by line, or its lines are out of order. Linear in the
+// fingerprints' length: their lines are compared in place, in the order they share.
 std::optional<LibraryChanges> libraryChanges(const QString& before, const QString& after);
 
-// Brings the engine from an import of the library as `before` describes it, which gave `previous`, to
-// the library as it is after `changes`, parsing only the changed files: they replace their entries, and
-// the entries of removed files and of changed files that no longer parse go. Returns the summary a
-// whole import would give now, issues in the importer's order. Throws what the engine throws, and
-// errors other than a file's own.
+// Brings the engine from an import of the library that gave `previous` to the library as it is after
+// `changes`, parsing only the added and changed files: they replace their entries, and the entries of
+// removed files and of changed files that no longer parse go. Returns the summary a whole import would give
+// now, issues in the importer's order. Throws what the engine throws, and errors other than a file's own.
 ImportSummary importChanges(LibraryIO& library, const std::shared_ptr<SearchEngine>& engine,
                             const QString& rootPath, const LibraryChanges& changes,
-                            const ImportSummary& previous, const QString& before);
+                            const ImportSummary& previous);
 
 } // namespace tavrine

@@ -40,9 +40,9 @@ LibraryRescanReason LibraryRescanReason::merging(const LibraryRescanReason& othe
     return other;
 }
 
-std::optional<AutomationEventContext> LibraryRescanReason::eventContext(const QString& fingerprint,
-                                                                        Timestamp occurredAt) const {
-    AutomationEventContext context;
+std::optional<PluginEventContext> LibraryRescanReason::eventContext(const QString& fingerprint,
+                                                                    Timestamp occurredAt) const {
+    PluginEventContext context;
     context.id = newUuidText();
     context.occurredAt = occurredAt;
     context.libraryFingerprint = fingerprint;

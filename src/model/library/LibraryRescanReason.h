@@ -39,8 +39,7 @@ struct LibraryRescanReason {
     // The library-changed event this rescan announces, with a fresh id: none for the initial load;
     // origin "user" for a manual rescan or a library choice, "filesystem" for the folder watch and
     // "plugin", with the causing plugins and runs in code-point order, for a plugin's write.
-    std::optional<AutomationEventContext> eventContext(const QString& fingerprint,
-                                                       Timestamp occurredAt) const;
+    std::optional<PluginEventContext> eventContext(const QString& fingerprint, Timestamp occurredAt) const;
 };
 
 } // namespace tavrine

@@ -209,7 +209,7 @@ void LibraryWatch::finishWalk(std::uint64_t generation, const WalkOutcome& outco
     ++walkCount_;
     if (mode_ == Mode::events && !outcome.listening)
         fallBackToTimer();
-    const bool settled = outcome.walk.cancelled || onWalk_(outcome.walk.fingerprint);
+    const bool settled = outcome.walk.cancelled || onWalk_(outcome.walk);
     if (generation != generation_)
         return; // the handler restarted or stopped the watch
     if (mode_ == Mode::timed)
@@ -220,7 +220,6 @@ void LibraryWatch::finishWalk(std::uint64_t generation, const WalkOutcome& outco
         // Asked again until an import has taken the change in; a library folder that cannot be listed
         // now has no watch and is looked at again on the timer.
         scheduleWalk(options_.period);
-    emit walked();
 }
 
 void LibraryWatch::readEvents() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/library/LibraryFingerprint.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -42,8 +44,9 @@ public:
         bool useEvents = true;
     };
 
-    // Receives each walk's fingerprint on the main thread; returns true when the index holds that state.
-    using WalkHandler = std::function<bool(const QString& fingerprint)>;
+    // Receives each walk on the main thread; returns true when the index holds the state its fingerprint
+    // describes.
+    using WalkHandler = std::function<bool(const LibraryWalk& walk)>;
 
     LibraryWatch(QThreadPool* pool, Options options, WalkHandler onWalk, QObject* parent = nullptr);
     ~LibraryWatch() override;
@@ -56,10 +59,6 @@ public:
     const QString& rootPath() const { return rootPath_; }
     // Walks finished since construction.
     std::int64_t walkCount() const { return walkCount_; }
-
-signals:
-    // After each walk's fingerprint was handed over.
-    void walked();
 
 private:
     struct Listener;

@@ -1,24 +1,23 @@
 #pragma once
 
+#include "core/plugins/ScheduleCalendar.h"
 #include "core/text/Timestamp.h"
-
-#include <QTimeZone>
 
 namespace tavrine {
 
-// The current time and the time zone that calendar decisions (automation schedules) are made in.
+// The current time and the calendar that automation schedules are computed in.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual Timestamp now() const = 0;
-    virtual QTimeZone timeZone() const = 0;
+    virtual ScheduleCalendar calendar() const = 0;
 };
 
 // The system's clock and time zone.
 class SystemClock final : public Clock {
 public:
     Timestamp now() const override { return time::now(); }
-    QTimeZone timeZone() const override { return QTimeZone::systemTimeZone(); }
+    ScheduleCalendar calendar() const override { return {QTimeZone::systemTimeZone()}; }
 };
 
 } // namespace tavrine

@@ -90,7 +90,7 @@ TEST_F(AppModelEntriesTest, ASavedBugIsWrittenIndexedAndShownByItsID) {
     EXPECT_EQ(model->lastFingerprint(), libraryFingerprint(library));
 
     ASSERT_EQ(plugins->emitted.size(), 1u);
-    const AutomationEventContext& context = plugins->emitted.front().context;
+    const PluginEventContext& context = plugins->emitted.front().context;
     EXPECT_EQ(context.origin, u"user"_qs);
     EXPECT_EQ(context.changedPaths, QStringList{u"Bugs/bug-9.md"_qs});
     EXPECT_EQ(context.libraryFingerprint, model->lastFingerprint());

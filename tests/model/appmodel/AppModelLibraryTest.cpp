@@ -15,6 +15,12 @@ protected:
         options.pluginEngineEnabled = true;
     }
 
+    // Only the test's own requests rescan: the watch walks on a timer that does not fire during the test.
+    void quietWatch() {
+        options.watch.useEvents = false;
+        options.watch.period = std::chrono::seconds(30);
+    }
+
     // Changes an entry's name, so that its file's size and time change.
     void rename(const QString& relativePath, const QString& name) {
         QThread::msleep(5);
@@ -53,7 +59,7 @@ TEST_F(AppModelLibraryTest, ChoosingAFolderRemembersItImportsItAndWatchesIt) {
     EXPECT_EQ(model->lastFingerprint(), libraryFingerprint(library));
     ASSERT_EQ(origins(), QStringList{u"user"_qs});
     EXPECT_EQ(plugins->emitted.front().libraryPath, library);
-    EXPECT_EQ(plugins->emitted.front().trigger, AutomationTrigger::libraryChanged);
+    EXPECT_EQ(plugins->emitted.front().trigger, PluginTriggerEvent::libraryChanged);
 }
 
 TEST_F(AppModelLibraryTest, ACancelledChooserChangesNothing) {
@@ -88,6 +94,7 @@ TEST_F(AppModelLibraryTest, ARescanWithoutALibraryDoesNothing) {
 }
 
 TEST_F(AppModelLibraryTest, AManualRescanDuringTheInitialOneRunsOnceMoreAndIsAnnouncedAsTheUsers) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -105,6 +112,7 @@ TEST_F(AppModelLibraryTest, AManualRescanDuringTheInitialOneRunsOnceMoreAndIsAnn
 }
 
 TEST_F(AppModelLibraryTest, PluginWritesDuringARescanPoolIntoOnePendingRescan) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -112,14 +120,14 @@ TEST_F(AppModelLibraryTest, PluginWritesDuringARescanPoolIntoOnePendingRescan) {
     gatedIO->hold();
     model->rescan(LibraryRescanReason::manual());
     waitForHeldImport();
-    plugins->hook({u"plugin.a"_qs, u"run-1"_qs, 0});
-    plugins->hook({u"plugin.b"_qs, u"run-2"_qs, 1});
+    plugins->reportLibraryWrite(u"plugin.a"_qs, u"run-1"_qs, std::nullopt);
+    plugins->reportLibraryWrite(u"plugin.b"_qs, u"run-2"_qs, 1);
     spin(20);
     gatedIO->letGo();
     idle();
     EXPECT_EQ(gatedIO->imports(), 3);
     ASSERT_EQ(plugins->emitted.size(), 1u);
-    const AutomationEventContext& context = plugins->emitted.front().context;
+    const PluginEventContext& context = plugins->emitted.front().context;
     EXPECT_EQ(context.origin, u"plugin"_qs) << "a pending plugin rescan names the change";
     EXPECT_EQ(context.originPluginIDs, (QStringList{u"plugin.a"_qs, u"plugin.b"_qs}));
     EXPECT_EQ(context.causingRunIDs, (QStringList{u"run-1"_qs, u"run-2"_qs}));
@@ -127,13 +135,14 @@ TEST_F(AppModelLibraryTest, PluginWritesDuringARescanPoolIntoOnePendingRescan) {
 }
 
 TEST_F(AppModelLibraryTest, AFilesystemRequestDoesNotReplaceAPendingPluginRescan) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
     gatedIO->hold();
     model->rescan(LibraryRescanReason::manual());
     waitForHeldImport();
-    plugins->hook({u"plugin.a"_qs, u"run-1"_qs, 2});
+    plugins->reportLibraryWrite(u"plugin.a"_qs, u"run-1"_qs, 2);
     spin(20);
     model->rescan(LibraryRescanReason::filesystem());
     rename(u"Notes/beta.md"_qs, u"Beta two"_qs); // seen by the pending rescan only
@@ -146,11 +155,12 @@ TEST_F(AppModelLibraryTest, AFilesystemRequestDoesNotReplaceAPendingPluginRescan
 }
 
 TEST_F(AppModelLibraryTest, APluginWriteRescansOneLevelDeeper) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
     rename(u"Notes/alpha.md"_qs, u"Alpha two"_qs);
-    plugins->hook({u"plugin.a"_qs, u"run-1"_qs, 0});
+    plugins->reportLibraryWrite(u"plugin.a"_qs, u"run-1"_qs, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !plugins->emitted.empty(); }));
     idle();
     ASSERT_EQ(plugins->emitted.size(), 1u);
@@ -160,6 +170,7 @@ TEST_F(AppModelLibraryTest, APluginWriteRescansOneLevelDeeper) {
 }
 
 TEST_F(AppModelLibraryTest, AnUnchangedLibraryIsNotAnnounced) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     model->rescan(LibraryRescanReason::manual());
@@ -169,6 +180,7 @@ TEST_F(AppModelLibraryTest, AnUnchangedLibraryIsNotAnnounced) {
 }
 
 TEST_F(AppModelLibraryTest, NothingIsAnnouncedWhileThePluginEngineIsOff) {
+    quietWatch();
     options.pluginEngineEnabled = false;
     createLoaded();
     chooseLibrary();
@@ -189,6 +201,7 @@ TEST_F(AppModelLibraryTest, AnAnnouncementThatCannotBeQueuedIsReportedToThePlugi
 }
 
 TEST_F(AppModelLibraryTest, AFailedImportIsReportedAndAnnouncesNothing) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -202,6 +215,7 @@ TEST_F(AppModelLibraryTest, AFailedImportIsReportedAndAnnouncesNothing) {
 }
 
 TEST_F(AppModelLibraryTest, AChangeIsAnnouncedEvenWhenTheSearchAfterTheImportFails) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
@@ -218,8 +232,7 @@ TEST_F(AppModelLibraryTest, AChangeIsAnnouncedEvenWhenTheSearchAfterTheImportFai
 }
 
 TEST_F(AppModelLibraryTest, AnEditMadeDuringAnImportIsStillSeenAsNew) {
-    options.watch.useEvents = false;
-    options.watch.period = std::chrono::seconds(30); // no walk during the test
+    quietWatch();
     createLoaded();
     chooseLibrary();
     gatedIO->hold();
@@ -276,6 +289,7 @@ TEST_F(AppModelLibraryTest, ClearingWithoutReimportEmptiesTheIndexUntilAFileChan
 }
 
 TEST_F(AppModelLibraryTest, ClearingWithReimportImportsAgain) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     model->clearIndex(true);
@@ -299,6 +313,7 @@ TEST_F(AppModelLibraryTest, ClearingWithoutALibraryKeepsTheStatusOnReimport) {
 }
 
 TEST_F(AppModelLibraryTest, AClearAskedForDuringAnImportWaitsForIt) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     gatedIO->hold();
@@ -314,6 +329,7 @@ TEST_F(AppModelLibraryTest, AClearAskedForDuringAnImportWaitsForIt) {
 }
 
 TEST_F(AppModelLibraryTest, ARescanAskedForDuringAClearRunsAfterIt) {
+    quietWatch();
     createLoaded();
     chooseLibrary();
     engine->holdSearches(true);

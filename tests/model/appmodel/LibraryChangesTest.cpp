@@ -31,17 +31,21 @@ TEST_P(LibraryChangesTest, ComparesFingerprintsFileByFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fingerprints, LibraryChangesTest,
-    ::testing::Values(ChangesCase{"nothing", u"/L/a.md:1.0:2", u"/L/a.md:1.0:2", LibraryChanges{}},
-                      ChangesCase{"touched", u"/L/a.md:1.0:2", u"/L/a.md:1.5:2",
-                                  LibraryChanges{{u"/L/a.md"_qs}, {}}},
-                      ChangesCase{"resized", u"/L/a.md:1.0:2|/L/b.md:1.0:2", u"/L/a.md:1.0:2|/L/b.md:1.0:3",
-                                  LibraryChanges{{u"/L/b.md"_qs}, {}}},
-                      ChangesCase{"added and removed", u"/L/a.md:1.0:2", u"/L/b.md:1.0:2",
-                                  LibraryChanges{{u"/L/b.md"_qs}, {u"/L/a.md"_qs}}},
-                      ChangesCase{"from nothing", u"", u"/L/a.md:1.0:2", LibraryChanges{{u"/L/a.md"_qs}, {}}},
-                      ChangesCase{"colons in a path", u"/L/x:y.md:1.0:2", u"/L/x:y.md:2.0:2",
-                                  LibraryChanges{{u"/L/x:y.md"_qs}, {}}},
-                      ChangesCase{"not a fingerprint", u"/L/a.md", u"/L/a.md:1.0:2", std::nullopt}),
+    ::testing::Values(
+        ChangesCase{"nothing", u"/L/a.md:1.0:2", u"/L/a.md:1.0:2", LibraryChanges{}},
+        ChangesCase{"touched", u"/L/a.md:1.0:2", u"/L/a.md:1.5:2", LibraryChanges{{}, {u"/L/a.md"_qs}, {}}},
+        ChangesCase{"resized", u"/L/a.md:1.0:2|/L/b.md:1.0:2", u"/L/a.md:1.0:2|/L/b.md:1.0:3",
+                    LibraryChanges{{}, {u"/L/b.md"_qs}, {}}},
+        ChangesCase{"added and removed", u"/L/a.md:1.0:2|/L/c.md:1.0:2", u"/L/b.md:1.0:2|/L/c.md:1.0:2",
+                    LibraryChanges{{u"/L/b.md"_qs}, {}, {u"/L/a.md"_qs}}},
+        ChangesCase{"from nothing", u"", u"/L/a.md:1.0:2", LibraryChanges{{u"/L/a.md"_qs}, {}, {}}},
+        ChangesCase{"to nothing", u"/L/a.md:1.0:2", u"", LibraryChanges{{}, {}, {u"/L/a.md"_qs}}},
+        ChangesCase{"a path that continues another", u"/L/b.md.md:1.0:2|/L/b.md:1.0:2",
+                    u"/L/b.md.md:1.0:2|/L/b.md:2.0:2", LibraryChanges{{}, {u"/L/b.md"_qs}, {}}},
+        ChangesCase{"colons in a path", u"/L/x:y.md:1.0:2", u"/L/x:y.md:2.0:2",
+                    LibraryChanges{{}, {u"/L/x:y.md"_qs}, {}}},
+        ChangesCase{"not a fingerprint", u"/L/a.md", u"/L/a.md:1.0:2", std::nullopt},
+        ChangesCase{"out of order", u"/L/b.md:1.0:2|/L/a.md:1.0:2", u"/L/a.md:1.0:2", std::nullopt}),
     [](const ::testing::TestParamInfo<ChangesCase>& tested) {
         std::string name = tested.param.name;
         for (char& c : name)
@@ -87,7 +91,7 @@ TEST(ImportChangesTest, GivesWhatAWholeImportGives) {
     const std::optional<LibraryChanges> changes = libraryChanges(before, libraryFingerprint(root));
     ASSERT_TRUE(changes);
     EXPECT_EQ(changes->size(), 6);
-    const ImportSummary summary = importChanges(io, engine, root, *changes, first, before);
+    const ImportSummary summary = importChanges(io, engine, root, *changes, first);
 
     auto whole = std::make_shared<ScriptedEngine>();
     const ImportSummary expected = io.importDirectory(root, whole);

@@ -23,8 +23,8 @@ protected:
     }
 
     void start() {
-        watch = std::make_unique<LibraryWatch>(&pool, options, [this](const QString& fingerprint) {
-            fingerprints.append(fingerprint);
+        watch = std::make_unique<LibraryWatch>(&pool, options, [this](const LibraryWalk& walk) {
+            fingerprints.append(walk.fingerprint);
             return settled;
         });
         watch->start(root);

@@ -319,7 +319,7 @@ public:
 class FixedClock final : public Clock {
 public:
     Timestamp now() const override { return time; }
-    QTimeZone timeZone() const override { return QTimeZone(QByteArrayLiteral("Europe/Berlin")); }
+    ScheduleCalendar calendar() const override { return {QTimeZone(QByteArrayLiteral("Europe/Berlin"))}; }
     Timestamp time = 1'700'000'000;
 };
 
@@ -327,29 +327,46 @@ public:
 class RecordingPluginManager final : public PluginManagerPort {
 public:
     struct Emitted {
-        AutomationTrigger trigger;
-        AutomationEventContext context;
+        PluginTriggerEvent trigger;
+        PluginEventContext context;
         std::optional<QString> libraryPath;
     };
 
     bool engineEnabled() const override { return enabled; }
     std::optional<QString> lastError() const override { return error; }
     void setLastError(const std::optional<QString>& message) override { error = message; }
-    void emitAutomations(AutomationTrigger trigger, const AutomationEventContext& context,
-                         const std::optional<QString>& libraryPath, Timestamp, const QTimeZone&) override {
+    void emitAutomations(PluginTriggerEvent trigger, const PluginEventContext& context,
+                         const std::optional<QString>& libraryPath, Timestamp,
+                         const ScheduleCalendar&) override {
         if (refusal)
             throw TavrineError::database(*refusal);
         emitted.push_back({trigger, context, libraryPath});
     }
-    void setLibraryWriteHook(std::function<void(const PluginLibraryWrite&)> newHook) override {
-        hook = std::move(newHook);
+    void setLibraryWriteHook(LibraryWriteHook newHook) override { hook = std::move(newHook); }
+
+    // A succeeded run of a plugin that writes the library, started by an event of that depth (none:
+    // a run without an event).
+    void reportLibraryWrite(const QString& pluginID, const QString& runID, std::optional<qint64> eventDepth) {
+        InstalledPlugin plugin;
+        plugin.manifest.id = pluginID;
+        PluginRunContext context;
+        context.runID = runID;
+        context.pluginID = pluginID;
+        if (eventDepth) {
+            context.event = PluginEventContext{};
+            context.event->causalDepth = *eventDepth;
+        }
+        PluginRunRecord record;
+        record.id = runID;
+        record.pluginID = pluginID;
+        hook(plugin, context, record);
     }
 
     bool enabled = false;
     std::optional<QString> error;
     std::optional<QString> refusal;
     std::vector<Emitted> emitted;
-    std::function<void(const PluginLibraryWrite&)> hook;
+    LibraryWriteHook hook;
 };
 
 // The Markdown importer, parser and writer, with imports that can be held after they have read the library
