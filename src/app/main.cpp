@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
         [&model]() -> PluginManagerPort* { return &model.pluginManager(); },
         // The automation loop comes with the plugin engine; until then there is nothing to stop.
         [] {},
-        [] { QCoreApplication::quit(); },
+        // exit, not quit: quit would first ask every window to close, and a window may decline.
+        [] { QCoreApplication::exit(0); },
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&quitCoordinator] { quitCoordinator.willTerminate(); });

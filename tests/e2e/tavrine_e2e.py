@@ -16,6 +16,8 @@ import tempfile
 import time
 
 SKIPPED = 77
+# Time for a debounced search and its answer to reach the panel, with room for a busy machine.
+SEARCH_SETTLES = 2.0
 PANEL = "^tavrine Search$"
 TRAYLESS = "^tavrine$"
 SETTINGS = "^tavrine Settings$"
@@ -56,6 +58,20 @@ def visible_windows(name):
 
 def is_visible(name):
     return bool(visible_windows(name))
+
+
+def focused_window():
+    result = xdotool("getwindowfocus")
+    return result.stdout.strip() if result.returncode == 0 else ""
+
+
+def focus(window):
+    """Gives a window the keyboard focus and waits until the server says it has it."""
+    def focused():
+        xdotool("windowactivate", "--sync", window)
+        xdotool("windowfocus", "--sync", window)
+        return focused_window() == window
+    wait_for(f"the focus on window {window}", focused)
 
 
 def clipboard():
@@ -128,7 +144,7 @@ def open_panel_with_hot_key():
 
 def search_and_copy(query, expected):
     xdotool("type", "--delay", "20", query)
-    time.sleep(1.0)  # the debounced search and its answer
+    time.sleep(SEARCH_SETTLES)
     xdotool("key", "Return")
     wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected)
     wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
@@ -150,7 +166,7 @@ def keys_typed_right_after_the_hot_key_are_kept(app):
     # No pause between the hot key and the typing: the panel is not even mapped when they arrive.
     xdotool("key", "ctrl+shift+space", "type", "--delay", "1", "greeting")
     wait_for("the search panel", lambda: is_visible(PANEL))
-    time.sleep(1.0)
+    time.sleep(SEARCH_SETTLES)
     xdotool("key", "Return")
     wait_for("the script on the clipboard", lambda: clipboard() == 'print("hello from tavrine")')
 
@@ -170,10 +186,9 @@ def hot_key_while_open_keeps_the_query(app):
     app.start_with_library()
     open_panel_with_hot_key()
     xdotool("type", "--delay", "20", "containers")
-    time.sleep(0.5)
+    time.sleep(SEARCH_SETTLES)
     xdotool("key", "ctrl+shift+space")
     holds("the panel staying open", lambda: is_visible(PANEL))
-    time.sleep(0.5)
     xdotool("key", "Return")
     wait_for("the kept query's entry on the clipboard", lambda: clipboard() == "docker ps --format '{{.Names}}'")
 
@@ -190,6 +205,11 @@ def second_start_shows_the_running_panel(app):
         raise Failure("the first instance ended")
     if len(visible_windows(TRAYLESS)) != 1:
         raise Failure("a second tavrine window appeared")
+    # A termination signal quits as the menu's Quit does.
+    first.terminate()
+    wait_for("tavrine to end on SIGTERM", lambda: first.poll() is not None)
+    if first.returncode != 0:
+        raise Failure(f"SIGTERM ended tavrine with status {first.returncode}")
 
 
 def toggle_shows_and_hides_the_panel(app):
@@ -215,8 +235,7 @@ def trayless_window_offers_the_actions(app):
     focused = [0]
 
     def press_button(index):
-        xdotool("windowactivate", "--sync", window)
-        xdotool("windowfocus", "--sync", window)
+        focus(window)
         for _ in range((index - focused[0]) % buttons):
             xdotool("key", "Tab")
         focused[0] = index
@@ -229,6 +248,9 @@ def trayless_window_offers_the_actions(app):
 
     press_button(3)  # Settings
     wait_for("the settings window", lambda: is_visible(SETTINGS))
+    # It takes the focus once it is mapped; only then may the tray-less window have it back.
+    settings = visible_windows(SETTINGS)[0]
+    wait_for("the settings window to take the focus", lambda: focused_window() == settings)
 
     press_button(4)  # Quit
     wait_for("tavrine to quit", lambda: process.poll() is not None)

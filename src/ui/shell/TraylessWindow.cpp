@@ -45,6 +45,10 @@ void TraylessWindow::setLibraryChosen(bool chosen) {
 namespace tavrine {
 
 void TraylessWindow::closeEvent(QCloseEvent* event) {
+    // Only the user's close (the title bar's button) is turned into minimising; the application's own
+    // closing of its windows goes through.
+    if (!event->spontaneous())
+        return;
     event->ignore();
     showMinimized();
 }

@@ -2,8 +2,8 @@
 
 // Stands in for the tray icon where the desktop has no tray (plain X servers, GNOME without its
 // AppIndicator extension): a small ordinary window holding the menu's items as buttons, with the same
-// texts and the same rule for Rescan. Closing it minimises it: it is the application's only handle on
-// such a desktop, and the application keeps running.
+// texts and the same rule for Rescan. The user's close minimises it: it is the application's only
+// handle on such a desktop, and the application keeps running.
 
 #include "ui/shell/ShellMenu.h"
 

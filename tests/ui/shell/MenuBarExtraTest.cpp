@@ -81,15 +81,15 @@ TEST(MenuBarExtraTest, WithoutATrayAWindowOffersTheSameActionsAndSaysSoOnce) {
     extra.setLibraryChosen(false);
     EXPECT_FALSE(rescan->isEnabled());
 
-    // Closing the window would leave no way to the menu: it only goes out of the way.
-    window->close();
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->isMinimized());
-
     window->button(ShellAction::settings)->click();
     window->button(ShellAction::search)->click();
     rescan->click();
     EXPECT_EQ(recorder.chosen, (QStringList{u"settings"_qs, u"search"_qs}));
+
+    // The application's own closing of its windows (quitting asks every window) goes through; only the
+    // user's close from the title bar is turned into minimising.
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST(AppImagesTest, IconsComeFromTheResourceFolderAndFallBackWhenItIsEmpty) {
