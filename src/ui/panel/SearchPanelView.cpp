@@ -3,6 +3,7 @@
 #include "core/appearance/AppFontResolver.h"
 #include "model/AppModel.h"
 #include "model/panel/PanelKeys.h"
+#include "ui/creator/CreatorOverlay.h"
 #include "ui/panel/EmptySearchView.h"
 #include "ui/panel/FilterPills.h"
 #include "ui/panel/FilterSuggestionMenu.h"
@@ -454,6 +455,8 @@ void SearchPanelView::paintEvent(QPaintEvent*) {
 }
 
 std::unique_ptr<QWidget> makeSearchPanelView(AppModel& model, std::function<void()> close) {
+    if (!installedOverlays().creator)
+        installedOverlays().creator = makeCreatorOverlay;
     return std::make_unique<SearchPanelView>(model, std::move(close));
 }
 
