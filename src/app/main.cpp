@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
 
     QuitCoordinator quitCoordinator(QuitCoordinator::Hooks{
         [&model]() -> PluginManagerPort* { return &model.pluginManager(); },
-        // The automation loop comes with the plugin engine; until then there is nothing to stop.
-        [] {},
+        [&model] { model.stopPluginAutomations(); },
         // exit, not quit: quit would first ask every window to close, and a window may decline.
         [] { QCoreApplication::exit(0); },
     });

@@ -3,10 +3,10 @@
 #include "core/Error.h"
 #include "core/appearance/AppearanceSettingsStore.h"
 #include "core/appearance/IdentityBadgeSettingsStore.h"
+#include "core/plugins/LocalPluginRunner.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
-#include "model/ports/InMemoryPluginManager.h"
 
 #include <QDir>
 #include <QMetaObject>
@@ -50,26 +50,28 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     , fontPreset_(AppearanceSettingsStore::selectedFont(*settings_))
     , badgePreset_(AppearanceSettingsStore::selectedBadgePreset(*settings_))
     , identityBadges_(IdentityBadgeSettingsStore::load(*settings_)) {
-    pool_.setMaxThreadCount(std::max(1, options_.backgroundThreads));
+    searchPool_.setMaxThreadCount(std::max(1, options_.searchThreads));
+    libraryPool_.setMaxThreadCount(std::max(1, options_.libraryThreads));
 
     const bool engineEnabled = options_.pluginEngineEnabled.value_or(
         pluginEngineUserDefaults_->value(pluginEngineEnabledKey, false).toBool());
     const QString pluginRoot = options_.pluginRootURL.value_or(defaultPluginRootURL());
+    // The manager opens the job ledger and marks the jobs an earlier process left open as interrupted.
     pluginManager_ = services.pluginManagerFactory
                          ? services.pluginManagerFactory(pluginRoot, engineEnabled)
-                         : std::make_unique<InMemoryPluginManager>(pluginRoot, engineEnabled);
-
-    searchTask_.setSingleShot(true);
-    searchTask_.setTimerType(Qt::PreciseTimer);
-    connect(&searchTask_, &QTimer::timeout, this, [this] { run(searchAndPublish(debouncedGeneration_)); });
+                         : std::make_unique<PluginManager>(pluginRoot, engineEnabled,
+                                                           std::make_shared<LocalPluginRunner>(), clock_);
+    automationLoop_.setInterval(options_.automationPeriod);
+    connect(&automationLoop_, &QTimer::timeout, this, [this] { processDueAutomations(); });
 
     watch_ = new LibraryWatch(
-        &pool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); }, this);
+        &libraryPool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); },
+        this);
 }
 
 AppModel::~AppModel() {
+    automationLoop_.stop();
     watch_->stop();
-    searchTask_.stop();
 }
 
 QString AppModel::defaultPluginRootURL() {
@@ -153,7 +155,7 @@ async::Task<> AppModel::loadInitialState() {
         if (!importRootURL_ && itemCount_ >= 1)
             setStatusText(status::indexed(itemCount_));
         if (!query_.isEmpty()) {
-            auto search = searchAndPublish(searchGeneration_);
+            auto search = searchAndPublish(searchGeneration_, std::chrono::milliseconds(0));
             co_await search;
         } else {
             const qint64 generation = searchGeneration_;
@@ -166,6 +168,7 @@ async::Task<> AppModel::loadInitialState() {
         }
     } catch (const std::exception& error) {
         setStatusText(status::searchFailed(status::describe(error)));
+        startPluginAutomations(true);
         co_return;
     }
     // The suggestions read every entry, which takes a while in a large library: the first results come
@@ -177,6 +180,7 @@ async::Task<> AppModel::loadInitialState() {
         co_await rescan;
         startWatching();
     }
+    startPluginAutomations(true);
 }
 
 // Windows.

@@ -9,6 +9,7 @@
 #include "core/search/ParsedSearchQuery.h"
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchResult.h"
+#include "model/PluginManager.h"
 #include "model/QueryFilters.h"
 #include "model/async/Background.h"
 #include "model/async/Task.h"
@@ -21,7 +22,6 @@
 #include "model/ports/Clipboard.h"
 #include "model/ports/Clock.h"
 #include "model/ports/LibraryIO.h"
-#include "model/ports/PluginManagerPort.h"
 #include "model/shortcuts/GlobalShortcutRegistry.h"
 
 #include <QFuture>
@@ -30,8 +30,8 @@
 #include <QSettings>
 #include <QString>
 #include <QThreadPool>
-#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -55,9 +55,9 @@ struct AppServices {
     std::shared_ptr<GlobalShortcutRegistry> shortcuts;
     // None uses the system clock.
     std::shared_ptr<Clock> clock;
-    // Makes the plugin engine from its root folder and whether it starts switched on; none makes an
-    // engine with no plugins (InMemoryPluginManager).
-    std::function<std::unique_ptr<PluginManagerPort>(const QString& rootPath, bool engineEnabled)>
+    // Makes the plugin engine from its root folder and whether it starts switched on; none makes a
+    // PluginManager that runs plugin commands as processes (LocalPluginRunner), on this clock.
+    std::function<std::unique_ptr<PluginManager>(const QString& rootPath, bool engineEnabled)>
         pluginManagerFactory;
 };
 
@@ -79,8 +79,10 @@ struct AppModelOptions {
     LibraryWatch::Options watch;
     // The period of the plugin engine's automation loop.
     std::chrono::milliseconds automationPeriod{15000};
-    // Threads for the store's and the library's work.
-    int backgroundThreads = 4;
+    // Threads for searches, and for the library's work (imports, walks, reading every entry), kept apart so
+    // that a long import never holds up a search.
+    int searchThreads = 4;
+    int libraryThreads = 2;
 };
 
 // The application's state and everything that changes it. The search panel, the settings window and
@@ -174,13 +176,14 @@ public:
 
     // State that is not published.
     const std::shared_ptr<SearchEngine>& store() const { return store_; }
-    PluginManagerPort& pluginManager() const { return *pluginManager_; }
+    // The plugin engine, for the plugins screen to observe and for removal and cancellation.
+    PluginManager& pluginManager() const { return *pluginManager_; }
     qint64 searchGeneration() const { return searchGeneration_; }
     const QString& lastFingerprint() const { return lastFingerprint_; }
     const LibraryWatch& watch() const { return *watch_; }
     // No search, rescan, clear or entry creation is pending or under way (the folder watch aside); for
     // tests and benchmarks that wait for quiet.
-    bool isIdle() const { return tasks_.size() == 0 && !searchTask_.isActive(); }
+    bool isIdle() const { return tasks_.size() == 0; }
 
     // Searching, selection and copying.
 
@@ -264,6 +267,31 @@ public:
     void addIdentityBadge(const IdentityBadgePreset& badge);
     void removeIdentityBadge(const QString& id);
 
+    // The plugin engine. Each action hands one operation to the plugin manager with what only the
+    // model knows (the library folder, the time, where the engine switch is kept); none throws: a
+    // failure becomes the manager's lastError and changes nothing else.
+
+    bool pluginEngineEnabled() const { return pluginManager_->engineEnabled(); }
+    // On success stores the switch; on starts the automation loop (with no app-launch event), off
+    // stops it.
+    void setPluginEngineEnabled(bool enabled);
+    // Asks for a plugin folder and installs it.
+    void choosePluginPackage();
+    void setPluginEnabled(const QString& id, bool enabled);
+    void trustAndEnablePlugin(const QString& id);
+    void updatePluginSetting(const QString& pluginID, const QString& key, const QString& value);
+    void setPluginAutomationEnabled(const QString& pluginID, const QString& triggerID, bool enabled);
+    // None brings back the trigger's declared schedule.
+    void setPluginAutomationSchedule(const QString& pluginID, const QString& triggerID,
+                                     const std::optional<PluginAutomationSchedule>& schedule);
+    void runPluginAutomationNow(const QString& pluginID, const QString& triggerID);
+    // Runs a command by hand; an unknown plugin is ignored, one with library access needs a library.
+    void runPlugin(const QString& pluginID, const QString& commandID);
+    // The automation loop: while the engine is on, due automations are launched every
+    // automationPeriod. The application stops it when it quits.
+    bool isAutomationLoopRunning() const { return automationLoop_.isActive(); }
+    void stopPluginAutomations();
+
 signals:
     void queryChanged();
     void resultsChanged();
@@ -298,14 +326,21 @@ private:
     void registerShortcut();
     void refreshShortcutDescription();
 
-    // Work on the thread pool, awaited from a task; guarded by the model.
+    // Work on a thread pool, awaited from a task; guarded by the model.
     template <typename Function> auto offThread(Function&& function) {
-        return async::onPool(&pool_, this, std::forward<Function>(function));
+        return async::onPool(&libraryPool_, this, std::forward<Function>(function));
+    }
+    template <typename Function> auto onSearchThread(Function&& function) {
+        return async::onPool(&searchPool_, this, std::forward<Function>(function));
     }
     void run(async::Task<> task) { tasks_.run(std::move(task)); }
 
     async::Task<> loadInitialState();
-    async::Task<> searchAndPublish(qint64 generation);
+    // Searches the query after `debounce` (none: at once) and publishes the answer if `generation` and the
+    // query are still current; a search whose generation is gone by the end of its debounce does not run.
+    async::Task<> searchAndPublish(qint64 generation, std::chrono::milliseconds debounce);
+    // Raises the search generation, which cancels the pending debounced search.
+    void advanceSearchGeneration();
     async::Task<std::vector<SearchResult>> scopedSearch(QString query);
     // Searches the query as it is now and publishes the answer if the generation and the query are
     // unchanged by then; throws the engine's error.
@@ -337,6 +372,10 @@ private:
     bool onLibraryWalked(const LibraryWalk& walk);
     // Starts what waited for a rescan or an index clear to finish.
     void finishLibraryWork();
+    // Starts the automation loop, after announcing the application's launch when asked to.
+    void startPluginAutomations(bool emitAppLaunch);
+    void processDueAutomations();
+
     void announceLibraryChange(const LibraryRescanReason& reason, const QString& previousFingerprint,
                                const QString& fingerprint, const QString& root);
 
@@ -367,7 +406,7 @@ private:
     std::shared_ptr<AppWindows> windows_;
     std::shared_ptr<GlobalShortcutRegistry> shortcuts_;
     std::shared_ptr<Clock> clock_;
-    std::unique_ptr<PluginManagerPort> pluginManager_;
+    std::unique_ptr<PluginManager> pluginManager_;
     std::shared_ptr<SearchEngine> store_;
     DirectoryBookmarkStore bookmarkStore_;
     AppModelOptions options_;
@@ -399,8 +438,8 @@ private:
 
     // Internal state.
     qint64 searchGeneration_ = 0;
-    QTimer searchTask_;              // the pending debounced search
-    qint64 debouncedGeneration_ = 0; // the generation it searches for
+    // searchGeneration_ as the search threads read it, to drop a debounced search that was superseded.
+    std::shared_ptr<std::atomic<qint64>> liveSearchGeneration_ = std::make_shared<std::atomic<qint64>>(0);
     std::optional<LibraryRescanReason> pendingRescanReason_;
     bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index
     bool clearingIndex_ = false;
@@ -414,7 +453,10 @@ private:
     std::optional<bool> pendingClear_; // an index clear waiting for the rescan under way; its reimport
     QString lastFingerprint_;
 
-    QThreadPool pool_;
+    QTimer automationLoop_; // repeats every automationPeriod while the engine is on
+
+    QThreadPool searchPool_;
+    QThreadPool libraryPool_;
     LibraryWatch* watch_ = nullptr; // a child
     // Last, so that its tasks are destroyed before anything they use.
     async::TaskScope tasks_;

@@ -99,8 +99,7 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
 
     const QString shown =
         written.item.bugID && !written.item.bugID->isEmpty() ? *written.item.bugID : written.item.name;
-    searchTask_.stop();
-    ++searchGeneration_;
+    advanceSearchGeneration();
     setQuery(shown);
     const qint64 generation = searchGeneration_;
     try {

@@ -4,7 +4,8 @@
 
 #include "model/StatusTexts.h"
 
-#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 
 namespace tavrine {
 
@@ -12,32 +13,53 @@ void AppModel::updateQuery(const QString& text) {
     setQuery(text);
     setDetailResult(std::nullopt);
     setIsSearching(true);
-    searchTask_.stop();
+    advanceSearchGeneration();
+    run(searchAndPublish(searchGeneration_, options_.searchDebounce));
+}
+
+void AppModel::advanceSearchGeneration() {
     ++searchGeneration_;
-    debouncedGeneration_ = searchGeneration_;
-    searchTask_.start(options_.searchDebounce);
+    liveSearchGeneration_->store(searchGeneration_);
 }
 
 void AppModel::runSearch(qint64 generation) {
-    run(searchAndPublish(generation));
+    run(searchAndPublish(generation, std::chrono::milliseconds(0)));
 }
 
 async::Task<std::vector<SearchResult>> AppModel::scopedSearch(QString query) {
-    auto search = offThread([store = store_, query] { return store->search(query, resultLimit); });
+    auto search = onSearchThread([store = store_, query] { return store->search(query, resultLimit); });
     co_return co_await search;
 }
 
-async::Task<> AppModel::searchAndPublish(qint64 generation) {
+async::Task<> AppModel::searchAndPublish(qint64 generation, std::chrono::milliseconds debounce) {
+    // Every change of the query raises the generation, so while it is current the query is the one read now.
     const QString query = query_;
-    QElapsedTimer clock;
-    clock.start();
+    struct Answer {
+        std::optional<std::vector<SearchResult>> results; // none: superseded during the debounce
+        std::chrono::steady_clock::time_point started;
+    };
+    // The debounce is slept on the search thread, so that the search starts without another hop.
+    auto search = onSearchThread([store = store_, query, debounce, generation, live = liveSearchGeneration_] {
+        Answer answer;
+        if (debounce.count() > 0) {
+            std::this_thread::sleep_for(debounce);
+            if (live->load() != generation)
+                return answer;
+        }
+        answer.started = std::chrono::steady_clock::now();
+        answer.results = store->search(query, resultLimit);
+        return answer;
+    });
     try {
-        auto search = scopedSearch(query);
-        std::vector<SearchResult> results = co_await search;
-        const double milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        Answer answer = co_await search;
+        if (!answer.results)
+            co_return;
+        const double milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - answer.started)
+                .count();
         if (generation != searchGeneration_ || query != query_)
             co_return; // a newer query publishes its own answer
-        setResults(std::move(results), query);
+        setResults(std::move(*answer.results), query);
         setLastSearchDuration(milliseconds);
         setIsSearching(false);
     } catch (const std::exception& error) {
@@ -91,13 +113,13 @@ async::Task<> AppModel::recordCopyThenSearch(QString itemID) {
     // The copy is counted before the search runs again, so that the new ranking reflects it.
     auto counting = recordCopy(std::move(itemID));
     co_await counting;
-    auto search = searchAndPublish(searchGeneration_);
+    auto search = searchAndPublish(searchGeneration_, std::chrono::milliseconds(0));
     co_await search;
 }
 
 async::Task<> AppModel::recordCopy(QString itemID) {
     try {
-        auto counting = offThread([store = store_, itemID] { store->recordCopy(itemID); });
+        auto counting = onSearchThread([store = store_, itemID] { store->recordCopy(itemID); });
         co_await counting;
     } catch (const std::exception&) {
         // The clipboard holds the text already; a copy that was not counted only ranks a little lower.

@@ -29,9 +29,9 @@ public:
     virtual std::optional<QString> lastError() const = 0;
     virtual void setLastError(const std::optional<QString>& message) = 0;
 
-    // Arms the automations an app-launch or library-changed event triggers. Does nothing while the
-    // engine is off and ignores events deeper than three causes. Throws when the automations cannot be
-    // queued, and for any other event.
+    // Arms the automations an app-launch or library-changed event triggers, and launches those due at
+    // once; ignores events deeper than three causes. Throws while the engine is off, when the
+    // automations cannot be queued, and for any other event.
     virtual void emitAutomations(PluginTriggerEvent event, const PluginEventContext& context,
                                  const std::optional<QString>& libraryPath, Timestamp now,
                                  const ScheduleCalendar& calendar) = 0;

@@ -28,16 +28,14 @@ ResultsArea::ResultsArea(QWidget* parent)
     rail_->setAttribute(Qt::WA_TransparentForMouseEvents);
     rail_->hide();
     list_->hide();
+    // The empty state only tells; while it fades out over the list, clicks go through to the rows.
+    empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
     swap_->setStartValue(0.0);
     swap_->setEndValue(1.0);
     connect(swap_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const qreal progress = value.toReal();
-        if (incoming_)
-            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(incoming_->graphicsEffect()))
-                effect->setOpacity(progress);
-        if (outgoing_)
-            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(outgoing_->graphicsEffect()))
-                effect->setOpacity(1 - progress);
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(empty_->graphicsEffect()))
+            effect->setOpacity(fadingOut_ ? 1 - progress : progress);
     });
     connect(swap_, &QVariantAnimation::finished, this, &ResultsArea::finishSwap);
 }
@@ -48,40 +46,33 @@ void ResultsArea::showList(bool list, bool animated) {
     showsList_ = list;
     swap_->stop();
     finishSwap();
-    QWidget* in = list ? static_cast<QWidget*>(list_) : empty_;
-    QWidget* out = list ? static_cast<QWidget*>(empty_) : list_;
     const AppearanceAnimation curve = ThemeScope::context(this).tokens.animation;
     const int duration = animated && isVisible() ? animationDurationMs(curve) : 0;
-    in->show();
+    // Only the empty state fades, in or out, over or under the list, which itself comes and goes at
+    // once: a list under an opacity effect is drawn through an offscreen picture of all its rows on
+    // every frame, and the rows of a keystroke's answer would wait for that.
+    list_->setVisible(list);
+    empty_->show();
+    empty_->raise();
+    rail_->raise();
     if (duration == 0) {
-        out->hide();
-        rail_->raise();
+        empty_->setVisible(!list);
         return;
     }
-    // The effects live only while the two fade; a list under an opacity effect paints through an
-    // offscreen picture, which typing should not pay for.
-    incoming_ = in;
-    outgoing_ = out;
-    auto* inEffect = new QGraphicsOpacityEffect(in);
-    inEffect->setOpacity(0);
-    in->setGraphicsEffect(inEffect);
-    auto* outEffect = new QGraphicsOpacityEffect(out);
-    out->setGraphicsEffect(outEffect);
-    in->raise();
-    rail_->raise();
+    auto* effect = new QGraphicsOpacityEffect(empty_);
+    effect->setOpacity(list ? 1 : 0);
+    empty_->setGraphicsEffect(effect);
+    fadingOut_ = list;
     swap_->setDuration(duration);
     swap_->setEasingCurve(QEasingCurve::OutCubic);
     swap_->start();
 }
 
 void ResultsArea::finishSwap() {
-    if (outgoing_) {
-        outgoing_->hide();
-        outgoing_->setGraphicsEffect(nullptr);
-    }
-    if (incoming_)
-        incoming_->setGraphicsEffect(nullptr);
-    incoming_ = outgoing_ = nullptr;
+    if (!empty_->graphicsEffect())
+        return;
+    empty_->setGraphicsEffect(nullptr);
+    empty_->setVisible(!showsList_);
 }
 
 void ResultsArea::setThemePreset(AppThemePreset preset) {

@@ -2,14 +2,13 @@
 
 // The middle of the panel card: the results list, or the empty state when nothing is listed, and
 // the theme's artwork rail over them (at the top under medievalScroll, at the bottom under
-// pixelArt; none otherwise), which lets the pointer through. Swapping the list and the empty state
-// cross-fades with the theme's animation.
+// pixelArt; none otherwise), which lets the pointer through. When the list and the empty state swap,
+// the empty state fades in or out with the theme's animation.
 
 #include "core/appearance/AppearancePresets.h"
 
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 namespace tavrine {
@@ -46,8 +45,7 @@ private:
     AppThemePreset preset_ = AppThemePreset::nativeGlass;
     bool showsList_ = false;
     QVariantAnimation* swap_;
-    QWidget* incoming_ = nullptr;
-    QWidget* outgoing_ = nullptr;
+    bool fadingOut_ = false; // the empty state fades out (the list came), else in
 };
 
 } // namespace tavrine

@@ -4,6 +4,7 @@
 #include "ui/theme/ThemeAnimation.h"
 
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,7 +22,8 @@ ResultsList::ResultsList(QWidget* parent)
     : QScrollArea(parent)
     , content_(new QWidget)
     , layout_(new QVBoxLayout(content_))
-    , scrollAnimation_(new ThemeAnimation(this)) {
+    , scrollAnimation_(new ThemeAnimation(this))
+    , rest_(new QTimer(this)) {
     setObjectName(u"resultsList"_qs);
     content_->setObjectName(u"resultsContent"_qs);
     setFrameShape(QFrame::NoFrame);
@@ -41,6 +43,11 @@ ResultsList::ResultsList(QWidget* parent)
     for (QWidget* container : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         container->setAutoFillBackground(false);
     scrollAnimation_->setCurve(scrollCurve);
+    rest_->setSingleShot(true);
+    rest_->setInterval(0);
+    connect(rest_, &QTimer::timeout, this, &ResultsList::applyRest);
+    // Scrolling brings rows into view: they get their results first.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { applyPending(shown_); });
     connect(scrollAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         verticalScrollBar()->setValue(int(std::lround(value.toReal())));
     });
@@ -58,21 +65,60 @@ void ResultsList::setResults(const std::vector<SearchResult>& results, qint64 ba
         layout_->insertWidget(int(rows_.size()), row);
         rows_.push_back(row);
     }
-    for (int i = 0; i < count; ++i) {
-        SearchResultRow* row = rows_[size_t(i)];
-        row->setResult(results[size_t(i)], badgeDefaultsRevision, fontPreset);
-        row->setSelected(i == selected_);
-        if (actions_)
-            row->setActions(actions_(i));
-        row->show();
-    }
     for (size_t i = size_t(count); i < rows_.size(); ++i)
         rows_[i]->hide();
     shown_ = count;
+    pending_ = Pending{results, badgeDefaultsRevision, fontPreset, 0};
+
+    // The rows in view get their results now; the rest, out of sight, a few at a time on the next
+    // turns of the event loop, so that the rows a keystroke shows are painted before the others are
+    // filled in.
+    const QMargins margins = layout_->contentsMargins();
+    const int rowWidth = std::max(1, content_->width() - margins.left() - margins.right());
+    const int bottom = verticalScrollBar()->value() + viewport()->height();
+    int y = margins.top();
+    while (pending_ && pending_->next < count && y <= bottom) {
+        SearchResultRow* row = applyNext();
+        y += row->layout()->totalHeightForWidth(rowWidth) + layout_->spacing();
+    }
+    if (pending_ && pending_->next < count)
+        rest_->start();
+    else
+        pending_.reset();
+}
+
+SearchResultRow* ResultsList::applyNext() const {
+    const int i = pending_->next++;
+    SearchResultRow* row = rows_[size_t(i)];
+    row->setResult(pending_->results[size_t(i)], pending_->badgeDefaultsRevision, pending_->fontPreset);
+    row->setSelected(i == selected_);
+    if (actions_)
+        row->setActions(actions_(i));
+    row->show();
+    return row;
+}
+
+void ResultsList::applyPending(int upTo) const {
+    while (pending_ && pending_->next < std::min(upTo, shown_))
+        applyNext();
+    if (pending_ && pending_->next >= shown_) {
+        pending_.reset();
+        rest_->stop();
+    }
+}
+
+void ResultsList::applyRest() {
+    // Three rows a turn: a keystroke waits for no more than that.
+    if (pending_)
+        applyPending(pending_->next + 3);
+    if (pending_)
+        rest_->start();
 }
 
 void ResultsList::setSelectedIndex(qint64 index, bool scroll) {
     selected_ = index;
+    if (scroll)
+        applyPending(int(index) + 1);
     for (int i = 0; i < shown_; ++i)
         rows_[size_t(i)]->setSelected(i == index);
     if (scroll && index >= 0 && index < shown_)
@@ -85,7 +131,10 @@ void ResultsList::setThemePreset(AppThemePreset preset) {
 }
 
 SearchResultRow* ResultsList::row(int index) const {
-    return index >= 0 && index < shown_ ? rows_[size_t(index)] : nullptr;
+    if (index < 0 || index >= shown_)
+        return nullptr;
+    applyPending(index + 1);
+    return rows_[size_t(index)];
 }
 
 int ResultsList::centringScrollValue(int index) const {

@@ -2,8 +2,9 @@
 
 // The scrolling list of result rows. It keeps its rows and hands them each new answer's results by
 // position, building a row only when an answer is longer than any before it (at most the search
-// limit), so a keystroke costs the rows' new content, not new widgets. When the selection moves, the
-// list scrolls the selected row to the middle of the visible area with a short spring.
+// limit), so a keystroke costs the rows' new content, not new widgets; the rows in view get theirs at
+// once, the others on the following turns of the event loop (or as soon as they are asked for). When the
+// selection moves, the list scrolls the selected row to the middle of the visible area with a short spring.
 
 #include "core/appearance/AppearancePresets.h"
 #include "core/search/SearchResult.h"
@@ -12,8 +13,10 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace tavrine {
@@ -44,7 +47,18 @@ public:
     int centringScrollValue(int index) const;
 
 private:
+    struct Pending {
+        std::vector<SearchResult> results;
+        qint64 badgeDefaultsRevision = 0;
+        AppFontPreset fontPreset = AppFontPreset::systemRounded;
+        int next = 0; // the first row not given its result yet
+    };
+
     void scrollToRow(int index);
+    SearchResultRow* applyNext() const;
+    // Gives the rows before `upTo` their results now.
+    void applyPending(int upTo) const;
+    void applyRest();
 
     QWidget* content_;
     QVBoxLayout* layout_;
@@ -53,6 +67,8 @@ private:
     qint64 selected_ = -1;
     std::function<ResultRowActions(int)> actions_;
     ThemeAnimation* scrollAnimation_;
+    mutable std::optional<Pending> pending_;
+    QTimer* rest_;
 };
 
 } // namespace tavrine

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace tavrine {
 
 class AppModel;

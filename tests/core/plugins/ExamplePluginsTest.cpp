@@ -123,4 +123,27 @@ TEST_F(ExamplePluginsTest, NightlyDigestIsAScheduledAutomation) {
                                      u"2 changed in the last day\n- Commands/second.md\n- Notes/first.md"_qs);
 }
 
+TEST_F(ExamplePluginsTest, LaunchReportIsAnAppLaunchAutomation) {
+    const InstalledPlugin plugin = installApproved(u"launch-report"_qs);
+    ASSERT_EQ(plugin.manifest.triggers.size(), 2);
+    const PluginTriggerDefinition& atLaunch = plugin.manifest.triggers[0];
+    EXPECT_EQ(atLaunch.event, PluginTriggerEvent::appLaunch);
+    EXPECT_EQ(atLaunch.delaySeconds, 10);
+    const time_t anHourAgo = ::time(nullptr) - 3600;
+    const utimbuf times{anHourAgo, anHourAgo};
+    ::utime(QFile::encodeName(library.path(u"Notes/first.md"_qs)).constData(), &times);
+
+    PluginRunContext c = context(plugin, u"report"_qs);
+    c.trigger = PluginTriggerEvent::appLaunch;
+    c.automationID = plugin.id() + u':' + atLaunch.id;
+    PluginEventContext event;
+    event.id = u"EVENT-9"_qs;
+    event.origin = u"app-launch"_qs;
+    c.event = event;
+    const PluginRunRecord record = run(plugin, c);
+    ASSERT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
+    EXPECT_EQ(record.standardOutput, u"Launch report for examples.launch-report:at-launch (event EVENT-9)\n"
+                                     u"3 entries\nNewest: Commands/second.md"_qs);
+}
+
 } // namespace

@@ -127,7 +127,7 @@ TEST_F(AppModelEntriesTest, WithTheEngineOffNothingIsAnnounced) {
     chooseLibrary();
     ASSERT_EQ(save(noteDraft(u"Quiet"_qs)), std::nullopt);
     EXPECT_TRUE(plugins->emitted.empty());
-    EXPECT_FALSE(plugins->error);
+    EXPECT_FALSE(plugins->lastError());
 }
 
 TEST_F(AppModelEntriesTest, AnAnnouncementThatCannotBeQueuedDoesNotFailTheSave) {
@@ -135,7 +135,7 @@ TEST_F(AppModelEntriesTest, AnAnnouncementThatCannotBeQueuedDoesNotFailTheSave) 
     chooseLibrary();
     plugins->refusal = u"The ledger is locked."_qs;
     ASSERT_EQ(save(noteDraft(u"Loud"_qs)), std::nullopt);
-    EXPECT_EQ(plugins->error,
+    EXPECT_EQ(plugins->lastError(),
               u"The entry was created, but automations could not be queued: The ledger is locked."_qs);
 }
 

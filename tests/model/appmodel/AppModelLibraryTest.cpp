@@ -188,14 +188,14 @@ TEST_F(AppModelLibraryTest, NothingIsAnnouncedWhileThePluginEngineIsOff) {
     model->rescan(LibraryRescanReason::manual());
     idle();
     EXPECT_TRUE(plugins->emitted.empty());
-    EXPECT_FALSE(plugins->error);
+    EXPECT_FALSE(plugins->lastError());
 }
 
 TEST_F(AppModelLibraryTest, AnAnnouncementThatCannotBeQueuedIsReportedToThePluginScreen) {
     createLoaded();
     plugins->refusal = u"The ledger is locked."_qs;
     chooseLibrary();
-    EXPECT_EQ(plugins->error,
+    EXPECT_EQ(plugins->lastError(),
               u"The library was indexed, but automations could not be queued: The ledger is locked."_qs);
     EXPECT_EQ(model->statusText(), u"Indexed 2 items"_qs);
 }

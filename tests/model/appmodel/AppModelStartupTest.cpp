@@ -41,7 +41,7 @@ TEST_F(AppModelStartupTest, AFreshStartHasItsDefaultsAndOpensItsDatabase) {
     EXPECT_EQ(model->watch().mode(), LibraryWatch::Mode::stopped);
     EXPECT_TRUE(QFile::exists(home.filePath(u"data/tavrine/tavrine.sqlite"_qs)));
     EXPECT_EQ(pluginRoot, home.filePath(u"data/tavrine/Plugins"_qs));
-    EXPECT_FALSE(QDir(pluginRoot).exists()) << "the plugin folder is the plugin engine's to make";
+    EXPECT_TRUE(QFile::exists(pluginRoot + u"/automation-jobs.sqlite"_qs)) << "the plugin engine opened its ledger";
     EXPECT_TRUE(plugins->hook) << "plugin writes reach the model";
 }
 
@@ -150,7 +150,7 @@ TEST_P(EngineSwitchTest, TheArgumentWinsOverTheStoredSwitch) {
     options.pluginEngineUserDefaults = switches;
     options.pluginEngineEnabled = c.argument;
     createLoaded();
-    EXPECT_EQ(plugins->enabled, c.engineEnabled);
+    EXPECT_EQ(plugins->engineEnabled(), c.engineEnabled);
     EXPECT_EQ(switches->contains(u"tavrine.plugins.engineEnabled"_qs), c.stored.has_value());
     if (c.stored) {
         EXPECT_EQ(switches->value(u"tavrine.plugins.engineEnabled"_qs).toBool(), *c.stored);
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, EngineSwitchTest,
                                            SwitchCase{std::nullopt, true, true},
                                            SwitchCase{std::nullopt, std::nullopt, false}));
 
-TEST_F(AppModelStartupTest, WithoutAFactoryThePluginEngineHasNoPlugins) {
+TEST_F(AppModelStartupTest, WithoutAFactoryThePluginEngineIsTheRealOne) {
     AppServices given = services();
     given.pluginManagerFactory = nullptr;
     options.pluginEngineEnabled = true;
@@ -171,10 +171,11 @@ TEST_F(AppModelStartupTest, WithoutAFactoryThePluginEngineHasNoPlugins) {
     AppModel::Creation creation = AppModel::create(options, given);
     ASSERT_TRUE(creation.model);
     model = std::move(creation.model);
-    auto* engineWithoutPlugins = dynamic_cast<InMemoryPluginManager*>(&model->pluginManager());
-    ASSERT_NE(engineWithoutPlugins, nullptr);
-    EXPECT_TRUE(engineWithoutPlugins->engineEnabled());
-    EXPECT_EQ(engineWithoutPlugins->rootPath(), home.filePath(u"plugins"_qs));
+    PluginManager& manager = model->pluginManager();
+    EXPECT_EQ(dynamic_cast<RecordingPluginManager*>(&manager), nullptr);
+    EXPECT_TRUE(manager.engineEnabled());
+    EXPECT_EQ(manager.rootPath(), home.filePath(u"plugins"_qs));
+    EXPECT_TRUE(manager.hasJobLedger());
 }
 
 TEST_F(AppModelStartupTest, RequiredServicesMustBeGiven) {

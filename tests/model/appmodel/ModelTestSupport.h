@@ -5,9 +5,9 @@
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
 #include "core/library/TavrineError.h"
+#include "core/plugins/ScriptedPluginRunner.h"
 #include "model/AppModel.h"
 #include "model/library/LibraryFingerprint.h"
-#include "model/ports/InMemoryPluginManager.h"
 
 #include "QtPrinters.h"
 
@@ -323,8 +323,10 @@ public:
     Timestamp time = 1'700'000'000;
 };
 
-// A plugin engine that records what it is handed and can be made to refuse.
-class RecordingPluginManager final : public PluginManagerPort {
+// The plugin engine on the model's plugin root (with a runner that starts no process) that records the
+// library changes the model hands it instead of arming automations, and can be made to refuse them. The
+// app-launch event goes on to the engine, which has no plugins.
+class RecordingPluginManager final : public PluginManager {
 public:
     struct Emitted {
         PluginTriggerEvent trigger;
@@ -332,17 +334,22 @@ public:
         std::optional<QString> libraryPath;
     };
 
-    bool engineEnabled() const override { return enabled; }
-    std::optional<QString> lastError() const override { return error; }
-    void setLastError(const std::optional<QString>& message) override { error = message; }
+    RecordingPluginManager(const QString& root, bool enabled, std::shared_ptr<Clock> clock)
+        : PluginManager(root, enabled, std::make_shared<ScriptedPluginRunner>(), std::move(clock)) {}
+
     void emitAutomations(PluginTriggerEvent trigger, const PluginEventContext& context,
-                         const std::optional<QString>& libraryPath, Timestamp,
-                         const ScheduleCalendar&) override {
+                         const std::optional<QString>& libraryPath, Timestamp now,
+                         const ScheduleCalendar& calendar) override {
+        if (trigger == PluginTriggerEvent::appLaunch)
+            return PluginManager::emitAutomations(trigger, context, libraryPath, now, calendar);
         if (refusal)
             throw TavrineError::database(*refusal);
         emitted.push_back({trigger, context, libraryPath});
     }
-    void setLibraryWriteHook(LibraryWriteHook newHook) override { hook = std::move(newHook); }
+    void setLibraryWriteHook(LibraryWriteHook newHook) override {
+        hook = newHook;
+        PluginManager::setLibraryWriteHook(std::move(newHook));
+    }
 
     // A succeeded run of a plugin that writes the library, started by an event of that depth (none:
     // a run without an event).
@@ -362,8 +369,6 @@ public:
         hook(plugin, context, record);
     }
 
-    bool enabled = false;
-    std::optional<QString> error;
     std::optional<QString> refusal;
     std::vector<Emitted> emitted;
     LibraryWriteHook hook;
@@ -504,8 +509,7 @@ protected:
         given.clock = clock;
         given.library = libraryIO;
         given.pluginManagerFactory = [this](const QString& root, bool enabled) {
-            auto manager = std::make_unique<RecordingPluginManager>();
-            manager->enabled = enabled;
+            auto manager = std::make_unique<RecordingPluginManager>(root, enabled, clock);
             pluginRoot = root;
             plugins = manager.get();
             return manager;

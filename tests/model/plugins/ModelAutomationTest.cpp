@@ -1,0 +1,239 @@
+// The model's plugin actions and its automation loop, over the real plugin manager, ledger and
+// registry with a scripted runner, on a clock the test moves.
+
+#include "PluginManagerTestSupport.h"
+
+#include "core/plugins/PluginJobStore.h"
+
+namespace tavrine::testing {
+namespace {
+
+class ModelAutomationTest : public ModelTest {
+protected:
+    ModelAutomationTest() {
+        clock->time = mayFirstAtTen;
+        options.automationPeriod = std::chrono::milliseconds(20);
+        options.pluginEngineEnabled = true;
+        options.pluginRootURL = home.filePath(u"Plugins"_qs);
+        runner->setCompletion(ScriptedPluginRunner::Completion::immediately);
+    }
+    ~ModelAutomationTest() override {
+        if (model) {
+            model->stopPluginAutomations();
+            model->pluginManager().cancelAllRuns();
+            runner->releaseAll();
+            waitUntil([&] { return !model->pluginManager().hasRunningCommands(); });
+        }
+    }
+
+    AppModel& start() {
+        AppServices given = services();
+        given.pluginManagerFactory = [this](const QString& root, bool enabled) {
+            return std::make_unique<PluginManager>(root, enabled, runner, clock);
+        };
+        AppModel::Creation creation = AppModel::create(options, given);
+        EXPECT_TRUE(creation.error.isEmpty()) << creation.error.toStdString();
+        model = std::move(creation.model);
+        idle();
+        return *model;
+    }
+    PluginManager& manager() const { return model->pluginManager(); }
+
+    // Installs through the model's folder chooser, approves, and switches automation "auto" on.
+    void installAutomation(const QJsonObject& manifestObject) {
+        const QString id = manifestObject.value(u"id"_qs).toString();
+        choosers->folder = writePackageFolder(home.filePath(u"sources/"_qs + id), manifestObject, "exit 0\n");
+        model->choosePluginPackage();
+        model->trustAndEnablePlugin(id);
+        model->setPluginAutomationEnabled(id, u"auto"_qs, true);
+        ASSERT_FALSE(manager().lastError()) << manager().lastError()->toStdString();
+        ASSERT_TRUE(manager().automationState(id, u"auto"_qs)->enabled);
+    }
+
+    // The runs the runner was asked for, by plugin.
+    QStringList runPlugins() const {
+        QStringList ids;
+        for (const ScriptedPluginRunner::Call& call : runner->calls())
+            ids.append(call.context.pluginID);
+        return ids;
+    }
+
+    // Moves the clock on and lets the loop see it.
+    void advanceAndWait(double seconds, const std::function<bool()>& until) {
+        clock->time += seconds;
+        ASSERT_TRUE(waitUntil(until));
+    }
+
+    std::shared_ptr<ScriptedPluginRunner> runner = std::make_shared<ScriptedPluginRunner>();
+};
+
+TEST_F(ModelAutomationTest, TheLoopPeriodIsFifteenSecondsUnlessGiven) {
+    EXPECT_EQ(AppModelOptions().automationPeriod, std::chrono::seconds(15));
+}
+
+// A start after a crash: the job the last process left running is interrupted, the app-launch event
+// runs the app-launch automation once, and the loop runs.
+TEST_F(ModelAutomationTest, AStartRecoversJobsAndAnnouncesTheLaunchOnce) {
+    {
+        auto held = std::make_shared<ScriptedPluginRunner>();
+        held->setCompletion(ScriptedPluginRunner::Completion::whenReleased);
+        PluginManager earlier(home.filePath(u"Plugins"_qs), true, held, clock);
+        for (const auto& [id, trigger] :
+             {std::pair{u"launcher"_qs, appLaunchTrigger(u"auto"_qs, u"go"_qs, 0)},
+              std::pair{u"timer"_qs, scheduledTrigger(u"auto"_qs, u"go"_qs, u"every 1 hour"_qs)}}) {
+            earlier.install(
+                writePackageFolder(home.filePath(u"sources/"_qs + id), automationManifest(id, trigger)));
+            earlier.trustAndEnable(id);
+            earlier.setAutomationEnabled(id, u"auto"_qs, true, library, clock->time, berlin());
+        }
+        earlier.runAutomationNow(u"timer"_qs, u"auto"_qs, library, clock->time);
+        turnEventLoop();
+        ASSERT_EQ(held->heldRunIDs().size(), 1);
+    } // the process ends with its run under way
+    clock->time += 120;
+    start();
+    const QList<PluginJobRecord> jobs =
+        PluginJobStore(home.filePath(u"Plugins/automation-jobs.sqlite"_qs)).recentJobs(10);
+    const auto interrupted = std::find_if(jobs.cbegin(), jobs.cend(), [](const PluginJobRecord& job) {
+        return job.status == PluginJobStatus::interrupted;
+    });
+    ASSERT_NE(interrupted, jobs.cend());
+    EXPECT_EQ(interrupted->message, u"Interrupted while Tavrine was not running."_qs);
+    EXPECT_EQ(interrupted->finishedAt, mayFirstAtTen + 120);
+
+    ASSERT_TRUE(waitUntil([&] { return manager().history().size() == 1; }));
+    const ScriptedPluginRunner::Call launch = runner->calls().front();
+    EXPECT_EQ(launch.context.pluginID, u"launcher"_qs);
+    EXPECT_EQ(launch.context.trigger, PluginTriggerEvent::appLaunch);
+    EXPECT_EQ(launch.context.event->origin, u"app-launch"_qs);
+    EXPECT_EQ(launch.context.event->causalDepth, 0);
+    EXPECT_TRUE(model->isAutomationLoopRunning());
+
+    // Switching the engine off and on sends no second app-launch event.
+    model->setPluginEngineEnabled(false);
+    EXPECT_FALSE(model->isAutomationLoopRunning());
+    EXPECT_FALSE(settings->value(AppModel::pluginEngineEnabledKey).toBool());
+    model->setPluginEngineEnabled(true);
+    EXPECT_TRUE(settings->value(AppModel::pluginEngineEnabledKey).toBool());
+    EXPECT_TRUE(model->isAutomationLoopRunning());
+    spin(100);
+    EXPECT_EQ(runner->calls().size(), 1);
+}
+
+TEST_F(ModelAutomationTest, TheLoopLaunchesWhatBecomesDueAndStopsWhenItFindsTheEngineOff) {
+    start();
+    installAutomation(
+        automationManifest(u"timer"_qs, scheduledTrigger(u"auto"_qs, u"go"_qs, u"every 15 minutes"_qs)));
+    spin(100);
+    EXPECT_TRUE(runner->calls().isEmpty());
+    advanceAndWait(15 * 60, [&] { return manager().history().size() == 1; });
+    EXPECT_EQ(runner->calls().front().context.event->scheduledFor, mayFirstAtTen + 15 * 60);
+    EXPECT_EQ(manager().automationState(u"timer"_qs, u"auto"_qs)->nextAttemptAt, mayFirstAtTen + 30 * 60);
+
+    manager().setEngineEnabled(false, clock->time, berlin()); // not through the model
+    ASSERT_TRUE(waitUntil([&] { return !model->isAutomationLoopRunning(); }));
+    EXPECT_TRUE(settings->value(AppModel::pluginEngineEnabledKey).isNull()) << "the model saved nothing";
+}
+
+TEST_F(ModelAutomationTest, ThreeFailedRunsInARowPauseTheAutomation) {
+    start();
+    installAutomation(
+        automationManifest(u"timer"_qs, scheduledTrigger(u"auto"_qs, u"go"_qs, u"every 15 minutes"_qs)));
+    runner->setScript([](const ScriptedPluginRunner::Call& call) {
+        return ScriptedPluginRunner::recordFor(call, PluginRunStatus::failed, 2, {},
+                                               u"The server did not answer."_qs);
+    });
+    for (qsizetype run = 1; run <= 3; ++run)
+        advanceAndWait(15 * 60, [&] { return manager().history().size() == run; });
+    const PluginAutomationState state = *manager().automationState(u"timer"_qs, u"auto"_qs);
+    EXPECT_FALSE(state.enabled);
+    EXPECT_EQ(state.consecutiveFailures, 3);
+    EXPECT_EQ(state.lastMessage, u"Paused after 3 consecutive failures. The server did not answer."_qs);
+    advanceAndWait(15 * 60, [] { return true; });
+    spin(100);
+    EXPECT_EQ(runner->calls().size(), 3) << "a paused automation runs no more";
+}
+
+// Two plugins that write the library when it changes: each one's write is a change for the other (a
+// plugin's own write never runs it). Every write is one cause deeper; the change at depth 4 arms nothing.
+TEST_F(ModelAutomationTest, ALibraryWriteChainStopsAtDepthThree) {
+    start();
+    chooseLibrary();
+    installAutomation(
+        automationManifest(u"writer-a"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 5), {u"library.write"_qs}));
+    runner->setScript([&](const ScriptedPluginRunner::Call& call) {
+        writeEntry(*call.context.libraryPath, call.context.runID + u".md"_qs, call.context.runID);
+        return ScriptedPluginRunner::recordFor(call, PluginRunStatus::succeeded, 0);
+    });
+    // The user changes the library: a rescan finds the change and hands it to the engine.
+    writeEntry(library, u"by-hand.md"_qs, u"by hand"_qs);
+    model->rescan(LibraryRescanReason::manual());
+    idle();
+    installAutomation(
+        automationManifest(u"writer-b"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 5), {u"library.write"_qs}));
+    for (int step = 0; step < 12; ++step) {
+        clock->time += 5;
+        spin(60);
+        idle();
+    }
+    QList<qint64> depths;
+    for (const ScriptedPluginRunner::Call& call : runner->calls())
+        depths.append(call.context.event->causalDepth);
+    EXPECT_EQ(runPlugins(), (QStringList{u"writer-a"_qs, u"writer-b"_qs, u"writer-a"_qs, u"writer-b"_qs}));
+    EXPECT_EQ(depths, (QList<qint64>{0, 1, 2, 3}));
+    EXPECT_EQ(runner->calls().last().context.event->originPluginIDs, QStringList{u"writer-a"_qs});
+    EXPECT_EQ(manager().history().size(), 4);
+}
+
+TEST_F(ModelAutomationTest, PluginActionsReportFailuresInTheLastErrorAndNeverThrow) {
+    start();
+    choosers->folder = std::nullopt;
+    model->choosePluginPackage();
+    EXPECT_TRUE(manager().plugins().isEmpty());
+    EXPECT_EQ(choosers->requests.back(), u"Choose Plugin Folder/Install"_qs);
+
+    model->trustAndEnablePlugin(u"missing"_qs);
+    EXPECT_EQ(manager().lastError(), u"Plugin missing is not installed."_qs);
+
+    choosers->folder = writePackageFolder(home.filePath(u"sources/reader"_qs),
+                                          manifest(u"reader"_qs, {command(u"go"_qs)}, {u"library.read"_qs}));
+    model->choosePluginPackage();
+    EXPECT_FALSE(manager().lastError());
+    EXPECT_EQ(manager().lastNotice(), u"Installed Plugin reader. Review its access before enabling it."_qs);
+    model->trustAndEnablePlugin(u"reader"_qs);
+
+    model->runPlugin(u"reader"_qs, u"go"_qs);
+    EXPECT_EQ(manager().lastError(), u"Choose a library before running this plugin."_qs);
+    manager().setLastError(std::nullopt);
+    model->runPlugin(u"unknown"_qs, u"go"_qs);
+    EXPECT_FALSE(manager().lastError()) << "an unknown plugin is ignored";
+    turnEventLoop();
+    EXPECT_TRUE(runner->calls().isEmpty());
+
+    chooseLibrary();
+    runner->setCompletion(ScriptedPluginRunner::Completion::whenReleased);
+    model->runPlugin(u"reader"_qs, u"go"_qs);
+    model->runPlugin(u"reader"_qs, u"go"_qs);
+    EXPECT_EQ(manager().lastError(), u"This plugin command is already running."_qs);
+    turnEventLoop();
+    ASSERT_EQ(runner->calls().size(), 1);
+    EXPECT_EQ(runner->calls().front().context.libraryPath, library);
+    EXPECT_EQ(runner->calls().front().context.trigger, PluginTriggerEvent::manual);
+    runner->releaseAll();
+
+    model->setPluginAutomationSchedule(u"reader"_qs, u"auto"_qs, PluginAutomationSchedule::interval(60));
+    EXPECT_EQ(manager().lastError(), u"Trigger auto was not found."_qs);
+    model->setPluginEngineEnabled(false);
+    model->setPluginEnabled(u"reader"_qs, true);
+    EXPECT_EQ(manager().lastError(),
+              u"Turn on the Plugin Engine in Settings before using plugins or automations."_qs);
+    model->updatePluginSetting(u"reader"_qs, u"k"_qs, u"v"_qs);
+    EXPECT_EQ(manager().lastError(),
+              u"Turn on the Plugin Engine in Settings before using plugins or automations."_qs);
+    model->runPluginAutomationNow(u"reader"_qs, u"auto"_qs);
+    EXPECT_EQ(manager().lastError(),
+              u"Turn on the Plugin Engine in Settings before using plugins or automations."_qs);
+}
+
+} // namespace
+} // namespace tavrine::testing
