@@ -29,6 +29,7 @@
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedOverlayChrome.h"
 
+#include <QApplication>
 #include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -38,7 +39,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -68,6 +68,13 @@ constexpr int bugEditorHeight = 72;
 constexpr int scriptEditorHeight = 140;
 constexpr int markdownEditorHeight = 170;
 constexpr int notesEditorHeight = 72;
+
+// Ctrl+Return, or Ctrl+Enter on the keypad.
+bool isCreateKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           modifiers == Qt::ControlModifier;
+}
 
 QVBoxLayout* column(QWidget* host, int spacing) {
     auto* layout = new QVBoxLayout(host);
@@ -201,13 +208,10 @@ CreatorOverlay::CreatorOverlay(AppModel& model, QWidget* parent)
 
     connect(footer_->cancelButton(), &QAbstractButton::clicked, this, &CreatorOverlay::close);
     connect(footer_->createButton(), &QAbstractButton::clicked, this, &CreatorOverlay::save);
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        // Does nothing while Create is disabled; save() checks.
-        connect(shortcut, &QShortcut::activated, this, &CreatorOverlay::save);
-    }
+    // Ctrl+Return is caught on its way to whichever of the creator's widgets has the keyboard: a
+    // shortcut would need Qt to count the panel as the active window, which a panel shown by the hot
+    // key without a window manager's activation is not, and an editor would make it a line break.
+    qApp->installEventFilter(this);
 
     connect(&model_, &AppModel::importRootURLChanged, this, [this] {
         const bool hadForm = !form_->isHidden();
@@ -802,6 +806,19 @@ void CreatorOverlay::paintEvent(QPaintEvent*) {
 void CreatorOverlay::mousePressEvent(QMouseEvent* event) {
     // A tap on the scrim never closes the creator and never reaches the panel below.
     event->accept();
+}
+
+bool CreatorOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != this && !isAncestorOf(widget))
+        return false;
+    if (!isCreateKey(*static_cast<QKeyEvent*>(event)))
+        return false;
+    // Does nothing while Create is disabled; save() checks.
+    save();
+    return true;
 }
 
 void CreatorOverlay::keyPressEvent(QKeyEvent* event) {

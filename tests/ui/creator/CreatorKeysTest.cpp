@@ -62,6 +62,21 @@ TEST(CreatorKeys, ControlReturnCreatesOnlyAValidDraft) {
     EXPECT_EQ(harness.library().written().front().command, u"ls -la"_qs);
 }
 
+TEST(CreatorKeys, ControlReturnCreatesWhileQtCountsNoWindowActive) {
+    // A panel the hot key shows without a window manager gets keys but is never Qt's active window.
+    CreatorHarness harness;
+    harness.typeInto(harness.field(u"Name"_qs), u"Unfocused"_qs);
+    harness.typeInto(harness.editor(u"Command"_qs), u"true"_qs);
+    QWidget* editor = QApplication::focusWidget();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    harness.settle();
+    EXPECT_EQ(harness.library().writes(), 1);
+    EXPECT_TRUE(QFile::exists(harness.libraryFolder() + u"/Commands/unfocused.md"_qs));
+    EXPECT_EQ(harness.library().written().front().command, u"true"_qs);
+}
+
 TEST(CreatorKeys, TabWalksTheFormInReadingOrder) {
     CreatorHarness harness;
     auto focusedTitle = [] {
