@@ -243,6 +243,9 @@ public:
     // back, an engine that rejects it), and then no new file is left. Once the entry is written and
     // indexed it succeeds, closing the creator, even if the results cannot be refreshed.
     QFuture<void> saveCreatedEntry(const TavrineEntryDraft& draft);
+    // A save whose creator was closed before it failed: says so in the status line, the one place
+    // left to show it.
+    void reportCreationFailure(const QString& description);
     // Asks for an image and copies it into the library's assets/identity-badges folder; returns its path
     // relative to the library, or none when the user cancelled. Throws when there is no library folder,
     // the image type is not supported or the copy fails.

@@ -7,6 +7,7 @@
 #include "core/library/TavrineError.h"
 #include "core/text/Uuid.h"
 #include "model/StatusTexts.h"
+#include "model/creator/CreatorFooterState.h"
 #include "model/library/LibraryFingerprint.h"
 
 #include <QDir>
@@ -138,6 +139,10 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     }
     --savingEntries_;
     promise->finish();
+}
+
+void AppModel::reportCreationFailure(const QString& description) {
+    setStatusText(creationFailedStatus(description));
 }
 
 std::optional<QString> AppModel::chooseIdentityBadgeImage() {

@@ -291,6 +291,95 @@ def start_up_failure_says_why(app):
         raise Failure(f"standard error does not say why: {result.stderr!r}")
 
 
+def open_creator():
+    """Clicks the panel header's create button (it takes no keyboard focus): the last of its buttons,
+    18 px in from the card's right edge, in the middle of the 64 px header; the card lies 8 px inside
+    the panel window."""
+    window = visible_windows(PANEL)[0]
+    geometry = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).stdout.split())
+    x = int(geometry["X"]) + int(geometry["WIDTH"]) - 8 - 18 - 14
+    y = int(geometry["Y"]) + 8 + 32
+    # The panel's entrance is a picture over its widgets until it ends.
+    time.sleep(0.5)
+    # From elsewhere, so the button sees the pointer arrive.
+    xdotool("mousemove", str(x - 60), str(y + 60), "sleep", "0.1", "mousemove", str(x), str(y), "sleep", "0.1",
+            "click", "1")
+    # The Name field has the keyboard once the creator shows; nothing tells X so, so give it a moment.
+    time.sleep(0.5)
+
+
+def keys(*names):
+    for name in names:
+        xdotool("key", "--delay", "30", name)
+
+
+def type_text(text):
+    xdotool("type", "--delay", "20", text)
+
+
+# Each entry: how to fill the creator from its Name field, the file it must write, what the file holds,
+# and a query that finds it with the text Return copies.
+CREATED_ENTRIES = [
+    {
+        "fill": [("type", "Purge journal logs"), ("key", "Tab"), ("type", "System/Logs"),
+                 ("key", "Tab", "Tab", "Tab"), ("type", "journalctl --vacuum-time=2weeks")],
+        "file": "Commands/System/Logs/purge-journal-logs.md",
+        "holds": ["type: command", "name: Purge journal logs", "journalctl --vacuum-time=2weeks"],
+        "query": "purge journal",
+        "copied": "journalctl --vacuum-time=2weeks",
+    },
+    {
+        # The type card before Name, two to the right of Command: Bug.
+        "fill": [("key", "shift+Tab", "Right", "Right", "space", "Tab"), ("type", "Kestrel sync stalls"),
+                 ("key", "Tab", "Tab"), ("type", "sync, kestrel"), ("key", "Tab", "Tab"),
+                 ("type", "KESTREL-314"), ("key", "Tab"), ("type", "Restart the sync daemon.")],
+        "file": "Bugs/kestrel-314.md",
+        "holds": ["type: bug", "bug_id: KESTREL-314", "Restart the sync daemon."],
+        "query": "kestrel sync",
+        "copied": "KESTREL-314",
+    },
+    {
+        # Script: three cards to the right; its language from the first language button, bash.
+        "fill": [("key", "shift+Tab", "Right", "Right", "Right", "space", "Tab"), ("type", "Greet the walrus"),
+                 ("key", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Tab", "Tab", "Tab", "Tab"),
+                 ("type", "echo walrus says hello")],
+        "file": "Scripts/greet-the-walrus.md",
+        "holds": ["type: script", "name: Greet the walrus", "echo walrus says hello"],
+        "query": "walrus",
+        "copied": "echo walrus says hello",
+    },
+]
+
+
+def creator_writes_entries_found_at_once(app):
+    # A copy of the fixture library: this scenario writes into it.
+    library = os.path.join(app.home, "library")
+    shutil.copytree(app.library, library)
+    app.library = library
+    app.start_with_library()
+    for entry in CREATED_ENTRIES:
+        open_panel_with_hot_key()
+        open_creator()
+        for step in entry["fill"]:
+            if step[0] == "type":
+                type_text(step[1])
+            else:
+                keys(*step[1:])
+        keys("ctrl+Return")
+        path = os.path.join(library, entry["file"])
+        wait_for(f"{entry['file']} in the library folder", lambda: os.path.exists(path))
+        # The model indexes the written file and closes the creator; the search field has the keyboard.
+        time.sleep(1.0)
+        with open(path) as written:
+            text = written.read()
+        for part in entry["holds"]:
+            if part not in text:
+                raise Failure(f"{entry['file']} does not hold {part!r}: {text!r}")
+        if not is_visible(PANEL):
+            raise Failure("the panel closed after creating an entry")
+        search_and_copy(entry["query"], entry["copied"])
+
+
 SCENARIOS = {
     "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
@@ -301,6 +390,7 @@ SCENARIOS = {
     "toggle": toggle_shows_and_hides_the_panel,
     "trayless-window": trayless_window_offers_the_actions,
     "start-up-failure": start_up_failure_says_why,
+    "creator-writes-entries": creator_writes_entries_found_at_once,
 }
 
 

@@ -5,6 +5,7 @@
 #include "model/panel/PanelKeys.h"
 #include "ui/detail/DetailOverlay.h"
 #include "ui/detail/OverlayTransition.h"
+#include "ui/creator/CreatorOverlay.h"
 #include "ui/panel/EmptySearchView.h"
 #include "ui/panel/FilterPills.h"
 #include "ui/panel/FilterSuggestionMenu.h"
@@ -460,6 +461,8 @@ void SearchPanelView::paintEvent(QPaintEvent*) {
 std::unique_ptr<QWidget> makeSearchPanelView(AppModel& model, std::function<void()> close) {
     // The application's panel shows a result's entry in the detail overlay.
     installedOverlays().detail = makeDetailOverlay;
+    if (!installedOverlays().creator)
+        installedOverlays().creator = makeCreatorOverlay;
     return std::make_unique<SearchPanelView>(model, std::move(close));
 }
 

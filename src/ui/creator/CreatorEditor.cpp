@@ -1,0 +1,155 @@
+#include "ui/creator/CreatorEditor.h"
+
+#include "model/creator/CreatorControlStyle.h"
+#include "ui/creator/CreatorLabel.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/panel/PanelScrollBar.h"
+#include "ui/theme/QtAppearance.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QPainter>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tavrine {
+namespace {
+
+constexpr int titleSpacing = 5;
+// An editor grows with its text up to this height (or its minimum, if larger), then scrolls.
+constexpr int grownHeightLimit = 220;
+
+} // namespace
+
+// The command fill behind the editor and its padding.
+class CreatorEditor::EditorBox : public QWidget {
+public:
+    explicit EditorBox(QWidget* parent)
+        : QWidget(parent) {}
+    bool focused = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ThemeContext theme = ThemeScope::context(this);
+        const QRectF bounds = rect();
+        const qreal radius = CreatorControlStyle::editorCornerRadius(theme.tokens.rowCornerRadius);
+        fillRoundedRect(painter, bounds, radius, theme.color(CreatorControlStyle::editorFill(theme.tokens)));
+        if (focused)
+            strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::accent, 0.8),
+                              StrokeStyle::inner(1.5));
+        else
+            strokeRoundedRect(painter, bounds, radius, theme.color(theme.tokens.commandStroke),
+                              StrokeStyle::inner(1));
+    }
+};
+
+CreatorEditor::CreatorEditor(const QString& title, int minimumHeight, bool monospaced, QWidget* parent)
+    : QWidget(parent)
+    , title_(new CreatorLabel({}, title, PanelFonts::caption(FontWeight::semibold),
+                              AppearanceColor::system(SystemColor::secondary)))
+    , box_(new EditorBox(this))
+    , edit_(new QTextEdit(box_))
+    , minimumHeight_(minimumHeight)
+    , monospaced_(monospaced) {
+    setObjectName(u"editor:"_qs + title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(titleSpacing);
+    layout->addWidget(title_);
+    layout->addWidget(box_);
+    auto* boxLayout = new QVBoxLayout(box_);
+    boxLayout->setContentsMargins(padding, padding, padding, padding);
+    boxLayout->addWidget(edit_);
+
+    edit_->setAcceptRichText(false);
+    edit_->setTabChangesFocus(true);
+    edit_->setFrameShape(QFrame::NoFrame);
+    edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical));
+    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    edit_->setLineWrapMode(QTextEdit::WidgetWidth);
+    edit_->setAccessibleName(title);
+    edit_->viewport()->setAutoFillBackground(false);
+    edit_->document()->setDocumentMargin(2);
+    edit_->setFont(monospaced ? PanelFonts::system(13, FontWeight::regular, FontDesign::monospaced)
+                              : PanelFonts::system(13, FontWeight::regular));
+    edit_->installEventFilter(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    connect(edit_, &QTextEdit::textChanged, this, [this] {
+        fitHeight();
+        if (!settingText_)
+            emit edited(edit_->toPlainText());
+    });
+    connect(edit_, &QTextEdit::cursorPositionChanged, this,
+            [this] { emit cursorMoved(edit_->viewport(), edit_->cursorRect()); });
+    connect(edit_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &CreatorEditor::fitHeight);
+    applyColors();
+    fitHeight();
+}
+
+QString CreatorEditor::title() const {
+    return title_->text();
+}
+
+QString CreatorEditor::text() const {
+    return edit_->toPlainText();
+}
+
+void CreatorEditor::setText(const QString& text) {
+    if (edit_->toPlainText() == text)
+        return;
+    settingText_ = true;
+    edit_->setPlainText(text);
+    settingText_ = false;
+}
+
+int CreatorEditor::editorHeight() const {
+    return edit_->height();
+}
+
+void CreatorEditor::fitHeight() {
+    const int limit = std::max(minimumHeight_, grownHeightLimit);
+    const int content = int(std::ceil(edit_->document()->size().height()));
+    const int height = std::clamp(content, minimumHeight_, limit);
+    if (edit_->height() == height && box_->height() == height + 2 * padding)
+        return;
+    edit_->setFixedHeight(height);
+    box_->setFixedHeight(height + 2 * padding);
+    if (edit_->hasFocus())
+        emit cursorMoved(edit_->viewport(), edit_->cursorRect());
+}
+
+void CreatorEditor::applyColors() {
+    const ThemeContext theme = ThemeScope::context(this);
+    QPalette palette = edit_->palette();
+    const QColor text = theme.color(CreatorControlStyle::editorTextColor(theme.preset()));
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Highlight, theme.system(SystemColor::accent, 0.45));
+    palette.setColor(QPalette::HighlightedText, text);
+    edit_->setPalette(palette);
+}
+
+bool CreatorEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        box_->focused = event->type() == QEvent::FocusIn;
+        box_->update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CreatorEditor::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applyColors();
+    QWidget::changeEvent(event);
+}
+
+} // namespace tavrine

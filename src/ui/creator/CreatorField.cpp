@@ -1,0 +1,115 @@
+#include "ui/creator/CreatorField.h"
+
+#include "model/creator/CreatorControlStyle.h"
+#include "ui/creator/CreatorLabel.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/theme/QtAppearance.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tavrine {
+namespace {
+
+constexpr int titleSpacing = 5;
+constexpr int textInset = 10;
+
+} // namespace
+
+// The rounded fill behind the text field.
+class CreatorField::FieldBox : public QWidget {
+public:
+    explicit FieldBox(QWidget* parent)
+        : QWidget(parent) {}
+    bool focused = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ThemeContext theme = ThemeScope::context(this);
+        const QRectF bounds = rect();
+        const qreal radius = CreatorControlStyle::fieldCornerRadius(theme.tokens.controlCornerRadius);
+        fillRoundedRect(painter, bounds, radius, theme.color(CreatorControlStyle::fieldFill(theme.tokens)));
+        if (focused)
+            strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::accent, 0.8),
+                              StrokeStyle::inner(1.5));
+        else
+            strokeRoundedRect(painter, bounds, radius,
+                              theme.color(CreatorControlStyle::fieldStroke(theme.tokens)),
+                              StrokeStyle::inner(1));
+    }
+};
+
+CreatorField::CreatorField(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , title_(new CreatorLabel({}, title, PanelFonts::caption(FontWeight::semibold),
+                              AppearanceColor::system(SystemColor::secondary)))
+    , box_(new FieldBox(this))
+    , edit_(new QLineEdit(box_)) {
+    setObjectName(u"field:"_qs + title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(titleSpacing);
+    layout->addWidget(title_);
+    layout->addWidget(box_);
+    box_->setFixedHeight(fieldHeight);
+    auto* boxLayout = new QHBoxLayout(box_);
+    boxLayout->setContentsMargins(textInset, 0, textInset, 0);
+    boxLayout->addWidget(edit_);
+    edit_->setFrame(false);
+    edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit_->setFont(PanelFonts::system(13, FontWeight::regular));
+    edit_->setAccessibleName(title);
+    edit_->installEventFilter(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(edit_, &QLineEdit::textEdited, this, &CreatorField::edited);
+    applyColors();
+}
+
+QString CreatorField::title() const {
+    return title_->text();
+}
+
+QString CreatorField::text() const {
+    return edit_->text();
+}
+
+void CreatorField::setText(const QString& text) {
+    if (edit_->text() != text)
+        edit_->setText(text);
+}
+
+void CreatorField::applyColors() {
+    const ThemeContext theme = ThemeScope::context(this);
+    QPalette palette = edit_->palette();
+    const QColor text = theme.color(CreatorControlStyle::fieldTextColor(theme.preset()));
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::PlaceholderText, withOpacity(text, 0.45));
+    palette.setColor(QPalette::Highlight, theme.system(SystemColor::accent, 0.45));
+    palette.setColor(QPalette::HighlightedText, text);
+    edit_->setPalette(palette);
+}
+
+bool CreatorField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        box_->focused = event->type() == QEvent::FocusIn;
+        box_->update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CreatorField::changeEvent(QEvent* event) {
+    // A theme change reaches every widget as a palette change.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applyColors();
+    QWidget::changeEvent(event);
+}
+
+} // namespace tavrine

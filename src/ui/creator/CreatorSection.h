@@ -1,0 +1,29 @@
+#pragma once
+
+// A titled group of the creator's form: its heading (a symbol and the title in the caption style,
+// bold, in the secondary colour) over the content laid on the theme's glass panel.
+
+#include <QWidget>
+
+namespace tavrine {
+
+class CreatorLabel;
+class ThemedGlassPanel;
+
+class CreatorSection : public QWidget {
+    Q_OBJECT
+
+public:
+    CreatorSection(const QString& title, const QString& symbol, QWidget* content, QWidget* parent = nullptr);
+
+    QString title() const;
+    QString symbol() const;
+    void setHeading(const QString& title, const QString& symbol);
+    ThemedGlassPanel* panel() const { return panel_; }
+
+private:
+    CreatorLabel* heading_;
+    ThemedGlassPanel* panel_;
+};
+
+} // namespace tavrine

@@ -1,0 +1,124 @@
+#include "CreatorTestSupport.h"
+
+#include "ui/panel/SearchHeader.h"
+#include "ui/panel/SearchPanelView.h"
+#include "ui/panel/SymbolButton.h"
+#include "ui/theme/MotionSettings.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QDir>
+
+namespace tavrine::testing {
+
+CreatorHarness::CreatorHarness(CreatorOptions options)
+    : settings_(std::make_shared<QSettings>(folder_.path() + u"/tavrine.conf"_qs, QSettings::IniFormat))
+    , inPanel_(options.inPanel) {
+    // Entrances and exits are pictures over the widgets; the tests look at the widgets.
+    MotionSettings::setReduceMotion(true);
+    AppearanceSettingsStore::saveTheme(options.theme, *settings_);
+    QDir().mkpath(libraryFolder());
+    AppModelOptions modelOptions;
+    modelOptions.store = NativeSearchStore::inMemory();
+    modelOptions.registerShortcuts = false;
+    modelOptions.searchDebounce = std::chrono::milliseconds(1);
+    AppServices services;
+    services.settings = settings_;
+    services.library = library_;
+    services.clipboard = std::make_shared<NoClipboard>();
+    services.choosers = choosers_;
+    services.windows = windows_;
+    model_ = AppModel::create(modelOptions, services).model;
+    settle();
+    for (const IdentityBadgePreset& badge : options.badges)
+        model_->addIdentityBadge(badge);
+    if (options.library) {
+        choosers_->folder = libraryFolder();
+        model_->chooseImportRoot();
+        settle();
+    }
+    if (options.inPanel) {
+        host_ = makeSearchPanelView(*model_, [] {});
+    } else {
+        host_ = std::make_unique<QWidget>();
+        ThemeScope::attach(host_.get())->setPreset(options.theme);
+        model_->setCreatorIsOpen(true);
+        standalone_ = new CreatorOverlay(*model_, host_.get());
+        standalone_->setGeometry(0, 0, 744, 504);
+    }
+    host_->resize(inPanel_ ? QSize(760, 520) : QSize(744, 504));
+    host_->show();
+    QApplication::setActiveWindow(host_.get());
+    settle();
+    if (inPanel_)
+        openFromPanel();
+}
+
+CreatorHarness::~CreatorHarness() {
+    library_->failWith(std::nullopt);
+    library_->release();
+    waitUntil([this] { return model_->isIdle(); }, 5000);
+    host_.reset();
+    QCoreApplication::processEvents();
+    model_.reset();
+}
+
+CreatorOverlay* CreatorHarness::overlay() const {
+    if (!inPanel_)
+        return standalone_;
+    return static_cast<SearchPanelView*>(host_.get())->findChild<CreatorOverlay*>();
+}
+
+CreatorOverlay* CreatorHarness::openFromPanel() const {
+    auto* panel = static_cast<SearchPanelView*>(host_.get());
+    QTest::mouseClick(panel->header()->createButton(), Qt::LeftButton);
+    // Only the views: a save may still be under way in the model.
+    waitUntil([this] { return overlay() != nullptr; }, 2000);
+    QCoreApplication::processEvents();
+    return overlay();
+}
+
+CreatorEditor* CreatorHarness::editor(const QString& title) const {
+    for (CreatorEditor* candidate : overlay()->findChildren<CreatorEditor*>(u"editor:"_qs + title)) {
+        if (candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
+
+void CreatorHarness::typeInto(CreatorField* target, const QString& text) const {
+    target->lineEdit()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(target->lineEdit(), text);
+    QCoreApplication::processEvents();
+}
+
+void CreatorHarness::typeInto(CreatorEditor* target, const QString& text) const {
+    target->textEdit()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(target->textEdit(), text);
+    QCoreApplication::processEvents();
+}
+
+void CreatorHarness::click(QWidget* target) const {
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    QCoreApplication::processEvents();
+    // Widgets the click removed go now, as they would when the event loop next turns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void CreatorHarness::chooseType(TavrineItemType type) const {
+    click(overlay()->typePicker()->card(type));
+}
+
+void CreatorHarness::press(int key, Qt::KeyboardModifiers modifiers) const {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : host_.get();
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
+bool CreatorHarness::settle(int timeoutMilliseconds) const {
+    const bool idle = waitUntil([this] { return model_->isIdle(); }, timeoutMilliseconds);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return idle;
+}
+
+} // namespace tavrine::testing
