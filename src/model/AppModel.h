@@ -441,7 +441,11 @@ private:
     // searchGeneration_ as the search threads read it, to drop a debounced search that was superseded.
     std::shared_ptr<std::atomic<qint64>> liveSearchGeneration_ = std::make_shared<std::atomic<qint64>>(0);
     std::optional<LibraryRescanReason> pendingRescanReason_;
-    bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index
+    // The initial load builds the native store's index: it was handed in, or opened without one.
+    bool reloadStoreOnLoad_ = false;
+    // Until that index is built, searches are held back (isSearching stays on): the load answers
+    // the query of that moment once it is.
+    bool indexLoading_ = false;
     bool clearingIndex_ = false;
     int savingEntries_ = 0; // entries being written: their own files are no news to the watch
     // The store holds the library as lastFingerprint_ describes it, imported from importedRoot_ with

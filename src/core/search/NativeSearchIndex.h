@@ -38,6 +38,8 @@ class NativeSearchIndex {
 public:
     NativeSearchIndex() = default;
     NativeSearchIndex(const std::vector<TavrineItem>& items, const QueryNormalizer& normalizer);
+    // Takes the entries over instead of copying them: a large library is then held once.
+    NativeSearchIndex(std::vector<TavrineItem>&& items, const QueryNormalizer& normalizer);
 
     // Adds the entry under its ID; does not look for an earlier version.
     void insert(const TavrineItem& item, const QueryNormalizer& normalizer);
@@ -273,7 +275,7 @@ private:
     }
 
     struct Batch;
-    void add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch);
+    void add(std::shared_ptr<const TavrineItem> entry, const QueryNormalizer& normalizer, Batch& batch);
     void commit(Batch& batch);
     void fileNgrams(TokenNumber number);
     ItemSlot slotFor(const QString& itemID);

@@ -102,14 +102,35 @@ std::vector<double> usageScoresOf(const NativeSearchIndex& index,
     return scores;
 }
 
+// The database keeps one entry per source file, the later one; so does the index. The later entry
+// takes the place of the first.
+void keepLatestPerSourcePath(std::vector<TavrineItem>& items) {
+    QHash<QString, std::size_t> positionByPath;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto found = positionByPath.constFind(items[i].sourcePath);
+        if (found != positionByPath.cend()) {
+            items[*found] = std::move(items[i]);
+            continue;
+        }
+        positionByPath.insert(items[i].sourcePath, kept);
+        if (kept != i)
+            items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+}
+
 } // namespace
 
 // Half the cores rank a search: the rest of the desktop keeps room, and with fewer threads to
 // wait for, one that the system holds back delays a keystroke less often.
-NativeSearchStore::NativeSearchStore(const QString& databasePath)
+NativeSearchStore::NativeSearchStore(const QString& databasePath, IndexLoading loading)
     : rankingPool_(std::max(0, QThread::idealThreadCount() / 2 - 1))
     , metadataStore_(databasePath)
-    , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)) {}
+    , index_(loading == IndexLoading::now
+                 ? std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)
+                 : std::make_shared<const NativeSearchIndex>()) {}
 
 std::shared_ptr<NativeSearchStore> NativeSearchStore::inMemory() {
     return std::make_shared<NativeSearchStore>(QDir::tempPath() + u'/' + newUuidText() + u".sqlite"_qs);
@@ -164,25 +185,13 @@ void NativeSearchStore::rebuildFromMetadata() {
     swapIndex(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_));
 }
 
-void NativeSearchStore::replaceAll(const std::vector<TavrineItem>& items) {
-    // The database keeps one entry per source file, the later one; so does the index.
-    std::vector<TavrineItem> latest;
-    latest.reserve(items.size());
-    QHash<QString, std::size_t> positionByPath;
-    for (const TavrineItem& item : items) {
-        const auto found = positionByPath.constFind(item.sourcePath);
-        if (found == positionByPath.cend()) {
-            positionByPath.insert(item.sourcePath, latest.size());
-            latest.push_back(item);
-        } else {
-            latest[*found] = item;
-        }
-    }
-    // Built before the lock: it depends on the list alone, and is dropped if the write fails.
-    auto index = std::make_shared<const NativeSearchIndex>(latest, normalizer_);
+void NativeSearchStore::replaceAll(std::vector<TavrineItem> items) {
+    keepLatestPerSourcePath(items);
     const std::lock_guard mutation(mutationMutex_);
     metadataStore_.replaceAll(items);
-    swapIndex(std::move(index));
+    // The index takes the entries over, so that the library is not held twice while it is built; a
+    // search meanwhile reads the index it had.
+    swapIndex(std::make_shared<const NativeSearchIndex>(std::move(items), normalizer_));
 }
 
 void NativeSearchStore::upsert(const TavrineItem& item) {

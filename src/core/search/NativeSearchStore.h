@@ -31,9 +31,14 @@ class NativeSearchStore final : public SearchEngine {
 public:
     using SearchEngine::search;
 
+    // When the index is built from the database's entries: at once, or by the first
+    // rebuildFromMetadata(), which a caller can run on another thread while the database is open.
+    enum class IndexLoading { now, deferred };
+
     // Opens (creating or migrating) the database and builds the index from its entries. Rows that
-    // cannot be decoded are left out and listed by unreadableRows(). Throws the metadata store's errors.
-    explicit NativeSearchStore(const QString& databasePath);
+    // cannot be decoded are left out and listed by unreadableRows(). With deferred loading the index
+    // is empty until rebuildFromMetadata(). Throws the metadata store's errors.
+    explicit NativeSearchStore(const QString& databasePath, IndexLoading loading = IndexLoading::now);
     // A store on a fresh, empty database file in the temporary folder.
     static std::shared_ptr<NativeSearchStore> inMemory();
 
@@ -47,7 +52,7 @@ public:
     // The database rows the last load of the index had to leave out.
     std::vector<ImportIssue> unreadableRows() const { return metadataStore_.unreadableRows(); }
 
-    void replaceAll(const std::vector<TavrineItem>& items) override;
+    void replaceAll(std::vector<TavrineItem> items) override;
     void upsert(const TavrineItem& item) override;
     void deleteSourcePaths(const QStringList& sourcePaths) override;
     std::vector<SearchResult> search(const QString& query, std::int64_t limit) override;

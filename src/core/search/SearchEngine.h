@@ -20,7 +20,7 @@ public:
     virtual ~SearchEngine() = default;
 
     // Makes the list the engine's entire content. Copy counts of returning entries are kept.
-    void replaceAll(const std::vector<TavrineItem>& items) override = 0;
+    void replaceAll(std::vector<TavrineItem> items) override = 0;
     // Stores one entry, replacing whatever entry came from the same source file.
     virtual void upsert(const TavrineItem& item) = 0;
     virtual void deleteSourcePaths(const QStringList& sourcePaths) = 0;

@@ -41,7 +41,8 @@ TEST_F(AppModelStartupTest, AFreshStartHasItsDefaultsAndOpensItsDatabase) {
     EXPECT_EQ(model->watch().mode(), LibraryWatch::Mode::stopped);
     EXPECT_TRUE(QFile::exists(home.filePath(u"data/tavrine/tavrine.sqlite"_qs)));
     EXPECT_EQ(pluginRoot, home.filePath(u"data/tavrine/Plugins"_qs));
-    EXPECT_TRUE(QFile::exists(pluginRoot + u"/automation-jobs.sqlite"_qs)) << "the plugin engine opened its ledger";
+    EXPECT_TRUE(QFile::exists(pluginRoot + u"/automation-jobs.sqlite"_qs))
+        << "the plugin engine opened its ledger";
     EXPECT_TRUE(plugins->hook) << "plugin writes reach the model";
 }
 
@@ -132,6 +133,34 @@ TEST_F(AppModelStartupTest, AHandedInNativeStoreIsReloadedFromItsDatabase) {
     createLoaded();
     EXPECT_EQ(model->itemCount(), 1);
     EXPECT_EQ(model->results().size(), 1u);
+}
+
+// The database's entries are indexed after the model is made, off the main thread; whatever is typed
+// meanwhile waits for the index instead of being answered from an empty one.
+TEST_F(AppModelStartupTest, AQueryTypedWhileTheIndexLoadsIsAnsweredFromTheWholeLibrary) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 3000; ++i)
+        items.push_back(makeItem(u"entry "_qs + QString::number(i)));
+    {
+        QDir().mkpath(QFileInfo(paths::standardDatabasePath()).absolutePath());
+        NativeSearchStore(paths::standardDatabasePath()).replaceAll(items);
+    }
+    useOwnStore();
+    options.searchDebounce = std::chrono::milliseconds(0);
+    create();
+    std::vector<std::pair<QString, std::size_t>> published;
+    QObject::connect(model.get(), &AppModel::resultsChanged,
+                     [&] { published.emplace_back(model->resultsQuery(), model->results().size()); });
+    model->showSearch();
+    model->updateQuery(u"entry 2999"_qs);
+    EXPECT_TRUE(model->isSearching()) << "the panel shows that the answer is coming";
+    idle();
+    EXPECT_EQ(model->itemCount(), 3000);
+    ASSERT_FALSE(model->visibleResults().empty());
+    EXPECT_EQ(model->visibleResults().front().item.name, u"entry 2999"_qs);
+    EXPECT_FALSE(model->isSearching());
+    for (const auto& [query, count] : published)
+        EXPECT_GT(count, 0u) << "an answer for \"" << query.toStdString() << "\" came from an empty index";
 }
 
 struct SwitchCase {
