@@ -161,7 +161,7 @@ std::vector<SearchFilterSuggestion> AppModel::filterSuggestions(const QString& p
 
 async::Task<> AppModel::refreshFilterSuggestions() {
     try {
-        auto building = offThread([store = store_] { return buildFilterSuggestions(store->allItems()); });
+        auto building = offThread([store = store_] { return buildFilterSuggestions(store->sharedItems()); });
         std::vector<SearchFilterSuggestion> suggestions = co_await building;
         setFilterSuggestions(std::move(suggestions));
     } catch (const std::exception&) {

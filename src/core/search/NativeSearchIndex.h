@@ -62,6 +62,8 @@ public:
         return slot < items_.size() ? items_[slot].get() : nullptr;
     }
     const TavrineItem* item(const QString& itemID) const;
+    // The indexed entry itself, to be kept beyond the index; null when the slot's entry is not indexed.
+    const std::shared_ptr<const TavrineItem>& sharedItem(ItemSlot slot) const { return items_[slot]; }
     // What a ranking bound reads of every candidate, kept small and apart from the entry so that many
     // are read quickly.
     struct EntryShape {

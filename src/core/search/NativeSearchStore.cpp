@@ -14,6 +14,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tavrine {
 
@@ -121,6 +126,14 @@ void keepLatestPerSourcePath(std::vector<TavrineItem>& items) {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
 
+// A whole index replaced leaves the allocator holding the old one's pages, and the parser's: they go
+// back to the system, or the process would keep its largest size for good.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 // Half the cores rank a search: the rest of the desktop keeps room, and with fewer threads to
@@ -173,25 +186,33 @@ void NativeSearchStore::clearCacheLocked() {
     ++cacheEpoch_;
 }
 
-void NativeSearchStore::swapIndex(std::shared_ptr<const NativeSearchIndex> index) {
+std::shared_ptr<const NativeSearchIndex>
+NativeSearchStore::swapIndex(std::shared_ptr<const NativeSearchIndex> index) {
     const std::lock_guard lock(stateMutex_);
-    index_ = std::move(index);
+    std::shared_ptr<const NativeSearchIndex> previous = std::exchange(index_, std::move(index));
     ++indexRevision_;
     clearCacheLocked();
+    return previous;
 }
 
 void NativeSearchStore::rebuildFromMetadata() {
-    const std::lock_guard mutation(mutationMutex_);
-    swapIndex(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_));
+    {
+        const std::lock_guard mutation(mutationMutex_);
+        swapIndex(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_));
+    }
+    releaseFreedMemory();
 }
 
 void NativeSearchStore::replaceAll(std::vector<TavrineItem> items) {
     keepLatestPerSourcePath(items);
-    const std::lock_guard mutation(mutationMutex_);
-    metadataStore_.replaceAll(items);
-    // The index takes the entries over, so that the library is not held twice while it is built; a
-    // search meanwhile reads the index it had.
-    swapIndex(std::make_shared<const NativeSearchIndex>(std::move(items), normalizer_));
+    {
+        const std::lock_guard mutation(mutationMutex_);
+        metadataStore_.replaceAll(items);
+        // The index takes the entries over, so that the library is not held twice while it is built;
+        // a search meanwhile reads the index it had.
+        swapIndex(std::make_shared<const NativeSearchIndex>(std::move(items), normalizer_));
+    }
+    releaseFreedMemory();
 }
 
 void NativeSearchStore::upsert(const TavrineItem& item) {
@@ -243,6 +264,17 @@ std::int64_t NativeSearchStore::countItems() {
 
 std::vector<TavrineItem> NativeSearchStore::allItems() {
     return metadataStore_.allItems();
+}
+
+std::vector<std::shared_ptr<const TavrineItem>> NativeSearchStore::sharedItems() {
+    const std::shared_ptr<const NativeSearchIndex> index = indexSnapshot();
+    std::vector<std::shared_ptr<const TavrineItem>> shared;
+    shared.reserve(static_cast<std::size_t>(index->count()));
+    index->forEachItem([&](ItemSlot slot, const TavrineItem&) { shared.push_back(index->sharedItem(slot)); });
+    // The database's order: names by their UTF-8 bytes, which is code-point order.
+    std::stable_sort(shared.begin(), shared.end(),
+                     [](const auto& a, const auto& b) { return text::codePointLess(a->name, b->name); });
+    return shared;
 }
 
 std::vector<SearchResult> NativeSearchStore::search(const QString& query, std::int64_t limit) {

@@ -59,6 +59,8 @@ public:
     void recordCopy(const QString& itemID) override;
     std::int64_t countItems() override;
     std::vector<TavrineItem> allItems() override;
+    // From the index, which holds what the database holds.
+    std::vector<std::shared_ptr<const TavrineItem>> sharedItems() override;
 
     // The search pipeline: at most max(limit, 1) results with the candidates they were ranked from,
     // best first. Fails only when the copy counters cannot be read.
@@ -85,8 +87,9 @@ private:
     void cache(SearchResultCache::Results results, const SearchCacheKey& key, std::uint64_t cacheEpoch);
     // Callers hold stateMutex_.
     void clearCacheLocked();
-    // Callers hold mutationMutex_.
-    void swapIndex(std::shared_ptr<const NativeSearchIndex> index);
+    // Callers hold mutationMutex_. Returns the index it replaced, so that a large one is freed by the
+    // caller, outside the lock searches take.
+    std::shared_ptr<const NativeSearchIndex> swapIndex(std::shared_ptr<const NativeSearchIndex> index);
 
     QHash<QString, SearchUsageSnapshot>
     usageOfCandidates(const NativeSearchIndex& index,

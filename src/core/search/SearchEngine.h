@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tavrine {
@@ -30,6 +31,14 @@ public:
     // These two read the durable store, not the in-memory index.
     virtual std::int64_t countItems() = 0;
     virtual std::vector<TavrineItem> allItems() = 0;
+    // The entries allItems() gives, in its order, shared instead of copied where the engine holds
+    // them in memory anyway: reading the whole library then costs no second copy of it.
+    virtual std::vector<std::shared_ptr<const TavrineItem>> sharedItems() {
+        std::vector<std::shared_ptr<const TavrineItem>> shared;
+        for (TavrineItem& item : allItems())
+            shared.push_back(std::make_shared<const TavrineItem>(std::move(item)));
+        return shared;
+    }
 
     std::vector<SearchResult> search(const QString& query) { return search(query, 20); }
 };

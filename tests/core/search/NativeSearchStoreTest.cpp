@@ -30,6 +30,30 @@ TEST_F(NativeSearchStoreTest, OpensWithTheStoredEntriesAtRevisionZero) {
     EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy app"_qs});
 }
 
+TEST_F(NativeSearchStoreTest, ADeferredIndexIsEmptyUntilItIsBuiltFromTheDatabase) {
+    store->replaceAll({entry(u"Deploy app"_qs), entry(u"Restart nginx"_qs)});
+    store.reset();
+    store = std::make_shared<NativeSearchStore>(databasePath(), NativeSearchStore::IndexLoading::deferred);
+    EXPECT_TRUE(store->search(u"nginx"_qs).empty());
+    EXPECT_EQ(store->countItems(), 2) << "the database is open";
+    store->rebuildFromMetadata();
+    EXPECT_EQ(names(store->search(u"nginx"_qs)), QStringList{u"Restart nginx"_qs});
+}
+
+// What the whole library is read for (the filter suggestions) comes from the index, without a copy,
+// and must be what the database holds, in its order.
+TEST_F(NativeSearchStoreTest, SharedItemsAreTheDatabasesEntriesInItsOrder) {
+    store->replaceAll({entry(u"zeta"_qs, u"/library/z.md"_qs), entry(u"Alpha"_qs, u"/library/a.md"_qs),
+                       entry(u"émile"_qs, u"/library/e.md"_qs), entry(u"beta"_qs, u"/library/b.md"_qs),
+                       entry(u"alpha again"_qs, u"/library/a.md"_qs)});
+    store->upsert(entry(u"Gamma"_qs, u"/library/g.md"_qs));
+    const std::vector<TavrineItem> stored = store->allItems();
+    const std::vector<std::shared_ptr<const TavrineItem>> shared = store->sharedItems();
+    ASSERT_EQ(shared.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(*shared[i], stored[i]) << i;
+}
+
 TEST_F(NativeSearchStoreTest, EveryMutationRaisesTheRevisionOnceAndEmptiesTheCache) {
     const TavrineItem kept = entry(u"Kept entry"_qs, u"/library/kept.md"_qs);
     store->replaceAll({kept, entry(u"Other entry"_qs, u"/library/other.md"_qs)});
