@@ -85,9 +85,6 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std:
 // From this many entries, the index's readings for a search are worth other threads' waking up.
 constexpr std::size_t sideBySideReadings = 16384;
 
-// Above this many candidates, the copy counters are read in one pass over their table.
-constexpr std::size_t usageLookupLimit = 256;
-
 // The usage score of each entry. Only entries with copies have one, so they are looked up from
 // their side and no other entry is read.
 std::vector<double> usageScoresOf(const NativeSearchIndex& index,
@@ -183,6 +180,7 @@ void NativeSearchStore::cache(SearchResultCache::Results results, const SearchCa
 
 void NativeSearchStore::clearCacheLocked() {
     resultCache_.clear();
+    usage_.reset();
     ++cacheEpoch_;
 }
 
@@ -200,6 +198,7 @@ void NativeSearchStore::rebuildFromMetadata() {
         const std::lock_guard mutation(mutationMutex_);
         swapIndex(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_));
     }
+    usageCounters(currentSnapshot().cacheEpoch);
     releaseFreedMemory();
 }
 
@@ -212,6 +211,7 @@ void NativeSearchStore::replaceAll(std::vector<TavrineItem> items) {
         // a search meanwhile reads the index it had.
         swapIndex(std::make_shared<const NativeSearchIndex>(std::move(items), normalizer_));
     }
+    usageCounters(currentSnapshot().cacheEpoch);
     releaseFreedMemory();
 }
 
@@ -296,7 +296,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
 
     std::vector<RankedSearchCandidate> ranked;
     if (plan.rawText.isEmpty()) {
-        ranked = rankEmptyQuery(index, allowed, effectiveLimit);
+        ranked = rankEmptyQuery(index, allowed, effectiveLimit, snapshot.cacheEpoch);
     } else {
         // Three readings of the index at once: the exact and token stages credit candidates, while
         // the n-gram stage's hits and the bounds are worked out apart. N-gram credits come after the
@@ -337,7 +337,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 entry.sources.contains(CandidateSource::exact))
                 ranking.push_back(entry);
 
-        const QHash<QString, SearchUsageSnapshot> usage = usageOfCandidates(index, ranking);
+        const QHash<QString, SearchUsageSnapshot> usage = usageCounters(snapshot.cacheEpoch);
         const Timestamp now = time::now();
 
         const std::vector<double> usageScores = usageScoresOf(index, ranking, usage, now);
@@ -355,22 +355,26 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     return *shared;
 }
 
-QHash<QString, SearchUsageSnapshot>
-NativeSearchStore::usageOfCandidates(const NativeSearchIndex& index,
-                                     const std::vector<SearchCandidateSet::Entry>& candidates) {
-    // Many candidates: one pass over the usage table beats binding every id.
-    if (candidates.size() > usageLookupLimit)
-        return metadataStore_.allUsageSnapshots();
-    QStringList ids;
-    ids.reserve(static_cast<qsizetype>(candidates.size()));
-    for (const SearchCandidateSet::Entry& entry : candidates)
-        ids.append(index.itemID(entry.slot));
-    return metadataStore_.usageSnapshots(ids);
+QHash<QString, SearchUsageSnapshot> NativeSearchStore::usageCounters(std::uint64_t cacheEpoch) {
+    {
+        const std::lock_guard lock(stateMutex_);
+        if (usage_ && cacheEpoch == cacheEpoch_)
+            return *usage_;
+    }
+    // Read once per change of the counters: a search then never waits for the database, which a
+    // rescan's long write holds. The table is small, holding only entries ever copied.
+    auto read =
+        std::make_shared<const QHash<QString, SearchUsageSnapshot>>(metadataStore_.allUsageSnapshots());
+    const std::lock_guard lock(stateMutex_);
+    if (cacheEpoch == cacheEpoch_)
+        usage_ = read;
+    return *read;
 }
 
 std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const NativeSearchIndex& index,
                                                                      const ItemSlotSet& allowed,
-                                                                     std::int64_t limit) {
+                                                                     std::int64_t limit,
+                                                                     std::uint64_t cacheEpoch) {
     std::vector<SearchCandidateSet::Entry> listed;
     listed.reserve(static_cast<std::size_t>(allowed.size()));
     allowed.forEach([&](ItemSlot slot) {
@@ -378,7 +382,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
             listed.push_back({slot, 0, {}});
     });
     const std::vector<double> usageScores =
-        usageScoresOf(index, listed, usageOfCandidates(index, listed), time::now());
+        usageScoresOf(index, listed, usageCounters(cacheEpoch), time::now());
 
     const SearchQueryPlan emptyPlan;
     SearchRanker::ItemRanker ranker(emptyPlan);

@@ -91,11 +91,11 @@ private:
     // caller, outside the lock searches take.
     std::shared_ptr<const NativeSearchIndex> swapIndex(std::shared_ptr<const NativeSearchIndex> index);
 
-    QHash<QString, SearchUsageSnapshot>
-    usageOfCandidates(const NativeSearchIndex& index,
-                      const std::vector<SearchCandidateSet::Entry>& candidates);
+    // Every copy counter, as of the cache epoch a search began in; kept until the next change.
+    QHash<QString, SearchUsageSnapshot> usageCounters(std::uint64_t cacheEpoch);
     std::vector<RankedSearchCandidate> rankEmptyQuery(const NativeSearchIndex& index,
-                                                      const ItemSlotSet& allowed, std::int64_t limit);
+                                                      const ItemSlotSet& allowed, std::int64_t limit,
+                                                      std::uint64_t cacheEpoch);
 
     // Judges the candidates of large searches on several threads.
     WorkerPool rankingPool_;
@@ -105,13 +105,15 @@ private:
 
     // Held across a mutation's database write and its index swap; searches never take it.
     std::mutex mutationMutex_;
-    // Guards the four fields below, for short sections only.
+    // Guards the five fields below, for short sections only.
     mutable std::mutex stateMutex_;
     std::shared_ptr<const NativeSearchIndex> index_;
     std::int64_t indexRevision_ = 0;
     SearchResultCache resultCache_;
     // Raised whenever the cache is emptied, so that a list ranked before that is not stored after it.
     std::uint64_t cacheEpoch_ = 0;
+    // The copy counters of cacheEpoch_; null until read.
+    std::shared_ptr<const QHash<QString, SearchUsageSnapshot>> usage_;
 };
 
 } // namespace tavrine
