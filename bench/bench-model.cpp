@@ -277,6 +277,10 @@ int main(int argc, char** argv) {
     const QStringList queries = makeQueries(library, queryCount, 20261212);
     std::vector<double> engineTimes;
     std::vector<double> modelTimes;
+    // Where the model's time goes: the engine's search as the model ran it (after the debounce, on a search
+    // thread), and the rest (the debounce, the hops between threads, publishing).
+    std::vector<double> searchInModelTimes;
+    std::vector<double> overheadTimes;
     for (const QString& query : queries) {
         emptyCache();
         clock.restart();
@@ -295,6 +299,9 @@ int main(int argc, char** argv) {
         answered.exec();
         modelTimes.push_back(millisecondsSince(clock));
         QObject::disconnect(connection);
+        const double searched = model->lastSearchDurationMilliseconds().value_or(0);
+        searchInModelTimes.push_back(searched);
+        overheadTimes.push_back(modelTimes.back() - searched);
     }
     const double engineP50 = percentile(engineTimes, 0.5);
     const double engineP99 = percentile(engineTimes, 0.99);
@@ -304,6 +311,11 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.2f %10.2f\n", "engine search", engineP50, engineP99);
     std::printf("%-34s %10.2f %10.2f   (debounce %lld ms)\n", "keystroke to published results", modelP50,
                 modelP99, static_cast<long long>(AppModelOptions().searchDebounce.count()));
+    std::printf("%-34s %10.2f %10.2f\n", "  of which the search in the model",
+                percentile(searchInModelTimes, 0.5), percentile(searchInModelTimes, 0.99));
+    std::printf("%-34s %10.2f %10.2f\n", "  of which the rest", percentile(overheadTimes, 0.5),
+                percentile(overheadTimes, 0.99));
+    std::fflush(stdout);
 
     // The watch of an idle library.
     waitForQuiet(*model);
