@@ -27,7 +27,12 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, condition, timeout=8.0, interval=0.05):
+# How long a wait may take before it counts as a failure: generous, since a machine busy building
+# may take many seconds to start tavrine or show a window; a wait ends as soon as its condition holds.
+WAIT_LIMIT = 25.0
+
+
+def wait_for(what, condition, timeout=WAIT_LIMIT, interval=0.05):
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
