@@ -29,7 +29,12 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, condition, timeout=8.0, interval=0.05):
+# How long a wait may take before it counts as a failure: generous, since a machine busy building
+# may take many seconds to start tavrine or show a window; a wait ends as soon as its condition holds.
+WAIT_LIMIT = 25.0
+
+
+def wait_for(what, condition, timeout=WAIT_LIMIT, interval=0.05):
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -156,6 +161,25 @@ def search_and_copy(query, expected):
     wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
 
 
+def wait_until_found(query, expected, timeout=30.0):
+    """Searches and copies until the entry is found: a slow start (a busy machine) may still be
+    indexing the library when the first query is typed. Return without a result copies nothing and
+    hides the panel, so each attempt starts afresh."""
+    deadline = time.monotonic() + timeout
+    while True:
+        open_panel_with_hot_key()
+        xdotool("type", "--delay", "20", query)
+        time.sleep(SEARCH_SETTLES)
+        xdotool("key", "Return")
+        wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+        try:
+            wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected, timeout=2.0)
+            return
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
+
+
 # Scenarios ------------------------------------------------------------------------------------------
 
 def hot_key_search_copies_the_selected_entry(app):
@@ -201,6 +225,8 @@ def hot_key_while_open_keeps_the_query(app):
 
 def details_copy_a_variant(app):
     app.start_with_library()
+    # A click on a row that is not there yet opens nothing: wait until the entry is found.
+    wait_until_found("tar archives", "tar -czf backup.tar.gz folder/")
     open_panel_with_hot_key()
     xdotool("type", "--delay", "20", "tar archives")
     time.sleep(SEARCH_SETTLES)
@@ -211,7 +237,11 @@ def details_copy_a_variant(app):
     # The first variant's copy button has the keyboard; Tab moves to the second's, Return copies it.
     # Without the overlay, Return would copy the first variant and hide the panel.
     xdotool("key", "Tab", "Return")
-    wait_for("the second variant on the clipboard", lambda: clipboard() == "tar -xzf backup.tar.gz")
+    try:
+        wait_for("the second variant on the clipboard", lambda: clipboard() == "tar -xzf backup.tar.gz")
+    except Failure as failure:
+        raise Failure(f"{failure} (the clipboard holds {clipboard()!r}; the panel is "
+                      f"{'open' if is_visible(PANEL) else 'hidden'})") from None
     holds("the panel staying open after a copy from the details", lambda: is_visible(PANEL))
     # Escape closes the details, and only the next one hides the panel.
     xdotool("key", "Escape")
