@@ -7,6 +7,9 @@
 #include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
+#include "ui/settings/AppearancePage.h"
+#include "ui/settings/DisclosureRow.h"
+#include "ui/settings/IdentityBadgeEditor.h"
 #include "ui/settings/LegalDocumentView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/theme/ThemeScope.h"
@@ -161,6 +164,24 @@ const bool registered = [] {
     registerPage(u"settings-window"_qs, QSize(640, 780), {});
     registerPage(u"settings-general"_qs, wholePage, {Library::withIssues});
     registerPage(u"settings-general-no-library"_qs, wholePage, {Library::none});
+    registerPage(u"settings-appearance"_qs, wholePage, {Library::sample, SettingsPage::appearance});
+    // Both badge sections open, with two saved identity badges, a form half filled in and one behaviour
+    // badge edited.
+    registerPage(u"settings-appearance-badges"_qs, QSize(640, 2350),
+                 {Library::sample, SettingsPage::appearance, [](SettingsView& view, AppModel& model) {
+                      model.addIdentityBadge({{}, u"Kubernetes"_qs, u"cube"_qs, std::nullopt, u"blue"_qs});
+                      model.addIdentityBadge({{}, u"AWS"_qs, u"cloud"_qs, std::nullopt, u"orange"_qs});
+                      SettingsViewState& state = view.mutableState();
+                      state.identityLabel = u"Vendor"_qs;
+                      state.identityIcon = u"server.rack"_qs;
+                      state.identityColor = u"purple"_qs;
+                      model.updateTypeBadgeDefault({u"Defect"_qs, u"flame"_qs, u"red"_qs, std::nullopt},
+                                                   TavrineItemType::bug);
+                      auto* page = static_cast<AppearancePage*>(view.page(SettingsPage::appearance));
+                      page->identitySection()->header()->click();
+                      page->behaviourSection()->header()->click();
+                      page->identityEditor()->refresh();
+                  }});
     return true;
 }();
 

@@ -5,6 +5,7 @@
 #include "ui/detail/ElidedText.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/PanelScrollBar.h"
+#include "ui/settings/AppearancePage.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/LegalDocumentView.h"
 #include "ui/settings/SettingsDivider.h"
@@ -78,7 +79,7 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
 
-    QList<SettingsPage> shown{SettingsPage::general};
+    QList<SettingsPage> shown{SettingsPage::general, SettingsPage::appearance};
     if (pluginsPage_)
         shown.append(SettingsPage::plugins);
     picker_ = new SettingsPagePicker(shown);
@@ -107,6 +108,7 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     layout->addWidget(scroll_, 1);
 
     addPage(SettingsPage::general, new GeneralPage(model_, [this] { requestClearIndex(); }));
+    addPage(SettingsPage::appearance, new AppearancePage(model_, state_));
     columnLayout->addWidget(buildFooter());
     columnLayout->addStretch(1);
 

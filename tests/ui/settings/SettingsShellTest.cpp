@@ -39,7 +39,7 @@ TEST(SettingsShellTest, ANewViewShowsTheGeneralPageWithNoDialogOrSheet) {
     EXPECT_TRUE(view.page(SettingsPage::general)->isVisible());
     EXPECT_EQ(view.clearIndexDialog(), nullptr);
     EXPECT_EQ(view.legalSheet(), nullptr);
-    EXPECT_EQ(view.pages(), (QList<SettingsPage>{SettingsPage::general}))
+    EXPECT_EQ(view.pages(), (QList<SettingsPage>{SettingsPage::general, SettingsPage::appearance}))
         << "no Plugins tab without its page";
     EXPECT_EQ(harness.find<ElidedText>(u"settingsHeaderStatus"_qs)->text(), harness.model().statusText());
     const QStringList panels{u"Library"_qs, u"Shortcut"_qs, u"Index"_qs};
@@ -73,14 +73,14 @@ TEST(SettingsShellTest, ThePluginsTabShowsThePageItsFactoryBuildsOnce) {
 }
 
 TEST(SettingsShellTest, AReopenedWindowShowsThePageLastChosen) {
-    SettingsHarness harness({.pluginsPage = [] { return new QWidget; }});
+    SettingsHarness harness;
     SettingsView& view = harness.view();
-    harness.click(view.pagePicker()->segment(SettingsPage::plugins));
+    harness.click(view.pagePicker()->segment(SettingsPage::appearance));
     view.hide();
     view.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view.pagePicker()->segment(SettingsPage::plugins)->isChecked());
-    EXPECT_TRUE(view.page(SettingsPage::plugins)->isVisible());
+    EXPECT_TRUE(view.pagePicker()->segment(SettingsPage::appearance)->isChecked());
+    EXPECT_TRUE(view.page(SettingsPage::appearance)->isVisible());
     EXPECT_FALSE(view.page(SettingsPage::general)->isVisible());
 }
 
