@@ -12,6 +12,7 @@
 #include "ui/settings/AdaptiveGridLayout.h"
 #include "ui/settings/BadgeEditing.h"
 #include "ui/settings/LabeledField.h"
+#include "ui/settings/PlainToolTip.h"
 #include "ui/settings/SettingsDivider.h"
 #include "ui/settings/WrappedText.h"
 #include "ui/theme/ThemeScope.h"
@@ -48,8 +49,7 @@ public:
         auto* remover = new SymbolButton(u"trash"_qs, 10, FontWeight::regular, QSize(20, 20));
         remover->setObjectName(u"deleteIdentityBadge"_qs);
         remover->setControlBackground(false);
-        // A tooltip that looked like markup would be drawn as such.
-        remover->setToolTip((u"Delete "_qs + badge.label).toHtmlEscaped());
+        remover->setToolTip(plainToolTip(u"Delete "_qs + badge.label));
         QObject::connect(remover, &QAbstractButton::clicked, remover, std::move(remove));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);

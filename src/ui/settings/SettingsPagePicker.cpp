@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsPagePicker.h"
 
+#include "ui/creator/CreatorColors.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
@@ -56,8 +57,9 @@ void SettingsPageSegment::paintEvent(QPaintEvent*) {
     if (hasFocus())
         strokeRoundedRect(painter, bounds, std::max<qreal>(radius, 3), theme.system(SystemColor::accent, 0.8),
                           StrokeStyle::inner(2));
-    const QColor color = legibleOn(theme.system(isChecked() ? SystemColor::primary : SystemColor::secondary),
-                                   textSurface(theme));
+    // The track takes the theme's control fill, darker than the surface in some themes (leather).
+    const QColor color = isChecked() ? readableTextOn(theme.color(theme.tokens.rowFill), theme)
+                                     : readableTextOn(theme.color(theme.tokens.controlFill), theme, 0.75);
     const QFontMetricsF metrics(font());
     const qreal side = SymbolRegistry::symbolSide(13);
     const qreal content = side + symbolSpacing + metrics.horizontalAdvance(text());

@@ -70,6 +70,7 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     , scope_(ThemeScope::attach(this))
     , background_(new ThemedPanelBackground(true)) {
     setObjectName(u"settingsView"_qs);
+    scope_->setAccentFromTheme(true);
     auto* rootLayout = new QVBoxLayout(this);
     rootLayout->setContentsMargins(0, 0, 0, 0);
     rootLayout->addWidget(background_);

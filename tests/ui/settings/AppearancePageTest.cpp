@@ -14,6 +14,7 @@
 #include "ui/settings/DisclosureRow.h"
 #include "ui/settings/FontPresetCard.h"
 #include "ui/settings/IdentityBadgeEditor.h"
+#include "ui/settings/PlainToolTip.h"
 #include "ui/settings/SettingsPagePicker.h"
 #include "ui/settings/ThemePresetCard.h"
 #include "ui/settings/TypeBadgeEditorRow.h"
@@ -168,6 +169,13 @@ TEST_F(AppearanceTest, TheFormPreviewsSavesTrimmedAndResets) {
     harness.click(remove);
     EXPECT_TRUE(harness.model().identityBadges().isEmpty());
     EXPECT_FALSE(editor->savedGrid()->isVisible());
+}
+
+TEST(PlainToolTipTest, TextThatLooksLikeMarkupIsShownAsItIs) {
+    EXPECT_EQ(plainToolTip(u"Delete Vendor"_qs), u"Delete Vendor"_qs);
+    const QString markup = plainToolTip(u"Delete <img src=\"file:///etc/passwd\"><b>x</b>"_qs);
+    EXPECT_FALSE(markup.contains(u"<img"_qs));
+    EXPECT_TRUE(markup.contains(u"&lt;b&gt;x&lt;/b&gt;"_qs));
 }
 
 TEST_F(AppearanceTest, TheFormSurvivesClosingTheSectionAndSwitchingPages) {
