@@ -1,6 +1,7 @@
 #include "ui/settings/LegalDocumentView.h"
 
 #include "ui/panel/PanelFonts.h"
+#include "ui/panel/PanelScrollBar.h"
 #include "ui/panel/SymbolButton.h"
 #include "ui/settings/SettingsDivider.h"
 #include "ui/theme/QtAppearance.h"
@@ -83,6 +84,7 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
     text_->setFont(PanelFonts::system(11, FontWeight::regular, FontDesign::monospaced));
     text_->setPlainText(legalDocumentText(document));
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, text_));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->document()->setDocumentMargin(18);
     text_->viewport()->setAutoFillBackground(false);
