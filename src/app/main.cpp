@@ -9,6 +9,7 @@
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
 #include "ui/panel/SearchPanelView.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/shell/AppImages.h"
 #include "ui/shell/GlobalShortcutService.h"
 #include "ui/shell/KeyboardBridge.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     windows->setSearchPanelContent(
         [&model](std::function<void()> close) { return makeSearchPanelView(model, std::move(close)); },
         [&model] { model.closeSearchPanel(); });
+    windows->setSettingsContent([&model] { return std::make_unique<SettingsView>(model); });
 
     QuitCoordinator quitCoordinator(QuitCoordinator::Hooks{
         [&model]() -> PluginManagerPort* { return &model.pluginManager(); },

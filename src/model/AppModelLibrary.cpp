@@ -190,6 +190,7 @@ async::Task<> AppModel::clearIndexTask(bool reimport) {
         co_return;
     }
     clearingIndex_ = true;
+    setIsClearingIndex(true);
     importBaseValid_ = false;
     try {
         auto emptying = offThread([store = store_] { store->replaceAll({}); });
@@ -202,10 +203,12 @@ async::Task<> AppModel::clearIndexTask(bool reimport) {
     } catch (const std::exception& error) {
         setStatusText(status::couldNotClearIndex(status::describe(error)));
         clearingIndex_ = false;
+        setIsClearingIndex(false);
         finishLibraryWork();
         co_return;
     }
     clearingIndex_ = false;
+    setIsClearingIndex(false);
     if (reimport) {
         auto rescan = performRescan(LibraryRescanReason::manual());
         co_await rescan;

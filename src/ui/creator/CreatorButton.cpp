@@ -159,7 +159,7 @@ void CreatorButton::paintEvent(QPaintEvent*) {
         break;
     }
     case Style::borderless:
-        foreground = legibleOn(accent, textSurface(theme));
+        foreground = legibleOn(theme.color(tint_), textSurface(theme));
         break;
     case Style::destructive:
         foreground = legibleOn(theme.system(SystemColor::red), textSurface(theme));
