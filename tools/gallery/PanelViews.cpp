@@ -105,8 +105,8 @@ class PanelPage : public QWidget {
 public:
     PanelPage(const GalleryContext& context, Library library, const QString& typed) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/panel-"_qs + rawValue(context.preset) +
-                                                        u".conf"_qs,
+        auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/panel-"_qs +
+                                                        rawValue(context.preset) + u".conf"_qs,
                                                     QSettings::IniFormat);
         AppearanceSettingsStore::saveTheme(context.preset, *settings);
         AppearanceSettingsStore::saveFont(recommendedFont(context.preset), *settings);
@@ -129,7 +129,8 @@ public:
         }
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* panel = new SearchPanelView(*model_, [] {}, this);
+        auto* panel = new SearchPanelView(
+            *model_, [] {}, this);
         ThemeScope::attach(panel)->setInheritedColorScheme(context.scheme);
         layout->addWidget(panel);
         resize(760, 520);
@@ -150,29 +151,27 @@ QWidget* page(const GalleryContext& context, Library library, const QString& typ
 
 const QSize panelPageSize(760 + 32, 520 + 32);
 
-const Registration panelEmptyQuery(u"panelEmptyQuery"_qs, panelPageSize,
-                                   [](const GalleryContext& c) { return page(c, Library::sample, {}); }, false);
-const Registration panelTypedQuery(u"panelTypedQuery"_qs, panelPageSize,
-                                   [](const GalleryContext& c) { return page(c, Library::sample, u"docker"_qs); },
-                                   false);
-const Registration panelFilterPills(u"panelFilterPills"_qs, panelPageSize,
-                                    [](const GalleryContext& c) {
-                                        return page(c, Library::sample, u"@docker logs"_qs);
-                                    },
-                                    false);
-const Registration panelSuggestionMenu(u"panelSuggestionMenu"_qs, panelPageSize,
-                                       [](const GalleryContext& c) { return page(c, Library::sample, u"@d"_qs); },
-                                       false);
-const Registration panelNoLibrary(u"panelNoLibrary"_qs, panelPageSize,
-                                  [](const GalleryContext& c) { return page(c, Library::none, {}); }, false);
-const Registration panelNoResults(u"panelNoResults"_qs, panelPageSize,
-                                  [](const GalleryContext& c) { return page(c, Library::sample, u"zebra"_qs); },
-                                  false);
-const Registration panelImportIssues(u"panelImportIssues"_qs, panelPageSize,
-                                     [](const GalleryContext& c) {
-                                         return page(c, Library::withIssue, u"zebra"_qs);
-                                     },
-                                     false);
+const Registration panelEmptyQuery(
+    u"panelEmptyQuery"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, {}); }, false);
+const Registration panelTypedQuery(
+    u"panelTypedQuery"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, u"docker"_qs); }, false);
+const Registration panelFilterPills(
+    u"panelFilterPills"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, u"@docker logs"_qs); }, false);
+const Registration panelSuggestionMenu(
+    u"panelSuggestionMenu"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, u"@d"_qs); }, false);
+const Registration panelNoLibrary(
+    u"panelNoLibrary"_qs, panelPageSize, [](const GalleryContext& c) { return page(c, Library::none, {}); },
+    false);
+const Registration panelNoResults(
+    u"panelNoResults"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, u"zebra"_qs); }, false);
+const Registration panelImportIssues(
+    u"panelImportIssues"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::withIssue, u"zebra"_qs); }, false);
 
 } // namespace
 } // namespace tavrine::gallery

@@ -4,9 +4,9 @@
 #include "core/search/MatchBounds.h"
 #include "core/search/SearchCandidateStages.h"
 #include "core/search/SearchRanker.h"
+#include "core/store/TemporaryFolder.h"
 #include "core/text/Text.h"
 #include "core/text/Timestamp.h"
-#include "core/text/Uuid.h"
 
 #include <QDir>
 #include <QSet>
@@ -112,7 +112,13 @@ NativeSearchStore::NativeSearchStore(const QString& databasePath)
     , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)) {}
 
 std::shared_ptr<NativeSearchStore> NativeSearchStore::inMemory() {
-    return std::make_shared<NativeSearchStore>(QDir::tempPath() + u'/' + newUuidText() + u".sqlite"_qs);
+    // The folder goes once the store, and the database in it, is gone.
+    std::shared_ptr<QTemporaryDir> folder = makeTemporaryFolder(u"a search store"_qs);
+    return {new NativeSearchStore(folder->filePath(u"search.sqlite"_qs)),
+            [folder](NativeSearchStore* store) mutable {
+                delete store;
+                folder.reset();
+            }};
 }
 
 NativeSearchStore::Snapshot NativeSearchStore::currentSnapshot() const {

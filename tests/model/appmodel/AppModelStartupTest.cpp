@@ -41,7 +41,8 @@ TEST_F(AppModelStartupTest, AFreshStartHasItsDefaultsAndOpensItsDatabase) {
     EXPECT_EQ(model->watch().mode(), LibraryWatch::Mode::stopped);
     EXPECT_TRUE(QFile::exists(home.filePath(u"data/tavrine/tavrine.sqlite"_qs)));
     EXPECT_EQ(pluginRoot, home.filePath(u"data/tavrine/Plugins"_qs));
-    EXPECT_TRUE(QFile::exists(pluginRoot + u"/automation-jobs.sqlite"_qs)) << "the plugin engine opened its ledger";
+    EXPECT_TRUE(QFile::exists(pluginRoot + u"/automation-jobs.sqlite"_qs))
+        << "the plugin engine opened its ledger";
     EXPECT_TRUE(plugins->hook) << "plugin writes reach the model";
 }
 
