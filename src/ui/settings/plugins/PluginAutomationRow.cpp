@@ -251,6 +251,7 @@ void PluginAutomationRow::presentCustomSchedule() {
             model_.setPluginAutomationSchedule(currentPlugin().manifest.id, automation_.trigger.id, schedule);
         });
     customSheet_ = PluginSheet::present(this, editor, u"customScheduleEditor"_qs);
+    connect(customSheet_, &QDialog::finished, this, [this] { customSheet_ = nullptr; });
 }
 
 } // namespace tavrine

@@ -475,6 +475,7 @@ void PluginSettingsView::showRemoveDialog() {
             }
         }
         pluginPendingRemoval_.reset();
+        removeDialog_ = nullptr;
         dialog->deleteLater();
     });
     dialog->open();
@@ -500,6 +501,7 @@ void PluginSettingsView::showEnableDialog() {
     dialog->setEscapeButton(cancel);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, enable] {
         engineEnablePending_ = false;
+        enableDialog_ = nullptr;
         if (dialog->clickedButton() == enable)
             model_.setPluginEngineEnabled(true);
         dialog->deleteLater();
@@ -524,6 +526,7 @@ void PluginSettingsView::showConsentSheet() {
         },
         [this] { automationPendingEnable_.reset(); });
     consentSheet_ = PluginSheet::present(this, view, u"consentSheet"_qs);
+    connect(consentSheet_, &QDialog::finished, this, [this] { consentSheet_ = nullptr; });
 }
 
 } // namespace tavrine

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace tavrine::testing {
 
@@ -87,6 +88,20 @@ protected:
         if (find(u"pluginMessageLine"_qs)->isHidden())
             return std::nullopt;
         return find<QLabel>(u"pluginMessageText"_qs)->text();
+    }
+
+    // The dialog's button of that text.
+    static QAbstractButton* dialogButton(QMessageBox* dialog, const QString& text) {
+        if (!dialog)
+            return nullptr;
+        for (QAbstractButton* button : dialog->buttons())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+    static QString labelText(QWidget* label) {
+        auto* creator = qobject_cast<CreatorLabel*>(label);
+        return creator ? creator->text() : QString();
     }
 
     std::shared_ptr<ScriptedPluginRunner> runner = std::make_shared<ScriptedPluginRunner>();
