@@ -140,7 +140,11 @@ void PluginAutomationRow::refresh() {
 void PluginAutomationRow::setExpanded(bool expanded) {
     if (expanded == isExpanded())
         return;
-    chevron_->setChecked(expanded);
+    {
+        // The chevron's own signal would expand the row a second time.
+        const QSignalBlocker quiet(chevron_);
+        chevron_->setChecked(expanded);
+    }
     if (!expanded) {
         details_->hide();
         details_->deleteLater();

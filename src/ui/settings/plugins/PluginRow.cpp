@@ -16,6 +16,7 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -133,7 +134,11 @@ void PluginRow::refresh() {
 void PluginRow::setExpanded(bool expanded) {
     if (expanded == isExpanded())
         return;
-    chevron_->setChecked(expanded);
+    {
+        // The chevron's own signal would expand the row a second time.
+        const QSignalBlocker quiet(chevron_);
+        chevron_->setChecked(expanded);
+    }
     if (!expanded) {
         expanded_->hide();
         expanded_->deleteLater();

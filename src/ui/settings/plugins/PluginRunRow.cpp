@@ -8,6 +8,7 @@
 #include "ui/settings/plugins/PluginSymbolBadge.h"
 
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tavrine {
@@ -25,9 +26,9 @@ PluginRunRow::PluginRunRow(PluginRunRecord run, QWidget* parent)
     auto* line = new QHBoxLayout(summary);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto* chevron = new PluginDisclosure;
-    connect(chevron, &PluginDisclosure::toggled, this, &PluginRunRow::setExpanded);
-    line->addWidget(chevron);
+    chevron_ = new PluginDisclosure;
+    connect(chevron_, &PluginDisclosure::toggled, this, &PluginRunRow::setExpanded);
+    line->addWidget(chevron_);
     auto* icon = new PluginSymbolBadge(18, 12, false);
     icon->setSymbol(look.symbol);
     icon->setTint(appearanceColor(look.tint), 0);
@@ -56,6 +57,11 @@ PluginRunRow::PluginRunRow(PluginRunRecord run, QWidget* parent)
 void PluginRunRow::setExpanded(bool expanded) {
     if (expanded == isExpanded())
         return;
+    {
+        // The chevron's own signal would expand the row a second time.
+        const QSignalBlocker quiet(chevron_);
+        chevron_->setChecked(expanded);
+    }
     if (!expanded) {
         delete expanded_;
         expanded_ = nullptr;

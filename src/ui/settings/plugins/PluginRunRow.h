@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace tavrine {
 
 class CreatorLabel;
+class PluginDisclosure;
 class PluginSymbolBadge;
 
 class PluginRunRow : public QWidget {
@@ -34,6 +35,7 @@ public:
 private:
     PluginRunRecord run_;
     QVBoxLayout* layout_;
+    PluginDisclosure* chevron_;
     CreatorLabel* title_;
     CreatorLabel* subtitle_;
     CreatorLabel* duration_;

@@ -49,9 +49,8 @@ TEST(AutomationDescriptors, SwitchedOnFirstThenByTitleIgnoringCaseKeepingTies) {
          trigger(u"zed"_qs, u"scheduled"_qs, u"go"_qs, {{u"schedule"_qs, u"every 15 minutes"_qs}}),
          trigger(u"untitled"_qs, u"app-launch"_qs, u"other"_qs, {{u"title"_qs, u""_qs}})}));
     ASSERT_EQ(plugin.manifest.triggers.size(), 5);
-    // An empty title in a manifest becomes the event's; the rule for an empty title is tested by hand.
-    InstalledPlugin untitled = plugin;
-    untitled.manifest.triggers[4].title.clear();
+    const InstalledPlugin& untitled = plugin;
+    ASSERT_TRUE(untitled.manifest.triggers[4].title.isEmpty());
     const QList<PluginAutomationDescriptor> sorted = buildAutomationDescriptors(
         {untitled}, {stateOf(u"p"_qs, u"sync"_qs), stateOf(u"p"_qs, u"Sync"_qs), stateOf(u"p"_qs, u"beta"_qs),
                      stateOf(u"p"_qs, u"zed"_qs, true), stateOf(u"p"_qs, u"untitled"_qs)});
