@@ -187,8 +187,10 @@ void PluginAutomationRow::buildDetails() {
         picker_->setMaximumWidth(180);
         picker_->setFont(PanelFonts::system(11, FontWeight::regular));
         connect(picker_, &QComboBox::activated, this, &PluginAutomationRow::chooseSchedule);
+        picker_->setMaximumHeight(24);
         top->addWidget(picker_, 0, Qt::AlignTop);
-        auto* custom = new CreatorButton(CreatorButton::Style::standard, u"Custom…"_qs);
+        auto* custom = new CreatorButton(CreatorButton::Style::tinted, u"Custom…"_qs);
+        custom->setTint(AppearanceColor::system(SystemColor::secondary));
         custom->setObjectName(u"customScheduleButton:"_qs + automation_.id());
         connect(custom, &QAbstractButton::clicked, this, &PluginAutomationRow::presentCustomSchedule);
         top->addWidget(custom, 0, Qt::AlignTop);

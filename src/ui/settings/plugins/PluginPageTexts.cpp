@@ -32,8 +32,12 @@ QString mediumDateFormat(const QLocale& locale) {
 QString dateText(Timestamp instant, const QTimeZone& zone) {
     const QLocale locale;
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(instant * 1000.0), zone);
+    // The short time without seconds, which some locales' short formats carry.
+    static const QRegularExpression seconds(u"[^Hhm]?s+"_qs);
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(seconds);
     return locale.toString(local, mediumDateFormat(locale)) + u", "_qs +
-           locale.toString(local.time(), QLocale::ShortFormat);
+           locale.toString(local.time(), time.trimmed());
 }
 
 RunStatusLook runStatusLook(PluginRunStatus status) {

@@ -7,6 +7,7 @@
 #include "ui/settings/plugins/PluginPageTexts.h"
 #include "ui/settings/plugins/PluginSymbolBadge.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -50,6 +51,10 @@ PluginRunRow::PluginRunRow(PluginRunRecord run, QWidget* parent)
     status_ =
         new CreatorLabel({}, look.word, PanelFonts::caption2(FontWeight::bold), appearanceColor(look.tint));
     status_->setLegible(true);
+    // As wide as the widest status word, so that the durations stand in one column.
+    status_->setAlignment(Qt::AlignRight);
+    status_->setMinimumWidth(
+        QFontMetrics(PanelFonts::caption2(FontWeight::bold)).horizontalAdvance(u"Cancelled"_qs) + 4);
     line->addWidget(status_);
     layout_->addWidget(summary);
 }

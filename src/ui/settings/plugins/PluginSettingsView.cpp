@@ -166,9 +166,12 @@ QWidget* PluginSettingsView::enginePanel() {
 
     engineNotice_ = new PluginFilledBox(AppearanceColor::clear(), 10, 10, true);
     engineNotice_->setObjectName(u"engineNotice"_qs);
+    engineNotice_->contentLayout()->setSpacing(9);
+    engineNoticeIcon_ = new PluginSymbolBadge(14, 11, true);
+    engineNotice_->contentLayout()->addWidget(engineNoticeIcon_, 0, Qt::AlignTop);
     engineNoticeText_ = wrapped(
         new CreatorLabel({}, {}, PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary)));
-    engineNotice_->contentLayout()->addWidget(engineNoticeText_);
+    engineNotice_->contentLayout()->addWidget(engineNoticeText_, 1);
     column->addWidget(engineNotice_);
 
     messageLine_ = new QWidget;
@@ -236,11 +239,14 @@ QWidget* PluginSettingsView::overview() {
     metrics->addWidget(installedMetric_);
     metrics->addWidget(automationsMetric_);
     metrics->addWidget(runningMetric_);
-    metrics->addStretch();
-    metrics->addWidget(
+    // Beside the chips where it fits, on two lines where it does not.
+    auto* format = wrapped(
         new CreatorLabel({}, u"Folder format: "_qs + PluginManifest::filename + u" + relative entrypoints"_qs,
                          PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced),
                          AppearanceColor::system(SystemColor::tertiary)));
+    format->setAlignment(Qt::AlignRight);
+    format->setObjectName(u"folderFormat"_qs);
+    metrics->addWidget(format, 1);
     column->addLayout(metrics);
     return panel;
 }
@@ -291,7 +297,12 @@ QWidget* PluginSettingsView::emptyState(const QString& symbol, qreal symbolSize,
                                           AppearanceColor::system(SystemColor::secondary)));
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(textWidth);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    // Centred by the stretches, so that the label gets the height its wrapped lines need.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(text, 1);
+    centred->addStretch();
+    column->addLayout(centred);
     column->addStretch();
     return state;
 }
@@ -354,8 +365,9 @@ void PluginSettingsView::refreshEngine() {
     engineSwitch_->setOn(on);
     engineNotice_->setFill(
         AppearanceColor::system(on ? SystemColor::orange : SystemColor::secondary, on ? 0.09 : 0.07));
-    engineNoticeText_->setContent(
-        on ? u"exclamationmark.shield.fill"_qs : u"pause.circle.fill"_qs,
+    engineNoticeIcon_->setSymbol(on ? u"exclamationmark.shield.fill"_qs : u"pause.circle.fill"_qs);
+    engineNoticeIcon_->setTint(AppearanceColor::system(on ? SystemColor::orange : SystemColor::secondary), 0);
+    engineNoticeText_->setText(
         on ? u"Local plugin processes run with Tavrine’s user-account access and are not an operating-system sandbox."_qs
            : u"Installed plugins, their settings, approval choices and run history stay on this computer while the engine is off."_qs);
 

@@ -99,6 +99,7 @@ private:
     CreatorLabel* engineDescription_ = nullptr;
     PluginToggleSwitch* engineSwitch_ = nullptr;
     PluginFilledBox* engineNotice_ = nullptr;
+    PluginSymbolBadge* engineNoticeIcon_ = nullptr;
     CreatorLabel* engineNoticeText_ = nullptr;
     QWidget* messageLine_ = nullptr;
     PluginSymbolBadge* messageIcon_ = nullptr;

@@ -35,6 +35,21 @@ PluginSheet::PluginSheet(QWidget* anchor, PluginSheetContent* content)
         accept();
     });
     setFixedWidth(content_->minimumWidth() > 0 ? content_->minimumWidth() : content_->sizeHint().width());
+    content_->installEventFilter(this);
+    fitHeight();
+}
+
+void PluginSheet::fitHeight() {
+    // As tall as the content's wrapped lines need at the sheet's width, following its changes.
+    const int height =
+        content_->hasHeightForWidth() ? content_->heightForWidth(width()) : content_->sizeHint().height();
+    setFixedHeight(std::max(height, content_->minimumSizeHint().height()));
+}
+
+bool PluginSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return QDialog::eventFilter(watched, event);
 }
 
 PluginSheet* PluginSheet::present(QWidget* anchor, PluginSheetContent* content, const QString& objectName) {

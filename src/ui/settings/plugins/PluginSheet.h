@@ -37,10 +37,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
     PluginSheet(QWidget* anchor, PluginSheetContent* content);
+    void fitHeight();
 
     PluginSheetContent* content_;
     bool finished_ = false;
