@@ -112,6 +112,13 @@ TEST_F(PluginRowTest, SettingsShowTheirValueAndStoreEveryChangeAsTyped) {
     EXPECT_EQ(region->text(), u"us west"_qs);
     EXPECT_EQ(region->cursorPosition(), 7);
 
+    // A value longer than a line edit keeps by default stays whole.
+    const QString longValue(40000, u'r');
+    region->clearFocus();
+    model->updatePluginSetting(u"px"_qs, u"region"_qs, longValue);
+    turnEventLoop();
+    EXPECT_EQ(region->text(), longValue);
+
     QLineEdit* limit = control(u"limit"_qs)->field();
     limit->setFocus();
     QTest::keyClicks(limit, u"x"_qs);

@@ -151,7 +151,10 @@ TEST_F(PluginSettingsViewTest, OverviewChipsCountPluginsAutomationsAndRunningCom
 
     installApproved(manifest(u"one"_qs, {command(u"go"_qs), command(u"more"_qs)}, {u"automation"_qs},
                              {appLaunchTrigger(u"auto"_qs, u"go"_qs, 0)}));
-    install(simplePlugin(u"two"_qs));
+    // "Install Plugin…" asks the model's folder chooser.
+    choosers->folder = writePackageFolder(home.filePath(u"sources/two"_qs), simplePlugin(u"two"_qs));
+    click(find<QAbstractButton>(u"installPluginButton"_qs));
+    EXPECT_EQ(choosers->requests.last(), u"Choose Plugin Folder/Install"_qs);
     model->setPluginAutomationEnabled(u"one"_qs, u"auto"_qs, true);
     model->runPlugin(u"one"_qs, u"go"_qs);
     model->runPlugin(u"one"_qs, u"more"_qs);
