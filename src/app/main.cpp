@@ -10,6 +10,7 @@
 #include "model/StatusTexts.h"
 #include "ui/panel/SearchPanelView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/plugins/PluginSettingsView.h"
 #include "ui/shell/AppImages.h"
 #include "ui/shell/GlobalShortcutService.h"
 #include "ui/shell/KeyboardBridge.h"
@@ -149,7 +150,9 @@ int main(int argc, char** argv) {
     windows->setSearchPanelContent(
         [&model](std::function<void()> close) { return makeSearchPanelView(model, std::move(close)); },
         [&model] { model.closeSearchPanel(); });
-    windows->setSettingsContent([&model] { return std::make_unique<SettingsView>(model); });
+    windows->setSettingsContent([&model] {
+        return std::make_unique<SettingsView>(model, [&model] { return new PluginSettingsView(model); });
+    });
 
     QuitCoordinator quitCoordinator(QuitCoordinator::Hooks{
         [&model]() -> PluginManagerPort* { return &model.pluginManager(); },

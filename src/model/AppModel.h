@@ -187,6 +187,8 @@ public:
     const std::shared_ptr<SearchEngine>& store() const { return store_; }
     // The plugin engine, for the plugins screen to observe and for removal and cancellation.
     PluginManager& pluginManager() const { return *pluginManager_; }
+    // The time and calendar the model's operations use, for views that show times to come.
+    const Clock& clock() const { return *clock_; }
     qint64 searchGeneration() const { return searchGeneration_; }
     const QString& lastFingerprint() const { return lastFingerprint_; }
     const LibraryWatch& watch() const { return *watch_; }

@@ -67,6 +67,15 @@ protected:
     std::shared_ptr<ScriptedPluginRunner> runner = std::make_shared<ScriptedPluginRunner>();
 };
 
+// Views that show times to come (the schedule editor's preview) count from the model's own clock.
+TEST_F(ModelAutomationTest, ViewsReadTheModelsClock) {
+    start();
+    EXPECT_EQ(model->clock().now(), mayFirstAtTen);
+    clock->time += 90;
+    EXPECT_EQ(model->clock().now(), mayFirstAtTen + 90);
+    EXPECT_EQ(model->clock().calendar(), berlin());
+}
+
 TEST_F(ModelAutomationTest, TheLoopPeriodIsFifteenSecondsUnlessGiven) {
     EXPECT_EQ(AppModelOptions().automationPeriod, std::chrono::seconds(15));
 }
