@@ -1,5 +1,6 @@
 #include "core/search/CharacterDistance.h"
 
+#include "core/search/RankingWeights.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
@@ -61,7 +62,7 @@ std::uint64_t characterMask(QStringView word) {
 
 NearWord::NearWord(QStringView token)
     : composed_(composedCharacters(token)) {
-    allowance_ = composed_.size() < 6 ? 1 : 2;
+    allowance_ = static_cast<qsizetype>(composed_.size()) < RankingWeights::twoEditLength ? 1 : 2;
     maskTells_ = text::isAscii(token);
     mask_ = characterMask(token);
     for (const QString& character : composed_)

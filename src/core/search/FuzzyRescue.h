@@ -43,8 +43,6 @@ public:
 
     FuzzyRescue();
 
-    const sievemark::Sievemarker& sievemarker() const { return sievemarker_; }
-
     // No exact hit, fewer candidates than the ceiling for this limit (at least 1), and either none
     // or none strong.
     static bool shouldRun(const SearchCandidateSet& candidates, std::int64_t limit);

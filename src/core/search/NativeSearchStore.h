@@ -66,8 +66,6 @@ public:
     // The index searches currently rank on.
     std::shared_ptr<const NativeSearchIndex> indexSnapshot() const;
 
-    static constexpr std::int64_t defaultLimit = 20;
-
 private:
     struct Snapshot {
         std::shared_ptr<const NativeSearchIndex> index;

@@ -16,10 +16,6 @@ namespace tavrine {
 // Which stage of a search found a candidate.
 enum class CandidateSource : std::uint8_t { exact, token, prefix, ngram, fuzzy };
 
-// "exact", "token", "prefix", "ngram", "fuzzy".
-QString rawValue(CandidateSource source);
-std::optional<CandidateSource> candidateSourceFromRaw(QStringView raw);
-
 // The sources that credited a candidate, as a small bit set.
 class CandidateSources {
 public:

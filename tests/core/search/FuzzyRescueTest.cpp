@@ -10,10 +10,6 @@
 namespace tavrine::testing {
 namespace {
 
-SearchQueryPlan planFor(const QString& query) {
-    return SearchRanker::plan(QueryNormalizer().parse(query));
-}
-
 TavrineItem described(const QString& name, const QString& description) {
     TavrineItem item = entry(name);
     item.description = description;

@@ -59,19 +59,6 @@ TEST(SearchCandidateSetTest, KeepsOneCandidatePerEntryWithEverySource) {
     EXPECT_EQ(set.find(4), nullptr);
 }
 
-TEST(CandidateSourceTest, RawValuesRoundTrip) {
-    const std::pair<CandidateSource, const char16_t*> rows[] = {{CandidateSource::exact, u"exact"},
-                                                                {CandidateSource::token, u"token"},
-                                                                {CandidateSource::prefix, u"prefix"},
-                                                                {CandidateSource::ngram, u"ngram"},
-                                                                {CandidateSource::fuzzy, u"fuzzy"}};
-    for (const auto& [source, raw] : rows) {
-        EXPECT_EQ(rawValue(source), QString::fromUtf16(raw));
-        EXPECT_EQ(candidateSourceFromRaw(QString::fromUtf16(raw)), source);
-    }
-    EXPECT_EQ(candidateSourceFromRaw(u"Exact"), std::nullopt);
-}
-
 SearchCandidateSet weakCandidates(int count, double score = 100) {
     SearchCandidateSet set;
     for (int i = 0; i < count; ++i)

@@ -4,6 +4,8 @@
 
 #include "core/library/TavrineItem.h"
 #include "core/search/NativeSearchStore.h"
+#include "core/search/QueryNormalizer.h"
+#include "core/search/SearchRanker.h"
 #include "core/text/Uuid.h"
 
 #include "RandomText.h"
@@ -33,6 +35,11 @@ inline TavrineItem entry(const QString& name, const QString& sourcePath = QStrin
     item.name = name;
     item.modifiedAt = 1714559400;
     return item;
+}
+
+// The plan of a query as typed.
+inline SearchQueryPlan planFor(const QString& query) {
+    return SearchRanker::plan(QueryNormalizer().parse(query));
 }
 
 inline TavrineItem withID(TavrineItem item, const QString& id) {
