@@ -5,6 +5,7 @@
 #include "core/text/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace tavrine {
@@ -22,24 +23,32 @@ std::vector<QString> composedCharacters(QStringView text) {
     return out;
 }
 
-std::int64_t characterDistance(const std::vector<QString>& a, const std::vector<QString>& b) {
-    if (a.empty())
-        return static_cast<std::int64_t>(b.size());
-    if (b.empty())
-        return static_cast<std::int64_t>(a.size());
-    std::vector<std::int64_t> previous(b.size() + 1);
-    std::vector<std::int64_t> current(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        previous[j] = static_cast<std::int64_t>(j);
-    for (size_t i = 1; i <= a.size(); ++i) {
-        current[0] = static_cast<std::int64_t>(i);
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const std::int64_t substitution = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-        }
-        std::swap(previous, current);
+std::optional<qsizetype> boundedCharacterDistance(QStringView a, QStringView b, qsizetype budget) {
+    // Thousands of words are compared per search, nearly all short: their rows stay on the stack.
+    constexpr std::size_t shortRow = 64;
+    std::array<qsizetype, 2 * shortRow> shortRows;
+    std::vector<qsizetype> longRows;
+    const auto buffer = [&](std::size_t columns) {
+        if (columns + 1 <= shortRow)
+            return shortRows.data();
+        longRows.resize(2 * (columns + 1));
+        return longRows.data();
+    };
+    // Tokens hold no "\r\n", so in ASCII every code unit is a character of its own.
+    if (text::isAscii(a) && text::isAscii(b)) {
+        const auto columns = static_cast<std::size_t>(b.size());
+        return boundedDistance(
+            static_cast<std::size_t>(a.size()), columns, budget,
+            [&](std::size_t i, std::size_t j) {
+                return a[static_cast<qsizetype>(i)] == b[static_cast<qsizetype>(j)];
+            },
+            buffer(columns));
     }
-    return previous[b.size()];
+    const std::vector<QString> rows = composedCharacters(a);
+    const std::vector<QString> columns = composedCharacters(b);
+    return boundedDistance(
+        rows.size(), columns.size(), budget,
+        [&](std::size_t i, std::size_t j) { return rows[i] == columns[j]; }, buffer(columns.size()));
 }
 
 std::uint64_t characterMask(QStringView word) {
@@ -73,36 +82,35 @@ NearWord::NearWord(QStringView token)
 
 bool NearWord::isNear(QStringView word) const {
     const std::vector<QString> characters = composedCharacters(word);
-    return std::abs(static_cast<qsizetype>(characters.size()) - this->characters()) <= allowance_ &&
-           characterDistance(characters, composed_) <= allowance_;
+    if (std::abs(static_cast<qsizetype>(characters.size()) - this->characters()) > allowance_)
+        return false;
+    std::array<qsizetype, 2 * 64> shortRows;
+    std::vector<qsizetype> longRows;
+    qsizetype* buffer = shortRows.data();
+    if (composed_.size() + 1 > shortRows.size() / 2) {
+        longRows.resize(2 * (composed_.size() + 1));
+        buffer = longRows.data();
+    }
+    return boundedDistance(
+               characters.size(), composed_.size(), allowance_,
+               [&](std::size_t i, std::size_t j) { return characters[i] == composed_[j]; }, buffer)
+        .has_value();
 }
 
-bool NearWord::isNearAscii(QStringView text, text::TextRange word, std::vector<std::int64_t>& rows) const {
+bool NearWord::isNearAscii(QStringView text, text::TextRange word, std::vector<qsizetype>& rows) const {
     if (std::abs(word.length() - characters()) > allowance_)
         return false;
-    // Two rows of the distance table; a row whose every cell is past the allowance settles it.
-    const size_t columns = asciiSymbols_.size() + 1;
-    rows.resize(2 * columns);
-    std::int64_t* previous = rows.data();
-    std::int64_t* current = rows.data() + columns;
-    for (size_t j = 0; j < columns; ++j)
-        previous[j] = static_cast<std::int64_t>(j);
-    const char16_t* units = text.utf16();
-    for (qsizetype i = word.lower; i < word.upper; ++i) {
-        const char16_t unit =
-            units[i] >= u'A' && units[i] <= u'Z' ? static_cast<char16_t>(units[i] + 32) : units[i];
-        current[0] = i - word.lower + 1;
-        std::int64_t rowMinimum = current[0];
-        for (size_t j = 1; j < columns; ++j) {
-            const std::int64_t substitution = previous[j - 1] + (unit == asciiSymbols_[j - 1] ? 0 : 1);
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
-            rowMinimum = std::min(rowMinimum, current[j]);
-        }
-        if (rowMinimum > allowance_)
-            return false;
-        std::swap(previous, current);
-    }
-    return previous[columns - 1] <= allowance_;
+    rows.resize(2 * (asciiSymbols_.size() + 1));
+    const char16_t* units = text.utf16() + word.lower;
+    return boundedDistance(
+               static_cast<std::size_t>(word.length()), asciiSymbols_.size(), allowance_,
+               [&](std::size_t i, std::size_t j) {
+                   const char16_t unit =
+                       units[i] >= u'A' && units[i] <= u'Z' ? static_cast<char16_t>(units[i] + 32) : units[i];
+                   return unit == asciiSymbols_[j];
+               },
+               rows.data())
+        .has_value();
 }
 
 } // namespace tavrine

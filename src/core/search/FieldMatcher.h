@@ -143,7 +143,7 @@ private:
     std::vector<text::TextRange> ranges_;
     std::vector<text::TextRange> merged_;
     std::vector<qsizetype> matched_;
-    std::vector<std::int64_t> distanceRows_;
+    std::vector<qsizetype> distanceRows_;
 };
 
 } // namespace tavrine

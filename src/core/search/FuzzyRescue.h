@@ -57,11 +57,6 @@ public:
     static ItemSlotSet addFuzzyTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
                                                const SearchQueryPlan& plan, const ItemSlotSet& allowed);
 
-    // The character Levenshtein distance of two texts when it is at most `budget`, else none; gives
-    // up as soon as a whole row of the table exceeds the budget. Canonically equivalent characters
-    // are equal.
-    static std::optional<qsizetype> boundedEditDistance(QStringView a, QStringView b, qsizetype budget);
-
 private:
     sievemark::Sievemarker sievemarker_;
 };

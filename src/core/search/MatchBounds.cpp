@@ -76,7 +76,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
         index.forEachTokenContainingFolded(
             folded, [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
         // Within the edit allowance of a word.
-        std::vector<std::int64_t> rows;
+        std::vector<qsizetype> rows;
         index.forEachTokenByShape(
             near.characters() - near.allowance(), near.characters() + near.allowance(),
             [&](std::uint64_t mask) { return near.mayBeNear(mask); },
@@ -114,10 +114,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
                 placeWord(at - n);
         }
     };
-    if (pool && jobs > 1)
-        pool->forChunks(jobs, 1, work);
-    else
-        work(0, jobs, 0);
+    WorkerPool::forChunksOn(pool, jobs, 1, 2, work);
     narrows_ = std::find(placed.begin(), placed.end(), true) != placed.end();
 
     // Whatever equals the query is filed under its key, as the bug ID is under its compact form.

@@ -85,6 +85,15 @@ public:
     class NameOrder {
     public:
         int compare(ItemSlot a, ItemSlot b) const;
+        // The order of results: the higher score first, then the name, then the ID, so that no two tie
+        // and entries that score and name leave tied come out the same way every time.
+        bool resultBefore(double scoreA, ItemSlot a, double scoreB, ItemSlot b) const {
+            if (scoreA != scoreB)
+                return scoreA > scoreB;
+            if (const int order = compare(a, b); order != 0)
+                return order < 0;
+            return index_->compareIDs(a, b) < 0;
+        }
 
     private:
         friend class NativeSearchIndex;

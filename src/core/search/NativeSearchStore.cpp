@@ -34,17 +34,11 @@ struct Ranked {
     SearchCandidateSet::Entry candidate;
 };
 
-// Score, name in the user's locale ignoring case, then ID: no two results tie, and entries that score
-// and name leave tied come out the same way every time. Compares positions in `ranked`.
+// The result order (NameOrder::resultBefore) over positions in `ranked`.
 auto resultOrder(const NativeSearchIndex& index, const std::vector<Ranked>& ranked) {
-    return [&index, &ranked, names = index.nameOrder()](std::size_t a, std::size_t b) {
-        const Ranked& first = ranked[a];
-        const Ranked& second = ranked[b];
-        if (first.verdict.score != second.verdict.score)
-            return first.verdict.score > second.verdict.score;
-        if (const int order = names.compare(first.candidate.slot, second.candidate.slot); order != 0)
-            return order < 0;
-        return index.compareIDs(first.candidate.slot, second.candidate.slot) < 0;
+    return [&ranked, names = index.nameOrder()](std::size_t a, std::size_t b) {
+        return names.resultBefore(ranked[a].verdict.score, ranked[a].candidate.slot, ranked[b].verdict.score,
+                                  ranked[b].candidate.slot);
     };
 }
 
@@ -276,10 +270,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 }
             }
         };
-        if (readingPool)
-            readingPool->forChunks(3, 1, read);
-        else
-            read(0, 3, 0);
+        WorkerPool::forChunksOn(readingPool, 3, 1, 2, read);
         SearchCandidateStages::creditNgramHits(candidates, ngramHits);
         if (FuzzyRescue::shouldRun(candidates, effectiveLimit))
             fuzzyRescue_.addFuzzyCandidates(candidates, index, plan, allowed, &rankingPool_);
@@ -353,13 +344,8 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const Nativ
     const NativeSearchIndex::NameOrder names = index.nameOrder();
     std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(),
                       [&](const auto& a, const auto& b) {
-                          if (a.first != b.first)
-                              return a.first > b.first;
-                          const ItemSlot first = listed[a.second].slot;
-                          const ItemSlot second = listed[b.second].slot;
-                          if (const int order = names.compare(first, second); order != 0)
-                              return order < 0;
-                          return index.compareIDs(first, second) < 0;
+                          return names.resultBefore(a.first, listed[a.second].slot, b.first,
+                                                    listed[b.second].slot);
                       });
     std::vector<Ranked> accepted;
     for (std::size_t at = 0; at < kept; ++at) {

@@ -3,7 +3,6 @@
 // combining, and a two-unit emoji.
 
 #include "core/search/CharacterDistance.h"
-#include "core/search/FuzzyRescue.h"
 #include "core/text/Text.h"
 
 #include "QtPrinters.h"
@@ -43,6 +42,34 @@ TEST(CharacterDistanceTest, PlainDistanceCountsCharacters) {
     EXPECT_EQ(editDistance(u"\U0001F600a", u"a"), 1);
 }
 
+TEST(BoundedEditDistanceTest, Table) {
+    struct Row {
+        QString a;
+        QString b;
+        qsizetype budget;
+        std::optional<qsizetype> expected;
+    };
+    const Row rows[] = {
+        {u"deploy"_qs, u"deploi"_qs, 1, 1},
+        {u"deploy"_qs, u"deploy"_qs, 1, 0},
+        {u"deploy"_qs, u"xeploy"_qs, 1, 1},
+        {u"deploy"_qs, u"depoly"_qs, 1, std::nullopt}, // a swap is two edits
+        {u"deploy"_qs, u"depoly"_qs, 2, 2},
+        {u"deploy"_qs, u"deplo"_qs, 1, 1},
+        {u"deployment"_qs, u"deploy"_qs, 2, std::nullopt},
+        {u"abcdef"_qs, u"uvwxyz"_qs, 2, std::nullopt},
+        {u"caf\u00e9s"_qs, u"cafe\u0301s"_qs, 1, 0}, // composed and decomposed é are one character
+        {u"caf\u00e9s"_qs, u"cafes"_qs, 1, 1},
+        {u"\U0001F600ab"_qs, u"\U0001F601ab"_qs, 1, 1}, // one character, two code units
+        {QString(), u"ab"_qs, 2, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.a + u" / "_qs + row.b).toStdString());
+        EXPECT_EQ(boundedCharacterDistance(row.a, row.b, row.budget), row.expected);
+        EXPECT_EQ(boundedCharacterDistance(row.b, row.a, row.budget), row.expected);
+    }
+}
+
 TEST(CharacterDistanceTest, BoundedDistancesAgreeWithThePlainOne) {
     const QStringList letters{u"a"_qs,      u"b"_qs,       u"c"_qs, u"d"_qs,
                               u"\u00e9"_qs, u"e\u0301"_qs, u"e"_qs, u"\U0001F600"_qs};
@@ -58,7 +85,7 @@ TEST(CharacterDistanceTest, BoundedDistancesAgreeWithThePlainOne) {
         for (const qsizetype budget : {0, 1, 2}) {
             const std::optional<qsizetype> expected =
                 distance <= budget ? std::optional<qsizetype>(distance) : std::nullopt;
-            EXPECT_EQ(FuzzyRescue::boundedEditDistance(token, word, budget), expected);
+            EXPECT_EQ(boundedCharacterDistance(token, word, budget), expected);
         }
         const NearWord prepared(token);
         const bool expected = distance <= prepared.allowance();
@@ -67,7 +94,7 @@ TEST(CharacterDistanceTest, BoundedDistancesAgreeWithThePlainOne) {
         if (text::isAscii(word)) {
             // Compared where it stands in a longer text, lower-cased.
             const QString text = u"x "_qs + word.toUpper() + u" y"_qs;
-            std::vector<std::int64_t> rows;
+            std::vector<qsizetype> rows;
             EXPECT_EQ(prepared.isNearAscii(text, {2, 2 + word.size()}, rows), expected);
         }
     }

@@ -162,33 +162,5 @@ TEST(SearchResultCacheTest, KeysDifferInEachField) {
     EXPECT_NE(cache.find({u"deploy"_qs, 20, 1}), nullptr);
 }
 
-TEST(BoundedEditDistanceTest, Table) {
-    struct Row {
-        QString a;
-        QString b;
-        qsizetype budget;
-        std::optional<qsizetype> expected;
-    };
-    const Row rows[] = {
-        {u"deploy"_qs, u"deploi"_qs, 1, 1},
-        {u"deploy"_qs, u"deploy"_qs, 1, 0},
-        {u"deploy"_qs, u"xeploy"_qs, 1, 1},
-        {u"deploy"_qs, u"depoly"_qs, 1, std::nullopt}, // a swap is two edits
-        {u"deploy"_qs, u"depoly"_qs, 2, 2},
-        {u"deploy"_qs, u"deplo"_qs, 1, 1},
-        {u"deployment"_qs, u"deploy"_qs, 2, std::nullopt},
-        {u"abcdef"_qs, u"uvwxyz"_qs, 2, std::nullopt},
-        {u"caf\u00e9s"_qs, u"cafe\u0301s"_qs, 1, 0}, // composed and decomposed é are one character
-        {u"caf\u00e9s"_qs, u"cafes"_qs, 1, 1},
-        {u"\U0001F600ab"_qs, u"\U0001F601ab"_qs, 1, 1}, // one character, two code units
-        {QString(), u"ab"_qs, 2, 2},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE((row.a + u" / "_qs + row.b).toStdString());
-        EXPECT_EQ(FuzzyRescue::boundedEditDistance(row.a, row.b, row.budget), row.expected);
-        EXPECT_EQ(FuzzyRescue::boundedEditDistance(row.b, row.a, row.budget), row.expected);
-    }
-}
-
 } // namespace
 } // namespace tavrine
