@@ -7,6 +7,7 @@
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
 #include "core/search/NativeSearchStore.h"
+#include "core/search/private/SearchStoreProbe.h"
 #include "support/LibraryGenerator.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ std::vector<TavrineItem> parsed(const QString& root, const QString& label) {
 
 // Copies long ago: a count that lifts an entry, and no recency, so the score does not move with the clock.
 void addCopies(NativeSearchStore& store, const std::vector<TavrineItem>& items) {
-    store.metadataStore().database().write([&](SqliteTransaction& tx) {
+    SearchStoreProbe::metadataStore(store).database().write([&](SqliteTransaction& tx) {
         SqliteStatement insert =
             tx.prepare("INSERT INTO usage_events(item_id, copy_count, last_copied_at) VALUES (?, ?, ?)");
         for (std::size_t i = 0; i < items.size(); i += 7)

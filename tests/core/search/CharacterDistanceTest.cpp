@@ -2,7 +2,7 @@
 // composed characters, on random words over a small alphabet with case, accents precomposed and
 // combining, and a two-unit emoji.
 
-#include "core/search/CharacterDistance.h"
+#include "core/search/private/CharacterDistance.h"
 #include "core/text/Text.h"
 
 #include "QtPrinters.h"

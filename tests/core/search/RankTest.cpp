@@ -1,6 +1,6 @@
-#include "core/search/FieldMatcher.h"
-#include "core/search/RankingWeights.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/FieldMatcher.h"
+#include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchRanker.h"
 
 #include "QtPrinters.h"
 #include "SearchTestSupport.h"

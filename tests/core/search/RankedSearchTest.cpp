@@ -3,8 +3,8 @@
 #include "SearchTestSupport.h"
 
 #include "QtPrinters.h"
-#include "core/search/SearchCandidateStages.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/SearchCandidateStages.h"
+#include "core/search/private/SearchRanker.h"
 
 namespace tavrine::testing {
 namespace {
@@ -114,13 +114,13 @@ TEST_F(RankedSearchTest, TheCacheKeyIsTheTrimmedLowerCasedQueryAndTheEffectiveLi
     store->replaceAll({entry(u"Deploy app"_qs), entry(u"Deploy docs"_qs)});
     store->search(u"Deploy"_qs);
     store->search(u"  deploy \n"_qs);
-    EXPECT_EQ(store->cachedListCount(), 1u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 1u);
     store->search(u"deploy x"_qs);
-    EXPECT_EQ(store->cachedListCount(), 2u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 2u);
     store->search(u"deploy"_qs, 0);
     store->search(u"deploy"_qs, -3);
     store->search(u"deploy"_qs, 1);
-    EXPECT_EQ(store->cachedListCount(), 3u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 3u);
 }
 
 TEST_F(RankedSearchTest, EmptyAnswersAreNotCached) {
@@ -130,7 +130,7 @@ TEST_F(RankedSearchTest, EmptyAnswersAreNotCached) {
     EXPECT_TRUE(store->search(u"@nothing deploy"_qs).empty());
     EXPECT_TRUE(store->search(u"@nothing"_qs).empty());
     EXPECT_TRUE(store->search(u"zzzz"_qs).empty());
-    EXPECT_EQ(store->cachedListCount(), 0u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 0u);
 }
 
 TEST_F(RankedSearchTest, FilterOnlyAndEmptyQueriesListByUsageThenName) {
@@ -165,7 +165,8 @@ TEST_F(RankedSearchTest, ABugIDHitIsExactAndFirst) {
     TavrineItem mention = entry(u"Notes on abc"_qs);
     mention.description = u"abc 123 abc-124"_qs;
     store->replaceAll({mention, bug});
-    const std::vector<RankedSearchCandidate> ranked = store->rankedSearch(u"abc-123"_qs, 20);
+    const std::vector<RankedSearchCandidate> ranked =
+        SearchStoreProbe::rankedSearch(*store, u"abc-123"_qs, 20);
     ASSERT_FALSE(ranked.empty());
     EXPECT_EQ(ranked.front().result.item.name, u"Login fails"_qs);
     EXPECT_DOUBLE_EQ(ranked.front().candidate.score, 500);
@@ -206,7 +207,8 @@ TEST_F(RankedSearchTest, AnEntryWithoutMatchesIsNoResultButIsListedForTheEmptyQu
     store->replaceAll({item});
     item.description = u"helm"_qs;
     store->upsert(item); // same ID: its old postings still lead to it
-    const std::vector<RankedSearchCandidate> ranked = store->rankedSearch(u"kubernetes"_qs, 20);
+    const std::vector<RankedSearchCandidate> ranked =
+        SearchStoreProbe::rankedSearch(*store, u"kubernetes"_qs, 20);
     EXPECT_TRUE(ranked.empty());
     EXPECT_EQ(names(store->search(QString())), QStringList{u"Rollout"_qs});
 }

@@ -1,10 +1,10 @@
 // The candidate set's crediting rule, the rescue's gate, the usage score, the result cache and the
 // bounded edit distance: the small pure pieces of a ranked search.
 
-#include "core/search/SearchCandidate.h"
-#include "core/search/FuzzyRescue.h"
-#include "core/search/SearchCandidateStages.h"
-#include "core/search/SearchResultCache.h"
+#include "core/search/private/SearchCandidate.h"
+#include "core/search/private/FuzzyRescue.h"
+#include "core/search/private/SearchCandidateStages.h"
+#include "core/search/private/SearchResultCache.h"
 
 #include "QtPrinters.h"
 

@@ -1,7 +1,7 @@
-#include "core/search/SearchRanker.h"
-#include "core/search/NativeSearchIndex.h"
+#include "core/search/private/SearchRanker.h"
 #include "core/search/QueryNormalizer.h"
-#include "core/search/RankingWeights.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/RankingWeights.h"
 
 #include "QtPrinters.h"
 #include "SearchTestSupport.h"

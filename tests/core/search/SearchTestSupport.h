@@ -5,7 +5,8 @@
 #include "core/library/TavrineItem.h"
 #include "core/search/NativeSearchStore.h"
 #include "core/search/QueryNormalizer.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/SearchRanker.h"
+#include "core/search/private/SearchStoreProbe.h"
 #include "core/text/Uuid.h"
 
 #include "RandomText.h"
@@ -74,10 +75,11 @@ protected:
 
     // Makes the database refuse writes that fire this trigger.
     void inject(const char* trigger) {
-        store->metadataStore().database().write([&](SqliteTransaction& tx) { tx.execute(trigger); });
+        SearchStoreProbe::metadataStore(*store).database().write(
+            [&](SqliteTransaction& tx) { tx.execute(trigger); });
     }
     void clearInjection() {
-        store->metadataStore().database().write(
+        SearchStoreProbe::metadataStore(*store).database().write(
             [](SqliteTransaction& tx) { tx.execute("DROP TRIGGER IF EXISTS temp.fault"); });
     }
 

@@ -1,8 +1,8 @@
-#include "core/search/FieldMatcher.h"
 #include "core/search/QueryNormalizer.h"
-#include "core/search/RankingWeights.h"
-#include "core/search/SearchDocument.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/FieldMatcher.h"
+#include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchDocument.h"
+#include "core/search/private/SearchRanker.h"
 #include "core/text/Text.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/search/SearchCandidate.h"
+#include "core/search/private/SearchCandidate.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/search/SearchDocument.h"
+#include "core/search/private/SearchDocument.h"
 
 #include "core/text/Text.h"
 

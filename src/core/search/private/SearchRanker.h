@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/library/TavrineItem.h"
-#include "core/search/MatchBounds.h"
 #include "core/search/ParsedSearchQuery.h"
-#include "core/search/RankingWeights.h"
-#include "core/search/SearchDocument.h"
-#include "core/search/SearchQueryPlan.h"
 #include "core/search/SearchResult.h"
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/MatchBounds.h"
+#include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchDocument.h"
+#include "core/search/private/SearchQueryPlan.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/TextRange.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
-#include "core/search/FieldMatcher.h"
+#include "core/search/private/FieldMatcher.h"
 
-#include "core/search/CharacterDistance.h"
-#include "core/search/RankingWeights.h"
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/CharacterDistance.h"
+#include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"

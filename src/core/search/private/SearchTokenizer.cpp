@@ -1,4 +1,4 @@
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/SearchTokenizer.h"
 
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"

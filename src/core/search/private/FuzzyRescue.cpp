@@ -1,8 +1,8 @@
-#include "core/search/FuzzyRescue.h"
+#include "core/search/private/FuzzyRescue.h"
 
 #include <memory>
 
-#include "core/search/CharacterDistance.h"
+#include "core/search/private/CharacterDistance.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 

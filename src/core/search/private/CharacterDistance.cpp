@@ -1,6 +1,6 @@
-#include "core/search/CharacterDistance.h"
+#include "core/search/private/CharacterDistance.h"
 
-#include "core/search/RankingWeights.h"
+#include "core/search/private/RankingWeights.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 

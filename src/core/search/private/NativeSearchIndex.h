@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/library/TavrineItem.h"
-#include "core/search/IndexPosting.h"
-#include "core/search/ItemSlotSet.h"
 #include "core/search/QueryNormalizer.h"
-#include "core/search/SearchDocument.h"
-#include "core/search/ShardedHash.h"
-#include "core/search/SharedChunks.h"
-#include "core/search/WordPairFilter.h"
+#include "core/search/private/IndexPosting.h"
+#include "core/search/private/ItemSlotSet.h"
+#include "core/search/private/SearchDocument.h"
+#include "core/search/private/ShardedHash.h"
+#include "core/search/private/SharedChunks.h"
+#include "core/search/private/WordPairFilter.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Text.h"
 
