@@ -1,6 +1,7 @@
 #include "core/search/private/CharacterDistance.h"
 
 #include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
@@ -105,9 +106,7 @@ bool NearWord::isNearAscii(QStringView text, text::TextRange word, std::vector<q
     return boundedDistance(
                static_cast<std::size_t>(word.length()), asciiSymbols_.size(), allowance_,
                [&](std::size_t i, std::size_t j) {
-                   const char16_t unit =
-                       units[i] >= u'A' && units[i] <= u'Z' ? static_cast<char16_t>(units[i] + 32) : units[i];
-                   return unit == asciiSymbols_[j];
+                   return SearchTokenizer::asciiLower(units[i]) == asciiSymbols_[j];
                },
                rows.data())
         .has_value();

@@ -18,18 +18,9 @@ using RankingWeights::variantMinimumLength;
 // Stands for a character of the query that no ASCII text unit can equal.
 constexpr char16_t noAsciiUnit = 0xFFFF;
 
-bool isAsciiTokenUnit(char16_t unit) {
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
-           (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-';
-}
-
-bool isJoiner(char16_t unit) {
-    return unit == u'-' || unit == u'_';
-}
-
-char16_t asciiLower(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
-}
+using SearchTokenizer::asciiLower;
+using SearchTokenizer::isAsciiTokenUnit;
+using SearchTokenizer::isJoiner;
 
 // Whether `text` at `at` holds `lowered` (lower-case ASCII), ignoring the case of `text`.
 bool equalsLoweredAt(QStringView text, qsizetype at, QStringView lowered) {

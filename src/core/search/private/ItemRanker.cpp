@@ -3,6 +3,7 @@
 #include "core/search/private/RankingWeights.h"
 #include "core/search/private/SearchDocument.h"
 #include "core/search/private/SearchRanker.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/Text.h"
 
 #include <algorithm>
@@ -23,9 +24,7 @@ bool isAsciiSpace(char16_t unit) {
     return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
 }
 
-char16_t asciiLower(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
-}
+using SearchTokenizer::asciiLower;
 
 // lowerKey(value) == key, without building the key when the value is ASCII.
 bool lowerKeyEquals(const QString& value, const QString& key, bool keyIsAscii) {
