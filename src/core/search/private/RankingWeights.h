@@ -56,16 +56,17 @@ struct FieldTerms {
 inline double fieldScore(double weight, const FieldTerms& terms) {
     const qsizetype n = terms.tokens;
     const qsizetype m = terms.matched;
-    const double coverage = n == 0 ? 1.0 : static_cast<double>(m) / static_cast<double>(n);
-    const double exactRatio = m == 0 ? 0.0 : static_cast<double>(terms.exact) / static_cast<double>(m);
     double score = 0;
     if (terms.phrase)
         score += phraseFactor * weight;
-    if (n > 0 && m == n)
+    if (n > 0 && m == n) {
+        // Whether all, some or none of the matched tokens were found as words.
         score += weight *
-                 (exactRatio >= 1.0 ? allExactFactor : (exactRatio > 0 ? someExactFactor : noneExactFactor));
-    else
+                 (terms.exact >= m ? allExactFactor : (terms.exact > 0 ? someExactFactor : noneExactFactor));
+    } else {
+        const double coverage = n == 0 ? 1.0 : static_cast<double>(m) / static_cast<double>(n);
         score += partialFactor * coverage * weight;
+    }
     if (n == 1)
         score += weight * (terms.exact > 0 ? singleExactFactor : singleInexactFactor);
     if (terms.exactOverride)
