@@ -5,19 +5,19 @@
 #include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
+#include "ui/settings/SettingsPanel.h"
+#include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
 #include "ui/settings/plugins/PluginFilledBox.h"
 #include "ui/settings/plugins/PluginKeyedList.h"
 #include "ui/settings/plugins/PluginMetric.h"
-#include "ui/settings/SettingsPanel.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
 #include "ui/settings/plugins/PluginPlainLabel.h"
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
 #include "ui/settings/plugins/PluginSheet.h"
 #include "ui/settings/plugins/PluginSymbolBadge.h"
-#include "ui/settings/plugins/PluginToggleSwitch.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -57,8 +57,7 @@ PluginSettingsView::PluginSettingsView(AppModel& model, QWidget* parent)
     column->setSpacing(18);
 
     enginePanel_ = new SettingsPanel(u"Plugin Engine"_qs, u"power"_qs, enginePanel());
-    overviewPanel_ =
-        new SettingsPanel(u"Plugins & Automations"_qs, u"puzzlepiece.extension"_qs, overview());
+    overviewPanel_ = new SettingsPanel(u"Plugins & Automations"_qs, u"puzzlepiece.extension"_qs, overview());
 
     automationsEmpty_ = emptyState(
         u"clock.badge.plus"_qs, 24, u"No automations declared"_qs,
@@ -67,7 +66,7 @@ PluginSettingsView::PluginSettingsView(AppModel& model, QWidget* parent)
     automationList_ = new PluginKeyedList(0, 0.4, 10);
     automationList_->setObjectName(u"automationList"_qs);
     automationsPanel_ = new SettingsPanel(u"Automations"_qs, u"clock.arrow.2.circlepath"_qs,
-                                            inColumn({automationsEmpty_, automationList_}, 0));
+                                          inColumn({automationsEmpty_, automationList_}, 0));
 
     installedEmpty_ = emptyState(u"puzzlepiece.extension"_qs, 28, u"No plugins installed"_qs,
                                  u"Choose a folder containing "_qs + PluginManifest::filename +
@@ -76,7 +75,7 @@ PluginSettingsView::PluginSettingsView(AppModel& model, QWidget* parent)
     installedList_ = new PluginKeyedList(0, 0.45, 12);
     installedList_->setObjectName(u"installedList"_qs);
     installedPanel_ = new SettingsPanel(u"Installed Plugins"_qs, u"shippingbox"_qs,
-                                          inColumn({installedEmpty_, installedList_}, 0));
+                                        inColumn({installedEmpty_, installedList_}, 0));
 
     auto* runsText = wrapped(
         new CreatorLabel({}, u"Plugin output, errors, durations and trigger sources will appear here."_qs,
@@ -87,7 +86,7 @@ PluginSettingsView::PluginSettingsView(AppModel& model, QWidget* parent)
     runList_ = new PluginKeyedList(10, 0.35, 0);
     runList_->setObjectName(u"runList"_qs);
     runsPanel_ = new SettingsPanel(u"Recent Runs"_qs, u"clock.arrow.circlepath"_qs,
-                                     inColumn({runsEmpty_, runList_}, 0));
+                                   inColumn({runsEmpty_, runList_}, 0));
 
     pausedPanel_ = new SettingsPanel(u"Plugins Paused"_qs, u"pause.circle"_qs, pausedPanel());
 
@@ -105,8 +104,8 @@ PluginSettingsView::PluginSettingsView(AppModel& model, QWidget* parent)
     savedColumn->addWidget(savedList_);
     savedPanel_ = new SettingsPanel(u"Saved Plugins"_qs, u"shippingbox"_qs, saved);
 
-    for (SettingsPanel* panel : {enginePanel_, overviewPanel_, automationsPanel_, installedPanel_,
-                                   runsPanel_, pausedPanel_, savedPanel_})
+    for (SettingsPanel* panel : {enginePanel_, overviewPanel_, automationsPanel_, installedPanel_, runsPanel_,
+                                 pausedPanel_, savedPanel_})
         addPanel(panel);
     column->addStretch();
 
@@ -151,11 +150,11 @@ QWidget* PluginSettingsView::enginePanel() {
     texts->addWidget(engineDescription_);
     status->addLayout(texts, 1);
     status->addSpacing(12);
-    engineSwitch_ = new PluginToggleSwitch;
+    engineSwitch_ = new ToggleSwitch(u"Enable Plugin Engine"_qs);
+    engineSwitch_->setLabelHidden(true);
     engineSwitch_->setObjectName(u"pluginEngineSwitch"_qs);
-    engineSwitch_->setAccessibleName(u"Enable Plugin Engine"_qs);
     engineSwitch_->setToolTip(u"Enable or suspend all plugin execution"_qs);
-    connect(engineSwitch_, &PluginToggleSwitch::toggleRequested, this, [this](bool wanted) {
+    connect(engineSwitch_, &ToggleSwitch::toggleRequested, this, [this](bool wanted) {
         if (wanted)
             requestEngineEnable();
         else
