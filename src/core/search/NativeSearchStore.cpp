@@ -1,9 +1,15 @@
 #include "core/search/NativeSearchStore.h"
 
-#include "core/search/BoundedJudging.h"
-#include "core/search/MatchBounds.h"
-#include "core/search/SearchCandidateStages.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/FuzzyRescue.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/SearchCandidate.h"
+#include "core/search/private/SearchResultCache.h"
+#include "core/search/private/WorkerPool.h"
+
+#include "core/search/private/BoundedJudging.h"
+#include "core/search/private/MatchBounds.h"
+#include "core/search/private/SearchCandidateStages.h"
+#include "core/search/private/SearchRanker.h"
 #include "core/store/TemporaryFolder.h"
 #include "core/text/Text.h"
 #include "core/text/Timestamp.h"
@@ -34,17 +40,11 @@ struct Ranked {
     SearchCandidateSet::Entry candidate;
 };
 
-// Score, name in the user's locale ignoring case, then ID: no two results tie, and entries that score
-// and name leave tied come out the same way every time. Compares positions in `ranked`.
+// The result order (NameOrder::resultBefore) over positions in `ranked`.
 auto resultOrder(const NativeSearchIndex& index, const std::vector<Ranked>& ranked) {
-    return [&index, &ranked, names = index.nameOrder()](std::size_t a, std::size_t b) {
-        const Ranked& first = ranked[a];
-        const Ranked& second = ranked[b];
-        if (first.verdict.score != second.verdict.score)
-            return first.verdict.score > second.verdict.score;
-        if (const int order = names.compare(first.candidate.slot, second.candidate.slot); order != 0)
-            return order < 0;
-        return index.compareIDs(first.candidate.slot, second.candidate.slot) < 0;
+    return [&ranked, names = index.nameOrder()](std::size_t a, std::size_t b) {
+        return names.resultBefore(ranked[a].verdict.score, ranked[a].candidate.slot, ranked[b].verdict.score,
+                                  ranked[b].candidate.slot);
     };
 }
 
@@ -102,14 +102,78 @@ std::vector<double> usageScoresOf(const NativeSearchIndex& index,
     return scores;
 }
 
+// The copy counters of the candidates.
+QHash<QString, SearchUsageSnapshot>
+usageOfCandidates(SQLiteMetadataStore& metadata, const NativeSearchIndex& index,
+                  const std::vector<SearchCandidateSet::Entry>& candidates) {
+    // Many candidates: one pass over the usage table beats binding every id.
+    if (candidates.size() > usageLookupLimit)
+        return metadata.allUsageSnapshots();
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(candidates.size()));
+    for (const SearchCandidateSet::Entry& entry : candidates)
+        ids.append(index.itemID(entry.slot));
+    return metadata.usageSnapshots(ids);
+}
+
+// Without query text: every allowed entry, by its copies and then in the result order.
+std::vector<RankedSearchCandidate> rankEmptyQuery(SQLiteMetadataStore& metadata,
+                                                  const NativeSearchIndex& index, const ItemSlotSet& allowed,
+                                                  std::int64_t limit) {
+    std::vector<SearchCandidateSet::Entry> listed;
+    listed.reserve(static_cast<std::size_t>(allowed.size()));
+    allowed.forEach([&](ItemSlot slot) {
+        if (index.item(slot))
+            listed.push_back({slot, 0, {}});
+    });
+    const std::vector<double> usageScores =
+        usageScoresOf(index, listed, usageOfCandidates(metadata, index, listed), time::now());
+
+    const SearchQueryPlan emptyPlan;
+    SearchRanker::ItemRanker ranker(emptyPlan);
+    // Without query text there are no matches; an entry is listed all the same. Only the first few
+    // of a large library are kept, so the rest stay plain scores.
+    std::vector<std::pair<double, std::size_t>> scored; // score, position in `listed`
+    scored.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (const auto verdict = ranker.judge(*index.item(listed[i].slot), 0, usageScores[i]))
+            scored.emplace_back(verdict->score, i);
+    const std::size_t kept =
+        std::min(scored.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+    const NativeSearchIndex::NameOrder names = index.nameOrder();
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(),
+                      [&](const auto& a, const auto& b) {
+                          return names.resultBefore(a.first, listed[a.second].slot, b.first,
+                                                    listed[b.second].slot);
+                      });
+    std::vector<Ranked> accepted;
+    for (std::size_t at = 0; at < kept; ++at) {
+        const SearchCandidateSet::Entry& entry = listed[scored[at].second];
+        const TavrineItem* item = index.item(entry.slot);
+        accepted.push_back({item, *ranker.judge(*item, 0, usageScores[scored[at].second]), entry});
+    }
+    return bestResults(
+        accepted, limit, resultOrder(index, accepted),
+        [&](const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen) {
+            std::vector<SearchRanker::RankedItem> explained;
+            for (const auto& [item, verdict] : chosen)
+                explained.push_back(ranker.explain(*item, verdict));
+            return explained;
+        });
+}
+
 } // namespace
 
 // Half the cores rank a search: the rest of the desktop keeps room, and with fewer threads to
 // wait for, one that the system holds back delays a keystroke less often.
 NativeSearchStore::NativeSearchStore(const QString& databasePath)
-    : rankingPool_(std::max(0, QThread::idealThreadCount() / 2 - 1))
+    : rankingPool_(std::make_unique<WorkerPool>(std::max(0, QThread::idealThreadCount() / 2 - 1)))
     , metadataStore_(databasePath)
-    , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)) {}
+    , fuzzyRescue_(std::make_unique<FuzzyRescue>())
+    , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_))
+    , resultCache_(std::make_unique<SearchResultCache>()) {}
+
+NativeSearchStore::~NativeSearchStore() = default;
 
 std::shared_ptr<NativeSearchStore> NativeSearchStore::inMemory() {
     // The folder goes once the store, and the database in it, is gone.
@@ -126,35 +190,21 @@ NativeSearchStore::Snapshot NativeSearchStore::currentSnapshot() const {
     return {index_, indexRevision_, cacheEpoch_};
 }
 
-std::shared_ptr<const NativeSearchIndex> NativeSearchStore::indexSnapshot() const {
-    return currentSnapshot().index;
-}
-
-std::int64_t NativeSearchStore::indexRevision() const {
-    return currentSnapshot().revision;
-}
-
-std::size_t NativeSearchStore::cachedListCount() const {
+NativeSearchStore::RankedList NativeSearchStore::cachedResults(const SearchCacheKey& key) const {
     const std::lock_guard lock(stateMutex_);
-    return resultCache_.size();
+    return resultCache_->find(key);
 }
 
-SearchResultCache::Results NativeSearchStore::cachedResults(const SearchCacheKey& key) const {
-    const std::lock_guard lock(stateMutex_);
-    return resultCache_.find(key);
-}
-
-void NativeSearchStore::cache(SearchResultCache::Results results, const SearchCacheKey& key,
-                              std::uint64_t cacheEpoch) {
+void NativeSearchStore::cache(RankedList results, const SearchCacheKey& key, std::uint64_t cacheEpoch) {
     const std::lock_guard lock(stateMutex_);
     // Ranked on content, or with copy counts, that have changed since.
     if (key.indexRevision != indexRevision_ || cacheEpoch != cacheEpoch_)
         return;
-    resultCache_.store(key, std::move(results));
+    resultCache_->store(key, std::move(results));
 }
 
 void NativeSearchStore::clearCacheLocked() {
-    resultCache_.clear();
+    resultCache_->clear();
     ++cacheEpoch_;
 }
 
@@ -252,7 +302,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     const NativeSearchIndex& index = *snapshot.index;
     const std::int64_t effectiveLimit = std::max<std::int64_t>(limit, 1);
     const SearchCacheKey key{text::lower(text::trimmed(query)), effectiveLimit, snapshot.revision};
-    if (const SearchResultCache::Results cached = cachedResults(key))
+    if (const RankedList cached = cachedResults(key))
         return *cached;
 
     const ItemSlotSet allowed = index.itemIDs(plan.filters);
@@ -261,7 +311,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
 
     std::vector<RankedSearchCandidate> ranked;
     if (plan.rawText.isEmpty()) {
-        ranked = rankEmptyQuery(index, allowed, effectiveLimit);
+        ranked = rankEmptyQuery(metadataStore_, index, allowed, effectiveLimit);
     } else {
         // Three readings of the index at once: the exact and token stages credit candidates, while
         // the n-gram stage's hits and the bounds are worked out apart. N-gram credits come after the
@@ -269,7 +319,8 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         SearchCandidateSet candidates;
         SearchCandidateStages::NgramHits ngramHits;
         std::optional<MatchBounds> placed;
-        WorkerPool* const readingPool = index.slotCount() >= sideBySideReadings ? &rankingPool_ : nullptr;
+        WorkerPool* const readingPool =
+            index.slotCount() >= sideBySideReadings ? rankingPool_.get() : nullptr;
         const auto read = [&](std::size_t begin, std::size_t end, int) {
             for (std::size_t task = begin; task < end; ++task) {
                 if (task == 0) {
@@ -282,13 +333,10 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 }
             }
         };
-        if (readingPool)
-            readingPool->forChunks(3, 1, read);
-        else
-            read(0, 3, 0);
+        WorkerPool::forChunksOn(readingPool, 3, 1, 2, read);
         SearchCandidateStages::creditNgramHits(candidates, ngramHits);
         if (FuzzyRescue::shouldRun(candidates, effectiveLimit))
-            fuzzyRescue_.addFuzzyCandidates(candidates, index, plan, allowed, &rankingPool_);
+            fuzzyRescue_->addFuzzyCandidates(candidates, index, plan, allowed, rankingPool_.get());
         if (candidates.isEmpty())
             return {};
 
@@ -302,11 +350,11 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 entry.sources.contains(CandidateSource::exact))
                 ranking.push_back(entry);
 
-        const QHash<QString, SearchUsageSnapshot> usage = usageOfCandidates(index, ranking);
+        const QHash<QString, SearchUsageSnapshot> usage = usageOfCandidates(metadataStore_, index, ranking);
         const Timestamp now = time::now();
 
         const std::vector<double> usageScores = usageScoresOf(index, ranking, usage, now);
-        BoundedJudging judging(index, bounds, plan, ranking, usageScores, rankingPool_);
+        BoundedJudging judging(index, bounds, plan, ranking, usageScores, *rankingPool_);
         std::vector<Ranked> accepted;
         for (const BoundedJudging::Accepted& judged : judging.accepted(effectiveLimit))
             accepted.push_back(
@@ -318,69 +366,6 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     auto shared = std::make_shared<const std::vector<RankedSearchCandidate>>(std::move(ranked));
     cache(shared, key, snapshot.cacheEpoch);
     return *shared;
-}
-
-QHash<QString, SearchUsageSnapshot>
-NativeSearchStore::usageOfCandidates(const NativeSearchIndex& index,
-                                     const std::vector<SearchCandidateSet::Entry>& candidates) {
-    // Many candidates: one pass over the usage table beats binding every id.
-    if (candidates.size() > usageLookupLimit)
-        return metadataStore_.allUsageSnapshots();
-    QStringList ids;
-    ids.reserve(static_cast<qsizetype>(candidates.size()));
-    for (const SearchCandidateSet::Entry& entry : candidates)
-        ids.append(index.itemID(entry.slot));
-    return metadataStore_.usageSnapshots(ids);
-}
-
-std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const NativeSearchIndex& index,
-                                                                     const ItemSlotSet& allowed,
-                                                                     std::int64_t limit) {
-    std::vector<SearchCandidateSet::Entry> listed;
-    listed.reserve(static_cast<std::size_t>(allowed.size()));
-    allowed.forEach([&](ItemSlot slot) {
-        if (index.item(slot))
-            listed.push_back({slot, 0, {}});
-    });
-    const std::vector<double> usageScores =
-        usageScoresOf(index, listed, usageOfCandidates(index, listed), time::now());
-
-    const SearchQueryPlan emptyPlan;
-    SearchRanker::ItemRanker ranker(emptyPlan);
-    // Without query text there are no matches; an entry is listed all the same. Only the first few
-    // of a large library are kept, so the rest stay plain scores.
-    std::vector<std::pair<double, std::size_t>> scored; // score, position in `listed`
-    scored.reserve(listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        if (const auto verdict = ranker.judge(*index.item(listed[i].slot), 0, usageScores[i]))
-            scored.emplace_back(verdict->score, i);
-    const std::size_t kept =
-        std::min(scored.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
-    const NativeSearchIndex::NameOrder names = index.nameOrder();
-    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(),
-                      [&](const auto& a, const auto& b) {
-                          if (a.first != b.first)
-                              return a.first > b.first;
-                          const ItemSlot first = listed[a.second].slot;
-                          const ItemSlot second = listed[b.second].slot;
-                          if (const int order = names.compare(first, second); order != 0)
-                              return order < 0;
-                          return index.compareIDs(first, second) < 0;
-                      });
-    std::vector<Ranked> accepted;
-    for (std::size_t at = 0; at < kept; ++at) {
-        const SearchCandidateSet::Entry& entry = listed[scored[at].second];
-        const TavrineItem* item = index.item(entry.slot);
-        accepted.push_back({item, *ranker.judge(*item, 0, usageScores[scored[at].second]), entry});
-    }
-    return bestResults(
-        accepted, limit, resultOrder(index, accepted),
-        [&](const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen) {
-            std::vector<SearchRanker::RankedItem> explained;
-            for (const auto& [item, verdict] : chosen)
-                explained.push_back(ranker.explain(*item, verdict));
-            return explained;
-        });
 }
 
 } // namespace tavrine

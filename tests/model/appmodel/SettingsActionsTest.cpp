@@ -8,7 +8,6 @@
 #include "model/settings/LaunchAtLogin.h"
 #include "model/shortcuts/KeyCombinationText.h"
 
-
 using namespace tavrine;
 using namespace tavrine::testing;
 

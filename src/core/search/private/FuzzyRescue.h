@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/search/ItemSlotSet.h"
-#include "core/search/NativeSearchIndex.h"
-#include "core/search/SearchCandidate.h"
-#include "core/search/SearchQueryPlan.h"
-#include "core/search/WorkerPool.h"
+#include "core/search/private/ItemSlotSet.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/SearchCandidate.h"
+#include "core/search/private/SearchQueryPlan.h"
+#include "core/search/private/WorkerPool.h"
 
 #include "sievemark/Sievemarker.h"
 
@@ -43,8 +43,6 @@ public:
 
     FuzzyRescue();
 
-    const sievemark::Sievemarker& sievemarker() const { return sievemarker_; }
-
     // No exact hit, fewer candidates than the ceiling for this limit (at least 1), and either none
     // or none strong.
     static bool shouldRun(const SearchCandidateSet& candidates, std::int64_t limit);
@@ -58,11 +56,6 @@ public:
     // budget of a query token of at least 4 characters. Returns the entries it credited.
     static ItemSlotSet addFuzzyTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
                                                const SearchQueryPlan& plan, const ItemSlotSet& allowed);
-
-    // The character Levenshtein distance of two texts when it is at most `budget`, else none; gives
-    // up as soon as a whole row of the table exceeds the budget. Canonically equivalent characters
-    // are equal.
-    static std::optional<qsizetype> boundedEditDistance(QStringView a, QStringView b, qsizetype budget);
 
 private:
     sievemark::Sievemarker sievemarker_;

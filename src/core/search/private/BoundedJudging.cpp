@@ -1,4 +1,4 @@
-#include "core/search/BoundedJudging.h"
+#include "core/search/private/BoundedJudging.h"
 
 #include "core/text/Text.h"
 
@@ -71,10 +71,7 @@ void BoundedJudging::bound(const std::vector<std::size_t>& indexes, bool readTex
         }
     };
     const std::size_t chunk = readTexts ? readingChunk : boundingChunk;
-    if (indexes.size() >= parallelThreshold && indexes.size() > chunk)
-        pool_.forChunks(indexes.size(), chunk, work);
-    else
-        work(0, indexes.size(), 0);
+    WorkerPool::forChunksOn(&pool_, indexes.size(), chunk, std::max(parallelThreshold, chunk + 1), work);
 }
 
 std::vector<std::optional<BoundedJudging::Verdict>>
@@ -89,10 +86,7 @@ BoundedJudging::judge(const std::vector<std::size_t>& batch) {
                                             !index_.foldUnsureIDs().contains(candidate.slot));
         }
     };
-    if (batch.size() >= parallelThreshold)
-        pool_.forChunks(batch.size(), judgingChunk, work);
-    else
-        work(0, batch.size(), 0);
+    WorkerPool::forChunksOn(&pool_, batch.size(), judgingChunk, parallelThreshold, work);
     return verdicts;
 }
 
@@ -104,21 +98,12 @@ std::vector<SearchRanker::RankedItem> BoundedJudging::explain(
         for (std::size_t at = begin; at < end; ++at)
             explained[at] = ranker.explain(*chosen[at].first, chosen[at].second);
     };
-    if (chosen.size() > 1)
-        pool_.forChunks(chosen.size(), 1, work);
-    else
-        work(0, chosen.size(), 0);
+    WorkerPool::forChunksOn(&pool_, chosen.size(), 1, 2, work);
     return explained;
 }
 
 bool BoundedJudging::before(std::size_t a, double score, const Accepted& b) const {
-    if (score != b.verdict.score)
-        return score > b.verdict.score;
-    const ItemSlot first = candidates_[a].slot;
-    const ItemSlot second = candidates_[b.candidate].slot;
-    if (const int order = names_.compare(first, second); order != 0)
-        return order < 0;
-    return index_.compareIDs(first, second) < 0;
+    return names_.resultBefore(score, candidates_[a].slot, b.verdict.score, candidates_[b.candidate].slot);
 }
 
 std::vector<BoundedJudging::Accepted> BoundedJudging::accepted(std::int64_t limit) {

@@ -1,7 +1,7 @@
-#include "core/search/SearchCandidateStages.h"
+#include "core/search/private/SearchCandidateStages.h"
 
-#include "core/search/MatchBounds.h"
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/MatchBounds.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/FoldedSearch.h"
 
 #include "core/text/Graphemes.h"

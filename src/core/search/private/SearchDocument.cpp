@@ -1,4 +1,4 @@
-#include "core/search/SearchDocument.h"
+#include "core/search/private/SearchDocument.h"
 
 #include "core/text/Text.h"
 
@@ -8,43 +8,42 @@ namespace tavrine {
 
 SearchDocument::SearchDocument(const TavrineItem& indexedItem, const QueryNormalizer& normalizer)
     : item(indexedItem) {
+    using Kind = EntryText::Kind;
     const TavrineItem& entry = item;
-    const auto add = [&](SearchField field, const QString& text, double weight) {
-        fields.push_back({entry.id, field, text, weight});
+    const auto add = [&](Kind kind, const QString& text) {
+        const EntryTextWeights weights = weightsOf(kind, entry.type);
+        fields.push_back({entry.id, weights.field, text, weights.index});
     };
-    const bool bug = entry.type == TavrineItemType::bug;
 
-    add(SearchField::name, entry.name, 300);
+    add(Kind::name, entry.name);
     for (const QString& alias : entry.aliases)
-        add(SearchField::alias, alias, 280);
+        add(Kind::alias, alias);
     if (entry.display && entry.display->label)
-        add(SearchField::alias, *entry.display->label, 250);
+        add(Kind::displayLabel, *entry.display->label);
     if (entry.bugID) {
-        add(SearchField::bugID, *entry.bugID, 360);
+        add(Kind::bugID, *entry.bugID);
         for (const QString& variant : normalizer.normalizedBugIDVariants(*entry.bugID)) {
             if (variant != *entry.bugID)
-                add(SearchField::bugID, variant, 330);
+                fields.push_back({entry.id, SearchField::bugID, variant, bugIDVariantIndexWeight});
         }
     }
-    add(SearchField::description, entry.description, bug ? 240 : 170);
-    add(SearchField::workaround, entry.workaround, 210);
-    add(SearchField::resolution, entry.resolution, 210);
-    add(SearchField::expectedOutput, entry.expectedOutput, 155);
-    add(SearchField::notes, entry.notes, bug ? 175 : (entry.type == TavrineItemType::note ? 255 : 130));
-    QStringList markedTags;
-    for (const QString& tag : entry.tags)
-        markedTags.append(u'@' + tag);
-    add(SearchField::tags, markedTags.join(u' '), 190);
-    add(SearchField::topics, entry.topics.join(u" / "_qs), 170);
+    add(Kind::description, entry.description);
+    add(Kind::workaround, entry.workaround);
+    add(Kind::resolution, entry.resolution);
+    add(Kind::expectedOutput, entry.expectedOutput);
+    add(Kind::notes, entry.notes);
+    QString joined;
+    add(Kind::tags, textOf(entry, {Kind::tags, 0}, joined).toString());
+    add(Kind::topics, textOf(entry, {Kind::topics, 0}, joined).toString());
     if (entry.command)
-        add(SearchField::commandBody, *entry.command, 265);
+        add(Kind::command, *entry.command);
     for (const TavrineCommand& command : entry.commands) {
-        add(SearchField::commandName, command.name, 280);
-        add(SearchField::commandBody, command.command, 275);
-        add(SearchField::expectedOutput, command.expectedOutput, 160);
+        add(Kind::variantName, command.name);
+        add(Kind::variantCommand, command.command);
+        add(Kind::variantOutput, command.expectedOutput);
     }
-    add(SearchField::scriptLanguage, entry.scriptLanguage, 190);
-    add(SearchField::scriptBody, entry.script, 250);
+    add(Kind::scriptLanguage, entry.scriptLanguage);
+    add(Kind::script, entry.script);
 
     std::erase_if(fields, [](const SearchFieldRecord& record) { return text::isBlank(record.text); });
 }

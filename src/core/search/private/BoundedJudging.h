@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/search/MatchBounds.h"
-#include "core/search/NativeSearchIndex.h"
-#include "core/search/SearchCandidate.h"
-#include "core/search/SearchQueryPlan.h"
-#include "core/search/SearchRanker.h"
-#include "core/search/WorkerPool.h"
+#include "core/search/private/MatchBounds.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/SearchCandidate.h"
+#include "core/search/private/SearchQueryPlan.h"
+#include "core/search/private/SearchRanker.h"
+#include "core/search/private/WorkerPool.h"
 
 #include <cstddef>
 #include <cstdint>

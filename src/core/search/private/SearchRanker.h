@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/library/TavrineItem.h"
-#include "core/search/MatchBounds.h"
 #include "core/search/ParsedSearchQuery.h"
-#include "core/search/SearchQueryPlan.h"
 #include "core/search/SearchResult.h"
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/MatchBounds.h"
+#include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchDocument.h"
+#include "core/search/private/SearchQueryPlan.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/TextRange.h"
 
 #include <QString>
@@ -37,7 +39,7 @@ struct ScoredMatch {
 // One entry judged to be a result.
 struct RankedItem {
     double score = 0;
-    std::vector<SearchMatch> matches; // strongest first, at most 8
+    std::vector<SearchMatch> matches; // strongest first, at most RankingWeights::matchesKept
     QString matchedText;
 
     friend bool operator==(const RankedItem&, const RankedItem&) = default;
@@ -55,22 +57,8 @@ struct DisplayText {
 
 SearchQueryPlan plan(const ParsedSearchQuery& parsed);
 
-// True when the entry carries every filter as a whole tag or topic (case-insensitive).
-bool matchesFilters(const TavrineItem& item, const QStringList& filters);
-
 std::optional<ScoredMatch> fieldMatch(SearchField field, const QString& text, const QString& label,
                                       double weight, const SearchQueryPlan& plan, bool exactOverride);
-
-// One match per field; among equal scores the earliest wins. Returned in field order.
-std::vector<ScoredMatch> strongestMatchPerField(const std::vector<ScoredMatch>& matches);
-
-std::vector<SearchTokenizer::TokenRange> tokenRanges(QStringView text);
-
-// Levenshtein distance over characters; canonically equivalent characters are equal.
-std::int64_t editDistance(QStringView a, QStringView b);
-
-// The first token of `text` within 1 edit (2 from 6 characters) of `token`.
-std::optional<text::TextRange> approximateRange(QStringView token, QStringView text);
 
 // Joins overlapping and touching ranges; the input is sorted by lower bound.
 std::vector<text::TextRange> merged(const std::vector<text::TextRange>& ranges);
@@ -85,37 +73,8 @@ DisplayText displayTextAndRanges(const QString& text, const std::vector<text::Te
 std::optional<RankedItem> rank(const TavrineItem& item, const SearchQueryPlan& plan, double backendScore,
                                double usageScore);
 
-// Per category: the best score plus 0.18 of the second and third.
-double evidenceScore(const std::vector<ScoredMatch>& matches);
-
 // The line shown for a result under the entry's name.
 QString matchedText(const TavrineItem& item, const std::vector<SearchMatch>& matches);
-
-// One searchable text of an entry as the ranking reads it: which kind, and which alias or command
-// variant when the entry has several.
-struct RankedText {
-    enum class Kind : std::uint8_t {
-        bugID,
-        name,
-        alias,
-        displayLabel,
-        tags,
-        topics,
-        variantName,
-        variantCommand,
-        variantOutput,
-        command,
-        scriptLanguage,
-        script,
-        description,
-        workaround,
-        resolution,
-        expectedOutput,
-        notes,
-    };
-    Kind kind = Kind::name;
-    std::uint32_t index = 0;
-};
 
 // Ranks many entries against one plan. Judging an entry gives its score and which texts hold its
 // strongest matches; only the entries that are kept are then explained with display texts. The
@@ -128,7 +87,7 @@ public:
 
     struct Verdict {
         double score = 0;
-        std::array<RankedText, 8> strongest{}; // the kept matches, strongest first
+        std::array<EntryText, RankingWeights::matchesKept> strongest{}; // the kept matches, strongest first
         std::size_t strongestCount = 0;
     };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/search/ItemSlotSet.h"
 #include "core/search/SearchResult.h"
+#include "core/search/private/ItemSlotSet.h"
 
 #include <QString>
 
@@ -15,10 +15,6 @@ namespace tavrine {
 
 // Which stage of a search found a candidate.
 enum class CandidateSource : std::uint8_t { exact, token, prefix, ngram, fuzzy };
-
-// "exact", "token", "prefix", "ngram", "fuzzy".
-QString rawValue(CandidateSource source);
-std::optional<CandidateSource> candidateSourceFromRaw(QStringView raw);
 
 // The sources that credited a candidate, as a small bit set.
 class CandidateSources {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/library/SearchUsageSnapshot.h"
-#include "core/search/ItemSlotSet.h"
-#include "core/search/NativeSearchIndex.h"
-#include "core/search/SearchCandidate.h"
-#include "core/search/SearchQueryPlan.h"
+#include "core/search/private/ItemSlotSet.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/SearchCandidate.h"
+#include "core/search/private/SearchQueryPlan.h"
 #include "core/text/Timestamp.h"
 
 #include <optional>

@@ -1,7 +1,8 @@
-#include "core/search/FieldMatcher.h"
+#include "core/search/private/FieldMatcher.h"
 
-#include "core/search/CharacterDistance.h"
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/CharacterDistance.h"
+#include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
@@ -12,24 +13,14 @@
 namespace tavrine {
 namespace {
 
-constexpr qsizetype phraseMinimumLength = 3;
-constexpr qsizetype substringMinimumLength = 4;
-constexpr qsizetype variantMinimumLength = 3;
+using RankingWeights::phraseMinimumLength;
+using RankingWeights::variantMinimumLength;
 // Stands for a character of the query that no ASCII text unit can equal.
 constexpr char16_t noAsciiUnit = 0xFFFF;
 
-bool isAsciiTokenUnit(char16_t unit) {
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
-           (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-';
-}
-
-bool isJoiner(char16_t unit) {
-    return unit == u'-' || unit == u'_';
-}
-
-char16_t asciiLower(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
-}
+using SearchTokenizer::asciiLower;
+using SearchTokenizer::isAsciiTokenUnit;
+using SearchTokenizer::isJoiner;
 
 // Whether `text` at `at` holds `lowered` (lower-case ASCII), ignoring the case of `text`.
 bool equalsLoweredAt(QStringView text, qsizetype at, QStringView lowered) {
@@ -113,7 +104,7 @@ FieldMatcher::FieldMatcher(const SearchQueryPlan& plan, Path path)
             prepared.prefixVariants.push_back(variant);
             prepared.prefixVariantAscii.push_back(text::isAscii(variant));
         }
-        prepared.longEnough = prepared.characters >= substringMinimumLength;
+        prepared.longEnough = prepared.characters >= RankingWeights::insideMinimumLength;
         prepared.folded = text::foldForSearch(token.text);
         prepared.foldedAscii = text::isAscii(prepared.folded);
         prepared.foldedIsWord = SearchTokenizer::isFoldedWord(prepared.folded);
@@ -153,23 +144,9 @@ std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight
                      [](const text::TextRange& a, const text::TextRange& b) { return a.lower < b.lower; });
     text::mergeSortedRanges(ranges_, merged_);
 
-    const auto m = static_cast<qsizetype>(matched_.size());
-    const double coverage = n == 0 ? 1.0 : static_cast<double>(m) / static_cast<double>(n);
-    const double exactRatio = m == 0 ? 0.0 : static_cast<double>(found.exactCount) / static_cast<double>(m);
-    const bool allMatched = n > 0 && m == n;
-
-    double score = 0;
-    if (found.phraseBonus)
-        score += 2.4 * weight;
-    if (allMatched)
-        score += weight * (exactRatio >= 1.0 ? 1.5 : (exactRatio > 0 ? 1.05 : 0.45));
-    else
-        score += 0.18 * coverage * weight;
-    if (n == 1)
-        score += weight * (found.exactCount > 0 ? 1.3 : 0.25);
-    if (exactOverride)
-        score += 2 * weight;
-    score += 8.0 * static_cast<double>(merged_.size());
+    const double score = RankingWeights::fieldScore(
+        weight, {n, static_cast<qsizetype>(matched_.size()), found.exactCount, found.phraseBonus,
+                 exactOverride, static_cast<qsizetype>(merged_.size())});
     return FieldEvidence{score, found.phraseMatched};
 }
 

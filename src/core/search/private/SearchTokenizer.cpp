@@ -1,4 +1,4 @@
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/SearchTokenizer.h"
 
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
@@ -11,21 +11,12 @@
 namespace tavrine::SearchTokenizer {
 namespace {
 
-bool isJoiner(QChar c) {
-    return c == u'-' || c == u'_';
-}
-
-bool isAsciiTokenUnit(char16_t unit) {
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
-           (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-';
-}
-
 QStringView stripJoiners(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isJoiner(text[begin]))
+    while (begin < end && isJoiner(text[begin].unicode()))
         ++begin;
-    while (end > begin && isJoiner(text[end - 1]))
+    while (end > begin && isJoiner(text[end - 1].unicode()))
         --end;
     return text.mid(begin, end - begin);
 }
@@ -72,10 +63,8 @@ QString normalizedToken(QStringView run) {
     const QStringView raw = stripJoiners(run);
     if (text::isAscii(raw)) {
         QString lowered(raw.size(), Qt::Uninitialized);
-        std::transform(raw.begin(), raw.end(), lowered.begin(), [](QChar c) {
-            const char16_t unit = c.unicode();
-            return QChar(unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit);
-        });
+        std::transform(raw.begin(), raw.end(), lowered.begin(),
+                       [](QChar c) { return QChar(asciiLower(c.unicode())); });
         return lowered;
     }
     const QString lowered = raw.toString().toLower();
@@ -171,7 +160,7 @@ QStringList splitParts(QStringView token) {
     QStringList parts;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= token.size(); ++i) {
-        if (i == token.size() || isJoiner(token[i])) {
+        if (i == token.size() || isJoiner(token[i].unicode())) {
             if (i > start)
                 parts.append(token.mid(start, i - start).toString());
             start = i + 1;

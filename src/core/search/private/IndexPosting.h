@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/search/ItemSlotSet.h"
 #include "core/search/SearchField.h"
+#include "core/search/private/ItemSlotSet.h"
 
 #include <cstdint>
 

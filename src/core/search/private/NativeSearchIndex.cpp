@@ -1,7 +1,7 @@
-#include "core/search/NativeSearchIndex.h"
+#include "core/search/private/NativeSearchIndex.h"
 
-#include "core/search/CharacterDistance.h"
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/CharacterDistance.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/search/CharacterDistance.h"
-#include "core/search/SearchQueryPlan.h"
-#include "core/search/WordMemo.h"
+#include "core/search/private/CharacterDistance.h"
+#include "core/search/private/SearchQueryPlan.h"
+#include "core/search/private/WordMemo.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/TextRange.h"
@@ -143,7 +143,7 @@ private:
     std::vector<text::TextRange> ranges_;
     std::vector<text::TextRange> merged_;
     std::vector<qsizetype> matched_;
-    std::vector<std::int64_t> distanceRows_;
+    std::vector<qsizetype> distanceRows_;
 };
 
 } // namespace tavrine

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/search/IndexPosting.h"
-#include "core/search/NativeSearchIndex.h"
-#include "core/search/SearchQueryPlan.h"
-#include "core/search/WorkerPool.h"
+#include "core/search/private/IndexPosting.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/SearchQueryPlan.h"
+#include "core/search/private/WorkerPool.h"
 
 #include <vector>
 

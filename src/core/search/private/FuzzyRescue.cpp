@@ -1,8 +1,8 @@
-#include "core/search/FuzzyRescue.h"
+#include "core/search/private/FuzzyRescue.h"
 
 #include <memory>
 
-#include "core/search/CharacterDistance.h"
+#include "core/search/private/CharacterDistance.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
@@ -25,51 +25,6 @@ sievemark::MatchConfig rescueConfig() {
     return config;
 }
 
-// The characters of a text, each in composed form so that equal characters compare equal.
-std::vector<QString> characters(QStringView text) {
-    const text::Graphemes graphemes(text);
-    std::vector<QString> result;
-    result.reserve(static_cast<std::size_t>(graphemes.count()));
-    for (qsizetype i = 0; i < graphemes.count(); ++i) {
-        const QStringView character = graphemes.at(i);
-        result.push_back(text::isAscii(character) ? character.toString() : text::nfc(character.toString()));
-    }
-    return result;
-}
-
-// Levenshtein over two sequences of comparable characters, row by row over `rows`.
-template <typename Sequence>
-std::optional<qsizetype> boundedDistance(const Sequence& rows, const Sequence& columns, qsizetype budget) {
-    const auto columnCount = static_cast<std::size_t>(columns.size());
-    // Thousands of words are compared per search, nearly all short: their rows stay on the stack.
-    constexpr std::size_t shortRow = 64;
-    std::array<qsizetype, 2 * shortRow> shortRows;
-    std::vector<qsizetype> longRows;
-    qsizetype* previous = shortRows.data();
-    qsizetype* current = shortRows.data() + shortRow;
-    if (columnCount + 1 > shortRow) {
-        longRows.resize(2 * (columnCount + 1));
-        previous = longRows.data();
-        current = longRows.data() + columnCount + 1;
-    }
-    for (std::size_t j = 0; j <= columnCount; ++j)
-        previous[j] = static_cast<qsizetype>(j);
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(rows.size()); ++i) {
-        current[0] = static_cast<qsizetype>(i);
-        qsizetype rowMinimum = current[0];
-        for (std::size_t j = 1; j <= columnCount; ++j) {
-            const bool same = rows[static_cast<qsizetype>(i - 1)] == columns[static_cast<qsizetype>(j - 1)];
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
-            rowMinimum = std::min(rowMinimum, current[j]);
-        }
-        if (rowMinimum > budget)
-            return std::nullopt;
-        std::swap(previous, current);
-    }
-    const qsizetype distance = previous[columnCount];
-    return distance <= budget ? std::optional<qsizetype>(distance) : std::nullopt;
-}
-
 } // namespace
 
 FuzzyRescue::FuzzyRescue()
@@ -85,13 +40,6 @@ bool FuzzyRescue::shouldRun(const SearchCandidateSet& candidates, std::int64_t l
     if (count == 0)
         return true;
     return candidates.maxScore() < strongScore;
-}
-
-std::optional<qsizetype> FuzzyRescue::boundedEditDistance(QStringView a, QStringView b, qsizetype budget) {
-    // Tokens hold no "\r\n", so in ASCII every code unit is a character of its own.
-    if (text::isAscii(a) && text::isAscii(b))
-        return boundedDistance(a, b, budget);
-    return boundedDistance(characters(a), characters(b), budget);
 }
 
 ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
@@ -116,7 +64,7 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
             std::max<qsizetype>(length - budget, 2), length + budget, initial,
             [&](std::uint64_t mask) { return !asciiToken || maskDistance(tokenMask, mask) <= budget; },
             [&](QStringView indexed, qsizetype indexedLength) {
-                if (boundedEditDistance(indexed, token.text, budget))
+                if (boundedCharacterDistance(indexed, token.text, budget))
                     near.emplace_back(indexedLength, indexed);
             });
         std::stable_sort(near.begin(), near.end(),
@@ -215,10 +163,7 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
             }
         }
     };
-    if (pool && ordered.size() >= parallelScoringThreshold)
-        pool->forChunks(ordered.size(), 8, score);
-    else
-        score(0, ordered.size(), 0);
+    WorkerPool::forChunksOn(pool, ordered.size(), 8, parallelScoringThreshold, score);
     for (std::size_t i = 0; i < ordered.size(); ++i)
         for (const double credit : credits[i])
             candidates.credit(ordered[i], credit, CandidateSource::fuzzy);

@@ -1,8 +1,9 @@
-#include "core/search/MatchBounds.h"
+#include "core/search/private/MatchBounds.h"
 
-#include "core/search/CharacterDistance.h"
-#include "core/search/SearchTokenizer.h"
-#include "core/search/WordPairFilter.h"
+#include "core/search/private/CharacterDistance.h"
+#include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchTokenizer.h"
+#include "core/search/private/WordPairFilter.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
@@ -13,10 +14,9 @@
 namespace tavrine {
 namespace {
 
-// Tokens of this many characters can also match inside other words or within an edit or two.
-constexpr qsizetype insideMinimumLength = 4;
-constexpr qsizetype variantMinimumLength = 3;
-constexpr qsizetype phraseMinimumLength = 3;
+using RankingWeights::insideMinimumLength;
+using RankingWeights::phraseMinimumLength;
+using RankingWeights::variantMinimumLength;
 
 // The folded query text's words of at least 3 units, without leading and trailing "-" and "_":
 // wherever the text is found, each of them stands inside one word of it. Shorter words would
@@ -34,8 +34,7 @@ QStringList phraseWords(QStringView folded) {
 MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& plan, WorkerPool* pool)
     : index_(index) {
     const auto n = static_cast<qsizetype>(plan.tokens.size());
-    // As the ranking requires: one token of up to two, then half of them and at least two.
-    required_ = n < 3 ? 1 : std::max<qsizetype>(2, (n + 1) / 2);
+    required_ = RankingWeights::requiredTokens(n);
     const std::size_t slotTotal = index.slotCount();
     // The ranking reads the words of a text as they stand; a token that is only a variant of an
     // entry's words ("log" of "logs") is not one of them there.
@@ -77,7 +76,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
         index.forEachTokenContainingFolded(
             folded, [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
         // Within the edit allowance of a word.
-        std::vector<std::int64_t> rows;
+        std::vector<qsizetype> rows;
         index.forEachTokenByShape(
             near.characters() - near.allowance(), near.characters() + near.allowance(),
             [&](std::uint64_t mask) { return near.mayBeNear(mask); },
@@ -115,10 +114,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
                 placeWord(at - n);
         }
     };
-    if (pool && jobs > 1)
-        pool->forChunks(jobs, 1, work);
-    else
-        work(0, jobs, 0);
+    WorkerPool::forChunksOn(pool, jobs, 1, 2, work);
     narrows_ = std::find(placed.begin(), placed.end(), true) != placed.end();
 
     // Whatever equals the query is filed under its key, as the bug ID is under its compact form.

@@ -1,8 +1,8 @@
-#include "core/search/SearchRanker.h"
+#include "core/search/private/SearchRanker.h"
 
-#include "core/search/CharacterDistance.h"
-#include "core/search/FieldMatcher.h"
 #include "core/search/QueryNormalizer.h"
+#include "core/search/private/CharacterDistance.h"
+#include "core/search/private/FieldMatcher.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
@@ -16,9 +16,6 @@
 
 namespace tavrine::SearchRanker {
 namespace {
-
-constexpr qsizetype snippetLength = 160;
-constexpr size_t matchesKept = 8;
 
 qsizetype characterCount(QStringView text) {
     return text::Graphemes::count(text);
@@ -61,17 +58,20 @@ SearchQueryPlan plan(const ParsedSearchQuery& parsed) {
     result.lowerText = lowerKey(result.rawText);
     const QStringList queryTokens = SearchTokenizer::queryTokens(result.lowerText);
 
-    // Two-character words count only when the query has no longer word.
-    const bool anyLong = std::any_of(queryTokens.begin(), queryTokens.end(),
-                                     [](const QString& token) { return characterCount(token) >= 3; });
+    // Short words count only when the query has no longer word.
+    using RankingWeights::fullWordLength;
+    const bool anyLong = std::any_of(queryTokens.begin(), queryTokens.end(), [](const QString& token) {
+        return characterCount(token) >= fullWordLength;
+    });
     for (const QString& token : queryTokens) {
         const qsizetype length = characterCount(token);
-        if (anyLong && length < 3)
+        if (anyLong && length < fullWordLength)
             continue;
         QStringList variants = SearchTokenizer::variants(token);
-        if (length >= 3) {
-            variants.removeIf(
-                [&](const QString& variant) { return variant != token && characterCount(variant) < 3; });
+        if (length >= fullWordLength) {
+            variants.removeIf([&](const QString& variant) {
+                return variant != token && characterCount(variant) < RankingWeights::variantMinimumLength;
+            });
         }
         result.tokens.push_back({token, std::move(variants)});
     }
@@ -95,40 +95,6 @@ SearchQueryPlan plan(const ParsedSearchQuery& parsed) {
     for (const QString& filter : parsed.filters)
         result.filters.append(lowerKey(filter));
     return result;
-}
-
-bool matchesFilters(const TavrineItem& item, const QStringList& filters) {
-    if (filters.isEmpty())
-        return true;
-    QSet<QString> carried;
-    for (const QString& tag : item.tags)
-        carried.insert(lowerKey(tag));
-    for (const QString& topic : item.topics)
-        carried.insert(lowerKey(topic));
-    return std::all_of(filters.begin(), filters.end(),
-                       [&](const QString& filter) { return carried.contains(lowerKey(filter)); });
-}
-
-std::vector<SearchTokenizer::TokenRange> tokenRanges(QStringView text) {
-    return SearchTokenizer::tokenRanges(text);
-}
-
-std::int64_t editDistance(QStringView a, QStringView b) {
-    return characterDistance(composedCharacters(a), composedCharacters(b));
-}
-
-std::optional<text::TextRange> approximateRange(QStringView token, QStringView text) {
-    const std::vector<QString> tokenCharacters = composedCharacters(token);
-    const auto length = static_cast<std::int64_t>(tokenCharacters.size());
-    const std::int64_t allowance = length < 6 ? 1 : 2;
-    for (const SearchTokenizer::TokenRange& candidate : SearchTokenizer::tokenRanges(text)) {
-        const std::vector<QString> candidateCharacters = composedCharacters(candidate.token);
-        if (std::abs(static_cast<std::int64_t>(candidateCharacters.size()) - length) > allowance)
-            continue;
-        if (characterDistance(candidateCharacters, tokenCharacters) <= allowance)
-            return candidate.range;
-    }
-    return std::nullopt;
 }
 
 std::vector<text::TextRange> merged(const std::vector<text::TextRange>& ranges) {
@@ -176,38 +142,11 @@ std::optional<ScoredMatch> fieldMatch(SearchField field, const QString& text, co
     const std::optional<FieldEvidence> evidence = matcher.match(text, weight, exactOverride);
     if (!evidence)
         return std::nullopt;
-    DisplayText display = displayTextAndRanges(text::trimmed(text), matcher.ranges(), snippetLength);
+    DisplayText display =
+        displayTextAndRanges(text::trimmed(text), matcher.ranges(), RankingWeights::snippetLength);
     return ScoredMatch{evidence->score,
                        SearchMatch(field, label, std::move(display.text), std::move(display.ranges)),
                        matcher.matchedTokens(), evidence->phraseMatched};
-}
-
-std::vector<ScoredMatch> strongestMatchPerField(const std::vector<ScoredMatch>& matches) {
-    std::array<const ScoredMatch*, allSearchFields.size()> strongest{};
-    for (const ScoredMatch& match : matches) {
-        const ScoredMatch*& kept = strongest[static_cast<size_t>(match.match.field)];
-        if (kept == nullptr || match.score > kept->score)
-            kept = &match;
-    }
-    std::vector<ScoredMatch> out;
-    for (const ScoredMatch* match : strongest) {
-        if (match != nullptr)
-            out.push_back(*match);
-    }
-    return out;
-}
-
-double evidenceScore(const std::vector<ScoredMatch>& matches) {
-    std::array<std::vector<double>, 4> byCategory;
-    for (const ScoredMatch& match : matches)
-        byCategory[static_cast<size_t>(category(match.match.field))].push_back(match.score);
-    double evidence = 0;
-    for (std::vector<double>& scores : byCategory) {
-        std::sort(scores.begin(), scores.end(), std::greater<>());
-        for (size_t i = 0; i < scores.size() && i < 3; ++i)
-            evidence += i == 0 ? scores[i] : 0.18 * scores[i];
-    }
-    return evidence;
 }
 
 QString matchedText(const TavrineItem& item, const std::vector<SearchMatch>& matches) {

@@ -1,4 +1,4 @@
-#include "core/search/SearchResultCache.h"
+#include "core/search/private/SearchResultCache.h"
 
 #include <QHashFunctions>
 

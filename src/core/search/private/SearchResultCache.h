@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/search/SearchCandidate.h"
+#include "core/search/private/SearchCandidate.h"
 
 #include <QString>
 

@@ -15,6 +15,20 @@ namespace tavrine {
 // Tokens are lower-cased and NFC; lengths count characters (grapheme clusters).
 namespace SearchTokenizer {
 
+// An ASCII unit of a token: a letter, a digit, "-" or "_".
+inline bool isAsciiTokenUnit(char16_t unit) {
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
+           (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-';
+}
+// "-" and "_" join the parts of a token and are trimmed from its ends.
+inline bool isJoiner(char16_t unit) {
+    return unit == u'-' || unit == u'_';
+}
+// An ASCII unit lower-cased, as tokens are; any other unit as it is.
+inline char16_t asciiLower(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
 struct TokenRange {
     QString token;         // trimmed of "-" and "_", lower-cased
     text::TextRange range; // the whole raw run in the scanned text, UTF-16 offsets

@@ -28,6 +28,17 @@ public:
     void forChunks(std::size_t count, std::size_t chunk,
                    const std::function<void(std::size_t begin, std::size_t end, int worker)>& work);
 
+    // forChunks() on the pool from `inlineBelow` items on; for fewer, or without a pool, one call on the
+    // calling thread as worker 0: so little work costs other threads more than it saves.
+    template <typename Work>
+    static void forChunksOn(WorkerPool* pool, std::size_t count, std::size_t chunk, std::size_t inlineBelow,
+                            Work&& work) {
+        if (pool && count >= inlineBelow)
+            pool->forChunks(count, chunk, work);
+        else
+            work(std::size_t{0}, count, 0);
+    }
+
 private:
     int helpers_;
     QThreadPool pool_;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/library/TavrineItem.h"
-#include "core/search/IndexPosting.h"
-#include "core/search/ItemSlotSet.h"
 #include "core/search/QueryNormalizer.h"
-#include "core/search/SearchDocument.h"
-#include "core/search/ShardedHash.h"
-#include "core/search/SharedChunks.h"
-#include "core/search/WordPairFilter.h"
+#include "core/search/private/IndexPosting.h"
+#include "core/search/private/ItemSlotSet.h"
+#include "core/search/private/SearchDocument.h"
+#include "core/search/private/ShardedHash.h"
+#include "core/search/private/SharedChunks.h"
+#include "core/search/private/WordPairFilter.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Text.h"
 
@@ -85,6 +85,15 @@ public:
     class NameOrder {
     public:
         int compare(ItemSlot a, ItemSlot b) const;
+        // The order of results: the higher score first, then the name, then the ID, so that no two tie
+        // and entries that score and name leave tied come out the same way every time.
+        bool resultBefore(double scoreA, ItemSlot a, double scoreB, ItemSlot b) const {
+            if (scoreA != scoreB)
+                return scoreA > scoreB;
+            if (const int order = compare(a, b); order != 0)
+                return order < 0;
+            return index_->compareIDs(a, b) < 0;
+        }
 
     private:
         friend class NativeSearchIndex;
