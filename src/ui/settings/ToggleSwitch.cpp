@@ -34,7 +34,18 @@ void ToggleSwitch::setOn(bool on) {
     update();
 }
 
+void ToggleSwitch::setLabelHidden(bool hidden) {
+    if (hidden == labelHidden_)
+        return;
+    labelHidden_ = hidden;
+    setSizePolicy(hidden ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
 QSize ToggleSwitch::sizeHint() const {
+    if (labelHidden_)
+        return QSize(int(track.width()) + 6, int(track.height()) + 6);
     const QFontMetricsF metrics(font());
     return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + labelSpacing + track.width())) + 2,
                  int(std::ceil(std::max(track.height(), metrics.height()))) + 2);
@@ -44,13 +55,15 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
-    const QFontMetricsF metrics(font());
-    painter.setPen(legibleOn(theme.system(SystemColor::primary), textSurface(theme)));
-    painter.setFont(font());
-    painter.drawText(QPointF(0, height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2), text());
+    if (!labelHidden_) {
+        const QFontMetricsF metrics(font());
+        painter.setPen(legibleOn(theme.system(SystemColor::primary), textSurface(theme)));
+        painter.setFont(font());
+        painter.drawText(QPointF(0, height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2), text());
+    }
 
-    const QRectF bar(width() - track.width() - 1, (height() - track.height()) / 2, track.width(),
-                     track.height());
+    const QRectF bar(labelHidden_ ? (width() - track.width()) / 2 : width() - track.width() - 1,
+                     (height() - track.height()) / 2, track.width(), track.height());
     const qreal dim = isEnabled() ? 1.0 : 0.45;
     fillCapsule(painter, bar,
                 on_ ? theme.system(SystemColor::accent, dim)

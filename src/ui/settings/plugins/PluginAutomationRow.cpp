@@ -5,13 +5,13 @@
 #include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
+#include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
 #include "ui/settings/plugins/PluginDisclosure.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
 #include "ui/settings/plugins/PluginPlainLabel.h"
 #include "ui/settings/plugins/PluginSheet.h"
 #include "ui/settings/plugins/PluginSymbolBadge.h"
-#include "ui/settings/plugins/PluginToggleSwitch.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ PluginAutomationRow::PluginAutomationRow(AppModel& model, PluginManager& manager
           new CreatorLabel({}, {}, PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary)))
     , status_(
           new CreatorLabel({}, {}, PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary)))
-    , switch_(new PluginToggleSwitch) {
+    , switch_(new ToggleSwitch(u"Allow unattended execution"_qs)) {
     const QString id = automation_.id();
     setObjectName(u"automationRow:"_qs + id);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -58,12 +58,12 @@ PluginAutomationRow::PluginAutomationRow(AppModel& model, PluginManager& manager
     status_->setObjectName(u"automationStatus"_qs);
     header->addWidget(status_);
     switch_->setObjectName(u"automationSwitch:"_qs + id);
-    switch_->setAccessibleName(u"Allow unattended execution"_qs);
+    switch_->setLabelHidden(true);
     header->addWidget(switch_);
     layout_->addLayout(header);
 
     connect(chevron_, &PluginDisclosure::toggled, this, &PluginAutomationRow::setExpanded);
-    connect(switch_, &PluginToggleSwitch::toggleRequested, this, [this](bool wanted) {
+    connect(switch_, &ToggleSwitch::toggleRequested, this, [this](bool wanted) {
         if (wanted) {
             requestEnable_();
             return;

@@ -29,7 +29,7 @@ class PluginManager;
 class PluginPlainLabel;
 class PluginSheet;
 class PluginSymbolBadge;
-class PluginToggleSwitch;
+class ToggleSwitch;
 
 class PluginAutomationRow : public QWidget {
     Q_OBJECT
@@ -48,7 +48,7 @@ public:
     PluginAutomationState currentState() const;
     AutomationRowState rowState() const;
 
-    PluginToggleSwitch* automationSwitch() const { return switch_; }
+    ToggleSwitch* automationSwitch() const { return switch_; }
     QString statusText() const;
     QWidget* details() const { return details_; }
     // The custom schedule editor while it is shown.
@@ -72,7 +72,7 @@ private:
     CreatorLabel* title_;
     CreatorLabel* origin_;
     CreatorLabel* status_;
-    PluginToggleSwitch* switch_;
+    ToggleSwitch* switch_;
     QWidget* details_ = nullptr;
     QPointer<CreatorLabel> description_;
     QPointer<QComboBox> picker_;

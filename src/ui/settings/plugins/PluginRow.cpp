@@ -4,6 +4,7 @@
 #include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
+#include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/PluginCardState.h"
 #include "ui/settings/plugins/PluginChipGrid.h"
 #include "ui/settings/plugins/PluginDisclosure.h"
@@ -12,7 +13,6 @@
 #include "ui/settings/plugins/PluginPlainLabel.h"
 #include "ui/settings/plugins/PluginSettingControl.h"
 #include "ui/settings/plugins/PluginSymbolBadge.h"
-#include "ui/settings/plugins/PluginToggleSwitch.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ PluginRow::PluginRow(AppModel& model, PluginManager& manager, InstalledPlugin pl
                                 AppearanceColor::system(SystemColor::tertiary)))
     , status_(
           new CreatorLabel({}, {}, PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary)))
-    , switch_(new PluginToggleSwitch) {
+    , switch_(new ToggleSwitch(u"Enable plugin"_qs)) {
     setObjectName(u"pluginRow:"_qs + plugin_.manifest.id);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(12);
@@ -67,12 +67,12 @@ PluginRow::PluginRow(AppModel& model, PluginManager& manager, InstalledPlugin pl
     titles->addWidget(status_);
     header->addLayout(titles, 1);
     switch_->setObjectName(u"pluginEnableSwitch:"_qs + plugin_.manifest.id);
-    switch_->setAccessibleName(u"Enable plugin"_qs);
+    switch_->setLabelHidden(true);
     header->addWidget(switch_);
     layout_->addLayout(header);
 
     connect(chevron_, &PluginDisclosure::toggled, this, &PluginRow::setExpanded);
-    connect(switch_, &PluginToggleSwitch::toggleRequested, this,
+    connect(switch_, &ToggleSwitch::toggleRequested, this,
             [this](bool wanted) { model_.setPluginEnabled(currentPlugin().manifest.id, wanted); });
     refresh();
 }

@@ -26,7 +26,7 @@ class PluginDisclosure;
 class PluginManager;
 class PluginSettingControl;
 class PluginSymbolBadge;
-class PluginToggleSwitch;
+class ToggleSwitch;
 
 class PluginRow : public QWidget {
     Q_OBJECT
@@ -44,7 +44,7 @@ public:
     // The manager's record of the plugin, or the copy the card was built with.
     InstalledPlugin currentPlugin() const;
     QString statusText() const;
-    PluginToggleSwitch* enableSwitch() const { return switch_; }
+    ToggleSwitch* enableSwitch() const { return switch_; }
     // What the expanded card shows (null while collapsed).
     QWidget* expandedContent() const { return expanded_; }
 
@@ -70,7 +70,7 @@ private:
     CreatorLabel* name_;
     CreatorLabel* version_;
     CreatorLabel* status_;
-    PluginToggleSwitch* switch_;
+    ToggleSwitch* switch_;
     QWidget* expanded_ = nullptr;
     // What the expanded part was built for: a changed manifest builds it again.
     PluginManifest builtManifest_;

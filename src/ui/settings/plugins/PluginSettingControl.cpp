@@ -2,7 +2,7 @@
 
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
-#include "ui/settings/plugins/PluginToggleSwitch.h"
+#include "ui/settings/ToggleSwitch.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -58,9 +58,9 @@ PluginSettingControl::PluginSettingControl(PluginSettingDefinition definition, s
         row->addWidget(field_, definition_.kind == PluginSettingKind::string ? 1 : 0, Qt::AlignTop);
         break;
     case PluginSettingKind::boolean:
-        toggle_ = new PluginToggleSwitch;
-        toggle_->setAccessibleName(definition_.title);
-        connect(toggle_, &PluginToggleSwitch::toggleRequested, this,
+        toggle_ = new ToggleSwitch(definition_.title);
+        toggle_->setLabelHidden(true);
+        connect(toggle_, &ToggleSwitch::toggleRequested, this,
                 [this](bool wanted) { write_(wanted ? u"true"_qs : u"false"_qs); });
         row->addWidget(toggle_, 0, Qt::AlignTop);
         break;

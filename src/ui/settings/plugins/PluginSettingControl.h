@@ -17,7 +17,7 @@ class QLineEdit;
 namespace tavrine {
 
 class CreatorLabel;
-class PluginToggleSwitch;
+class ToggleSwitch;
 
 class PluginSettingControl : public QWidget {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     const PluginSettingDefinition& definition() const { return definition_; }
     // The input of the setting's kind; the others are null.
     QLineEdit* field() const { return field_; }
-    PluginToggleSwitch* toggle() const { return toggle_; }
+    ToggleSwitch* toggle() const { return toggle_; }
     QComboBox* picker() const { return picker_; }
     QString titleText() const;
     bool showsDetail() const;
@@ -46,7 +46,7 @@ private:
     CreatorLabel* title_;
     CreatorLabel* detail_ = nullptr;
     QLineEdit* field_ = nullptr;
-    PluginToggleSwitch* toggle_ = nullptr;
+    ToggleSwitch* toggle_ = nullptr;
     QComboBox* picker_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/settings/SettingsPanel.h"
+#include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
 #include "ui/settings/plugins/PluginFilledBox.h"
@@ -17,7 +18,6 @@
 #include "ui/settings/plugins/PluginRunRow.h"
 #include "ui/settings/plugins/PluginSheet.h"
 #include "ui/settings/plugins/PluginSymbolBadge.h"
-#include "ui/settings/plugins/PluginToggleSwitch.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -150,11 +150,11 @@ QWidget* PluginSettingsView::enginePanel() {
     texts->addWidget(engineDescription_);
     status->addLayout(texts, 1);
     status->addSpacing(12);
-    engineSwitch_ = new PluginToggleSwitch;
+    engineSwitch_ = new ToggleSwitch(u"Enable Plugin Engine"_qs);
+    engineSwitch_->setLabelHidden(true);
     engineSwitch_->setObjectName(u"pluginEngineSwitch"_qs);
-    engineSwitch_->setAccessibleName(u"Enable Plugin Engine"_qs);
     engineSwitch_->setToolTip(u"Enable or suspend all plugin execution"_qs);
-    connect(engineSwitch_, &PluginToggleSwitch::toggleRequested, this, [this](bool wanted) {
+    connect(engineSwitch_, &ToggleSwitch::toggleRequested, this, [this](bool wanted) {
         if (wanted)
             requestEngineEnable();
         else

@@ -29,7 +29,7 @@ class PluginMetric;
 class SettingsPanel;
 class PluginPlainLabel;
 class PluginSymbolBadge;
-class PluginToggleSwitch;
+class ToggleSwitch;
 class PluginFilledBox;
 
 class PluginSettingsView : public QWidget {
@@ -62,7 +62,7 @@ public:
 
     // The titles of the panels shown now, in order.
     QStringList shownPanelTitles() const;
-    PluginToggleSwitch* engineSwitch() const { return engineSwitch_; }
+    ToggleSwitch* engineSwitch() const { return engineSwitch_; }
 
 private:
     QWidget* enginePanel();
@@ -97,7 +97,7 @@ private:
     PluginSymbolBadge* engineIcon_ = nullptr;
     CreatorLabel* engineHeadline_ = nullptr;
     CreatorLabel* engineDescription_ = nullptr;
-    PluginToggleSwitch* engineSwitch_ = nullptr;
+    ToggleSwitch* engineSwitch_ = nullptr;
     PluginFilledBox* engineNotice_ = nullptr;
     PluginSymbolBadge* engineNoticeIcon_ = nullptr;
     CreatorLabel* engineNoticeText_ = nullptr;

@@ -4,10 +4,10 @@
 
 #include "PluginPageTestSupport.h"
 
+#include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
-#include "ui/settings/plugins/PluginToggleSwitch.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,9 +28,7 @@ protected:
         return row;
     }
     bool enabled() const { return manager().automationState(u"px"_qs, u"auto"_qs)->enabled; }
-    PluginToggleSwitch* automationSwitch() const {
-        return find<PluginToggleSwitch>(u"automationSwitch:px:auto"_qs);
-    }
+    ToggleSwitch* automationSwitch() const { return find<ToggleSwitch>(u"automationSwitch:px:auto"_qs); }
 };
 
 TEST_F(PluginAutomationRowTest, SwitchingOnGoesThroughConsentAndOffIsImmediate) {

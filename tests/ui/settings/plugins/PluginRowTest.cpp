@@ -4,9 +4,9 @@
 
 #include "PluginPageTestSupport.h"
 
+#include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginSettingControl.h"
-#include "ui/settings/plugins/PluginToggleSwitch.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -125,7 +125,7 @@ TEST_F(PluginRowTest, SettingsShowTheirValueAndStoreEveryChangeAsTyped) {
     turnEventLoop();
     EXPECT_EQ(stored(u"px"_qs, u"limit"_qs), u"5x"_qs);
 
-    PluginToggleSwitch* loud = control(u"loud"_qs)->toggle();
+    ToggleSwitch* loud = control(u"loud"_qs)->toggle();
     EXPECT_TRUE(loud->isOn());
     click(loud);
     EXPECT_EQ(stored(u"px"_qs, u"loud"_qs), u"false"_qs);

@@ -4,11 +4,11 @@
 
 #include "PluginPageTestSupport.h"
 
+#include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/PluginKeyedList.h"
 #include "ui/settings/plugins/PluginMetric.h"
 #include "ui/settings/plugins/PluginPlainLabel.h"
 #include "ui/settings/plugins/PluginRow.h"
-#include "ui/settings/plugins/PluginToggleSwitch.h"
 
 namespace tavrine::testing {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(PluginSettingsViewTest, EngineOffShowsThePausedPanelAndTheSavedPlugins) {
 
 TEST_F(PluginSettingsViewTest, TurningTheEngineOnAsksFirstAndOffDoesNot) {
     start(false);
-    auto* engineSwitch = find<PluginToggleSwitch>(u"pluginEngineSwitch"_qs);
+    auto* engineSwitch = find<ToggleSwitch>(u"pluginEngineSwitch"_qs);
     click(engineSwitch);
     ASSERT_NE(page->enableDialog(), nullptr);
     EXPECT_TRUE(page->engineEnablePending());
