@@ -2,8 +2,8 @@
 // matches marked, filter pills, the "@" draft with its suggestion menu open, and each empty state.
 
 #include "Gallery.h"
+#include "GalleryPorts.h"
 
-#include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
 #include "ui/panel/SearchPanelView.h"
@@ -20,26 +20,6 @@
 
 namespace tavrine::gallery {
 namespace {
-
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class LibraryChooser final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> folder;
-};
-
-class ShownPanel final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return true; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override {}
-};
 
 // Copies the sample library into the scratch folder, optionally with a file that cannot be read.
 QString sampleLibrary(const GalleryContext& context, bool withBrokenFile) {
@@ -105,12 +85,8 @@ class PanelPage : public QWidget {
 public:
     PanelPage(const GalleryContext& context, Library library, const QString& typed) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/panel-"_qs +
-                                                        rawValue(context.preset) + u".conf"_qs,
-                                                    QSettings::IniFormat);
-        AppearanceSettingsStore::saveTheme(context.preset, *settings);
-        AppearanceSettingsStore::saveFont(recommendedFont(context.preset), *settings);
-        auto choosers = std::make_shared<LibraryChooser>();
+        auto settings = pageSettings(context, u"panel-"_qs);
+        auto choosers = std::make_shared<FolderChooser>();
         AppModelOptions options;
         options.store = NativeSearchStore::inMemory();
         options.registerShortcuts = false;
@@ -119,7 +95,7 @@ public:
         services.settings = settings;
         services.clipboard = std::make_shared<NoClipboard>();
         services.choosers = choosers;
-        services.windows = std::make_shared<ShownPanel>();
+        services.windows = std::make_shared<GalleryWindows>(true);
         model_ = AppModel::create(options, services).model;
         settle(*model_);
         if (library != Library::none) {

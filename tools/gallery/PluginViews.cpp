@@ -3,6 +3,7 @@
 // sheet and the custom schedule editor on their own.
 
 #include "Gallery.h"
+#include "GalleryPorts.h"
 
 #include "core/plugins/ScriptedPluginRunner.h"
 #include "core/search/NativeSearchStore.h"
@@ -22,26 +23,6 @@
 
 namespace tavrine::gallery {
 namespace {
-
-class FolderChooser final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> folder;
-};
-
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class NoWindows final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return false; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override {}
-};
 
 // 1 May 2024, 10:00 in Berlin, so that every page shows the same times.
 class GalleryClock final : public Clock {
@@ -104,7 +85,7 @@ public:
         services.settings = settings;
         services.clipboard = std::make_shared<NoClipboard>();
         services.choosers = choosers;
-        services.windows = std::make_shared<NoWindows>();
+        services.windows = std::make_shared<GalleryWindows>(false);
         services.clock = clock;
         services.pluginManagerFactory = [runner, clock](const QString& root, bool enabled) {
             return std::make_unique<PluginManager>(root, enabled, runner, clock);

@@ -3,8 +3,8 @@
 // sections closed and open.
 
 #include "Gallery.h"
+#include "GalleryPorts.h"
 
-#include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
 #include "ui/settings/AppearancePage.h"
@@ -27,26 +27,6 @@
 
 namespace tavrine::gallery {
 namespace {
-
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class LibraryChooser final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> folder;
-};
-
-class NoWindows final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return false; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override {}
-};
 
 bool settle(AppModel& model) {
     QElapsedTimer clock;
@@ -98,13 +78,8 @@ class SettingsGalleryPage : public QWidget {
 public:
     SettingsGalleryPage(const GalleryContext& context, const QString& name, QSize size, const Setup& setup) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/settings-"_qs + name +
-                                                        rawValue(context.preset) + u".conf"_qs,
-                                                    QSettings::IniFormat);
-        settings->clear();
-        AppearanceSettingsStore::saveTheme(context.preset, *settings);
-        AppearanceSettingsStore::saveFont(recommendedFont(context.preset), *settings);
-        auto choosers = std::make_shared<LibraryChooser>();
+        auto settings = pageSettings(context, u"settings-"_qs + name);
+        auto choosers = std::make_shared<FolderChooser>();
         AppModelOptions options;
         options.store = NativeSearchStore::inMemory();
         options.searchDebounce = std::chrono::milliseconds(1);
@@ -112,7 +87,7 @@ public:
         services.settings = settings;
         services.clipboard = std::make_shared<NoClipboard>();
         services.choosers = choosers;
-        services.windows = std::make_shared<NoWindows>();
+        services.windows = std::make_shared<GalleryWindows>(false);
         services.shortcuts = std::make_shared<GlobalShortcutRegistry>(settings);
         services.launchAtLogin = std::make_shared<LaunchAtLogin>(context.scratchFolder + u"/autostart"_qs,
                                                                  QStringList(), u"/usr/bin/tavrine"_qs);
