@@ -4,7 +4,7 @@
 
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
-#include "core/search/NativeSearchIndex.h"
+#include "core/search/private/NativeSearchIndex.h"
 #include "support/LibraryGenerator.h"
 
 #include <QCoreApplication>

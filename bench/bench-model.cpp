@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <sys/resource.h>
 #include <vector>
@@ -277,6 +278,10 @@ int main(int argc, char** argv) {
     const QStringList queries = makeQueries(library, queryCount, 20261212);
     std::vector<double> engineTimes;
     std::vector<double> modelTimes;
+    // Where the model's time goes: the engine's search as the model ran it (after the debounce, on a search
+    // thread), and the rest (the debounce, the hops between threads, publishing).
+    std::vector<double> searchInModelTimes;
+    std::vector<double> overheadTimes;
     for (const QString& query : queries) {
         emptyCache();
         clock.restart();
@@ -295,6 +300,9 @@ int main(int argc, char** argv) {
         answered.exec();
         modelTimes.push_back(millisecondsSince(clock));
         QObject::disconnect(connection);
+        const double searched = model->lastSearchDurationMilliseconds().value_or(0);
+        searchInModelTimes.push_back(searched);
+        overheadTimes.push_back(modelTimes.back() - searched);
     }
     const double engineP50 = percentile(engineTimes, 0.5);
     const double engineP99 = percentile(engineTimes, 0.99);
@@ -304,6 +312,11 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.2f %10.2f\n", "engine search", engineP50, engineP99);
     std::printf("%-34s %10.2f %10.2f   (debounce %lld ms)\n", "keystroke to published results", modelP50,
                 modelP99, static_cast<long long>(AppModelOptions().searchDebounce.count()));
+    std::printf("%-34s %10.2f %10.2f\n", "  of which the search in the model",
+                percentile(searchInModelTimes, 0.5), percentile(searchInModelTimes, 0.99));
+    std::printf("%-34s %10.2f %10.2f\n", "  of which the rest", percentile(overheadTimes, 0.5),
+                percentile(overheadTimes, 0.99));
+    std::fflush(stdout);
 
     // The watch of an idle library.
     waitForQuiet(*model);
@@ -331,14 +344,19 @@ int main(int argc, char** argv) {
 
     // A changed file, until its entry is searchable.
     std::vector<double> changeTimes;
+    std::vector<double> walkTimes; // from the change to the end of the watch's walk that saw it
     for (int i = 0; i < changes; ++i) {
         waitForQuiet(*model);
         runFor(500);
         const QString word = u"zqxvchange"_qs + QString::number(i);
         const QString file = someEntryFile(setup.library, i * 7919 % std::max<std::int64_t>(1, entries));
+        const std::int64_t walksBefore = model->watch().walkCount();
+        std::optional<double> walked;
         clock.restart();
         appendWord(file, word);
         const auto searchable = [&] {
+            if (!walked && model->watch().walkCount() > walksBefore)
+                walked = millisecondsSince(clock);
             const std::vector<SearchResult> results = store->search(word, 1);
             return !results.empty() && results.front().item.notes.contains(word);
         };
@@ -348,11 +366,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         changeTimes.push_back(millisecondsSince(clock));
+        walkTimes.push_back(walked.value_or(changeTimes.back()));
     }
     waitForQuiet(*model);
     std::printf("changed file to searchable: min %.0f ms, median %.0f ms, max %.0f ms (%d changes)\n",
                 percentile(changeTimes, 0.0), percentile(changeTimes, 0.5), percentile(changeTimes, 1.0),
                 changes);
+    std::printf("  of which up to the end of the watch's walk: min %.0f ms, median %.0f ms, max %.0f ms\n",
+                percentile(walkTimes, 0.0), percentile(walkTimes, 0.5), percentile(walkTimes, 1.0));
 
     model.reset();
     std::printf("model-vs-engine: %.2f at %lld entries\n", engineP99 > 0 ? modelP99 / engineP99 : 0.0,

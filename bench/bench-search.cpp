@@ -9,9 +9,9 @@
 
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
-#include "core/search/NativeSearchIndex.h"
 #include "core/search/NativeSearchStore.h"
 #include "core/search/QueryNormalizer.h"
+#include "core/search/private/NativeSearchIndex.h"
 #include "core/store/SqliteDatabase.h"
 #include "support/LibraryGenerator.h"
 #include "support/MeasuredChild.h"

@@ -8,21 +8,23 @@ namespace tavrine::bench {
 namespace {
 
 constexpr std::array<std::string_view, 64> kWords{
-    "config", "server", "client", "deploy", "cache", "index", "search", "render", "parser", "token",
-    "stream", "buffer", "socket", "thread", "worker", "queue", "schema", "model", "view", "controller",
-    "handler", "router", "session", "account", "billing", "invoice", "report", "export", "import", "backup",
-    "restore", "network", "storage", "volume", "cluster", "node", "service", "gateway", "proxy", "metric",
-    "logger", "trace", "debug", "release", "branch", "commit", "docker", "kubectl", "terraform", "ansible",
-    "postgres", "redis", "kafka", "nginx", "python", "rust", "golang", "typescript", "react", "widget",
-    "theme", "font", "badge", "panel"};
-constexpr std::array<std::string_view, 12> kExtensions{".cpp", ".h", ".rs", ".go", ".py", ".ts", ".tsx", ".md",
-                                                      ".json", ".yaml", ".toml", ".sh"};
-constexpr std::array<std::string_view, 10> kTools{"git", "docker", "kubectl", "cargo", "npm", "make", "ssh",
-                                                  "rsync", "grep", "curl"};
+    "config",    "server",     "client",   "deploy",     "cache",   "index",   "search",  "render",
+    "parser",    "token",      "stream",   "buffer",     "socket",  "thread",  "worker",  "queue",
+    "schema",    "model",      "view",     "controller", "handler", "router",  "session", "account",
+    "billing",   "invoice",    "report",   "export",     "import",  "backup",  "restore", "network",
+    "storage",   "volume",     "cluster",  "node",       "service", "gateway", "proxy",   "metric",
+    "logger",    "trace",      "debug",    "release",    "branch",  "commit",  "docker",  "kubectl",
+    "terraform", "ansible",    "postgres", "redis",      "kafka",   "nginx",   "python",  "rust",
+    "golang",    "typescript", "react",    "widget",     "theme",   "font",    "badge",   "panel"};
+constexpr std::array<std::string_view, 12> kExtensions{".cpp", ".h",  ".rs",   ".go",   ".py",   ".ts",
+                                                       ".tsx", ".md", ".json", ".yaml", ".toml", ".sh"};
+constexpr std::array<std::string_view, 10> kTools{"git",  "docker", "kubectl", "cargo", "npm",
+                                                  "make", "ssh",    "rsync",   "grep",  "curl"};
 
 class Source {
 public:
-    explicit Source(std::uint32_t seed) : random_(seed) {}
+    explicit Source(std::uint32_t seed)
+        : random_(seed) {}
     std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
     std::string_view word() { return kWords[below(kWords.size())]; }
 

@@ -10,50 +10,70 @@ namespace tavrine::bench {
 namespace {
 
 const QStringList& words() {
-    static const QStringList list = QStringLiteral(
-        "git docker kubectl deploy nginx postgres redis kafka terraform ansible helm pod service ingress volume "
-        "cluster node namespace secret config map rollout restart status logs tail grep awk sed curl wget ssh scp "
-        "rsync tar zip unzip build test release branch merge rebase commit push pull fetch stash tag remote origin "
-        "upstream cache clear flush index query table migrate schema backup restore dump replica primary failover "
-        "latency timeout retry queue worker cron schedule job batch stream socket port proxy certificate tls dns "
-        "resolver route firewall iptables systemd journal unit timer mount disk partition memory swap cpu load "
-        "profile trace debug breakpoint crash panic segfault leak thread lock mutex deadlock race signal process "
-        "kernel module driver firmware update upgrade package install remove python node npm yarn cargo rustc "
-        "gradle maven java javac compiler linker symbol library header shared static object archive container "
-        "image registry layer volume network bridge overlay compose swarm gateway balancer health probe metric "
-        "alert dashboard grafana prometheus exporter scrape label selector annotation webhook token oauth login "
-        "session cookie header payload json yaml toml parser encoder decoder unicode locale timezone calendar "
-        "invoice customer account billing report export import csv excel pdf render template theme font badge "
-        "search filter sort rank score fuzzy match token prefix suffix vector embedding model training dataset "
-        "notebook jupyter pandas numpy plot chart sqlite mysql mongo elastic opensearch lucene shard segment "
-        "snapshot archive retention policy permission role group user admin sudo chmod chown umask environment "
-        "variable path shell bash zsh fish alias function prompt history completion keyboard shortcut clipboard "
-        "window panel screen display monitor audio bluetooth wifi printer scanner camera battery power sleep wake")
-        .split(u' ', Qt::SkipEmptyParts);
+    static const QStringList list = QStringLiteral("git docker kubectl deploy nginx postgres redis kafka "
+                                                   "terraform ansible helm pod service ingress volume "
+                                                   "cluster node namespace secret config map rollout restart "
+                                                   "status logs tail grep awk sed curl wget ssh scp "
+                                                   "rsync tar zip unzip build test release branch merge "
+                                                   "rebase commit push pull fetch stash tag remote origin "
+                                                   "upstream cache clear flush index query table migrate "
+                                                   "schema backup restore dump replica primary failover "
+                                                   "latency timeout retry queue worker cron schedule job "
+                                                   "batch stream socket port proxy certificate tls dns "
+                                                   "resolver route firewall iptables systemd journal unit "
+                                                   "timer mount disk partition memory swap cpu load "
+                                                   "profile trace debug breakpoint crash panic segfault leak "
+                                                   "thread lock mutex deadlock race signal process "
+                                                   "kernel module driver firmware update upgrade package "
+                                                   "install remove python node npm yarn cargo rustc "
+                                                   "gradle maven java javac compiler linker symbol library "
+                                                   "header shared static object archive container "
+                                                   "image registry layer volume network bridge overlay "
+                                                   "compose swarm gateway balancer health probe metric "
+                                                   "alert dashboard grafana prometheus exporter scrape label "
+                                                   "selector annotation webhook token oauth login "
+                                                   "session cookie header payload json yaml toml parser "
+                                                   "encoder decoder unicode locale timezone calendar "
+                                                   "invoice customer account billing report export import "
+                                                   "csv excel pdf render template theme font badge "
+                                                   "search filter sort rank score fuzzy match token prefix "
+                                                   "suffix vector embedding model training dataset "
+                                                   "notebook jupyter pandas numpy plot chart sqlite mysql "
+                                                   "mongo elastic opensearch lucene shard segment "
+                                                   "snapshot archive retention policy permission role group "
+                                                   "user admin sudo chmod chown umask environment "
+                                                   "variable path shell bash zsh fish alias function prompt "
+                                                   "history completion keyboard shortcut clipboard "
+                                                   "window panel screen display monitor audio bluetooth wifi "
+                                                   "printer scanner camera battery power sleep wake")
+                                        .split(u' ', Qt::SkipEmptyParts);
     return list;
 }
 
 // A few non-ASCII words, as real notes have them.
 const QStringList& accentedWords() {
-    static const QStringList list = {QString::fromUtf8("café"), QString::fromUtf8("größe"),
-                                     QString::fromUtf8("résumé"), QString::fromUtf8("naïve"),
-                                     QString::fromUtf8("señal"), QString::fromUtf8("日本語"),
+    static const QStringList list = {QString::fromUtf8("café"),     QString::fromUtf8("größe"),
+                                     QString::fromUtf8("résumé"),   QString::fromUtf8("naïve"),
+                                     QString::fromUtf8("señal"),    QString::fromUtf8("日本語"),
                                      QString::fromUtf8("Ångström"), QString::fromUtf8("façade")};
     return list;
 }
 
 const QStringList& topicNames() {
-    static const QStringList list = QStringLiteral(
-        "Containers Kubernetes Git Databases Networking Linux macOS Python Rust Java Frontend Backend Security "
-        "Monitoring Storage Cloud CI Release Editors Shell Printing Audio Hardware Billing Reports Search Auth "
-        "Email Calendar Backups Logging Queues Caching Testing Profiling Packaging Docs Design Mobile Data")
-        .split(u' ', Qt::SkipEmptyParts);
+    static const QStringList list = QStringLiteral("Containers Kubernetes Git Databases Networking Linux "
+                                                   "macOS Python Rust Java Frontend Backend Security "
+                                                   "Monitoring Storage Cloud CI Release Editors Shell "
+                                                   "Printing Audio Hardware Billing Reports Search Auth "
+                                                   "Email Calendar Backups Logging Queues Caching Testing "
+                                                   "Profiling Packaging Docs Design Mobile Data")
+                                        .split(u' ', Qt::SkipEmptyParts);
     return list;
 }
 
 class Writer {
 public:
-    explicit Writer(std::uint32_t seed) : random_(seed) {}
+    explicit Writer(std::uint32_t seed)
+        : random_(seed) {}
 
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
@@ -101,7 +121,8 @@ public:
     }
 
     QString bugID() {
-        static const char16_t* projects[] = {u"ABC", u"OPS", u"INFRA", u"WEB", u"CORE", u"DB", u"NET", u"SEC"};
+        static const char16_t* projects[] = {u"ABC",  u"OPS", u"INFRA", u"WEB",
+                                             u"CORE", u"DB",  u"NET",   u"SEC"};
         return QString::fromUtf16(projects[uniform(0, 7)]) + u'-' + QString::number(uniform(1, 99999));
     }
 
@@ -130,7 +151,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-const QStringList& generatorVocabulary() { return words(); }
+const QStringList& generatorVocabulary() {
+    return words();
+}
 
 GeneratedLibrary generateLibrary(const QString& root, std::int64_t count, std::uint32_t seed) {
     Writer w(seed);
@@ -225,7 +248,8 @@ GeneratedLibrary generateLibrary(const QString& root, std::int64_t count, std::u
         folder += u"/part-"_qs + QString::number(index / 2000);
         QDir().mkpath(folder);
         const QString file = folder + u"/entry-"_qs + QString::number(index) + u".md"_qs;
-        QByteArray bytes = (u"---\n"_qs + yaml + u"---\n"_qs + (body.isEmpty() ? QString() : u'\n' + body + u'\n')).toUtf8();
+        QByteArray bytes =
+            (u"---\n"_qs + yaml + u"---\n"_qs + (body.isEmpty() ? QString() : u'\n' + body + u'\n')).toUtf8();
         writeFile(file, bytes);
         library.bytes += bytes.size();
         ++library.entries;

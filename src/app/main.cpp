@@ -9,6 +9,8 @@
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
 #include "ui/panel/SearchPanelView.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/plugins/PluginSettingsView.h"
 #include "ui/shell/AppImages.h"
 #include "ui/shell/GlobalShortcutService.h"
 #include "ui/shell/KeyboardBridge.h"
@@ -151,6 +153,9 @@ int main(int argc, char** argv) {
     windows->setSearchPanelContent(
         [&model](std::function<void()> close) { return makeSearchPanelView(model, std::move(close)); },
         [&model] { model.closeSearchPanel(); });
+    windows->setSettingsContent([&model] {
+        return std::make_unique<SettingsView>(model, [&model] { return new PluginSettingsView(model); });
+    });
 
     QuitCoordinator quitCoordinator(QuitCoordinator::Hooks{
         [&model]() -> PluginManagerPort* { return &model.pluginManager(); },

@@ -2,6 +2,8 @@
 
 namespace tavrine {
 
-Error::Error(QString description) : description_(std::move(description)), utf8_(description_.toStdString()) {}
+Error::Error(QString description)
+    : description_(std::move(description))
+    , utf8_(description_.toStdString()) {}
 
 } // namespace tavrine

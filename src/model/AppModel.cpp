@@ -43,6 +43,8 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     , windows_(std::move(services.windows))
     , shortcuts_(std::move(services.shortcuts))
     , clock_(services.clock ? std::move(services.clock) : std::make_shared<SystemClock>())
+    , launchAtLoginEntry_(services.launchAtLogin ? std::move(services.launchAtLogin)
+                                                 : std::make_shared<LaunchAtLogin>())
     , bookmarkStore_(DirectoryBookmarkStore::importRootKey, settings_)
     , options_(std::move(options))
     , statusText_(status::noImportDirectory)
@@ -51,6 +53,7 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     , fontPreset_(AppearanceSettingsStore::selectedFont(*settings_))
     , badgePreset_(AppearanceSettingsStore::selectedBadgePreset(*settings_))
     , identityBadges_(IdentityBadgeSettingsStore::load(*settings_)) {
+    launchAtLogin_ = launchAtLoginEntry_->isRegistered();
     searchPool_.setMaxThreadCount(std::max(1, options_.searchThreads));
     libraryPool_.setMaxThreadCount(std::max(1, options_.libraryThreads));
 
@@ -318,6 +321,13 @@ void AppModel::setIsRescanning(bool rescanning) {
         return;
     isRescanning_ = rescanning;
     emit isRescanningChanged();
+}
+
+void AppModel::setIsClearingIndex(bool clearing) {
+    if (isClearingIndex_ == clearing)
+        return;
+    isClearingIndex_ = clearing;
+    emit isClearingIndexChanged();
 }
 
 void AppModel::setLastSearchDuration(std::optional<double> milliseconds) {

@@ -22,6 +22,7 @@
 #include "model/ports/Clipboard.h"
 #include "model/ports/Clock.h"
 #include "model/ports/LibraryIO.h"
+#include "model/settings/LaunchAtLogin.h"
 #include "model/shortcuts/GlobalShortcutRegistry.h"
 
 #include <QFuture>
@@ -55,6 +56,8 @@ struct AppServices {
     std::shared_ptr<GlobalShortcutRegistry> shortcuts;
     // None uses the system clock.
     std::shared_ptr<Clock> clock;
+    // None uses this session's XDG autostart folders.
+    std::shared_ptr<LaunchAtLogin> launchAtLogin;
     // Makes the plugin engine from its root folder and whether it starts switched on; none makes a
     // PluginManager that runs plugin commands as processes (LocalPluginRunner), on this clock.
     std::function<std::unique_ptr<PluginManager>(const QString& rootPath, bool engineEnabled)>
@@ -106,6 +109,8 @@ class AppModel : public QObject {
                    filterSuggestionsChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
     Q_PROPERTY(bool isRescanning READ isRescanning NOTIFY isRescanningChanged)
+    Q_PROPERTY(bool isClearingIndex READ isClearingIndex NOTIFY isClearingIndexChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(std::optional<double> lastSearchDurationMilliseconds READ lastSearchDurationMilliseconds NOTIFY
                    lastSearchDurationMillisecondsChanged)
     Q_PROPERTY(qint64 badgeDefaultsRevision READ badgeDefaultsRevision NOTIFY badgeDefaultsRevisionChanged)
@@ -157,6 +162,10 @@ public:
     const std::vector<SearchFilterSuggestion>& filterSuggestions() const { return filterSuggestions_; }
     bool isSearching() const { return isSearching_; }
     bool isRescanning() const { return isRescanning_; }
+    // The index is being emptied (a rescan that follows shows as isRescanning).
+    bool isClearingIndex() const { return isClearingIndex_; }
+    // Whether the application starts when the user logs in, as last read from the desktop.
+    bool launchAtLogin() const { return launchAtLogin_; }
     const std::optional<double>& lastSearchDurationMilliseconds() const {
         return lastSearchDurationMilliseconds_;
     }
@@ -178,6 +187,8 @@ public:
     const std::shared_ptr<SearchEngine>& store() const { return store_; }
     // The plugin engine, for the plugins screen to observe and for removal and cancellation.
     PluginManager& pluginManager() const { return *pluginManager_; }
+    // The time and calendar the model's operations use, for views that show times to come.
+    const Clock& clock() const { return *clock_; }
     qint64 searchGeneration() const { return searchGeneration_; }
     const QString& lastFingerprint() const { return lastFingerprint_; }
     const LibraryWatch& watch() const { return *watch_; }
@@ -236,6 +247,21 @@ public:
     // Empties the index, then imports the library again when `reimport`; waits for a rescan under way.
     void clearIndex(bool reimport);
 
+    // The search shortcut and launch at login.
+
+    // The combination that opens the search panel; none when the user cleared it.
+    std::optional<QKeyCombination> searchShortcut() const;
+    // Records the combination that opens the search panel (none clears it); false, changing nothing,
+    // for a combination the recorder does not take or when the model has no shortcut registry.
+    bool recordSearchShortcut(std::optional<QKeyCombination> combination);
+    // While the recorder listens, the desktop-wide shortcut is let go, so its keys reach the recorder.
+    void setShortcutRecording(bool recording);
+    // Writes or removes the autostart entry, then publishes what the desktop now says; a failure is
+    // reported in the status line.
+    void setLaunchAtLogin(bool enabled);
+    // Reads the autostart entry again (another program may have changed it).
+    void refreshLaunchAtLogin();
+
     // Entries and identity-badge images.
 
     // Writes the draft as a new entry file, indexes it and shows it. The future fails with the error to
@@ -266,6 +292,10 @@ public:
     // Publish the list the store keeps after the change.
     void addIdentityBadge(const IdentityBadgePreset& badge);
     void removeIdentityBadge(const QString& id);
+    // A type's behaviour badge as the settings hold it (its built-in badge when none is stored or the
+    // stored one is unusable), and whether anything is stored for it.
+    TypeBadgeDefault typeBadgeDefault(TavrineItemType type) const;
+    bool isTypeBadgeCustomized(TavrineItemType type) const;
 
     // The plugin engine. Each action hands one operation to the plugin manager with what only the
     // model knows (the library folder, the time, where the engine switch is kept); none throws: a
@@ -307,6 +337,8 @@ signals:
     void filterSuggestionsChanged();
     void isSearchingChanged();
     void isRescanningChanged();
+    void isClearingIndexChanged();
+    void launchAtLoginChanged();
     void lastSearchDurationMillisecondsChanged();
     void badgeDefaultsRevisionChanged();
     void creatorIsOpenChanged();
@@ -391,6 +423,7 @@ private:
     void setFilterSuggestions(std::vector<SearchFilterSuggestion> suggestions);
     void setIsSearching(bool searching);
     void setIsRescanning(bool rescanning);
+    void setIsClearingIndex(bool clearing);
     void setLastSearchDuration(std::optional<double> milliseconds);
     void setIdentityBadges(QList<IdentityBadgePreset> badges);
     void bumpThemeRevision();
@@ -406,6 +439,7 @@ private:
     std::shared_ptr<AppWindows> windows_;
     std::shared_ptr<GlobalShortcutRegistry> shortcuts_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<LaunchAtLogin> launchAtLoginEntry_;
     std::unique_ptr<PluginManager> pluginManager_;
     std::shared_ptr<SearchEngine> store_;
     DirectoryBookmarkStore bookmarkStore_;
@@ -426,6 +460,8 @@ private:
     std::vector<SearchFilterSuggestion> filterSuggestions_;
     bool isSearching_ = false;
     bool isRescanning_ = false;
+    bool isClearingIndex_ = false;
+    bool launchAtLogin_ = false;
     std::optional<double> lastSearchDurationMilliseconds_;
     qint64 badgeDefaultsRevision_ = 0;
     bool creatorIsOpen_ = false;

@@ -61,4 +61,12 @@ void AppModel::removeIdentityBadge(const QString& id) {
     bumpAppearanceRevision();
 }
 
+TypeBadgeDefault AppModel::typeBadgeDefault(TavrineItemType type) const {
+    return TypeBadgeDefaultsStore::resolved(type, *settings_);
+}
+
+bool AppModel::isTypeBadgeCustomized(TavrineItemType type) const {
+    return TypeBadgeDefaultsStore::isCustomized(type, *settings_);
+}
+
 } // namespace tavrine

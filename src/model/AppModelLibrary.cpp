@@ -166,6 +166,10 @@ bool AppModel::onLibraryWalked(const LibraryWalk& walk) {
         return true;
     if (savingEntries_ > 0)
         return false; // look again once the entry's save has taken its file in
+    // A plugin writing the library: its run's own rescan names it as the cause. Announced from here,
+    // as nobody's change, its writes would arm its own automations, with no depth to end the chain.
+    if (pluginManager_->isWritingLibrary())
+        return false;
     if (walk.fingerprint.isEmpty() || walk.fingerprint == lastFingerprint_)
         return true;
     // A rescan that starts now begins from this walk: it was taken before the import reads the files.
@@ -186,6 +190,7 @@ async::Task<> AppModel::clearIndexTask(bool reimport) {
         co_return;
     }
     clearingIndex_ = true;
+    setIsClearingIndex(true);
     importBaseValid_ = false;
     try {
         auto emptying = offThread([store = store_] { store->replaceAll({}); });
@@ -198,10 +203,12 @@ async::Task<> AppModel::clearIndexTask(bool reimport) {
     } catch (const std::exception& error) {
         setStatusText(status::couldNotClearIndex(status::describe(error)));
         clearingIndex_ = false;
+        setIsClearingIndex(false);
         finishLibraryWork();
         co_return;
     }
     clearingIndex_ = false;
+    setIsClearingIndex(false);
     if (reimport) {
         auto rescan = performRescan(LibraryRescanReason::manual());
         co_await rescan;

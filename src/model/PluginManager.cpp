@@ -59,17 +59,20 @@ PluginManager::PluginManager(const QString& rootPath, bool engineEnabled,
 PluginManager::~PluginManager() = default;
 
 void PluginManager::recoverJobs() {
+    QList<PluginJobRecord> recovered;
     try {
-        const QList<PluginJobRecord> recovered =
+        recovered =
             jobStore_->recoverInterrupted(currentTime(), u"Interrupted while Tavrine was not running."_qs);
-        setRecentJobs(jobStore_->recentJobs(automation::publishedJobs));
-        if (!recovered.isEmpty())
-            setLastNotice(u"Recovered "_qs + QString::number(recovered.size()) +
-                          u" interrupted automation job"_qs + (recovered.size() == 1 ? u""_qs : u"s"_qs) +
-                          u"."_qs);
     } catch (const std::exception& error) {
         setLastError(u"Automation jobs could not be recovered: "_qs + describe(error));
+        return;
     }
+    // The recovery is done; a row that cannot be listed only keeps the list out of date.
+    refreshRecentJobs();
+    if (!recovered.isEmpty())
+        setLastNotice(u"Recovered "_qs + QString::number(recovered.size()) +
+                      u" interrupted automation job"_qs + (recovered.size() == 1 ? u""_qs : u"s"_qs) +
+                      u"."_qs);
 }
 
 // Each part is loaded on its own: one package that no longer validates, or one unreadable file, keeps
@@ -91,6 +94,7 @@ void PluginManager::reload() {
             }
         }
         setPlugins(std::move(plugins));
+        pluginsLoaded_ = true;
     } catch (const std::exception& error) {
         note(error);
     }
@@ -188,8 +192,9 @@ void PluginManager::saveAutomationStates() {
     if (!ownsRoot_)
         throw IoError(u"The automation states were not saved, because another Tavrine process is using "_qs +
                       QDir::toNativeSeparators(registry_.rootPath()) + u"."_qs);
-    if (!automationStatesLoaded_)
-        throw IoError(u"The automation states were not saved, because "_qs + registry_.automationsFilePath() +
+    if (!automationStatesLoaded_ || !pluginsLoaded_)
+        throw IoError(u"The automation states were not saved, because "_qs +
+                      (pluginsLoaded_ ? registry_.automationsFilePath() : registry_.registryFilePath()) +
                       u" could not be read."_qs);
     registry_.saveAutomationStates(automationStates_);
 }

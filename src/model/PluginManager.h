@@ -100,14 +100,15 @@ public:
     // Whether the ledger could be opened.
     bool hasJobLedger() const { return jobStore_ != nullptr; }
 
-    // Plugins and the engine.
+    // Plugins and the engine. Operations that re-hash a plugin replace the published lists, so they
+    // take the ids they go on using by value: an id read from those lists stays valid.
 
     // Validates and copies the folder into managed storage, disabled and awaiting review.
     InstalledPlugin install(const QString& packagePath);
     // Approves the plugin's current content and declared access, and enables it.
     void trustAndEnable(const QString& id);
     // Enabling needs the engine on and the current content approved; disabling cancels its runs.
-    void setEnabled(const QString& id, bool enabled);
+    void setEnabled(QString id, bool enabled);
     // Stores one setting value as given; it is checked when the plugin is next approved, enabled or run.
     void updateConfiguration(const QString& pluginID, const QString& key, const QString& value);
     // Deletes the managed copy and the record; refused while one of its commands runs. Its history,
@@ -119,15 +120,18 @@ public:
     // Asks every run to stop; each leaves runningCommands when its runner has returned.
     void cancelAllRuns() override;
     bool hasRunningCommands() const override { return !runningCommands_.isEmpty(); }
+    // Whether a command of a plugin that declares library.write runs: a change of the library meanwhile
+    // is taken to be its writing, for the rescan its success asks for to announce as the plugin's.
+    bool isWritingLibrary() const;
 
     // Runs.
 
     // Starts one command after checking the engine, the package (re-hashed), the approval, the
     // settings, the library and that the command is not running already; returns once the run is
     // started. Its record goes to the history when it ends.
-    void run(const QString& pluginID, const QString& commandID, PluginTriggerEvent trigger,
-             const QString& runID, const std::optional<QString>& automationID,
-             const std::optional<PluginEventContext>& event, const std::optional<QString>& libraryPath);
+    void run(QString pluginID, QString commandID, PluginTriggerEvent trigger, QString runID,
+             const std::optional<QString>& automationID, const std::optional<PluginEventContext>& event,
+             const std::optional<QString>& libraryPath);
     // Asks the command's run to stop, when one is under way.
     void cancel(const QString& pluginID, const QString& commandID);
 
@@ -140,7 +144,7 @@ public:
     // On needs the engine, an enabled plugin whose access (automation included) is approved, valid
     // settings and, for plugins with library access, a library. Off cancels the automation's run and
     // drops its waiting event.
-    void setAutomationEnabled(const QString& pluginID, const QString& triggerID, bool enabled,
+    void setAutomationEnabled(QString pluginID, QString triggerID, bool enabled,
                               const std::optional<QString>& libraryPath, Timestamp now,
                               const ScheduleCalendar& calendar);
     // Overrides a scheduled automation's schedule; none brings back the declared one.
@@ -191,10 +195,11 @@ private:
     void reconcileAutomationStates(Timestamp now, const ScheduleCalendar& calendar);
     PluginAutomationSchedule resolvedSchedule(const PluginAutomationState& state,
                                               const PluginTriggerDefinition& trigger) const;
-    // Writes automationStates through the registry; refused while automations.json could not be read,
-    // so that an unreadable file is never written over, and while another process owns the root.
+    // Writes automationStates through the registry; refused while automations.json or registry.json
+    // could not be read, so that the switches are never written over from what was not read, and
+    // while another process owns the root.
     void saveAutomationStates();
-    bool mayWriteAutomationStates() const { return automationStatesLoaded_ && ownsRoot_; }
+    bool mayWriteAutomationStates() const { return automationStatesLoaded_ && pluginsLoaded_ && ownsRoot_; }
     std::optional<qsizetype> stateIndex(const QString& automationID) const;
 
     // Plugins.
@@ -255,6 +260,9 @@ private:
     bool ownsRoot_ = false;
     // Whether automations.json was read; until it is, the states are not written back.
     bool automationStatesLoaded_ = false;
+    // Whether registry.json was read. Reconciled against no plugins, every state would be dropped, so
+    // until it is, the states are not written back either.
+    bool pluginsLoaded_ = false;
 
     // In memory only.
     QHash<QString, std::shared_ptr<RunTask>> runTasks_;          // by command key

@@ -31,7 +31,7 @@ std::optional<PluginAutomationState> PluginManager::automationState(const QStrin
 
 // ---- switches ------------------------------------------------------------------------------------------
 
-void PluginManager::setAutomationEnabled(const QString& pluginID, const QString& triggerID, bool enabled,
+void PluginManager::setAutomationEnabled(QString pluginID, QString triggerID, bool enabled,
                                          const std::optional<QString>& libraryPath, Timestamp now,
                                          const ScheduleCalendar& calendar) {
     if (enabled && !engineEnabled_)

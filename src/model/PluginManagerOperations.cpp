@@ -36,7 +36,7 @@ void PluginManager::trustAndEnable(const QString& id) {
     setLastNotice(u"Enabled "_qs + plugin.manifest.name + u"."_qs);
 }
 
-void PluginManager::setEnabled(const QString& id, bool enabled) {
+void PluginManager::setEnabled(QString id, bool enabled) {
     if (enabled && !engineEnabled_)
         throw PluginSystemError::engineDisabled();
     InstalledPlugin plugin = registry_.refreshIntegrity(id);

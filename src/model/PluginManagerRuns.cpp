@@ -11,6 +11,8 @@
 #include <QFutureWatcher>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace tavrine {
 namespace {
 
@@ -21,8 +23,8 @@ bool declaresLibraryAccess(const PluginManifest& manifest) {
 
 } // namespace
 
-void PluginManager::run(const QString& pluginID, const QString& commandID, PluginTriggerEvent trigger,
-                        const QString& runID, const std::optional<QString>& automationID,
+void PluginManager::run(QString pluginID, QString commandID, PluginTriggerEvent trigger, QString runID,
+                        const std::optional<QString>& automationID,
                         const std::optional<PluginEventContext>& event,
                         const std::optional<QString>& libraryPath) {
     if (!engineEnabled_)
@@ -123,6 +125,12 @@ void PluginManager::completeRun(const std::shared_ptr<RunTask>& task, PluginRunR
     if (engineEnabled_ && record.status == PluginRunStatus::succeeded &&
         task->plugin.manifest.capabilities.contains(PluginCapability::libraryWrite) && onLibraryWrite_)
         onLibraryWrite_(task->plugin, context, record);
+}
+
+bool PluginManager::isWritingLibrary() const {
+    return std::any_of(runTasks_.cbegin(), runTasks_.cend(), [](const std::shared_ptr<RunTask>& task) {
+        return task->plugin.manifest.capabilities.contains(PluginCapability::libraryWrite);
+    });
 }
 
 void PluginManager::publishOutcome(const InstalledPlugin& plugin, const PluginRunRecord& record) {

@@ -41,6 +41,10 @@ QString couldNotClearIndex(const QString& description) {
     return u"Could not clear index: "_qs + description;
 }
 
+QString couldNotChangeLaunchAtLogin(const QString& description) {
+    return u"Could not change launch at login: "_qs + description;
+}
+
 QString describe(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Error*>(&error))
         return own->description();

@@ -25,6 +25,7 @@ QString searchFailed(const QString& description);
 QString importFailed(const QString& description);
 QString couldNotSaveDirectoryPermission(const QString& description);
 QString couldNotClearIndex(const QString& description);
+QString couldNotChangeLaunchAtLogin(const QString& description);
 
 // The sentence an error shows the user: its description, or its message.
 QString describe(const std::exception& error);

@@ -57,16 +57,47 @@ struct EditDistanceConfig {
     friend bool operator==(const EditDistanceConfig&, const EditDistanceConfig&) = default;
 };
 
-struct SmithWatermanConfig {
-    std::int64_t scoreMatch = 16;
-    std::int64_t penaltyGapStart = 3;
-    std::int64_t penaltyGapExtend = 1;
-    std::int64_t bonusConsecutive = 4;
-    std::int64_t bonusBoundary = 8;
-    std::int64_t bonusBoundaryWhitespace = 10;
-    std::int64_t bonusBoundaryDelimiter = 9;
-    std::int64_t bonusCamelCase = 5;
-    std::int64_t bonusFirstCharMultiplier = 2;
+// The Smith-Waterman weights, declared once: the configuration holds them as 64-bit values with their
+// defaults, the scorer as clamped 32-bit ones (SmithWatermanWeights).
+template <typename Int> struct SmithWatermanWeightFields {
+    Int scoreMatch = 16;
+    Int penaltyGapStart = 3;
+    Int penaltyGapExtend = 1;
+    Int bonusConsecutive = 4;
+    Int bonusBoundary = 8;
+    Int bonusBoundaryWhitespace = 10;
+    Int bonusBoundaryDelimiter = 9;
+    Int bonusCamelCase = 5;
+    Int bonusFirstCharMultiplier = 2;
+
+    friend bool operator==(const SmithWatermanWeightFields&, const SmithWatermanWeightFields&) = default;
+};
+
+// A weight's key in JSON and its label (with a unit, if any) in debug texts.
+struct SmithWatermanWeightName {
+    const char* key;
+    const char* label;
+    const char* unit = "";
+};
+
+// The one list of the weights, in declaration order: calls visit(name, fields.weight...) for each weight of
+// every set of fields given, so that coding, clamping and checks walk them side by side.
+template <typename Visit, typename... Fields>
+constexpr void forEachSmithWatermanWeight(Visit&& visit, Fields&... fields) {
+    visit(SmithWatermanWeightName{"scoreMatch", "match"}, fields.scoreMatch...);
+    visit(SmithWatermanWeightName{"penaltyGapStart", "gapStart"}, fields.penaltyGapStart...);
+    visit(SmithWatermanWeightName{"penaltyGapExtend", "gapExtend"}, fields.penaltyGapExtend...);
+    visit(SmithWatermanWeightName{"bonusConsecutive", "consecutive"}, fields.bonusConsecutive...);
+    visit(SmithWatermanWeightName{"bonusBoundary", "boundary"}, fields.bonusBoundary...);
+    visit(SmithWatermanWeightName{"bonusBoundaryWhitespace", "whitespace"},
+          fields.bonusBoundaryWhitespace...);
+    visit(SmithWatermanWeightName{"bonusBoundaryDelimiter", "delimiter"}, fields.bonusBoundaryDelimiter...);
+    visit(SmithWatermanWeightName{"bonusCamelCase", "camelCase"}, fields.bonusCamelCase...);
+    visit(SmithWatermanWeightName{"bonusFirstCharMultiplier", "firstChar", "x"},
+          fields.bonusFirstCharMultiplier...);
+}
+
+struct SmithWatermanConfig : SmithWatermanWeightFields<std::int64_t> {
     bool splitSpaces = true;
 
     static const SmithWatermanConfig& defaults();

@@ -74,15 +74,9 @@ JsonValue toJson(const EditDistanceConfig& config) {
 
 JsonValue toJson(const SmithWatermanConfig& config) {
     JsonValue json = JsonValue::object();
-    json.set("scoreMatch", JsonValue::integer(config.scoreMatch));
-    json.set("penaltyGapStart", JsonValue::integer(config.penaltyGapStart));
-    json.set("penaltyGapExtend", JsonValue::integer(config.penaltyGapExtend));
-    json.set("bonusConsecutive", JsonValue::integer(config.bonusConsecutive));
-    json.set("bonusBoundary", JsonValue::integer(config.bonusBoundary));
-    json.set("bonusBoundaryWhitespace", JsonValue::integer(config.bonusBoundaryWhitespace));
-    json.set("bonusBoundaryDelimiter", JsonValue::integer(config.bonusBoundaryDelimiter));
-    json.set("bonusCamelCase", JsonValue::integer(config.bonusCamelCase));
-    json.set("bonusFirstCharMultiplier", JsonValue::integer(config.bonusFirstCharMultiplier));
+    forEachSmithWatermanWeight([&](const SmithWatermanWeightName& name,
+                                   std::int64_t weight) { json.set(name.key, JsonValue::integer(weight)); },
+                               config);
     json.set("splitSpaces", JsonValue::boolean(config.splitSpaces));
     return json;
 }
@@ -144,15 +138,9 @@ EditDistanceConfig decodeEditDistanceConfig(const JsonValue& value, const Coding
 SmithWatermanConfig decodeSmithWatermanConfig(const JsonValue& value, const CodingPath& path) {
     const JsonObjectReader object(value, path);
     SmithWatermanConfig config;
-    config.scoreMatch = object.integer("scoreMatch");
-    config.penaltyGapStart = object.integer("penaltyGapStart");
-    config.penaltyGapExtend = object.integer("penaltyGapExtend");
-    config.bonusConsecutive = object.integer("bonusConsecutive");
-    config.bonusBoundary = object.integer("bonusBoundary");
-    config.bonusBoundaryWhitespace = object.integer("bonusBoundaryWhitespace");
-    config.bonusBoundaryDelimiter = object.integer("bonusBoundaryDelimiter");
-    config.bonusCamelCase = object.integer("bonusCamelCase");
-    config.bonusFirstCharMultiplier = object.integer("bonusFirstCharMultiplier");
+    forEachSmithWatermanWeight(
+        [&](const SmithWatermanWeightName& name, std::int64_t& weight) { weight = object.integer(name.key); },
+        config);
     config.splitSpaces = object.boolean("splitSpaces");
     return config;
 }
@@ -198,11 +186,13 @@ std::string debugDescription(const EditDistanceConfig& c) {
 }
 
 std::string debugDescription(const SmithWatermanConfig& c) {
-    return "SmithWatermanConfig(match: " + text(c.scoreMatch) + ", gapStart: " + text(c.penaltyGapStart) +
-           ", gapExtend: " + text(c.penaltyGapExtend) + ", consecutive: " + text(c.bonusConsecutive) +
-           ", boundary: " + text(c.bonusBoundary) + ", whitespace: " + text(c.bonusBoundaryWhitespace) +
-           ", delimiter: " + text(c.bonusBoundaryDelimiter) + ", camelCase: " + text(c.bonusCamelCase) +
-           ", firstChar: " + text(c.bonusFirstCharMultiplier) + "x, split: " + text(c.splitSpaces) + ")";
+    std::string description = "SmithWatermanConfig(";
+    forEachSmithWatermanWeight(
+        [&](const SmithWatermanWeightName& name, std::int64_t weight) {
+            description += std::string(name.label) + ": " + text(weight) + name.unit + ", ";
+        },
+        c);
+    return description + "split: " + text(c.splitSpaces) + ")";
 }
 
 std::string debugDescription(const MatchingAlgorithm& algorithm) {

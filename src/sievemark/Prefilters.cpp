@@ -71,46 +71,16 @@ CharBitmaskCheck computeCharBitmaskWithASCIICheck(ByteSpan raw) {
 }
 
 std::uint64_t computeCharBitmaskCaseInsensitive(ByteSpan raw) {
+    // The rule of computeCharBitmask, applied to each character as folding would write it.
     std::uint64_t mask = 0;
-    const std::size_t n = raw.size();
     std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t c = raw[i];
-        if (c < 0x80) {
-            mask |= asciiBits(c);
-            ++i;
-            continue;
-        }
-        const bool hasSecond = i + 1 < n;
-        const std::uint8_t second = hasSecond ? raw[i + 1] : 0;
-        if (c == 0xC3 && hasSecond) {
-            const std::uint8_t lower = lowercaseLatinExtended(second);
-            if (const std::uint8_t ascii = latin1ToASCII(lower))
-                mask |= asciiBits(ascii);
-            else
-                mask |= twoByteBit(0xC3, lower);
-            i += 2;
-        } else if ((c == 0xCE || c == 0xCF) && hasSecond) {
-            const auto [lead, tail] = lowercaseGreek(c, second);
-            mask |= twoByteBit(lead, tail);
-            i += 2;
-        } else if ((c == 0xD0 || c == 0xD1) && hasSecond) {
-            const auto [lead, tail] = lowercaseCyrillic(c, second);
-            mask |= twoByteBit(lead, tail);
-            i += 2;
-        } else if ((c == 0xCC || c == 0xCD) && hasSecond && isCombiningMark(c, second)) {
-            i += 2;
-        } else if ((c == 0xC2 || c == 0xCA) && hasSecond) {
-            if (const std::uint8_t ascii = confusable2ByteToASCII(c, second))
-                mask |= asciiBits(ascii);
-            i += 2;
-        } else if (c == 0xE2 && i + 2 < n) {
-            if (const std::uint8_t ascii = confusable3ByteToASCII(second, raw[i + 2]))
-                mask |= asciiBits(ascii);
-            i += 3;
-        } else {
-            ++i;
-        }
+    while (i < raw.size()) {
+        const FoldedCharacter folded = foldCharacter(raw, i);
+        if (folded.size == 1)
+            mask |= asciiBits(folded.bytes[0]);
+        else if (folded.size == 2 && isMultiByteLead(folded.bytes[0]))
+            mask |= twoByteBit(folded.bytes[0], folded.bytes[1]);
+        i += folded.length;
     }
     return mask;
 }

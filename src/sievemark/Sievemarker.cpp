@@ -1,4 +1,5 @@
 #include "sievemark/Sievemarker.h"
+#include "sievemark/SievemarkerStages_p.h"
 
 #include "sievemark/BitCount.h"
 #include "sievemark/EditDistance.h"
@@ -44,6 +45,19 @@ bool sharesTrigrams(ByteSpan candidate, const FuzzyQuery& query, std::int64_t ne
     return false;
 }
 
+// What the edit-distance stages of one candidate share.
+struct ScoringState {
+    double bestScore = -1.0;
+    MatchKind bestKind = MatchKind::prefix;
+    std::int64_t cachedPositionCount = -1; // -1: positions not computed yet
+    double cachedBonus = 0.0;
+    bool needsAlignment = false;
+    std::uint64_t boundaryMask = 0; // valid once boundaryMaskKnown
+    bool boundaryMaskKnown = false;
+    std::optional<bool> isSubsequence; // of the folded candidate; absent until asked
+    std::int64_t effectiveMaxEditDistance = 0;
+};
+
 // The scratch parts one edit-distance call works in.
 struct Scratch {
     ByteSpan query;
@@ -59,7 +73,7 @@ struct Scratch {
 };
 
 // Word starts are needed only for bonuses and acronyms, which most candidates never reach.
-std::uint64_t boundaryMask(Sievemarker::ScoringState& state, const Scratch& scratch) {
+std::uint64_t boundaryMask(ScoringState& state, const Scratch& scratch) {
     if (!state.boundaryMaskKnown) {
         state.boundaryMask = computeBoundaryMaskCompressed(scratch.original, scratch.isASCII);
         state.boundaryMaskKnown = true;
@@ -69,7 +83,7 @@ std::uint64_t boundaryMask(Sievemarker::ScoringState& state, const Scratch& scra
 
 // Whether the query bytes occur in the folded candidate in order; both the subsequence and the acronym stage
 // need it.
-bool isSubsequence(Sievemarker::ScoringState& state, const Scratch& scratch) {
+bool isSubsequence(ScoringState& state, const Scratch& scratch) {
     if (!state.isSubsequence) {
         const std::uint8_t* at = scratch.candidate.data();
         const std::uint8_t* const end = at + scratch.candidate.size();
@@ -92,7 +106,7 @@ struct AlignmentBonus {
     double bonus = 0;
 };
 
-AlignmentBonus computeAlignmentIfNeeded(Sievemarker::ScoringState& state, Scratch& scratch) {
+AlignmentBonus computeAlignmentIfNeeded(ScoringState& state, Scratch& scratch) {
     if (state.cachedPositionCount >= 0)
         return {state.cachedPositionCount, state.cachedBonus};
     // Both ways of placing the query find it exactly when it is a subsequence: a fuzzy match that is not
@@ -118,7 +132,7 @@ AlignmentBonus computeAlignmentIfNeeded(Sievemarker::ScoringState& state, Scratc
 }
 
 // An exact hit takes the whole bonus up to 1; a fuzzy one at most 80% of the distance left to 1.
-double withBonus(double score, std::int64_t distance, Sievemarker::ScoringState& state, Scratch& scratch) {
+double withBonus(double score, std::int64_t distance, ScoringState& state, Scratch& scratch) {
     const AlignmentBonus aligned = computeAlignmentIfNeeded(state, scratch);
     if (aligned.count < 1)
         return score;
@@ -133,12 +147,12 @@ double lengthPenalty(const Scratch& scratch) {
     return n > q ? scratch.config.lengthPenalty * static_cast<double>(n - q) : 0.0;
 }
 
-void store(Sievemarker::ScoringState& state, double score, MatchKind kind) {
+void store(ScoringState& state, double score, MatchKind kind) {
     state.bestScore = score;
     state.bestKind = kind;
 }
 
-std::optional<std::int64_t> scorePrefix(Sievemarker::ScoringState& state, Scratch& scratch) {
+std::optional<std::int64_t> scorePrefix(ScoringState& state, Scratch& scratch) {
     const auto q = countOf(scratch.query.size());
     const auto n = countOf(scratch.candidate.size());
     const std::optional<std::int64_t> distance =
@@ -165,8 +179,7 @@ std::optional<std::int64_t> scorePrefix(Sievemarker::ScoringState& state, Scratc
 }
 
 // `start` is the query's exact occurrence or -1, `distance` the least distance to a part of the candidate.
-void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch, std::int64_t start,
-                    std::int64_t distance) {
+void scoreSubstring(ScoringState& state, Scratch& scratch, std::int64_t start, std::int64_t distance) {
     const auto q = countOf(scratch.query.size());
     const auto n = countOf(scratch.candidate.size());
     std::int64_t f = 0;
@@ -207,7 +220,7 @@ void scoreSubstring(Sievemarker::ScoringState& state, Scratch& scratch, std::int
 }
 
 // Returns false when the candidate folded to nothing, which also rules out the acronym stage.
-bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
+bool scoreSubsequence(ScoringState& state, Scratch& scratch) {
     const auto q = countOf(scratch.query.size());
     const auto n = countOf(scratch.candidate.size());
     if (state.cachedPositionCount < 0) {
@@ -233,7 +246,7 @@ bool scoreSubsequence(Sievemarker::ScoringState& state, Scratch& scratch) {
     return true;
 }
 
-void scoreAcronym(Sievemarker::ScoringState& state, Scratch& scratch) {
+void scoreAcronym(ScoringState& state, Scratch& scratch) {
     const auto q = countOf(scratch.query.size());
     // The initials are candidate bytes in order, so they hold the query only when the candidate does.
     if (scratch.candidate.empty() || !isSubsequence(state, scratch))
@@ -338,7 +351,7 @@ scoreFolded(ByteSpan candidate, bool isASCII, const FuzzyQuery& query, const Edi
             return std::nullopt;
     }
 
-    Sievemarker::ScoringState state;
+    ScoringState state;
     state.effectiveMaxEditDistance = k;
     if (bound)
         state.isSubsequence = bound->isSubsequence;
@@ -403,7 +416,7 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
     // When the bound turns a candidate away no stage stores a score, and the initial best is the answer,
     // which only a floor at or below it accepts.
     const double minScore = query.config().minScore;
-    const bool boundable = bounded && q <= 64 && minScore > Sievemarker::ScoringState{}.bestScore;
+    const bool boundable = bounded && q <= 64 && minScore > ScoringState{}.bestScore;
     std::optional<SubsequenceBound> bound;
     if (boundable && check.isASCII) {
         bound = boundBySubsequences(candidate, query.asciiPatternMasks(), query.asciiReversedPatternMasks(),
@@ -416,60 +429,11 @@ scoreEditDistance(ByteSpan candidate, const FuzzyQuery& query, const EditDistanc
                        editDistanceState, matchPositions, alignmentState, wordInitials);
 }
 
-} // namespace
-
-FuzzyQuery Sievemarker::prepare(std::string_view query) const {
-    const ByteSpan raw = utf8Bytes(query);
-    const bool isASCII = std::none_of(raw.begin(), raw.end(), [](std::uint8_t byte) { return byte >= 0x80; });
-    std::vector<std::uint8_t> folded(raw.size(), 0);
-    folded.resize(lowercaseUTF8(raw, folded, {}, isASCII));
-    const std::uint64_t mask = computeCharBitmask(folded);
-    const bool containsSpaces = std::find(folded.begin(), folded.end(), ' ') != folded.end();
-    TrigramSet trigrams = folded.size() > 2 ? computeTrigrams(folded) : TrigramSet{};
-    return FuzzyQuery(std::string(query), std::move(folded), mask, std::move(trigrams), containsSpaces,
-                      config_);
-}
-
-ScoringBuffer Sievemarker::makeBuffer() const {
-    return ScoringBuffer(64, 128);
-}
-
-std::optional<ScoredMatch> Sievemarker::score(std::string_view candidate, const FuzzyQuery& query,
-                                              ScoringBuffer& buffer) const {
-    return score(utf8Bytes(candidate), query, buffer);
-}
-
-std::optional<ScoredMatch> Sievemarker::score(ByteSpan utf8, const FuzzyQuery& query,
-                                              ScoringBuffer& buffer) const {
-    buffer.recordUsage(countOf(query.lowercased().size()), countOf(utf8.size()));
-    return scoreDispatch(utf8, query, buffer);
-}
-
-std::optional<ScoredMatch> Sievemarker::scoreDispatch(ByteSpan utf8, const FuzzyQuery& query,
-                                                      ScoringBuffer& buffer) const {
-    if (const auto* sw = std::get_if<SmithWatermanConfig>(&query.config().algorithm))
-        return scoreSmithWatermanImpl(utf8, query, *sw, buffer.candidateStorage, buffer.smithWatermanState,
-                                      buffer.wordInitials, true);
-    const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
-    if (query.lowercased().size() == 1)
-        return scoreTinyQuery1(utf8, countOf(utf8.size()), query.lowercased()[0], ed,
-                               query.config().minScore);
-    return scoreEditDistance(utf8, query, ed, buffer.candidateStorage, buffer.editDistanceState,
-                             buffer.matchPositions, buffer.alignmentState, buffer.wordInitials, true);
-}
-
-std::optional<ScoredMatch>
-Sievemarker::scoreImpl(ByteSpan candidate, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
-                       CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,
-                       std::vector<std::int64_t>& matchPositions, AlignmentState& alignmentState,
-                       std::vector<std::uint8_t>& wordInitials) {
-    return scoreEditDistance(candidate, query, edConfig, candidateStorage, editDistanceState, matchPositions,
-                             alignmentState, wordInitials, false);
-}
-
-std::optional<ScoredMatch> Sievemarker::scoreTinyQuery1(ByteSpan candidate, std::int64_t candidateLength,
-                                                        std::uint8_t q0, const EditDistanceConfig& edConfig,
-                                                        double minScore) {
+// A 1-byte query against the raw candidate bytes, folded only partly (ASCII and Latin-1 letters). A byte
+// matches only where folding leaves it standing on its own, so that the highlight finds every match scored
+// here, whatever the bytes (a query byte of 0x80 or above comes only from text that is not UTF-8).
+std::optional<ScoredMatch> scoreTinyQuery1(ByteSpan candidate, std::int64_t candidateLength, std::uint8_t q0,
+                                           const EditDistanceConfig& edConfig, double minScore) {
     const std::int64_t c = std::clamp<std::int64_t>(candidateLength, 0, countOf(candidate.size()));
     // A letter without an ASCII base has base 0, which must not match a NUL query byte.
     auto isBaseLetter = [q0](std::uint8_t second) {
@@ -551,6 +515,57 @@ std::optional<ScoredMatch> Sievemarker::scoreTinyQuery1(ByteSpan candidate, std:
     if (s < minScore)
         return std::nullopt;
     return ScoredMatch{s, kind};
+}
+
+} // namespace
+
+FuzzyQuery Sievemarker::prepare(std::string_view query) const {
+    const ByteSpan raw = utf8Bytes(query);
+    const bool isASCII = std::none_of(raw.begin(), raw.end(), [](std::uint8_t byte) { return byte >= 0x80; });
+    std::vector<std::uint8_t> folded(raw.size(), 0);
+    folded.resize(lowercaseUTF8(raw, folded, {}, isASCII));
+    const std::uint64_t mask = computeCharBitmask(folded);
+    const bool containsSpaces = std::find(folded.begin(), folded.end(), ' ') != folded.end();
+    TrigramSet trigrams = folded.size() > 2 ? computeTrigrams(folded) : TrigramSet{};
+    return FuzzyQuery(std::string(query), std::move(folded), mask, std::move(trigrams), containsSpaces,
+                      config_);
+}
+
+ScoringBuffer Sievemarker::makeBuffer() const {
+    return ScoringBuffer(64, 128);
+}
+
+std::optional<ScoredMatch> Sievemarker::score(std::string_view candidate, const FuzzyQuery& query,
+                                              ScoringBuffer& buffer) const {
+    return score(utf8Bytes(candidate), query, buffer);
+}
+
+std::optional<ScoredMatch> Sievemarker::score(ByteSpan utf8, const FuzzyQuery& query,
+                                              ScoringBuffer& buffer) const {
+    buffer.recordUsage(countOf(query.lowercased().size()), countOf(utf8.size()));
+    return scoreWithoutRecording(utf8, query, buffer);
+}
+
+std::optional<ScoredMatch> scoreWithoutRecording(ByteSpan utf8, const FuzzyQuery& query,
+                                                 ScoringBuffer& buffer) {
+    if (const auto* sw = std::get_if<SmithWatermanConfig>(&query.config().algorithm))
+        return scoreSmithWatermanImpl(utf8, query, *sw, buffer.candidateStorage, buffer.smithWatermanState,
+                                      buffer.wordInitials, true);
+    const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
+    if (query.lowercased().size() == 1)
+        return scoreTinyQuery1(utf8, countOf(utf8.size()), query.lowercased()[0], ed,
+                               query.config().minScore);
+    return scoreEditDistance(utf8, query, ed, buffer.candidateStorage, buffer.editDistanceState,
+                             buffer.matchPositions, buffer.alignmentState, buffer.wordInitials, true);
+}
+
+std::optional<ScoredMatch>
+scoreEveryEditDistanceStage(ByteSpan candidate, const FuzzyQuery& query, const EditDistanceConfig& edConfig,
+                            CandidateStorage& candidateStorage, EditDistanceState& editDistanceState,
+                            std::vector<std::int64_t>& matchPositions, AlignmentState& alignmentState,
+                            std::vector<std::uint8_t>& wordInitials) {
+    return scoreEditDistance(candidate, query, edConfig, candidateStorage, editDistanceState, matchPositions,
+                             alignmentState, wordInitials, false);
 }
 
 std::optional<ScoredMatch> Sievemarker::score(std::string_view candidate, std::string_view query) const {

@@ -68,86 +68,48 @@ std::size_t foldWithSmithWatermanBonuses(ByteSpan candidate, bool isASCII, const
     std::int32_t* outBonus = bonus.data();
 
     if (isASCII) {
-        out[0] = confusableASCIIToCanonical(lowercaseASCII(in[0]));
+        out[0] = foldASCII(in[0]);
         outBonus[0] = w.bonusBoundaryWhitespace;
         for (std::size_t i = 1; i < count; ++i) {
-            out[i] = confusableASCIIToCanonical(lowercaseASCII(in[i]));
+            out[i] = foldASCII(in[i]);
             outBonus[i] = w.asciiBonus(in[i - 1], in[i]);
         }
         return count;
     }
 
+    // The first byte of a character carries its bonus, the rest none. `prev` is the last byte the character
+    // rules read: the unfolded one, or the ASCII byte a confusable became.
+    const ByteSpan input = candidate.first(count);
     std::size_t i = 0;
     std::size_t o = 0;
     std::uint8_t prev = 0;
-    auto emitFirst = [&](std::uint8_t byte, std::int32_t value) {
-        out[o] = byte;
-        outBonus[o] = o == 0 ? w.bonusBoundaryWhitespace : value;
-        ++o;
-    };
-    auto emitRest = [&](std::uint8_t byte) {
-        out[o] = byte;
-        outBonus[o] = 0;
-        ++o;
-    };
-    auto multiByte = [&]() {
-        return multiBytePositionBonus(static_cast<std::int64_t>(o), prev, w.bonusBoundary,
-                                      w.bonusBoundaryWhitespace, w.bonusBoundaryDelimiter);
-    };
     while (i < count) {
         const std::uint8_t c = in[i];
-        const bool hasSecond = i + 1 < count;
-        const std::uint8_t second = hasSecond ? in[i + 1] : 0;
-        if (c < 0x80) {
-            emitFirst(confusableASCIIToCanonical(lowercaseASCII(c)), singleByteBonus(prev, c, w));
+        const FoldedCharacter folded = foldCharacter(input, i);
+        std::int32_t first = 0;
+        switch (folded.kind) {
+        case FoldedCharacter::Kind::mark:
+            break;
+        case FoldedCharacter::Kind::ascii:
+        case FoldedCharacter::Kind::loneByte:
+            first = singleByteBonus(prev, c, w);
             prev = c;
-            i += 1;
-        } else if (c == 0xC3 && hasSecond) {
-            const std::uint8_t lower = lowercaseLatinExtended(second);
-            const std::int32_t value = multiByte();
-            if (const std::uint8_t ascii = latin1ToASCII(lower)) {
-                emitFirst(ascii, value);
-            } else {
-                emitFirst(0xC3, value);
-                emitRest(lower);
-            }
-            prev = second;
-            i += 2;
-        } else if ((c == 0xCC || c == 0xCD) && hasSecond && isCombiningMark(c, second)) {
-            i += 2;
-        } else if ((c == 0xCE || c == 0xCF || c == 0xD0 || c == 0xD1) && hasSecond) {
-            const auto [lead, tail] = c <= 0xCF ? lowercaseGreek(c, second) : lowercaseCyrillic(c, second);
-            emitFirst(lead, multiByte());
-            emitRest(tail);
-            prev = second;
-            i += 2;
-        } else if ((c == 0xC2 || c == 0xCA) && hasSecond) {
-            if (const std::uint8_t ascii = confusable2ByteToASCII(c, second)) {
-                emitFirst(ascii, ascii == ' ' ? w.bonusBoundaryWhitespace : w.bonusBoundary);
-                prev = ascii;
-            } else {
-                emitFirst(c, multiByte());
-                emitRest(second);
-                prev = second;
-            }
-            i += 2;
-        } else if (c == 0xE2 && i + 2 < count) {
-            const std::uint8_t third = in[i + 2];
-            if (const std::uint8_t ascii = confusable3ByteToASCII(second, third)) {
-                emitFirst(ascii, w.bonusBoundary);
-                prev = ascii;
-            } else {
-                emitFirst(c, multiByte());
-                emitRest(second);
-                emitRest(third);
-                prev = third;
-            }
-            i += 3;
-        } else {
-            emitFirst(c, singleByteBonus(prev, c, w));
-            prev = c;
-            i += 1;
+            break;
+        case FoldedCharacter::Kind::confusable:
+            first = folded.bytes[0] == ' ' ? w.bonusBoundaryWhitespace : w.bonusBoundary;
+            prev = folded.bytes[0];
+            break;
+        case FoldedCharacter::Kind::sequence:
+            first = multiBytePositionBonus(static_cast<std::int64_t>(o), prev, w.bonusBoundary,
+                                           w.bonusBoundaryWhitespace, w.bonusBoundaryDelimiter);
+            prev = in[i + folded.length - 1];
+            break;
         }
+        for (std::size_t k = 0; k < folded.size; ++k, ++o) {
+            out[o] = folded.bytes[k];
+            outBonus[o] = k > 0 ? 0 : o == 0 ? w.bonusBoundaryWhitespace : first;
+        }
+        i += folded.length;
     }
     return o;
 }
@@ -243,18 +205,13 @@ std::int32_t smithWatermanScore(ByteSpan query, ByteSpan candidate, std::span<co
 }
 
 bool hasSmallWeights(const SmithWatermanWeights& w) {
-    const std::int32_t weights[] = {w.scoreMatch,
-                                    w.penaltyGapStart,
-                                    w.penaltyGapExtend,
-                                    w.bonusConsecutive,
-                                    w.bonusBoundary,
-                                    w.bonusBoundaryWhitespace,
-                                    w.bonusBoundaryDelimiter,
-                                    w.bonusCamelCase,
-                                    w.bonusFirstCharMultiplier};
-    return std::all_of(std::begin(weights), std::end(weights), [](std::int32_t weight) {
-        return weight >= -smithWatermanSmallWeight && weight <= smithWatermanSmallWeight;
-    });
+    bool small = true;
+    forEachSmithWatermanWeight(
+        [&](const SmithWatermanWeightName&, std::int32_t weight) {
+            small = small && weight >= -smithWatermanSmallWeight && weight <= smithWatermanSmallWeight;
+        },
+        w);
+    return small;
 }
 
 std::int32_t smithWatermanScoreUnclamped(ByteSpan query, ByteSpan candidate,

@@ -55,16 +55,10 @@ std::int32_t bonusOf(ByteClass before, ByteClass own, const SmithWatermanWeights
 
 } // namespace
 
-SmithWatermanWeights::SmithWatermanWeights(const SmithWatermanConfig& config)
-    : scoreMatch(clampToInt32(config.scoreMatch))
-    , penaltyGapStart(clampToInt32(config.penaltyGapStart))
-    , penaltyGapExtend(clampToInt32(config.penaltyGapExtend))
-    , bonusConsecutive(clampToInt32(config.bonusConsecutive))
-    , bonusBoundary(clampToInt32(config.bonusBoundary))
-    , bonusBoundaryWhitespace(clampToInt32(config.bonusBoundaryWhitespace))
-    , bonusBoundaryDelimiter(clampToInt32(config.bonusBoundaryDelimiter))
-    , bonusCamelCase(clampToInt32(config.bonusCamelCase))
-    , bonusFirstCharMultiplier(clampToInt32(config.bonusFirstCharMultiplier)) {
+SmithWatermanWeights::SmithWatermanWeights(const SmithWatermanConfig& config) {
+    forEachSmithWatermanWeight(
+        [](const SmithWatermanWeightName&, std::int64_t from, std::int32_t& to) { to = clampToInt32(from); },
+        config, *this);
     for (std::size_t before = 0; before < classCount; ++before)
         for (std::size_t own = 0; own < classCount; ++own)
             bonusByClasses[before * classCount + own] =

@@ -36,18 +36,9 @@ inline constexpr std::array<ByteClass, 256> byteClasses = [] {
 // The configuration as 32-bit values, each clamped into range, so that no sum of scores can overflow; with
 // the bonus of an ASCII byte for every pair of classes it and the byte before it can have, worked out once
 // rather than by the rules' branches for every byte.
-struct SmithWatermanWeights {
+struct SmithWatermanWeights : SmithWatermanWeightFields<std::int32_t> {
     static constexpr std::size_t classCount = 6;
 
-    std::int32_t scoreMatch = 0;
-    std::int32_t penaltyGapStart = 0;
-    std::int32_t penaltyGapExtend = 0;
-    std::int32_t bonusConsecutive = 0;
-    std::int32_t bonusBoundary = 0;
-    std::int32_t bonusBoundaryWhitespace = 0;
-    std::int32_t bonusBoundaryDelimiter = 0;
-    std::int32_t bonusCamelCase = 0;
-    std::int32_t bonusFirstCharMultiplier = 0;
     std::array<std::int32_t, classCount * classCount> bonusByClasses{}; // [class before][own class]
 
     explicit SmithWatermanWeights(const SmithWatermanConfig& config);

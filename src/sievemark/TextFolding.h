@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,6 +32,11 @@ constexpr std::uint8_t lowercaseASCII(std::uint8_t byte) {
 // The grave accent is typed for an apostrophe often enough to treat them alike.
 constexpr std::uint8_t confusableASCIIToCanonical(std::uint8_t byte) {
     return byte == 0x60 ? 0x27 : byte;
+}
+
+// How an ASCII byte folds.
+constexpr std::uint8_t foldASCII(std::uint8_t byte) {
+    return confusableASCIIToCanonical(lowercaseASCII(byte));
 }
 
 // Combining diacritical marks U+0300-U+036F.
@@ -117,6 +123,64 @@ constexpr bool isMultiByteLead(std::uint8_t byte) {
 
 constexpr bool isLatinExtendedLead(std::uint8_t byte) {
     return byte == 0xC3;
+}
+
+// What folding makes of one character: the one reading of the byte sequences above, which the folding,
+// the character mask, the word starts and the Smith-Waterman bonuses all walk.
+struct FoldedCharacter {
+    enum class Kind : std::uint8_t {
+        ascii,      // an ASCII byte
+        loneByte,   // a byte of 0x80 or above that starts no sequence folding knows; copied as it is
+        sequence,   // a sequence folding knows: lower-cased, reduced to its ASCII base letter, or kept
+        confusable, // a typographic quote, dash or space reduced to one ASCII byte
+        mark,       // a combining mark, dropped
+    };
+
+    Kind kind = Kind::ascii;
+    std::uint8_t length = 1; // input bytes read
+    std::uint8_t size = 1;   // folded bytes, 0 to 3
+    std::array<std::uint8_t, 3> bytes{};
+};
+
+// Folds the character at from[i] (i below from.size()); reads no byte past the end of `from`, so a sequence
+// cut short there is read as lone bytes.
+constexpr FoldedCharacter foldCharacter(ByteSpan from, std::size_t i) {
+    using Kind = FoldedCharacter::Kind;
+    const std::uint8_t c = from[i];
+    if (c < 0x80)
+        return {Kind::ascii, 1, 1, {foldASCII(c), 0, 0}};
+    const std::size_t left = from.size() - i;
+    if (left >= 2) {
+        const std::uint8_t second = from[i + 1];
+        if (c == 0xC3) {
+            const std::uint8_t lower = lowercaseLatinExtended(second);
+            if (const std::uint8_t ascii = latin1ToASCII(lower))
+                return {Kind::sequence, 2, 1, {ascii, 0, 0}};
+            return {Kind::sequence, 2, 2, {c, lower, 0}};
+        }
+        if (isCombiningMark(c, second))
+            return {Kind::mark, 2, 0, {}};
+        if (c == 0xCE || c == 0xCF) {
+            const auto [lead, tail] = lowercaseGreek(c, second);
+            return {Kind::sequence, 2, 2, {lead, tail, 0}};
+        }
+        if (c == 0xD0 || c == 0xD1) {
+            const auto [lead, tail] = lowercaseCyrillic(c, second);
+            return {Kind::sequence, 2, 2, {lead, tail, 0}};
+        }
+        if (c == 0xC2 || c == 0xCA) {
+            if (const std::uint8_t ascii = confusable2ByteToASCII(c, second))
+                return {Kind::confusable, 2, 1, {ascii, 0, 0}};
+            return {Kind::sequence, 2, 2, {c, second, 0}};
+        }
+        if (c == 0xE2 && left >= 3) {
+            const std::uint8_t third = from[i + 2];
+            if (const std::uint8_t ascii = confusable3ByteToASCII(second, third))
+                return {Kind::confusable, 3, 1, {ascii, 0, 0}};
+            return {Kind::sequence, 3, 3, {c, second, third}};
+        }
+    }
+    return {Kind::loneByte, 1, 1, {c, 0, 0}};
 }
 
 } // namespace sievemark

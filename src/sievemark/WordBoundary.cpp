@@ -65,41 +65,22 @@ std::uint64_t computeBoundaryMask(ByteSpan bytes) {
 std::uint64_t computeBoundaryMaskCompressed(ByteSpan originalBytes, bool isASCII) {
     if (isASCII)
         return computeBoundaryMask(originalBytes);
+    // Boundaries are judged on the unfolded lead byte and the last byte before it, or the ASCII byte a
+    // confusable became; dropped marks take no position.
     std::uint64_t mask = 0;
-    const std::size_t n = originalBytes.size();
     std::size_t i = 0;
     std::int64_t q = 0;
     std::uint8_t prev = 0;
-    while (i < n && q < 64) {
-        const std::uint8_t c = originalBytes[i];
-        const bool hasSecond = i + 1 < n;
-        const std::uint8_t second = hasSecond ? originalBytes[i + 1] : 0;
-        if (hasSecond && isCombiningMark(c, second)) {
-            i += 2;
-            continue;
+    while (i < originalBytes.size() && q < 64) {
+        const FoldedCharacter folded = foldCharacter(originalBytes, i);
+        if (folded.kind != FoldedCharacter::Kind::mark) {
+            if (q == 0 || isWordBoundaryFromPrev(prev, originalBytes[i]))
+                mask |= 1ULL << q;
+            q += folded.size;
+            prev = folded.kind == FoldedCharacter::Kind::confusable ? folded.bytes[0]
+                                                                    : originalBytes[i + folded.length - 1];
         }
-        if (q == 0 || isWordBoundaryFromPrev(prev, c))
-            mask |= 1ULL << q;
-        if (c == 0xC3 && hasSecond) {
-            q += latin1ToASCII(lowercaseLatinExtended(second)) != 0 ? 1 : 2;
-            prev = second;
-            i += 2;
-        } else if ((c == 0xCE || c == 0xCF || c == 0xD0 || c == 0xD1) && hasSecond) {
-            q += 2;
-            prev = second;
-            i += 2;
-        } else if ((c == 0xC2 || c == 0xCA) && hasSecond) {
-            advanceConfusable(confusable2ByteToASCII(c, second), second, 2, prev, q);
-            i += 2;
-        } else if (c == 0xE2 && i + 2 < n) {
-            const std::uint8_t third = originalBytes[i + 2];
-            advanceConfusable(confusable3ByteToASCII(second, third), third, 3, prev, q);
-            i += 3;
-        } else {
-            q += 1;
-            prev = c;
-            i += 1;
-        }
+        i += folded.length;
     }
     return mask;
 }

@@ -43,17 +43,4 @@ std::int64_t countWordStarts(ByteSpan folded, std::uint64_t boundaryMask);
 std::int64_t collectWordInitials(ByteSpan folded, std::uint64_t boundaryMask,
                                  std::vector<std::uint8_t>& wordInitials);
 
-// One step of the compressed mask over a confusable: its ASCII substitute, when it has one, becomes the
-// previous byte and takes one folded position; otherwise the character keeps its width.
-constexpr void advanceConfusable(std::uint8_t ascii, std::uint8_t lastOriginalByte, std::int64_t byteCount,
-                                 std::uint8_t& prevMeaningfulByte, std::int64_t& outIdx) {
-    if (ascii != 0) {
-        prevMeaningfulByte = ascii;
-        outIdx += 1;
-    } else {
-        prevMeaningfulByte = lastOriginalByte;
-        outIdx += byteCount;
-    }
-}
-
 } // namespace sievemark

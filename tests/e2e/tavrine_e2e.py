@@ -8,8 +8,10 @@ Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it n
 """
 
 import argparse
+import json
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -27,7 +29,12 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, condition, timeout=8.0, interval=0.05):
+# How long a wait may take before it counts as a failure: generous, since a machine busy building
+# may take many seconds to start tavrine or show a window; a wait ends as soon as its condition holds.
+WAIT_LIMIT = 25.0
+
+
+def wait_for(what, condition, timeout=WAIT_LIMIT, interval=0.05):
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -96,6 +103,7 @@ class Tavrine:
         # No desktop session: no tray and no D-Bus, so the tray-less window stands in.
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.processes = []
+        self.automation_setup = None
 
     def start(self, *arguments):
         """Starts a process whose standard error goes to a file (see stderr_of)."""
@@ -125,7 +133,7 @@ class Tavrine:
         time.sleep(0.5)
         return process
 
-    def stop(self):
+    def stop_processes(self):
         for process in self.processes:
             if process.poll() is None:
                 process.terminate()
@@ -134,6 +142,9 @@ class Tavrine:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+
+    def stop(self):
+        self.stop_processes()
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -148,6 +159,25 @@ def search_and_copy(query, expected):
     xdotool("key", "Return")
     wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected)
     wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+
+
+def wait_until_found(query, expected, timeout=30.0):
+    """Searches and copies until the entry is found: a slow start (a busy machine) may still be
+    indexing the library when the first query is typed. Return without a result copies nothing and
+    hides the panel, so each attempt starts afresh."""
+    deadline = time.monotonic() + timeout
+    while True:
+        open_panel_with_hot_key()
+        xdotool("type", "--delay", "20", query)
+        time.sleep(SEARCH_SETTLES)
+        xdotool("key", "Return")
+        wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+        try:
+            wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected, timeout=2.0)
+            return
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
 
 
 # Scenarios ------------------------------------------------------------------------------------------
@@ -195,6 +225,8 @@ def hot_key_while_open_keeps_the_query(app):
 
 def details_copy_a_variant(app):
     app.start_with_library()
+    # A click on a row that is not there yet opens nothing: wait until the entry is found.
+    wait_until_found("tar archives", "tar -czf backup.tar.gz folder/")
     open_panel_with_hot_key()
     xdotool("type", "--delay", "20", "tar archives")
     time.sleep(SEARCH_SETTLES)
@@ -205,7 +237,11 @@ def details_copy_a_variant(app):
     # The first variant's copy button has the keyboard; Tab moves to the second's, Return copies it.
     # Without the overlay, Return would copy the first variant and hide the panel.
     xdotool("key", "Tab", "Return")
-    wait_for("the second variant on the clipboard", lambda: clipboard() == "tar -xzf backup.tar.gz")
+    try:
+        wait_for("the second variant on the clipboard", lambda: clipboard() == "tar -xzf backup.tar.gz")
+    except Failure as failure:
+        raise Failure(f"{failure} (the clipboard holds {clipboard()!r}; the panel is "
+                      f"{'open' if is_visible(PANEL) else 'hidden'})") from None
     holds("the panel staying open after a copy from the details", lambda: is_visible(PANEL))
     # Escape closes the details, and only the next one hides the panel.
     xdotool("key", "Escape")
@@ -380,6 +416,61 @@ def creator_writes_entries_found_at_once(app):
         search_and_copy(entry["query"], entry["copied"])
 
 
+EXAMPLE_AUTOMATIONS = ("launch-report", "nightly-digest")
+
+
+def automations_run_through_the_ledger(app):
+    """A first session left the engine on, the library chosen and two example automations switched on
+    (the helper does what the plugin screens will); this start runs both unattended: the app-launch
+    report ten seconds after the start, the daily digest whose occurrence came while tavrine was
+    closed. Their output is in the run history, and each is one finished job of the ledger."""
+    if not app.automation_setup:
+        raise Failure("no --automation-setup helper was given")
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "plugins")
+    setup = subprocess.run([app.automation_setup, app.library,
+                            *(os.path.join(examples, name) for name in EXAMPLE_AUTOMATIONS)],
+                           env=app.env, capture_output=True, text=True, timeout=60)
+    if setup.returncode != 0:
+        raise Failure(f"the automation setup failed: {setup.stderr!r}")
+    plugins = os.path.join(app.env["XDG_DATA_HOME"], "tavrine", "Plugins")
+
+    def runs():
+        try:
+            with open(os.path.join(plugins, "history.json")) as history:
+                records = json.load(history)
+        except (OSError, ValueError):
+            return None
+        by_plugin = {record["pluginID"]: record for record in records}
+        wanted = {"examples." + name for name in EXAMPLE_AUTOMATIONS}
+        return by_plugin if wanted <= by_plugin.keys() else None
+
+    process = app.start()
+    wait_for("the tray-less window", lambda: is_visible(TRAYLESS) or process.poll() is not None)
+    if process.poll() is not None:
+        raise Failure(f"tavrine ended at start with status {process.returncode}")
+    # Ten seconds of app-launch delay, then the next turn of the 15-second loop.
+    by_plugin = wait_for("both automations in the run history", runs, timeout=60, interval=0.5)
+    expected = {
+        "examples.launch-report": ("app-launch", "Launch report for examples.launch-report:at-launch",
+                                   "6 entries"),
+        "examples.nightly-digest": ("scheduled", "Digest for examples.nightly-digest:morning",
+                                    " changed in the last day"),
+    }
+    for plugin, (trigger, heading, count) in expected.items():
+        record = by_plugin[plugin]
+        if record["status"] != "succeeded" or record["trigger"] != trigger:
+            raise Failure(f"{plugin} ended {record['status']} on {record['trigger']}: {record['standardError']!r}")
+        lines = record["standardOutput"].splitlines()
+        if len(lines) < 2 or lines[0] != f"{heading} (event {record['eventID']})" or count not in lines[1]:
+            raise Failure(f"{plugin} wrote {record['standardOutput']!r}")
+
+    app.stop_processes()
+    with sqlite3.connect(os.path.join(plugins, "automation-jobs.sqlite")) as ledger:
+        jobs = ledger.execute("SELECT plugin_id, status, attempt, run_id FROM plugin_jobs").fetchall()
+    if sorted(jobs) != sorted((plugin, "succeeded", 1, by_plugin[plugin]["id"]) for plugin in expected):
+        raise Failure(f"the ledger holds {jobs!r}")
+
+
 SCENARIOS = {
     "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
@@ -391,6 +482,7 @@ SCENARIOS = {
     "trayless-window": trayless_window_offers_the_actions,
     "start-up-failure": start_up_failure_says_why,
     "creator-writes-entries": creator_writes_entries_found_at_once,
+    "automations-run": automations_run_through_the_ledger,
 }
 
 
@@ -398,6 +490,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tavrine", required=True)
     parser.add_argument("--library", required=True)
+    parser.add_argument("--automation-setup", help="the helper that prepares the automations scenario")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     options = parser.parse_args()
     for tool in ("xdotool", "xclip"):
@@ -408,6 +501,7 @@ def main():
         print("skipped: no X display; run under tests/support/with-xvfb")
         return SKIPPED
     app = Tavrine(os.path.abspath(options.tavrine), os.path.abspath(options.library))
+    app.automation_setup = options.automation_setup and os.path.abspath(options.automation_setup)
     try:
         SCENARIOS[options.scenario](app)
     except Failure as failure:

@@ -8,6 +8,7 @@
 #include "sievemark/MatchConfig.h"
 #include "sievemark/ScoringBuffer.h"
 #include "sievemark/Sievemarker.h"
+#include "sievemark/SievemarkerStages_p.h"
 #include "sievemark/SmithWaterman.h"
 
 #include <cstddef>
@@ -70,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bounded pipeline turns candidates away early; the full one must come to the same answer.
     ScoringBuffer full = matcher.makeBuffer();
     if (const auto ed = query.config().editDistanceConfig(); ed && query.lowercased().size() != 1) {
-        require(
-            sameAnswer(scored, Sievemarker::scoreImpl(utf8Bytes(candidate), query, *ed, full.candidateStorage,
-                                                      full.editDistanceState, full.matchPositions,
-                                                      full.alignmentState, full.wordInitials)),
-            "the bounded and the full edit-distance pipeline differ");
+        require(sameAnswer(scored, scoreEveryEditDistanceStage(utf8Bytes(candidate), query, *ed,
+                                                               full.candidateStorage, full.editDistanceState,
+                                                               full.matchPositions, full.alignmentState,
+                                                               full.wordInitials)),
+                "the bounded and the full edit-distance pipeline differ");
     } else if (const auto sw = query.config().smithWatermanConfig()) {
         require(
             sameAnswer(scored, scoreSmithWatermanImpl(utf8Bytes(candidate), query, *sw, full.candidateStorage,

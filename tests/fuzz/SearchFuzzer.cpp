@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Library library;
     const QString query =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const std::int64_t limit : {std::int64_t(3), NativeSearchStore::defaultLimit}) {
+    for (const std::int64_t limit : {std::int64_t(3), std::int64_t(20)}) {
         const std::vector<SearchResult> results = library.store->search(query, limit);
         require(static_cast<std::int64_t>(results.size()) <= limit, "more results than the limit");
         QSet<QString> seen;

@@ -1,6 +1,7 @@
 #include "sievemark/EditDistance.h"
 #include "sievemark/ScoringBonuses.h"
 #include "sievemark/Sievemarker.h"
+#include "sievemark/SievemarkerStages_p.h"
 #include "sievemark/WordBoundary.h"
 
 #include <gtest/gtest.h>
@@ -87,19 +88,19 @@ TEST(EditDistanceScoring, AcronymLooksPastTheFirst64Bytes) {
     EXPECT_NEAR(result->score, 0.95, 1e-9);
 }
 
-TEST(EditDistanceScoring, ScoreImplRunsOneByteQueriesThroughTheGeneralPipeline) {
+TEST(EditDistanceScoring, EveryStageRunsOneByteQueriesThroughTheGeneralPipeline) {
     const Sievemarker matcher(searchConfig());
     ScoringBuffer b = matcher.makeBuffer();
     const FuzzyQuery query = matcher.prepare("a");
     const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
     const std::optional<ScoredMatch> result =
-        Sievemarker::scoreImpl(utf8Bytes("abc"), query, ed, b.candidateStorage, b.editDistanceState,
-                               b.matchPositions, b.alignmentState, b.wordInitials);
+        scoreEveryEditDistanceStage(utf8Bytes("abc"), query, ed, b.candidateStorage, b.editDistanceState,
+                                    b.matchPositions, b.alignmentState, b.wordInitials);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->kind, MatchKind::prefix);
 }
 
-TEST(EditDistanceScoring, ScoreRecordsUsageButDispatchDoesNot) {
+TEST(EditDistanceScoring, ScoreRecordsUsageButScoringWithoutRecordingDoesNot) {
     const Sievemarker matcher(searchConfig());
     ScoringBuffer buffer = matcher.makeBuffer();
     const FuzzyQuery query = matcher.prepare("deploy");
@@ -107,7 +108,7 @@ TEST(EditDistanceScoring, ScoreRecordsUsageButDispatchDoesNot) {
     EXPECT_EQ(buffer.callsSinceLastCheck, 1);
     EXPECT_EQ(buffer.highWaterCandidateLength, 18);
     EXPECT_EQ(buffer.highWaterQueryLength, 6);
-    (void)matcher.scoreDispatch(utf8Bytes("deploy"), query, buffer);
+    (void)scoreWithoutRecording(utf8Bytes("deploy"), query, buffer);
     EXPECT_EQ(buffer.callsSinceLastCheck, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "sievemark/Highlight.h"
 #include "sievemark/HighlightSteps.h"
+#include "sievemark/WordBoundary.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "sievemark/Prefilters.h"
 #include "sievemark/ScoringBonuses.h"
 #include "sievemark/Sievemarker.h"
+#include "sievemark/SievemarkerStages_p.h"
 #include "sievemark/SmithWaterman.h"
 #include "sievemark/Trigrams.h"
 #include "sievemark/WordBoundary.h"
@@ -136,7 +137,7 @@ TEST(ScorerProperties, TheSubsequenceBoundNeverChangesAScore) {
                 continue; // the dispatch takes its own path for one byte
             const auto& ed = std::get<EditDistanceConfig>(query.config().algorithm);
             const std::optional<ScoredMatch> bounded = matcher.score(candidate, query, buffer);
-            const std::optional<ScoredMatch> unbounded = Sievemarker::scoreImpl(
+            const std::optional<ScoredMatch> unbounded = scoreEveryEditDistanceStage(
                 utf8Bytes(candidate), query, ed, full.candidateStorage, full.editDistanceState,
                 full.matchPositions, full.alignmentState, full.wordInitials);
             ASSERT_EQ(bounded.has_value(), unbounded.has_value())

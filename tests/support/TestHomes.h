@@ -24,7 +24,8 @@ public:
         // Qt wants the runtime folder private to the user.
         const QString runtime = root_.path() + u"/runtime"_qs;
         QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
         ::setenv("HOME", root_.path().toLocal8Bit().constData(), 1);
     }

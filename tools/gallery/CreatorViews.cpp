@@ -3,8 +3,8 @@
 // badges, a failed save and the blocked state without a library folder.
 
 #include "Gallery.h"
+#include "GalleryPorts.h"
 
-#include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
 #include "ui/creator/CreatorEditor.h"
@@ -35,26 +35,6 @@
 
 namespace tavrine::gallery {
 namespace {
-
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class LibraryChooser final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> folder;
-};
-
-class ShownPanel final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return true; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override {}
-};
 
 // A copy of the sample library of its own for each page, so that what a page saves stays there.
 QString libraryCopy(const GalleryContext& context, const QString& name) {
@@ -140,13 +120,8 @@ public:
     CreatorPage(const GalleryContext& context, const QString& name, Library library,
                 const std::function<void(const Form&)>& fill) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/creator-"_qs + name +
-                                                        rawValue(context.preset) + u".conf"_qs,
-                                                    QSettings::IniFormat);
-        settings->clear();
-        AppearanceSettingsStore::saveTheme(context.preset, *settings);
-        AppearanceSettingsStore::saveFont(recommendedFont(context.preset), *settings);
-        auto choosers = std::make_shared<LibraryChooser>();
+        auto settings = pageSettings(context, u"creator-"_qs + name);
+        auto choosers = std::make_shared<FolderChooser>();
         AppModelOptions options;
         options.store = NativeSearchStore::inMemory();
         options.registerShortcuts = false;
@@ -155,7 +130,7 @@ public:
         services.settings = settings;
         services.clipboard = std::make_shared<NoClipboard>();
         services.choosers = choosers;
-        services.windows = std::make_shared<ShownPanel>();
+        services.windows = std::make_shared<GalleryWindows>(true);
         model_ = AppModel::create(options, services).model;
         settle(*model_);
         if (library != Library::none) {

@@ -2,8 +2,8 @@
 // from a typed query, so the matches are marked, on a small library written for these pages.
 
 #include "Gallery.h"
+#include "GalleryPorts.h"
 
-#include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
 #include "ui/detail/DetailOverlay.h"
@@ -21,26 +21,6 @@
 
 namespace tavrine::gallery {
 namespace {
-
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class LibraryChooser final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> folder;
-};
-
-class ShownPanel final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return true; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override {}
-};
 
 // Entries that show every part of the overlay: long lines, many variants, Markdown with a table, a
 // link, an image and raw HTML.
@@ -211,12 +191,8 @@ public:
     DetailPage(const GalleryContext& context, const QString& typed, const QString& name,
                bool keyboard = false) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/detail-"_qs +
-                                                        rawValue(context.preset) + u".conf"_qs,
-                                                    QSettings::IniFormat);
-        AppearanceSettingsStore::saveTheme(context.preset, *settings);
-        AppearanceSettingsStore::saveFont(recommendedFont(context.preset), *settings);
-        auto choosers = std::make_shared<LibraryChooser>();
+        auto settings = pageSettings(context, u"detail-"_qs);
+        auto choosers = std::make_shared<FolderChooser>();
         AppModelOptions options;
         options.store = NativeSearchStore::inMemory();
         options.registerShortcuts = false;
@@ -225,7 +201,7 @@ public:
         services.settings = settings;
         services.clipboard = std::make_shared<NoClipboard>();
         services.choosers = choosers;
-        services.windows = std::make_shared<ShownPanel>();
+        services.windows = std::make_shared<GalleryWindows>(true);
         model_ = AppModel::create(options, services).model;
         settle(*model_);
         choosers->folder = writeLibrary(context);

@@ -2,8 +2,8 @@
 // matches marked, filter pills, the "@" draft with its suggestion menu open, and each empty state.
 
 #include "Gallery.h"
+#include "GalleryPorts.h"
 
-#include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
 #include "ui/panel/SearchPanelView.h"
@@ -20,26 +20,6 @@
 
 namespace tavrine::gallery {
 namespace {
-
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class LibraryChooser final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> folder;
-};
-
-class ShownPanel final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return true; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override {}
-};
 
 // Copies the sample library into the scratch folder, optionally with a file that cannot be read.
 QString sampleLibrary(const GalleryContext& context, bool withBrokenFile) {
@@ -105,12 +85,8 @@ class PanelPage : public QWidget {
 public:
     PanelPage(const GalleryContext& context, Library library, const QString& typed) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = std::make_shared<QSettings>(context.scratchFolder + u"/panel-"_qs + rawValue(context.preset) +
-                                                        u".conf"_qs,
-                                                    QSettings::IniFormat);
-        AppearanceSettingsStore::saveTheme(context.preset, *settings);
-        AppearanceSettingsStore::saveFont(recommendedFont(context.preset), *settings);
-        auto choosers = std::make_shared<LibraryChooser>();
+        auto settings = pageSettings(context, u"panel-"_qs);
+        auto choosers = std::make_shared<FolderChooser>();
         AppModelOptions options;
         options.store = NativeSearchStore::inMemory();
         options.registerShortcuts = false;
@@ -119,7 +95,7 @@ public:
         services.settings = settings;
         services.clipboard = std::make_shared<NoClipboard>();
         services.choosers = choosers;
-        services.windows = std::make_shared<ShownPanel>();
+        services.windows = std::make_shared<GalleryWindows>(true);
         model_ = AppModel::create(options, services).model;
         settle(*model_);
         if (library != Library::none) {
@@ -129,7 +105,8 @@ public:
         }
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* panel = new SearchPanelView(*model_, [] {}, this);
+        auto* panel = new SearchPanelView(
+            *model_, [] {}, this);
         ThemeScope::attach(panel)->setInheritedColorScheme(context.scheme);
         layout->addWidget(panel);
         resize(760, 520);
@@ -150,29 +127,27 @@ QWidget* page(const GalleryContext& context, Library library, const QString& typ
 
 const QSize panelPageSize(760 + 32, 520 + 32);
 
-const Registration panelEmptyQuery(u"panelEmptyQuery"_qs, panelPageSize,
-                                   [](const GalleryContext& c) { return page(c, Library::sample, {}); }, false);
-const Registration panelTypedQuery(u"panelTypedQuery"_qs, panelPageSize,
-                                   [](const GalleryContext& c) { return page(c, Library::sample, u"docker"_qs); },
-                                   false);
-const Registration panelFilterPills(u"panelFilterPills"_qs, panelPageSize,
-                                    [](const GalleryContext& c) {
-                                        return page(c, Library::sample, u"@docker logs"_qs);
-                                    },
-                                    false);
-const Registration panelSuggestionMenu(u"panelSuggestionMenu"_qs, panelPageSize,
-                                       [](const GalleryContext& c) { return page(c, Library::sample, u"@d"_qs); },
-                                       false);
-const Registration panelNoLibrary(u"panelNoLibrary"_qs, panelPageSize,
-                                  [](const GalleryContext& c) { return page(c, Library::none, {}); }, false);
-const Registration panelNoResults(u"panelNoResults"_qs, panelPageSize,
-                                  [](const GalleryContext& c) { return page(c, Library::sample, u"zebra"_qs); },
-                                  false);
-const Registration panelImportIssues(u"panelImportIssues"_qs, panelPageSize,
-                                     [](const GalleryContext& c) {
-                                         return page(c, Library::withIssue, u"zebra"_qs);
-                                     },
-                                     false);
+const Registration panelEmptyQuery(
+    u"panelEmptyQuery"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, {}); }, false);
+const Registration panelTypedQuery(
+    u"panelTypedQuery"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, u"docker"_qs); }, false);
+const Registration panelFilterPills(
+    u"panelFilterPills"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, u"@docker logs"_qs); }, false);
+const Registration panelSuggestionMenu(
+    u"panelSuggestionMenu"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, u"@d"_qs); }, false);
+const Registration panelNoLibrary(
+    u"panelNoLibrary"_qs, panelPageSize, [](const GalleryContext& c) { return page(c, Library::none, {}); },
+    false);
+const Registration panelNoResults(
+    u"panelNoResults"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::sample, u"zebra"_qs); }, false);
+const Registration panelImportIssues(
+    u"panelImportIssues"_qs, panelPageSize,
+    [](const GalleryContext& c) { return page(c, Library::withIssue, u"zebra"_qs); }, false);
 
 } // namespace
 } // namespace tavrine::gallery

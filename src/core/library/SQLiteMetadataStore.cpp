@@ -6,8 +6,8 @@
 #include "core/library/TavrineError.h"
 #include "core/store/SqliteError.h"
 #include "core/store/SqliteMigrator.h"
+#include "core/store/TemporaryFolder.h"
 #include "core/text/Text.h"
-#include "core/text/Uuid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -398,9 +398,19 @@ SQLiteMetadataStore::SQLiteMetadataStore(const QString& databasePath)
     checkLayout();
 }
 
-std::unique_ptr<SQLiteMetadataStore> SQLiteMetadataStore::inMemory() {
-    return std::make_unique<SQLiteMetadataStore>(QDir::tempPath() + u"/"_qs + newUuidText() + u".sqlite"_qs);
+SQLiteMetadataStore::SQLiteMetadataStore(std::unique_ptr<QTemporaryDir> folder)
+    : temporaryFolder_(std::move(folder))
+    , database_(temporaryFolder_->filePath(u"metadata.sqlite"_qs)) {
+    migrate();
+    checkLayout();
 }
+
+std::unique_ptr<SQLiteMetadataStore> SQLiteMetadataStore::inMemory() {
+    return std::unique_ptr<SQLiteMetadataStore>(
+        new SQLiteMetadataStore(makeTemporaryFolder(u"a metadata database"_qs)));
+}
+
+SQLiteMetadataStore::~SQLiteMetadataStore() = default;
 
 const QStringList& SQLiteMetadataStore::migrationNames() {
     static const QStringList names = migrator().names();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +31,9 @@ public:
     // the folder cannot be made, SqliteError when the file cannot be opened or migrated or is not a
     // metadata database.
     explicit SQLiteMetadataStore(const QString& databasePath);
-    // A store on a fresh file "<UUID>.sqlite" in the temporary folder; the file is left behind.
+    // A store in a folder of its own in the temporary folder, removed with the store.
     static std::unique_ptr<SQLiteMetadataStore> inMemory();
+    ~SQLiteMetadataStore();
 
     SqliteDatabase& database() { return database_; }
 
@@ -138,10 +140,14 @@ public:
 private:
     struct UsageMove;
 
+    explicit SQLiteMetadataStore(std::unique_ptr<QTemporaryDir> folder);
+
     void migrate();
     void checkLayout();
     static void moveUsage(SqliteTransaction& transaction, const std::vector<UsageMove>& moves);
 
+    // Declared first: the folder of inMemory() goes after the database in it.
+    std::unique_ptr<QTemporaryDir> temporaryFolder_;
     SqliteDatabase database_;
     mutable std::mutex unreadableMutex_;
     std::vector<ImportIssue> unreadableRows_;

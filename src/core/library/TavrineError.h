@@ -11,7 +11,14 @@ namespace tavrine {
 // The library core's error: a malformed entry file, or a failed store or write.
 class TavrineError : public Error {
 public:
-    enum class Kind { missingFrontMatter, malformedFrontMatter, unsupportedSchema, missingRequiredField, invalidType, database };
+    enum class Kind {
+        missingFrontMatter,
+        malformedFrontMatter,
+        unsupportedSchema,
+        missingRequiredField,
+        invalidType,
+        database
+    };
 
     static TavrineError missingFrontMatter(const QString& filePath);
     static TavrineError malformedFrontMatter(const QString& filePath, const QString& detail);

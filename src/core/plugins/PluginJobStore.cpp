@@ -1,6 +1,7 @@
 #include "core/plugins/PluginJobStore.h"
 
 #include "core/store/SqliteMigrator.h"
+#include "core/store/TemporaryFolder.h"
 #include "core/text/Text.h"
 
 #include <QDir>
@@ -253,10 +254,7 @@ PluginJobStore::PluginJobStore(std::unique_ptr<SqliteDatabase> database)
 }
 
 std::unique_ptr<PluginJobStore> PluginJobStore::inMemory() {
-    auto folder = std::make_unique<QTemporaryDir>();
-    if (!folder->isValid())
-        throw IoError(u"Could not create a temporary folder for a plugin job ledger: "_qs +
-                      folder->errorString());
+    auto folder = makeTemporaryFolder(u"a plugin job ledger"_qs);
     auto store = std::make_unique<PluginJobStore>(folder->filePath(fileName));
     store->temporaryFolder_ = std::move(folder);
     return store;

@@ -119,8 +119,7 @@ void feedLength(Sha256& hash, quint64 length) {
 }
 
 // Feeds the file's length and exactly that many bytes; a file that changes size meanwhile fails.
-void feedFile(Sha256& hash, int rootfd, const QString& root, const PackageItem& file,
-              QByteArray& buffer) {
+void feedFile(Sha256& hash, int rootfd, const QString& root, const PackageItem& file, QByteArray& buffer) {
     const QString path = root + file.relativeText;
     const Descriptor fd(openBeneath(rootfd, file.relativePath));
     if (!fd.isOpen())

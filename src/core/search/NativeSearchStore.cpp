@@ -1,12 +1,18 @@
 #include "core/search/NativeSearchStore.h"
 
-#include "core/search/BoundedJudging.h"
-#include "core/search/MatchBounds.h"
-#include "core/search/SearchCandidateStages.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/FuzzyRescue.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/SearchCandidate.h"
+#include "core/search/private/SearchResultCache.h"
+#include "core/search/private/WorkerPool.h"
+
+#include "core/search/private/BoundedJudging.h"
+#include "core/search/private/MatchBounds.h"
+#include "core/search/private/SearchCandidateStages.h"
+#include "core/search/private/SearchRanker.h"
+#include "core/store/TemporaryFolder.h"
 #include "core/text/Text.h"
 #include "core/text/Timestamp.h"
-#include "core/text/Uuid.h"
 
 #include <QDir>
 #include <QSet>
@@ -39,17 +45,11 @@ struct Ranked {
     SearchCandidateSet::Entry candidate;
 };
 
-// Score, name in the user's locale ignoring case, then ID: no two results tie, and entries that score
-// and name leave tied come out the same way every time. Compares positions in `ranked`.
+// The result order (NameOrder::resultBefore) over positions in `ranked`.
 auto resultOrder(const NativeSearchIndex& index, const std::vector<Ranked>& ranked) {
-    return [&index, &ranked, names = index.nameOrder()](std::size_t a, std::size_t b) {
-        const Ranked& first = ranked[a];
-        const Ranked& second = ranked[b];
-        if (first.verdict.score != second.verdict.score)
-            return first.verdict.score > second.verdict.score;
-        if (const int order = names.compare(first.candidate.slot, second.candidate.slot); order != 0)
-            return order < 0;
-        return index.compareIDs(first.candidate.slot, second.candidate.slot) < 0;
+    return [&ranked, names = index.nameOrder()](std::size_t a, std::size_t b) {
+        return names.resultBefore(ranked[a].verdict.score, ranked[a].candidate.slot, ranked[b].verdict.score,
+                                  ranked[b].candidate.slot);
     };
 }
 
@@ -104,6 +104,52 @@ std::vector<double> usageScoresOf(const NativeSearchIndex& index,
     return scores;
 }
 
+// Without query text: every allowed entry, by its copies and then in the result order.
+std::vector<RankedSearchCandidate> rankEmptyQuery(const QHash<QString, SearchUsageSnapshot>& usage,
+                                                  const NativeSearchIndex& index, const ItemSlotSet& allowed,
+                                                  std::int64_t limit) {
+    std::vector<SearchCandidateSet::Entry> listed;
+    listed.reserve(static_cast<std::size_t>(allowed.size()));
+    allowed.forEach([&](ItemSlot slot) {
+        if (index.item(slot))
+            listed.push_back({slot, 0, {}});
+    });
+    const std::vector<double> usageScores =
+        usageScoresOf(index, listed, usage, time::now());
+
+    const SearchQueryPlan emptyPlan;
+    SearchRanker::ItemRanker ranker(emptyPlan);
+    // Without query text there are no matches; an entry is listed all the same. Only the first few
+    // of a large library are kept, so the rest stay plain scores.
+    std::vector<std::pair<double, std::size_t>> scored; // score, position in `listed`
+    scored.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (const auto verdict = ranker.judge(*index.item(listed[i].slot), 0, usageScores[i]))
+            scored.emplace_back(verdict->score, i);
+    const std::size_t kept =
+        std::min(scored.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+    const NativeSearchIndex::NameOrder names = index.nameOrder();
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(),
+                      [&](const auto& a, const auto& b) {
+                          return names.resultBefore(a.first, listed[a.second].slot, b.first,
+                                                    listed[b.second].slot);
+                      });
+    std::vector<Ranked> accepted;
+    for (std::size_t at = 0; at < kept; ++at) {
+        const SearchCandidateSet::Entry& entry = listed[scored[at].second];
+        const TavrineItem* item = index.item(entry.slot);
+        accepted.push_back({item, *ranker.judge(*item, 0, usageScores[scored[at].second]), entry});
+    }
+    return bestResults(
+        accepted, limit, resultOrder(index, accepted),
+        [&](const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen) {
+            std::vector<SearchRanker::RankedItem> explained;
+            for (const auto& [item, verdict] : chosen)
+                explained.push_back(ranker.explain(*item, verdict));
+            return explained;
+        });
+}
+
 // The database keeps one entry per source file, the later one; so does the index. The later entry
 // takes the place of the first.
 void keepLatestPerSourcePath(std::vector<TavrineItem>& items) {
@@ -136,14 +182,24 @@ void releaseFreedMemory() {
 // Half the cores rank a search: the rest of the desktop keeps room, and with fewer threads to
 // wait for, one that the system holds back delays a keystroke less often.
 NativeSearchStore::NativeSearchStore(const QString& databasePath, IndexLoading loading)
-    : rankingPool_(std::max(0, QThread::idealThreadCount() / 2 - 1))
+    : rankingPool_(std::make_unique<WorkerPool>(std::max(0, QThread::idealThreadCount() / 2 - 1)))
     , metadataStore_(databasePath)
+    , fuzzyRescue_(std::make_unique<FuzzyRescue>())
     , index_(loading == IndexLoading::now
                  ? std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)
-                 : std::make_shared<const NativeSearchIndex>()) {}
+                 : std::make_shared<const NativeSearchIndex>())
+    , resultCache_(std::make_unique<SearchResultCache>()) {}
+
+NativeSearchStore::~NativeSearchStore() = default;
 
 std::shared_ptr<NativeSearchStore> NativeSearchStore::inMemory() {
-    return std::make_shared<NativeSearchStore>(QDir::tempPath() + u'/' + newUuidText() + u".sqlite"_qs);
+    // The folder goes once the store, and the database in it, is gone.
+    std::shared_ptr<QTemporaryDir> folder = makeTemporaryFolder(u"a search store"_qs);
+    return {new NativeSearchStore(folder->filePath(u"search.sqlite"_qs)),
+            [folder](NativeSearchStore* store) mutable {
+                delete store;
+                folder.reset();
+            }};
 }
 
 NativeSearchStore::Snapshot NativeSearchStore::currentSnapshot() const {
@@ -151,35 +207,21 @@ NativeSearchStore::Snapshot NativeSearchStore::currentSnapshot() const {
     return {index_, indexRevision_, cacheEpoch_};
 }
 
-std::shared_ptr<const NativeSearchIndex> NativeSearchStore::indexSnapshot() const {
-    return currentSnapshot().index;
-}
-
-std::int64_t NativeSearchStore::indexRevision() const {
-    return currentSnapshot().revision;
-}
-
-std::size_t NativeSearchStore::cachedListCount() const {
+NativeSearchStore::RankedList NativeSearchStore::cachedResults(const SearchCacheKey& key) const {
     const std::lock_guard lock(stateMutex_);
-    return resultCache_.size();
+    return resultCache_->find(key);
 }
 
-SearchResultCache::Results NativeSearchStore::cachedResults(const SearchCacheKey& key) const {
-    const std::lock_guard lock(stateMutex_);
-    return resultCache_.find(key);
-}
-
-void NativeSearchStore::cache(SearchResultCache::Results results, const SearchCacheKey& key,
-                              std::uint64_t cacheEpoch) {
+void NativeSearchStore::cache(RankedList results, const SearchCacheKey& key, std::uint64_t cacheEpoch) {
     const std::lock_guard lock(stateMutex_);
     // Ranked on content, or with copy counts, that have changed since.
     if (key.indexRevision != indexRevision_ || cacheEpoch != cacheEpoch_)
         return;
-    resultCache_.store(key, std::move(results));
+    resultCache_->store(key, std::move(results));
 }
 
 void NativeSearchStore::clearCacheLocked() {
-    resultCache_.clear();
+    resultCache_->clear();
     usage_.reset();
     ++cacheEpoch_;
 }
@@ -267,7 +309,7 @@ std::vector<TavrineItem> NativeSearchStore::allItems() {
 }
 
 std::vector<std::shared_ptr<const TavrineItem>> NativeSearchStore::sharedItems() {
-    const std::shared_ptr<const NativeSearchIndex> index = indexSnapshot();
+    const std::shared_ptr<const NativeSearchIndex> index = currentSnapshot().index;
     std::vector<std::shared_ptr<const TavrineItem>> shared;
     shared.reserve(static_cast<std::size_t>(index->count()));
     index->forEachItem([&](ItemSlot slot, const TavrineItem&) { shared.push_back(index->sharedItem(slot)); });
@@ -287,7 +329,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     const NativeSearchIndex& index = *snapshot.index;
     const std::int64_t effectiveLimit = std::max<std::int64_t>(limit, 1);
     const SearchCacheKey key{text::lower(text::trimmed(query)), effectiveLimit, snapshot.revision};
-    if (const SearchResultCache::Results cached = cachedResults(key))
+    if (const RankedList cached = cachedResults(key))
         return *cached;
 
     const ItemSlotSet allowed = index.itemIDs(plan.filters);
@@ -296,7 +338,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
 
     std::vector<RankedSearchCandidate> ranked;
     if (plan.rawText.isEmpty()) {
-        ranked = rankEmptyQuery(index, allowed, effectiveLimit, snapshot.cacheEpoch);
+        ranked = rankEmptyQuery(usageCounters(snapshot.cacheEpoch), index, allowed, effectiveLimit);
     } else {
         // Three readings of the index at once: the exact and token stages credit candidates, while
         // the n-gram stage's hits and the bounds are worked out apart. N-gram credits come after the
@@ -304,7 +346,8 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         SearchCandidateSet candidates;
         SearchCandidateStages::NgramHits ngramHits;
         std::optional<MatchBounds> placed;
-        WorkerPool* const readingPool = index.slotCount() >= sideBySideReadings ? &rankingPool_ : nullptr;
+        WorkerPool* const readingPool =
+            index.slotCount() >= sideBySideReadings ? rankingPool_.get() : nullptr;
         const auto read = [&](std::size_t begin, std::size_t end, int) {
             for (std::size_t task = begin; task < end; ++task) {
                 if (task == 0) {
@@ -317,13 +360,10 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 }
             }
         };
-        if (readingPool)
-            readingPool->forChunks(3, 1, read);
-        else
-            read(0, 3, 0);
+        WorkerPool::forChunksOn(readingPool, 3, 1, 2, read);
         SearchCandidateStages::creditNgramHits(candidates, ngramHits);
         if (FuzzyRescue::shouldRun(candidates, effectiveLimit))
-            fuzzyRescue_.addFuzzyCandidates(candidates, index, plan, allowed, &rankingPool_);
+            fuzzyRescue_->addFuzzyCandidates(candidates, index, plan, allowed, rankingPool_.get());
         if (candidates.isEmpty())
             return {};
 
@@ -341,7 +381,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         const Timestamp now = time::now();
 
         const std::vector<double> usageScores = usageScoresOf(index, ranking, usage, now);
-        BoundedJudging judging(index, bounds, plan, ranking, usageScores, rankingPool_);
+        BoundedJudging judging(index, bounds, plan, ranking, usageScores, *rankingPool_);
         std::vector<Ranked> accepted;
         for (const BoundedJudging::Accepted& judged : judging.accepted(effectiveLimit))
             accepted.push_back(
@@ -369,57 +409,6 @@ QHash<QString, SearchUsageSnapshot> NativeSearchStore::usageCounters(std::uint64
     if (cacheEpoch == cacheEpoch_)
         usage_ = read;
     return *read;
-}
-
-std::vector<RankedSearchCandidate> NativeSearchStore::rankEmptyQuery(const NativeSearchIndex& index,
-                                                                     const ItemSlotSet& allowed,
-                                                                     std::int64_t limit,
-                                                                     std::uint64_t cacheEpoch) {
-    std::vector<SearchCandidateSet::Entry> listed;
-    listed.reserve(static_cast<std::size_t>(allowed.size()));
-    allowed.forEach([&](ItemSlot slot) {
-        if (index.item(slot))
-            listed.push_back({slot, 0, {}});
-    });
-    const std::vector<double> usageScores =
-        usageScoresOf(index, listed, usageCounters(cacheEpoch), time::now());
-
-    const SearchQueryPlan emptyPlan;
-    SearchRanker::ItemRanker ranker(emptyPlan);
-    // Without query text there are no matches; an entry is listed all the same. Only the first few
-    // of a large library are kept, so the rest stay plain scores.
-    std::vector<std::pair<double, std::size_t>> scored; // score, position in `listed`
-    scored.reserve(listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        if (const auto verdict = ranker.judge(*index.item(listed[i].slot), 0, usageScores[i]))
-            scored.emplace_back(verdict->score, i);
-    const std::size_t kept =
-        std::min(scored.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
-    const NativeSearchIndex::NameOrder names = index.nameOrder();
-    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(),
-                      [&](const auto& a, const auto& b) {
-                          if (a.first != b.first)
-                              return a.first > b.first;
-                          const ItemSlot first = listed[a.second].slot;
-                          const ItemSlot second = listed[b.second].slot;
-                          if (const int order = names.compare(first, second); order != 0)
-                              return order < 0;
-                          return index.compareIDs(first, second) < 0;
-                      });
-    std::vector<Ranked> accepted;
-    for (std::size_t at = 0; at < kept; ++at) {
-        const SearchCandidateSet::Entry& entry = listed[scored[at].second];
-        const TavrineItem* item = index.item(entry.slot);
-        accepted.push_back({item, *ranker.judge(*item, 0, usageScores[scored[at].second]), entry});
-    }
-    return bestResults(
-        accepted, limit, resultOrder(index, accepted),
-        [&](const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen) {
-            std::vector<SearchRanker::RankedItem> explained;
-            for (const auto& [item, verdict] : chosen)
-                explained.push_back(ranker.explain(*item, verdict));
-            return explained;
-        });
 }
 
 } // namespace tavrine

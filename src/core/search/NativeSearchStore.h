@@ -2,13 +2,8 @@
 
 #include "core/library/ImportSummary.h"
 #include "core/library/SQLiteMetadataStore.h"
-#include "core/search/FuzzyRescue.h"
-#include "core/search/NativeSearchIndex.h"
 #include "core/search/QueryNormalizer.h"
-#include "core/search/SearchCandidate.h"
 #include "core/search/SearchEngine.h"
-#include "core/search/SearchResultCache.h"
-#include "core/search/WorkerPool.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +14,13 @@
 #include <vector>
 
 namespace tavrine {
+
+class FuzzyRescue;
+class NativeSearchIndex;
+class SearchResultCache;
+class WorkerPool;
+struct RankedSearchCandidate;
+struct SearchCacheKey;
 
 // The search engine: entries and copy counters live in the metadata database, an in-memory index
 // answers queries, and the last 64 ranked lists are cached.
@@ -39,13 +41,12 @@ public:
     // cannot be decoded are left out and listed by unreadableRows(). With deferred loading the index
     // is empty until rebuildFromMetadata(). Throws the metadata store's errors.
     explicit NativeSearchStore(const QString& databasePath, IndexLoading loading = IndexLoading::now);
-    // A store on a fresh, empty database file in the temporary folder.
+    // A store on a fresh, empty database in a folder of its own under the temporary folder, removed with it.
     static std::shared_ptr<NativeSearchStore> inMemory();
+    ~NativeSearchStore() override;
 
     NativeSearchStore(const NativeSearchStore&) = delete;
     NativeSearchStore& operator=(const NativeSearchStore&) = delete;
-
-    SQLiteMetadataStore& metadataStore() { return metadataStore_; }
 
     // Reloads every entry from the database into a fresh index.
     void rebuildFromMetadata();
@@ -62,29 +63,23 @@ public:
     // From the index, which holds what the database holds.
     std::vector<std::shared_ptr<const TavrineItem>> sharedItems() override;
 
-    // The search pipeline: at most max(limit, 1) results with the candidates they were ranked from,
-    // best first. Fails only when the copy counters cannot be read.
-    std::vector<RankedSearchCandidate> rankedSearch(const QString& query, std::int64_t limit);
-
-    // Raised by one on every change of the index content.
-    std::int64_t indexRevision() const;
-    // How many ranked lists the cache holds.
-    std::size_t cachedListCount() const;
-    // The index searches currently rank on.
-    std::shared_ptr<const NativeSearchIndex> indexSnapshot() const;
-
-    static constexpr std::int64_t defaultLimit = 20;
-
 private:
+    // Tests and benchmarks look inside through it (core/search/private/SearchStoreProbe.h).
+    friend struct SearchStoreProbe;
+
+    using RankedList = std::shared_ptr<const std::vector<RankedSearchCandidate>>;
     struct Snapshot {
         std::shared_ptr<const NativeSearchIndex> index;
         std::int64_t revision = 0;
         std::uint64_t cacheEpoch = 0;
     };
 
+    // The search pipeline: at most max(limit, 1) results with the candidates they were ranked from,
+    // best first. Fails only when the copy counters cannot be read.
+    std::vector<RankedSearchCandidate> rankedSearch(const QString& query, std::int64_t limit);
     Snapshot currentSnapshot() const;
-    SearchResultCache::Results cachedResults(const SearchCacheKey& key) const;
-    void cache(SearchResultCache::Results results, const SearchCacheKey& key, std::uint64_t cacheEpoch);
+    RankedList cachedResults(const SearchCacheKey& key) const;
+    void cache(RankedList results, const SearchCacheKey& key, std::uint64_t cacheEpoch);
     // Callers hold stateMutex_.
     void clearCacheLocked();
     // Callers hold mutationMutex_. Returns the index it replaced, so that a large one is freed by the
@@ -93,15 +88,12 @@ private:
 
     // Every copy counter, as of the cache epoch a search began in; kept until the next change.
     QHash<QString, SearchUsageSnapshot> usageCounters(std::uint64_t cacheEpoch);
-    std::vector<RankedSearchCandidate> rankEmptyQuery(const NativeSearchIndex& index,
-                                                      const ItemSlotSet& allowed, std::int64_t limit,
-                                                      std::uint64_t cacheEpoch);
 
     // Judges the candidates of large searches on several threads.
-    WorkerPool rankingPool_;
+    std::unique_ptr<WorkerPool> rankingPool_;
     SQLiteMetadataStore metadataStore_;
     QueryNormalizer normalizer_;
-    FuzzyRescue fuzzyRescue_;
+    std::unique_ptr<FuzzyRescue> fuzzyRescue_;
 
     // Held across a mutation's database write and its index swap; searches never take it.
     std::mutex mutationMutex_;
@@ -109,7 +101,7 @@ private:
     mutable std::mutex stateMutex_;
     std::shared_ptr<const NativeSearchIndex> index_;
     std::int64_t indexRevision_ = 0;
-    SearchResultCache resultCache_;
+    std::unique_ptr<SearchResultCache> resultCache_;
     // Raised whenever the cache is emptied, so that a list ranked before that is not stored after it.
     std::uint64_t cacheEpoch_ = 0;
     // The copy counters of cacheEpoch_; null until read.

@@ -1,6 +1,6 @@
 #include "core/search/QueryNormalizer.h"
 
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 

@@ -52,11 +52,4 @@ QString label(SearchField field) {
     return QString::fromUtf16(namesOf(field).label);
 }
 
-std::optional<SearchField> searchFieldFromRaw(QStringView raw) {
-    for (const SearchField field : allSearchFields)
-        if (raw == QStringView(namesOf(field).raw))
-            return field;
-    return std::nullopt;
-}
-
 } // namespace tavrine

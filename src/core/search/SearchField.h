@@ -42,7 +42,6 @@ inline constexpr SearchFieldSet allSearchFieldBits = (1u << allSearchFields.size
 
 // The case name: "name", "bugID", "commandName", ...
 QString rawValue(SearchField field);
-std::optional<SearchField> searchFieldFromRaw(QStringView raw);
 // "Name", "Bug ID", "Command name", "Command", ...
 QString label(SearchField field);
 

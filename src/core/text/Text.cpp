@@ -1,5 +1,7 @@
 #include "core/text/Text.h"
 
+#include "core/text/IcuPieces_p.h"
+
 #include <QChar>
 #include <QCollator>
 #include <QLocale>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavrine::text {
@@ -19,6 +22,20 @@ bool isAscii(QStringView text) {
 
 namespace {
 
+// The normalized form of a piece short enough for ICU; absent when it is normalized already or ICU fails.
+std::optional<QString> normalizedPiece(QStringView piece, const icu::Normalizer2& normalizer) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString source(false, reinterpret_cast<const UChar*>(piece.utf16()),
+                                    static_cast<int32_t>(piece.size()));
+    if (normalizer.isNormalized(source, status) && U_SUCCESS(status))
+        return std::nullopt;
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString result = normalizer.normalize(source, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+}
+
 QString normalize(const QString& text, const icu::Normalizer2* (*instance)(UErrorCode&)) {
     if (isAscii(text))
         return text;
@@ -26,15 +43,36 @@ QString normalize(const QString& text, const icu::Normalizer2* (*instance)(UErro
     const icu::Normalizer2* normalizer = instance(status);
     if (U_FAILURE(status))
         return text;
-    const icu::UnicodeString source(false, reinterpret_cast<const UChar*>(text.utf16()), text.size());
-    if (normalizer->isNormalized(source, status) && U_SUCCESS(status))
-        return text;
-    status = U_ZERO_ERROR;
-    const icu::UnicodeString result = normalizer->normalize(source, status);
-    if (U_FAILURE(status))
-        return text;
-    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+    if (text.size() <= icuLengthLimit)
+        return normalizedPiece(text, *normalizer).value_or(text);
+    // Pieces cut where the normalizer has a boundary normalize to the pieces of the whole.
+    QString normalized;
+    const auto boundary = [normalizer](char32_t c) {
+        return normalizer->hasBoundaryBefore(static_cast<UChar32>(c));
+    };
+    for (const IcuPiece& piece : icuPieces(text, icuLengthLimit, boundary)) {
+        const QStringView part = QStringView(text).sliced(piece.start, piece.length);
+        const std::optional<QString> changed = normalizedPiece(part, *normalizer);
+        normalized += changed ? QStringView(*changed) : part;
+    }
+    return normalized;
 }
+
+// The case folding of a piece short enough for ICU, or absent when ICU fails.
+std::optional<QString> foldedPiece(QStringView piece) {
+    // Folding one character gives at most three.
+    std::vector<UChar> folded(static_cast<std::size_t>(piece.size()) * 3 + 8);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()),
+                                         reinterpret_cast<const UChar*>(piece.utf16()),
+                                         static_cast<int32_t>(piece.size()), U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QString(reinterpret_cast<const QChar*>(folded.data()), length);
+}
+
+// A piece whose folding still fits ICU's lengths.
+constexpr qsizetype foldingPieceLimit = (icuLengthLimit - 8) / 3;
 
 // Maps a UTF-16 unit so that comparing mapped units gives code-point order:
 // surrogates (U+D800-U+DFFF) move above U+E000-U+FFFF.
@@ -58,14 +96,17 @@ QString nfd(const QString& text) {
 QString foldCase(const QString& text) {
     if (text.isEmpty())
         return text;
-    std::vector<UChar> folded(static_cast<size_t>(text.size()) * 3 + 8);
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()),
-                                         reinterpret_cast<const UChar*>(text.utf16()),
-                                         static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &status);
-    if (U_FAILURE(status))
-        return text.toLower();
-    return QString(reinterpret_cast<const QChar*>(folded.data()), length);
+    if (text.size() <= foldingPieceLimit)
+        return foldedPiece(text).value_or(text.toLower());
+    // Case folding needs no context: any cut outside a surrogate pair will do.
+    QString folded;
+    for (const IcuPiece& piece : icuPieces(text, foldingPieceLimit, [](char32_t) { return true; })) {
+        const std::optional<QString> part = foldedPiece(QStringView(text).sliced(piece.start, piece.length));
+        if (!part)
+            return text.toLower();
+        folded += *part;
+    }
+    return folded;
 }
 
 int compareCodePoints(QStringView a, QStringView b) {

@@ -87,10 +87,47 @@ QString GlobalShortcutRegistry::displayText(QKeyCombination combination) {
     return keyCombinationText(combination).value_or(QString());
 }
 
+bool GlobalShortcutRegistry::isRecordable(QKeyCombination combination) {
+    const Qt::Key key = combination.key();
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_unknown:
+        return false;
+    default:
+        break;
+    }
+    if (!keyCombinationText(combination))
+        return false;
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    return functionKey || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+void GlobalShortcutRegistry::setSuspended(bool suspended) {
+    if (suspended_ == suspended)
+        return;
+    suspended_ = suspended;
+    for (const Binding& binding : std::as_const(bindings_))
+        applyGrab(binding.name);
+}
+
 void GlobalShortcutRegistry::applyGrab(const ShortcutName& name) {
     if (!grabber_)
         return;
     grabber_->release(name.name);
+    if (suspended_)
+        return;
     if (const std::optional<QKeyCombination> combination = shortcut(name))
         grabber_->grab(name.name, *combination);
 }

@@ -64,6 +64,16 @@ public:
     // How a combination reads in the settings and beside the recorder ("Ctrl+Shift+Space").
     static QString displayText(QKeyCombination combination);
 
+    // Whether the recorder takes a combination: one key with a name that is not itself a modifier,
+    // held with Ctrl, Alt or Meta; a function key may stand alone or with Shift. Shift with a letter
+    // would take typing away from every other program.
+    static bool isRecordable(QKeyCombination combination);
+
+    // While suspended no combination is taken from the desktop, so that the recorder receives the keys
+    // of the current shortcut; resuming takes them again.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return suspended_; }
+
 signals:
     void shortcutChanged(const QString& name);
 
@@ -78,6 +88,7 @@ private:
 
     std::shared_ptr<QSettings> settings_;
     KeyGrabber* grabber_ = nullptr;
+    bool suspended_ = false;
     QHash<QString, Binding> bindings_;
 };
 

@@ -143,16 +143,23 @@ void CreatorButton::paintEvent(QPaintEvent*) {
         foreground = readableTextOn(theme.color(theme.tokens.controlFill), theme);
         break;
     case Style::prominent: {
+        if (!isEnabled() && !busy_) {
+            // No accent while it cannot be pressed: on a dark card a dimmed blue under white text
+            // still reads as a button to press.
+            const QColor fill = theme.system(SystemColor::gray, 0.22);
+            fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
+            foreground = readableTextOn(fill, theme, 0.5);
+            break;
+        }
         QColor fill = accent;
         if (hovered_ && isEnabled() && !busy_)
             fill = fill.lighter(108);
-        fill.setAlphaF(float(fill.alphaF() * (isEnabled() || busy_ ? 1.0 : 0.45)));
         fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
         foreground = QColor(Qt::white);
         break;
     }
     case Style::borderless:
-        foreground = legibleOn(accent, textSurface(theme));
+        foreground = legibleOn(theme.color(tint_), textSurface(theme));
         break;
     case Style::destructive:
         foreground = legibleOn(theme.system(SystemColor::red), textSurface(theme));

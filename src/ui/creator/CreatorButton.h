@@ -28,7 +28,7 @@ public:
 
     Style style() const { return style_; }
     const QString& symbol() const { return symbol_; }
-    // The tint of a tinted button.
+    // The tint of a tinted button, and the text colour of a borderless one (the accent by default).
     void setTint(const AppearanceColor& tint);
     const AppearanceColor& tint() const { return tint_; }
     // A busy button shows a spinner instead of its label.

@@ -6,6 +6,9 @@
 namespace tavrine {
 namespace {
 
+// Enough difference for a hairline to be seen, not read.
+constexpr double edgeContrast = 1.25;
+
 QColor over(const QColor& top, const QColor& bottom) {
     const qreal alpha = top.alphaF();
     auto blend = [&](qreal a, qreal b) { return float(a * alpha + b * (1 - alpha)); };
@@ -29,6 +32,15 @@ QColor readableTextOn(const QColor& fill, const ThemeContext& theme, qreal opaci
     const bool lightReads =
         contrastRatio(over(light, surface), surface) >= contrastRatio(over(dark, surface), surface);
     return withOpacity(lightReads ? light : dark, opacity);
+}
+
+QColor visibleEdge(const QColor& edge, const QColor& fill, const ThemeContext& theme) {
+    const QColor outside = over(textSurface(theme), Qt::white);
+    const QColor inside = over(fill, outside);
+    if (contrastRatio(inside, outside) >= edgeContrast ||
+        contrastRatio(over(edge, inside), inside) >= edgeContrast)
+        return edge;
+    return theme.system(SystemColor::secondary, 0.35);
 }
 
 } // namespace tavrine

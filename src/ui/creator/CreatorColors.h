@@ -20,4 +20,9 @@ QColor surfaceWith(const QColor& fill, const ThemeContext& theme);
 // else white or near-black, whichever reads better; at `opacity`.
 QColor readableTextOn(const QColor& fill, const ThemeContext& theme, qreal opacity = 1);
 
+// The border of a control filled with `fill`: `edge` where the fill or the edge shows on the
+// theme's surface, else the secondary text colour, faintly. nativeGlass's light fields are white on a light
+// surface, with a white border that would leave nothing to see where a field is.
+QColor visibleEdge(const QColor& edge, const QColor& fill, const ThemeContext& theme);
+
 } // namespace tavrine

@@ -136,6 +136,8 @@ void CreatorEditor::applyColors() {
     palette.setColor(QPalette::Highlight, theme.system(SystemColor::accent, 0.45));
     palette.setColor(QPalette::HighlightedText, text);
     edit_->setPalette(palette);
+    // The editor's surface may be dark on a light panel: the handle follows the editor's text.
+    static_cast<PanelScrollBar*>(edit_->verticalScrollBar())->setHandleColor(text);
 }
 
 bool CreatorEditor::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #include "ui/creator/CreatorField.h"
 
 #include "model/creator/CreatorControlStyle.h"
+#include "ui/creator/CreatorColors.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/theme/QtAppearance.h"
@@ -35,14 +36,16 @@ protected:
         const ThemeContext theme = ThemeScope::context(this);
         const QRectF bounds = rect();
         const qreal radius = CreatorControlStyle::fieldCornerRadius(theme.tokens.controlCornerRadius);
-        fillRoundedRect(painter, bounds, radius, theme.color(CreatorControlStyle::fieldFill(theme.tokens)));
+        const QColor fill = theme.color(CreatorControlStyle::fieldFill(theme.tokens));
+        fillRoundedRect(painter, bounds, radius, fill);
         if (focused)
             strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::accent, 0.8),
                               StrokeStyle::inner(1.5));
         else
-            strokeRoundedRect(painter, bounds, radius,
-                              theme.color(CreatorControlStyle::fieldStroke(theme.tokens)),
-                              StrokeStyle::inner(1));
+            strokeRoundedRect(
+                painter, bounds, radius,
+                visibleEdge(theme.color(CreatorControlStyle::fieldStroke(theme.tokens)), fill, theme),
+                StrokeStyle::inner(1));
     }
 };
 

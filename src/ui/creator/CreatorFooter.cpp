@@ -24,6 +24,9 @@ CreatorFooter::CreatorFooter(QWidget* parent)
     cancel_->setObjectName(u"cancelButton"_qs);
     create_->setObjectName(u"createButton"_qs);
     destination_->setElideMode(Qt::ElideMiddle);
+    // Quieter than the state line, yet small mono text in the plain tertiary grey fades on the paper
+    // and dark themes.
+    destination_->setLegible(true);
     destination_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     stateLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     create_->setToolTip(u"Create & Index (Ctrl+Return)"_qs);

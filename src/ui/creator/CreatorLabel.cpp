@@ -1,5 +1,6 @@
 #include "ui/creator/CreatorLabel.h"
 
+#include "ui/creator/CreatorColors.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
@@ -77,7 +78,10 @@ void CreatorLabel::setAlignment(Qt::Alignment alignment) {
 QColor CreatorLabel::shownColor() const {
     const ThemeContext theme = ThemeScope::context(this);
     const QColor color = theme.color(color_);
-    return legible_ ? legibleOn(color, textSurface(theme)) : color;
+    if (!legible_)
+        return color;
+    // A faint colour is mostly its surface: only its solid equivalent can be darkened or lightened.
+    return legibleOn(color.alphaF() < 1 ? surfaceWith(color, theme) : color, textSurface(theme));
 }
 
 qreal CreatorLabel::symbolSide() const {

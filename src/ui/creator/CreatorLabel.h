@@ -22,7 +22,8 @@ public:
     void setContent(const QString& symbol, const QString& text);
     void setText(const QString& text) { setContent(symbol_, text); }
     void setColor(const AppearanceColor& color);
-    // Darkens or lightens the colour just enough to stay readable on the theme's surface.
+    // Darkens or lightens the colour just enough to stay readable on the theme's surface (a
+    // translucent one becomes solid).
     void setLegible(bool legible);
     void setElideMode(Qt::TextElideMode mode);
     // Wraps the text; 0 lines means no limit.

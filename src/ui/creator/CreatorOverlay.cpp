@@ -346,8 +346,6 @@ QWidget* CreatorOverlay::buildCommonFields() {
     topicPath_ = new CreatorField(u"Topic path"_qs);
     tags_ = new CreatorField(u"Tags"_qs);
     description_ = new CreatorField(u"Description"_qs);
-    topicPath_->lineEdit()->setPlaceholderText(u"Linux/Storage"_qs);
-    tags_->lineEdit()->setPlaceholderText(u"ops, disk"_qs);
     grid->addWidget(name_, 0, 0);
     grid->addWidget(topicPath_, 0, 1);
     grid->addWidget(tags_, 1, 0);

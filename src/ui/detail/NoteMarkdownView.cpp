@@ -2,6 +2,7 @@
 
 #include "model/detail/CodeBlockColors.h"
 #include "model/detail/NoteLinks.h"
+#include "ui/panel/CommandLineCapsule.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/PanelScrollBar.h"
 #include "ui/theme/Contrast.h"
@@ -30,6 +31,10 @@ QVariant NoteDocument::loadResource(int, const QUrl&) {
 }
 
 namespace {
+
+// A link is body text, not a bold label: it needs the contrast of small text to read on the capsule
+// (pixelArt's blue on its dark brown).
+constexpr double linkContrast = 4.5;
 
 // Space between blocks, and around headings, tables and code.
 constexpr qreal blockSpacing = 6;
@@ -207,15 +212,10 @@ void NoteMarkdownView::render() {
     const ThemeContext theme = ThemeScope::context(this);
     const CodeBlockColors code = codeBlockColors(theme.preset());
     // The note lies on the command capsule, as command lines and code do, and is coloured as code is.
-    const QColor fill = theme.color(theme.tokens.commandFill);
-    const QColor under = textSurface(theme);
-    const qreal alpha = fill.alphaF();
-    const QColor surface = QColor::fromRgbF(float(fill.redF() * alpha + under.redF() * (1 - alpha)),
-                                            float(fill.greenF() * alpha + under.greenF() * (1 - alpha)),
-                                            float(fill.blueF() * alpha + under.blueF() * (1 - alpha)));
+    const QColor surface = commandCapsuleSurface(theme);
     const NoteStyle style{
         .text = theme.color(code.text),
-        .link = legibleOn(theme.color(theme.tokens.accent), surface),
+        .link = legibleOn(theme.color(theme.tokens.accent), surface, linkContrast),
         .codeText = theme.color(code.text),
         .codeBackground = theme.color(code.background),
         .tableBorder = theme.color(theme.tokens.commandStroke),
@@ -227,6 +227,8 @@ void NoteMarkdownView::render() {
     // The capsule behind shows through.
     palette.setColor(QPalette::Base, Qt::transparent);
     browser_->setPalette(palette);
+    // The capsule may be dark on a light panel: the handle follows the note's text, not the panel's.
+    static_cast<PanelScrollBar*>(browser_->verticalScrollBar())->setHandleColor(style.text);
     if (rendered_ == style)
         return;
     rendered_ = style;

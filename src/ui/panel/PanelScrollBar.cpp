@@ -27,6 +27,13 @@ QSize PanelScrollBar::sizeHint() const {
     return orientation() == Qt::Vertical ? QSize(barWidth, hint.height()) : QSize(hint.width(), barWidth);
 }
 
+void PanelScrollBar::setHandleColor(const QColor& color) {
+    if (handleColor_ == color)
+        return;
+    handleColor_ = color;
+    update();
+}
+
 void PanelScrollBar::paintEvent(QPaintEvent*) {
     if (maximum() <= minimum())
         return;
@@ -41,7 +48,13 @@ void PanelScrollBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
-    fillCapsule(painter, handle, theme.system(SystemColor::primary, hovered_ || isSliderDown() ? 0.45 : 0.3));
+    const qreal opacity = hovered_ || isSliderDown() ? 0.45 : 0.3;
+    QColor color = theme.system(SystemColor::primary, opacity);
+    if (handleColor_.isValid()) {
+        color = handleColor_;
+        color.setAlphaF(float(color.alphaF() * opacity));
+    }
+    fillCapsule(painter, handle, color);
 }
 
 void PanelScrollBar::enterEvent(QEnterEvent* event) {

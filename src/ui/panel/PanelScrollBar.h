@@ -3,6 +3,7 @@
 // A thin scroll indicator for the panel's list: a rounded handle in the text colour at low opacity,
 // no arrows and no groove, so the themed surfaces show through around it.
 
+#include <QColor>
 #include <QScrollBar>
 
 namespace tavrine {
@@ -14,6 +15,9 @@ public:
     explicit PanelScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // The colour of the text the bar scrolls, for a bar on a surface of its own (a dark command
+    // capsule on a light panel); the theme's primary text colour while none is given.
+    void setHandleColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,6 +26,7 @@ protected:
 
 private:
     bool hovered_ = false;
+    QColor handleColor_;
 };
 
 } // namespace tavrine

@@ -63,6 +63,11 @@ void ThemeScope::setTokens(const ThemeTokens& tokens) {
     apply();
 }
 
+void ThemeScope::setAccentFromTheme(bool fromTheme) {
+    accentFromTheme_ = fromTheme;
+    apply();
+}
+
 void ThemeScope::setInheritedColorScheme(ColorScheme scheme) {
     inherited_ = scheme;
     apply();
@@ -73,6 +78,11 @@ void ThemeScope::apply() {
     if (inherited_)
         environment.scheme = *inherited_;
     environment.scheme = readableColorScheme(context_.tokens.preset, environment.scheme);
+    if (accentFromTheme_) {
+        SrgbColor accent = context_.tokens.accent.resolved(environment);
+        accent.alpha = 1;
+        environment.accent = accent;
+    }
     context_.environment = environment;
     if (root_) {
         root_->setPalette(readablePalette(environment));

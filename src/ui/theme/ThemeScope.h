@@ -50,6 +50,9 @@ public:
     void setTokens(const ThemeTokens& tokens);
     // The scheme around the scope; the desktop's unless set (the gallery draws both).
     void setInheritedColorScheme(ColorScheme scheme);
+    // Makes the theme's accent token the accent of everything below (the settings window's tint),
+    // in place of the desktop's.
+    void setAccentFromTheme(bool fromTheme);
 
 signals:
     void themeChanged();
@@ -61,6 +64,7 @@ private:
     QPointer<QWidget> root_;
     ThemeContext context_;
     std::optional<ColorScheme> inherited_;
+    bool accentFromTheme_ = false;
 };
 
 } // namespace tavrine

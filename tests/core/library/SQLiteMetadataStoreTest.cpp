@@ -6,6 +6,7 @@
 
 #include "MetadataStoreTestSupport.h"
 #include "QtPrinters.h"
+#include "support/TemporaryFolderRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -126,20 +127,23 @@ TEST(SQLiteMetadataStoreOpenTest, AFolderThatCannotBeMadeIsAnIoError) {
     }
 }
 
-TEST(SQLiteMetadataStoreOpenTest, InMemoryGivesAFreshFileInTheTemporaryFolder) {
-    QTemporaryDir dir;
-    const QByteArray previous = qgetenv("TMPDIR");
-    qputenv("TMPDIR", dir.path().toUtf8());
-    auto first = SQLiteMetadataStore::inMemory();
-    auto second = SQLiteMetadataStore::inMemory();
-    qputenv("TMPDIR", previous);
-    EXPECT_NE(first->database().path(), second->database().path());
-    for (SQLiteMetadataStore* store : {first.get(), second.get()}) {
-        EXPECT_TRUE(store->database().path().startsWith(QDir(dir.path()).canonicalPath()) ||
-                    store->database().path().startsWith(dir.path()));
-        EXPECT_TRUE(store->database().path().endsWith(u".sqlite"_qs));
-        EXPECT_EQ(store->countItems(), 0);
+TEST(SQLiteMetadataStoreOpenTest, InMemoryStoresAreFreshAndLeaveNothingInTheTemporaryFolder) {
+    const TemporaryFolderRoot temporary;
+    {
+        auto first = SQLiteMetadataStore::inMemory();
+        auto second = SQLiteMetadataStore::inMemory();
+        EXPECT_NE(first->database().path(), second->database().path());
+        for (SQLiteMetadataStore* store : {first.get(), second.get()}) {
+            EXPECT_TRUE(store->database().path().startsWith(QDir(temporary.path()).canonicalPath()) ||
+                        store->database().path().startsWith(temporary.path()));
+            EXPECT_EQ(store->countItems(), 0);
+        }
+        first->upsert(makeItem(u"Deploy"_qs, u"/lib/deploy.md"_qs));
+        EXPECT_EQ(first->countItems(), 1);
+        EXPECT_EQ(second->countItems(), 0);
+        EXPECT_FALSE(temporary.entries().isEmpty());
     }
+    EXPECT_EQ(temporary.entries(), QStringList());
 }
 
 TEST_F(SQLiteMetadataStoreTest, EntriesOfEveryTypeRoundTrip) {

@@ -3,6 +3,7 @@
 #include "core/store/SqliteError.h"
 #include "core/store/SqliteMigrator.h"
 #include "support/FailingSqliteWrites.h"
+#include "support/TemporaryFolderRoot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,17 @@ protected:
         });
     }
 };
+
+TEST(PluginJobStoreInMemoryTest, LeavesNothingInTheTemporaryFolder) {
+    const testing::TemporaryFolderRoot temporary;
+    {
+        const std::unique_ptr<PluginJobStore> ledger = PluginJobStore::inMemory();
+        ledger->enqueueOnce(newJob(u"A"_qs, u"K"_qs));
+        EXPECT_EQ(ledger->recentJobs(10).size(), 1);
+        EXPECT_FALSE(temporary.entries().isEmpty());
+    }
+    EXPECT_EQ(temporary.entries(), QStringList());
+}
 
 TEST_F(PluginJobStoreTest, CreatesItsFolderAndTheSchemaOnceUnderOneNamedMigration) {
     QTemporaryDir home;

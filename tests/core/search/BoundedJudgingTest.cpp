@@ -1,4 +1,4 @@
-#include "core/search/BoundedJudging.h"
+#include "core/search/private/BoundedJudging.h"
 #include "core/search/QueryNormalizer.h"
 #include "core/text/Text.h"
 

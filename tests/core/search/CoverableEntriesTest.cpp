@@ -1,12 +1,12 @@
 // The index's narrowing of a search to the entries that can cover enough query tokens: it may keep
 // entries the ranking then turns down, but never drops one the ranking accepts.
-#include "core/search/CharacterDistance.h"
-#include "core/search/MatchBounds.h"
-#include "core/search/NativeSearchIndex.h"
 #include "core/search/QueryNormalizer.h"
-#include "core/search/SearchCandidateStages.h"
-#include "core/search/SearchRanker.h"
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/CharacterDistance.h"
+#include "core/search/private/MatchBounds.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/SearchCandidateStages.h"
+#include "core/search/private/SearchRanker.h"
+#include "core/search/private/SearchTokenizer.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Text.h"
 

@@ -2,10 +2,10 @@
 // over an alphabet chosen to reach every stage: joiners, case, line breaks, accents precomposed and
 // combining, a two-unit emoji, "ß" (which folds to two letters) and the characters that lower-casing
 // turns into ASCII.
-#include "core/search/FieldMatcher.h"
+#include "core/search/private/FieldMatcher.h"
 #include "core/search/QueryNormalizer.h"
-#include "core/search/SearchRanker.h"
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/SearchRanker.h"
+#include "core/search/private/SearchTokenizer.h"
 
 #include "QtPrinters.h"
 #include "SearchTestSupport.h"

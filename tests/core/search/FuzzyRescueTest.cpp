@@ -4,15 +4,11 @@
 #include "SearchTestSupport.h"
 
 #include "QtPrinters.h"
-#include "core/search/FuzzyRescue.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/FuzzyRescue.h"
+#include "core/search/private/SearchRanker.h"
 
 namespace tavrine::testing {
 namespace {
-
-SearchQueryPlan planFor(const QString& query) {
-    return SearchRanker::plan(QueryNormalizer().parse(query));
-}
 
 TavrineItem described(const QString& name, const QString& description) {
     TavrineItem item = entry(name);
@@ -130,12 +126,13 @@ TEST_F(FuzzySearchTest, ATypoStillFindsTheEntry) {
     for (const QString& query :
          {u"kubernets"_qs, u"kubrenetes"_qs, u"deploymnet"_qs, u"restrat deployment"_qs}) {
         SCOPED_TRACE(query.toStdString());
-        const std::vector<RankedSearchCandidate> ranked = store->rankedSearch(query, 20);
+        const std::vector<RankedSearchCandidate> ranked = SearchStoreProbe::rankedSearch(*store, query, 20);
         ASSERT_FALSE(ranked.empty());
         EXPECT_EQ(ranked.front().result.item.name, u"Restart deployment"_qs);
     }
-    EXPECT_TRUE(
-        store->rankedSearch(u"kubrenetes"_qs, 20).front().candidate.sources.contains(CandidateSource::fuzzy));
+    EXPECT_TRUE(SearchStoreProbe::rankedSearch(*store, u"kubrenetes"_qs, 20)
+                    .front()
+                    .candidate.sources.contains(CandidateSource::fuzzy));
 }
 
 } // namespace

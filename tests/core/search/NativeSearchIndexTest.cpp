@@ -1,4 +1,4 @@
-#include "core/search/NativeSearchIndex.h"
+#include "core/search/private/NativeSearchIndex.h"
 
 #include "QtPrinters.h"
 

@@ -81,7 +81,8 @@ TEST_F(NativeSearchStoreConcurrencyTest, IndexAndDatabaseAgreeAfterConcurrentMut
 
     const std::vector<TavrineItem> stored = store->allItems();
     std::vector<TavrineItem> indexed;
-    store->indexSnapshot()->forEachItem([&](ItemSlot, const TavrineItem& item) { indexed.push_back(item); });
+    SearchStoreProbe::indexSnapshot(*store)->forEachItem(
+        [&](ItemSlot, const TavrineItem& item) { indexed.push_back(item); });
     EXPECT_EQ(rowsOf(indexed), rowsOf(stored));
     EXPECT_EQ(static_cast<std::int64_t>(indexed.size()), store->countItems());
     for (const TavrineItem& item : stored) {

@@ -19,14 +19,14 @@ TEST_F(NativeSearchStoreTest, OpensWithTheStoredEntriesAtRevisionZero) {
     store->replaceAll({entry(u"Deploy app"_qs), entry(u"Restart nginx"_qs)});
     store.reset();
     store = std::make_shared<NativeSearchStore>(databasePath());
-    EXPECT_EQ(store->indexRevision(), 0);
-    EXPECT_EQ(store->cachedListCount(), 0u);
+    EXPECT_EQ(SearchStoreProbe::indexRevision(*store), 0);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 0u);
     EXPECT_EQ(names(store->search(u"nginx"_qs)), QStringList{u"Restart nginx"_qs});
-    EXPECT_EQ(store->cachedListCount(), 1u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 1u);
 
     store->rebuildFromMetadata();
-    EXPECT_EQ(store->indexRevision(), 1);
-    EXPECT_EQ(store->cachedListCount(), 0u);
+    EXPECT_EQ(SearchStoreProbe::indexRevision(*store), 1);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 0u);
     EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy app"_qs});
 }
 
@@ -81,11 +81,11 @@ TEST_F(NativeSearchStoreTest, EveryMutationRaisesTheRevisionOnceAndEmptiesTheCac
         SCOPED_TRACE(row.name);
         store->search(u"entry"_qs);
         store->search(QString());
-        ASSERT_EQ(store->cachedListCount(), 2u);
-        const std::int64_t before = store->indexRevision();
+        ASSERT_EQ(SearchStoreProbe::cachedListCount(*store), 2u);
+        const std::int64_t before = SearchStoreProbe::indexRevision(*store);
         row.mutate();
-        EXPECT_EQ(store->indexRevision(), before + row.revisionStep);
-        EXPECT_EQ(store->cachedListCount(), 0u);
+        EXPECT_EQ(SearchStoreProbe::indexRevision(*store), before + row.revisionStep);
+        EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 0u);
     }
 }
 
@@ -172,13 +172,13 @@ TEST_F(NativeSearchStoreTest, AFailedWriteLeavesEveryResultAsItWas) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto before = snapshot();
-        const std::int64_t revision = store->indexRevision();
-        const std::size_t cached = store->cachedListCount();
+        const std::int64_t revision = SearchStoreProbe::indexRevision(*store);
+        const std::size_t cached = SearchStoreProbe::cachedListCount(*store);
         inject(row.trigger);
         EXPECT_THROW(row.mutate(), Error);
         clearInjection();
-        EXPECT_EQ(store->indexRevision(), revision);
-        EXPECT_EQ(store->cachedListCount(), cached);
+        EXPECT_EQ(SearchStoreProbe::indexRevision(*store), revision);
+        EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), cached);
         EXPECT_EQ(snapshot(), before);
         store->rebuildFromMetadata(); // the database agrees with the index
         EXPECT_EQ(snapshot(), before);
@@ -198,20 +198,21 @@ TEST_F(NativeSearchStoreTest, ACopyRaisesTheEntryAndIsSeenAtOnce) {
 TEST_F(NativeSearchStoreTest, InMemoryStoresAreFreshAndSeparate) {
     const std::shared_ptr<NativeSearchStore> first = NativeSearchStore::inMemory();
     const std::shared_ptr<NativeSearchStore> second = NativeSearchStore::inMemory();
-    EXPECT_NE(first->metadataStore().database().path(), second->metadataStore().database().path());
-    EXPECT_TRUE(first->metadataStore().database().path().endsWith(u".sqlite"_qs));
+    EXPECT_NE(SearchStoreProbe::metadataStore(*first).database().path(),
+              SearchStoreProbe::metadataStore(*second).database().path());
+    EXPECT_TRUE(SearchStoreProbe::metadataStore(*first).database().path().endsWith(u".sqlite"_qs));
     first->upsert(entry(u"Only in the first"_qs));
     EXPECT_EQ(first->countItems(), 1);
     EXPECT_EQ(second->countItems(), 0);
     EXPECT_TRUE(second->search(u"first"_qs).empty());
     for (const auto& made : {first, second})
-        QFile::remove(made->metadataStore().database().path());
+        QFile::remove(SearchStoreProbe::metadataStore(*made).database().path());
 }
 
 TEST_F(NativeSearchStoreTest, OpeningSkipsRowsThatCannotBeReadAndKeepsTheRest) {
     store->replaceAll(
         {entry(u"Deploy app"_qs, u"/library/a.md"_qs), entry(u"Deploy docs"_qs, u"/library/b.md"_qs)});
-    store->metadataStore().database().write([](SqliteTransaction& tx) {
+    SearchStoreProbe::metadataStore(*store).database().write([](SqliteTransaction& tx) {
         tx.execute("UPDATE items SET tags_json = 'not json' WHERE source_path = '/library/b.md'");
     });
     store.reset();

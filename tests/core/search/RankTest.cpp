@@ -1,17 +1,20 @@
-#include "core/search/QueryNormalizer.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/FieldMatcher.h"
+#include "core/search/private/RankingWeights.h"
+#include "core/search/private/SearchRanker.h"
 
 #include "QtPrinters.h"
+#include "SearchTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tavrine;
+namespace weights = tavrine::RankingWeights;
 
 namespace {
 
-SearchQueryPlan planFor(const QString& query) {
-    return SearchRanker::plan(QueryNormalizer().parse(query));
-}
+using tavrine::testing::planFor;
 
 TavrineItem entry(const QString& name, const QString& description = QString()) {
     TavrineItem item;
@@ -31,15 +34,16 @@ std::vector<SearchField> fieldsOf(const SearchRanker::RankedItem& ranked) {
 TEST(RankTest, EmptyQueryScoresTheBaseAlone) {
     TavrineItem item = entry(u"Deploy"_qs, u"Ship it"_qs);
     item.tags = {u"ops"_qs};
+    // Both parts at their caps.
     const auto ranked = SearchRanker::rank(item, planFor(u"@ops"_qs), 600, 1000);
     ASSERT_TRUE(ranked);
-    EXPECT_DOUBLE_EQ(ranked->score, 650 + 4000);
+    EXPECT_DOUBLE_EQ(ranked->score, weights::usageCap + weights::backendCap);
     EXPECT_TRUE(ranked->matches.empty());
     EXPECT_EQ(ranked->matchedText, u"Ship it"_qs);
 
     const auto nameOnly = SearchRanker::rank(entry(u"Deploy"_qs), planFor(QString()), 250, -3);
     ASSERT_TRUE(nameOnly);
-    EXPECT_DOUBLE_EQ(nameOnly->score, 2000);
+    EXPECT_DOUBLE_EQ(nameOnly->score, weights::backendFactor * 250);
     EXPECT_EQ(nameOnly->matchedText, u"Deploy"_qs);
 
     EXPECT_FALSE(SearchRanker::rank(item, planFor(u"@git"_qs), 0, 0));
@@ -52,18 +56,22 @@ TEST(RankTest, BugIdentifierHitAddsBonusAndLeadsTheMatches) {
     item.bugID = u"ABC 123"_qs;
     const auto hit = SearchRanker::rank(item, planFor(u"abc-123"_qs), 0, 0);
     ASSERT_TRUE(hit);
-    EXPECT_GT(hit->score, 200000);
+    EXPECT_GT(hit->score, weights::bugIDBonus);
     ASSERT_FALSE(hit->matches.empty());
     EXPECT_EQ(hit->matches.front().field, SearchField::bugID);
     EXPECT_EQ(hit->matchedText, hit->matches.front().text);
 
+    // Another bug ID is not read at all: the entry ranks by its other texts, or not at all.
     item.bugID = u"ABC-124"_qs;
+    EXPECT_FALSE(SearchRanker::rank(item, planFor(u"abc-123"_qs), 0, 0));
+    item.description = u"Seen with abc-123 too"_qs;
     const auto miss = SearchRanker::rank(item, planFor(u"abc-123"_qs), 0, 0);
-    if (miss) {
-        EXPECT_LT(miss->score, 200000);
-        for (const SearchMatch& match : miss->matches)
-            EXPECT_NE(match.field, SearchField::bugID);
-    }
+    ASSERT_TRUE(miss);
+    EXPECT_LT(miss->score, weights::bugIDBonus);
+    ASSERT_FALSE(miss->matches.empty());
+    for (const SearchMatch& match : miss->matches)
+        EXPECT_NE(match.field, SearchField::bugID);
+    item.description.clear();
 
     item.bugID = u"   "_qs;
     EXPECT_FALSE(SearchRanker::rank(item, planFor(u"abc-123"_qs), 0, 0));
@@ -82,29 +90,58 @@ TEST(RankTest, TokenCoverageRequirement) {
     EXPECT_FALSE(SearchRanker::rank(entry(u"R"_qs), planFor(u"r"_qs), 0, 0));
 }
 
-TEST(RankTest, NameEqualToQueryScoresTheWorkedTotal) {
-    const auto ranked = SearchRanker::rank(entry(u"Deploy"_qs), planFor(u"deploy"_qs), 0, 0);
-    ASSERT_TRUE(ranked);
-    // 170000 equality + 56000 coverage + 8000 variety + the name's field match 32000 x 5.2 + 8.
-    EXPECT_DOUBLE_EQ(ranked->score, 170000 + 56000 + 8000 + 32000 * 5.2 + 8);
-    EXPECT_EQ(ranked->matchedText, u"Deploy"_qs);
+TEST(RankTest, WhatTheQueryNamesOutrightComesFirst) {
+    TavrineItem aliased = entry(u"Ship"_qs);
+    aliased.aliases = {u"Deploy"_qs};
+    TavrineItem tagged = entry(u"Ship it"_qs);
+    tagged.tags = {u"deploy"_qs};
+    TavrineItem prose = entry(u"Ship it now"_qs, u"How we deploy"_qs);
+    prose.notes = u"deploy deploy"_qs;
+    // Strongest first: equal name, equal alias, equal tag, a name holding it, a description holding it,
+    // a description holding a near word.
+    const std::vector<TavrineItem> expected{
+        entry(u"Deploy"_qs),         aliased, tagged,
+        entry(u"Deploy the app"_qs), prose,   entry(u"Ship"_qs, u"Deplyo"_qs)};
+    const SearchQueryPlan plan = planFor(u"deploy"_qs);
+    double previous = std::numeric_limits<double>::infinity();
+    for (const TavrineItem& item : expected) {
+        const auto ranked = SearchRanker::rank(item, plan, 0, 0);
+        ASSERT_TRUE(ranked) << item.name.toStdString();
+        EXPECT_LT(ranked->score, previous) << item.name.toStdString();
+        previous = ranked->score;
+    }
+}
+
+TEST(RankTest, NameEqualToTheQueryAddsExactlyItsBonus) {
+    // The two names match "deploy" alike (the query text, its one token as a word, one range).
+    const auto equal = SearchRanker::rank(entry(u"Deploy"_qs), planFor(u"deploy"_qs), 0, 0);
+    const auto holding = SearchRanker::rank(entry(u"Deploy app"_qs), planFor(u"deploy"_qs), 0, 0);
+    ASSERT_TRUE(equal && holding);
+    EXPECT_NEAR(equal->score - holding->score, weights::equalNameBonus, 1e-6);
+    EXPECT_EQ(equal->matchedText, u"Deploy"_qs);
 }
 
 TEST(RankTest, VarietyCountsCategoriesNotFields) {
-    // Phrase in name (identifier) and notes (prose) versus name and alias (both identifier).
+    // The query text in the name and the notes (two categories), in the name and an alias (one), or in
+    // the name alone.
+    const SearchQueryPlan plan = planFor(u"deploy app"_qs);
     TavrineItem twoKinds = entry(u"deploy app"_qs);
-    twoKinds.id = u"a"_qs;
     twoKinds.notes = u"deploy app"_qs;
     TavrineItem oneKind = entry(u"deploy app"_qs);
-    oneKind.id = u"b"_qs;
     oneKind.aliases = {u"deploy app"_qs};
-    const SearchQueryPlan plan = planFor(u"deploy app"_qs);
     const auto a = SearchRanker::rank(twoKinds, plan, 0, 0);
     const auto b = SearchRanker::rank(oneKind, plan, 0, 0);
-    ASSERT_TRUE(a && b);
-    const double nameMatch = 32000 * (2.4 + 1.5) + 8;
-    EXPECT_DOUBLE_EQ(a->score, 170000 + 60000 + 16000 + nameMatch + 10000 * (2.4 + 1.5) + 8);
-    EXPECT_DOUBLE_EQ(b->score, 170000 + 160000 + 60000 + 8000 + nameMatch + 0.18 * (30000 * (2.4 + 1.5) + 8));
+    const auto alone = SearchRanker::rank(entry(u"deploy app"_qs), plan, 0, 0);
+    ASSERT_TRUE(a && b && alone);
+    FieldMatcher matcher(plan);
+    const double notes =
+        matcher.match(u"deploy app", weightsOf(EntryText::Kind::notes, twoKinds.type).ranking, false)->score;
+    const double alias =
+        matcher.match(u"deploy app", weightsOf(EntryText::Kind::alias, oneKind.type).ranking, false)->score;
+    // Another category: its variety bonus and its best match in full.
+    EXPECT_NEAR(a->score - alone->score, weights::varietyBonus + notes, 1e-6);
+    // The same category: no variety bonus, and the second match at a share; the alias also equals the query.
+    EXPECT_NEAR(b->score - alone->score, weights::equalAliasBonus + weights::runnerUpShare * alias, 1e-6);
 }
 
 TEST(RankTest, EqualScoresOrderByFieldNameAndAtMostEightMatches) {
@@ -130,7 +167,7 @@ TEST(RankTest, EqualScoresOrderByFieldNameAndAtMostEightMatches) {
     wide.notes = u"deploy"_qs;
     const auto many = SearchRanker::rank(wide, planFor(u"deploy"_qs), 0, 0);
     ASSERT_TRUE(many);
-    EXPECT_EQ(many->matches.size(), 8u);
+    EXPECT_EQ(many->matches.size(), weights::matchesKept);
 }
 
 TEST(RankTest, MatchedTextOfANameMatchIsTheFullName) {

@@ -3,15 +3,11 @@
 #include "SearchTestSupport.h"
 
 #include "QtPrinters.h"
-#include "core/search/SearchCandidateStages.h"
-#include "core/search/SearchRanker.h"
+#include "core/search/private/SearchCandidateStages.h"
+#include "core/search/private/SearchRanker.h"
 
 namespace tavrine::testing {
 namespace {
-
-SearchQueryPlan planFor(const QString& query) {
-    return SearchRanker::plan(QueryNormalizer().parse(query));
-}
 
 // The candidate scores one stage gives, by entry name.
 QHash<QString, double> stageScores(const std::vector<TavrineItem>& items, const QString& query,
@@ -39,22 +35,27 @@ TEST(CandidateStagesTest, ExactStageCreditsBugIDsNamesAndAliases) {
     const std::vector<TavrineItem> items{bug,           entry(u" Deploy App "_qs), aliased, labelled, both,
                                          entry(u"r"_qs)};
 
-    const auto exact = SearchCandidateStages::addExactCandidates;
-    EXPECT_EQ(stageScores(items, u"abc 123"_qs, exact).value(u"Login fails"_qs), 500);
-    EXPECT_EQ(stageScores(items, u"ABC123"_qs, exact).value(u"Login fails"_qs), 500);
+    using namespace SearchCandidateStages;
+    const auto exact = addExactCandidates;
+    EXPECT_EQ(stageScores(items, u"abc 123"_qs, exact).value(u"Login fails"_qs), bugIDCredit);
+    EXPECT_EQ(stageScores(items, u"ABC123"_qs, exact).value(u"Login fails"_qs), bugIDCredit);
     const QHash<QString, double> scores = stageScores(items, u"Deploy App"_qs, exact);
-    EXPECT_EQ(scores.value(u" Deploy App "_qs), 470);
-    EXPECT_EQ(scores.value(u"List containers"_qs), 450);
-    EXPECT_EQ(scores.value(u"Labelled"_qs), 450);
-    EXPECT_EQ(scores.value(u"Deploy App"_qs), 500);
+    EXPECT_EQ(scores.value(u" Deploy App "_qs), nameCredit);
+    EXPECT_EQ(scores.value(u"List containers"_qs), aliasCredit);
+    EXPECT_EQ(scores.value(u"Labelled"_qs), aliasCredit);
+    // A name and an alias both: the credits add up to the cap.
+    EXPECT_LT(SearchCandidate::maximumScore, nameCredit + aliasCredit);
+    EXPECT_EQ(scores.value(u"Deploy App"_qs), SearchCandidate::maximumScore);
     EXPECT_EQ(scores.size(), 4);
     // One-character words are not looked up.
     EXPECT_TRUE(stageScores(items, u"r"_qs, exact).isEmpty());
 }
 
 TEST(CandidateStagesTest, TokenStageCreditsPostingsPrefixesAndCoverage) {
+    using namespace SearchCandidateStages;
+    const double description = weightsOf(EntryText::Kind::description, TavrineItemType::note).index;
     TavrineItem both = entry(u"Both"_qs);
-    both.description = u"gamma delta"_qs; // notes entries weigh descriptions 170
+    both.description = u"gamma delta"_qs;
     TavrineItem one = entry(u"One"_qs);
     one.description = u"gamma"_qs;
     TavrineItem longer = entry(u"Longer"_qs);
@@ -62,16 +63,19 @@ TEST(CandidateStagesTest, TokenStageCreditsPostingsPrefixesAndCoverage) {
     const std::vector<TavrineItem> items{both, one, longer};
     const auto token = SearchCandidateStages::addTokenCandidates;
 
-    // The token itself at 170, as its own prefix at 0.78 x 170, and 70 for covering the query.
+    // The token itself at its field's weight, as its own prefix at a share of it, and a credit for
+    // covering the query.
     const QHash<QString, double> single = stageScores(items, u"gamma"_qs, token);
-    EXPECT_DOUBLE_EQ(single.value(u"One"_qs), 170 + 132.6 + 70);
-    EXPECT_DOUBLE_EQ(single.value(u"Longer"_qs), 132.6 + 70);
-    // Two tokens: only entries hit by both get 140; their credits saturate at 500.
+    EXPECT_DOUBLE_EQ(single.value(u"One"_qs),
+                     description + prefixFactor * description + coverageCreditPerToken);
+    EXPECT_DOUBLE_EQ(single.value(u"Longer"_qs), prefixFactor * description + coverageCreditPerToken);
+    // Two tokens: only entries hit by both are credited for covering them; credits saturate at the cap.
     const QHash<QString, double> pair = stageScores(items, u"gamma delta"_qs, token);
-    EXPECT_DOUBLE_EQ(pair.value(u"Both"_qs), 500);
-    EXPECT_DOUBLE_EQ(pair.value(u"One"_qs), 170 + 132.6);
-    // A name token (300) saturates on its own: 300 + 234.
-    EXPECT_DOUBLE_EQ(stageScores({entry(u"Deploy"_qs)}, u"deploy"_qs, token).value(u"Deploy"_qs), 500);
+    EXPECT_DOUBLE_EQ(pair.value(u"Both"_qs), SearchCandidate::maximumScore);
+    EXPECT_DOUBLE_EQ(pair.value(u"One"_qs), description + prefixFactor * description);
+    // A name token saturates on its own.
+    EXPECT_DOUBLE_EQ(stageScores({entry(u"Deploy"_qs)}, u"deploy"_qs, token).value(u"Deploy"_qs),
+                     SearchCandidate::maximumScore);
 }
 
 TEST(CandidateStagesTest, NgramStageNeedsFortyFivePercentOfTheQueryNgrams) {
@@ -110,13 +114,13 @@ TEST_F(RankedSearchTest, TheCacheKeyIsTheTrimmedLowerCasedQueryAndTheEffectiveLi
     store->replaceAll({entry(u"Deploy app"_qs), entry(u"Deploy docs"_qs)});
     store->search(u"Deploy"_qs);
     store->search(u"  deploy \n"_qs);
-    EXPECT_EQ(store->cachedListCount(), 1u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 1u);
     store->search(u"deploy x"_qs);
-    EXPECT_EQ(store->cachedListCount(), 2u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 2u);
     store->search(u"deploy"_qs, 0);
     store->search(u"deploy"_qs, -3);
     store->search(u"deploy"_qs, 1);
-    EXPECT_EQ(store->cachedListCount(), 3u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 3u);
 }
 
 TEST_F(RankedSearchTest, EmptyAnswersAreNotCached) {
@@ -126,7 +130,7 @@ TEST_F(RankedSearchTest, EmptyAnswersAreNotCached) {
     EXPECT_TRUE(store->search(u"@nothing deploy"_qs).empty());
     EXPECT_TRUE(store->search(u"@nothing"_qs).empty());
     EXPECT_TRUE(store->search(u"zzzz"_qs).empty());
-    EXPECT_EQ(store->cachedListCount(), 0u);
+    EXPECT_EQ(SearchStoreProbe::cachedListCount(*store), 0u);
 }
 
 TEST_F(RankedSearchTest, FilterOnlyAndEmptyQueriesListByUsageThenName) {
@@ -161,7 +165,8 @@ TEST_F(RankedSearchTest, ABugIDHitIsExactAndFirst) {
     TavrineItem mention = entry(u"Notes on abc"_qs);
     mention.description = u"abc 123 abc-124"_qs;
     store->replaceAll({mention, bug});
-    const std::vector<RankedSearchCandidate> ranked = store->rankedSearch(u"abc-123"_qs, 20);
+    const std::vector<RankedSearchCandidate> ranked =
+        SearchStoreProbe::rankedSearch(*store, u"abc-123"_qs, 20);
     ASSERT_FALSE(ranked.empty());
     EXPECT_EQ(ranked.front().result.item.name, u"Login fails"_qs);
     EXPECT_DOUBLE_EQ(ranked.front().candidate.score, 500);
@@ -202,7 +207,8 @@ TEST_F(RankedSearchTest, AnEntryWithoutMatchesIsNoResultButIsListedForTheEmptyQu
     store->replaceAll({item});
     item.description = u"helm"_qs;
     store->upsert(item); // same ID: its old postings still lead to it
-    const std::vector<RankedSearchCandidate> ranked = store->rankedSearch(u"kubernetes"_qs, 20);
+    const std::vector<RankedSearchCandidate> ranked =
+        SearchStoreProbe::rankedSearch(*store, u"kubernetes"_qs, 20);
     EXPECT_TRUE(ranked.empty());
     EXPECT_EQ(names(store->search(QString())), QStringList{u"Rollout"_qs});
 }

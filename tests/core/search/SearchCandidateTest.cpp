@@ -1,10 +1,10 @@
 // The candidate set's crediting rule, the rescue's gate, the usage score, the result cache and the
 // bounded edit distance: the small pure pieces of a ranked search.
 
-#include "core/search/SearchCandidate.h"
-#include "core/search/FuzzyRescue.h"
-#include "core/search/SearchCandidateStages.h"
-#include "core/search/SearchResultCache.h"
+#include "core/search/private/SearchCandidate.h"
+#include "core/search/private/FuzzyRescue.h"
+#include "core/search/private/SearchCandidateStages.h"
+#include "core/search/private/SearchResultCache.h"
 
 #include "QtPrinters.h"
 
@@ -57,19 +57,6 @@ TEST(SearchCandidateSetTest, KeepsOneCandidatePerEntryWithEverySource) {
     set.credit(3, 0, CandidateSource::exact);
     EXPECT_TRUE(set.containsExact());
     EXPECT_EQ(set.find(4), nullptr);
-}
-
-TEST(CandidateSourceTest, RawValuesRoundTrip) {
-    const std::pair<CandidateSource, const char16_t*> rows[] = {{CandidateSource::exact, u"exact"},
-                                                                {CandidateSource::token, u"token"},
-                                                                {CandidateSource::prefix, u"prefix"},
-                                                                {CandidateSource::ngram, u"ngram"},
-                                                                {CandidateSource::fuzzy, u"fuzzy"}};
-    for (const auto& [source, raw] : rows) {
-        EXPECT_EQ(rawValue(source), QString::fromUtf16(raw));
-        EXPECT_EQ(candidateSourceFromRaw(QString::fromUtf16(raw)), source);
-    }
-    EXPECT_EQ(candidateSourceFromRaw(u"Exact"), std::nullopt);
 }
 
 SearchCandidateSet weakCandidates(int count, double score = 100) {
@@ -173,34 +160,6 @@ TEST(SearchResultCacheTest, KeysDifferInEachField) {
     EXPECT_EQ(cache.find({u"deploy"_qs, 19, 1}), nullptr);
     EXPECT_EQ(cache.find({u"deploy x"_qs, 20, 1}), nullptr);
     EXPECT_NE(cache.find({u"deploy"_qs, 20, 1}), nullptr);
-}
-
-TEST(BoundedEditDistanceTest, Table) {
-    struct Row {
-        QString a;
-        QString b;
-        qsizetype budget;
-        std::optional<qsizetype> expected;
-    };
-    const Row rows[] = {
-        {u"deploy"_qs, u"deploi"_qs, 1, 1},
-        {u"deploy"_qs, u"deploy"_qs, 1, 0},
-        {u"deploy"_qs, u"xeploy"_qs, 1, 1},
-        {u"deploy"_qs, u"depoly"_qs, 1, std::nullopt}, // a swap is two edits
-        {u"deploy"_qs, u"depoly"_qs, 2, 2},
-        {u"deploy"_qs, u"deplo"_qs, 1, 1},
-        {u"deployment"_qs, u"deploy"_qs, 2, std::nullopt},
-        {u"abcdef"_qs, u"uvwxyz"_qs, 2, std::nullopt},
-        {u"caf\u00e9s"_qs, u"cafe\u0301s"_qs, 1, 0}, // composed and decomposed é are one character
-        {u"caf\u00e9s"_qs, u"cafes"_qs, 1, 1},
-        {u"\U0001F600ab"_qs, u"\U0001F601ab"_qs, 1, 1}, // one character, two code units
-        {QString(), u"ab"_qs, 2, 2},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE((row.a + u" / "_qs + row.b).toStdString());
-        EXPECT_EQ(FuzzyRescue::boundedEditDistance(row.a, row.b, row.budget), row.expected);
-        EXPECT_EQ(FuzzyRescue::boundedEditDistance(row.b, row.a, row.budget), row.expected);
-    }
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(StoreTest, ALibraryMovedAwayDuringARescanLeavesEntriesAndCopiesAsTheyWere
     ASSERT_EQ(items.size(), 3u);
     for (int copy = 0; copy < 3; ++copy)
         store->recordCopy(items.back().id);
-    const auto copies = store->metadataStore().allUsageSnapshots();
+    const auto copies = SearchStoreProbe::metadataStore(*store).allUsageSnapshots();
     ASSERT_EQ(copies.size(), 1);
 
     const ImportWalkTouch touch([&](const QString& path) {
@@ -184,7 +184,7 @@ TEST_F(StoreTest, ALibraryMovedAwayDuringARescanLeavesEntriesAndCopiesAsTheyWere
     for (int reopened = 0; reopened < 2; ++reopened) {
         SCOPED_TRACE(reopened);
         EXPECT_EQ(store->allItems(), items);
-        EXPECT_EQ(store->metadataStore().allUsageSnapshots(), copies);
+        EXPECT_EQ(SearchStoreProbe::metadataStore(*store).allUsageSnapshots(), copies);
         EXPECT_EQ(names(store->search(u"beta"_qs)), QStringList{u"beta"_qs});
         store.reset();
         store = std::make_shared<NativeSearchStore>(databasePath());

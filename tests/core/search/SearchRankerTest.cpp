@@ -1,16 +1,28 @@
-#include "core/search/SearchRanker.h"
+#include "core/search/private/SearchRanker.h"
 #include "core/search/QueryNormalizer.h"
+#include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/RankingWeights.h"
 
 #include "QtPrinters.h"
+#include "SearchTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
 using namespace tavrine;
+namespace weights = tavrine::RankingWeights;
 
 namespace {
 
-SearchQueryPlan planFor(const QString& query) {
-    return SearchRanker::plan(QueryNormalizer().parse(query));
+using tavrine::testing::planFor;
+
+QString lowerKey(const QString& text) {
+    return text::nfc(text::lower(text));
 }
 
 QStringList tokenTexts(const SearchQueryPlan& plan) {
@@ -46,15 +58,55 @@ TEST(QueryPlanTest, EdgeQueries) {
     EXPECT_TRUE(filtered.tokens.empty());
 }
 
-TEST(MatchesFiltersTest, WholeTagOrTopicCaseInsensitiveAllRequired) {
-    TavrineItem item;
-    item.tags = {u"GitHub"_qs, u"Ops"_qs};
-    item.topics = {u"Dev"_qs};
-    EXPECT_TRUE(SearchRanker::matchesFilters(item, {}));
-    EXPECT_TRUE(SearchRanker::matchesFilters(item, {u"github"_qs, u"dev"_qs}));
-    EXPECT_TRUE(SearchRanker::matchesFilters(item, {u"OPS"_qs}));
-    EXPECT_FALSE(SearchRanker::matchesFilters(item, {u"git"_qs}));
-    EXPECT_FALSE(SearchRanker::matchesFilters(item, {u"ops"_qs, u"prod"_qs}));
+// The plain reading of filters: the entry carries every filter as a whole tag or topic, case and
+// composition aside.
+bool matchesFilters(const TavrineItem& item, const QStringList& filters) {
+    QSet<QString> carried;
+    for (const QString& tag : item.tags)
+        carried.insert(lowerKey(tag));
+    for (const QString& topic : item.topics)
+        carried.insert(lowerKey(topic));
+    return std::all_of(filters.begin(), filters.end(),
+                       [&](const QString& filter) { return carried.contains(lowerKey(filter)); });
+}
+
+// The ranker's filter check (on ASCII texts in place) and the index's filter map agree with the plain
+// reading.
+TEST(MatchesFiltersTest, RankerAndIndexAgreeWithThePlainReading) {
+    const QStringList values{u"Ops"_qs, u"ops"_qs,    u"OPS"_qs,           u"dev"_qs,
+                             u"git"_qs, u"GitHub"_qs, u"\u00e9t\u00e9"_qs, u"E\u0301TE\u0301"_qs};
+    std::mt19937 random(11);
+    const auto some = [&](int most) {
+        QStringList picked;
+        for (int i = std::uniform_int_distribution<int>(0, most)(random); i > 0; --i)
+            picked.append(values[std::uniform_int_distribution<qsizetype>(0, values.size() - 1)(random)]);
+        return picked;
+    };
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 60; ++i) {
+        TavrineItem item = tavrine::testing::entry(u"entry"_qs);
+        item.tags = some(3);
+        item.topics = some(2);
+        items.push_back(item);
+    }
+    const NativeSearchIndex index(items, QueryNormalizer());
+    int carried = 0;
+    for (int round = 0; round < 200; ++round) {
+        const QStringList filters = some(2);
+        const SearchQueryPlan plan =
+            planFor(filters.isEmpty() ? QString() : u"@"_qs + filters.join(u" @"_qs));
+        const ItemSlotSet allowed = index.itemIDs(plan.filters);
+        for (const TavrineItem& item : items) {
+            const bool expected = matchesFilters(item, plan.filters);
+            carried += expected ? 1 : 0;
+            SCOPED_TRACE(
+                (filters.join(u' ') + u" / "_qs + item.tags.join(u' ') + u" / "_qs + item.topics.join(u' '))
+                    .toStdString());
+            EXPECT_EQ(SearchRanker::rank(item, plan, 0, 0).has_value(), expected);
+            EXPECT_EQ(allowed.contains(*index.slot(item.id)), expected);
+        }
+    }
+    EXPECT_GT(carried, 1000);
 }
 
 struct FieldCase {
@@ -108,27 +160,32 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(FieldMatchTest, WorkedExampleScore) {
-    const auto match = SearchRanker::fieldMatch(SearchField::name, u"Deploy app"_qs, u"Name"_qs, 32000,
-                                                planFor(u"deploy"_qs), false);
-    ASSERT_TRUE(match);
-    EXPECT_DOUBLE_EQ(match->score, 166408);
-    EXPECT_EQ(match->match.text, u"Deploy app"_qs);
-    EXPECT_EQ(match->match.ranges, (std::vector<SearchTextRange>{{0, 6}}));
-    EXPECT_EQ(match->match.label, u"Name"_qs);
+// One query against texts of one weight, strongest first: the query text with every token as a word,
+// the query text inside words, every token as a word, half the tokens.
+TEST(FieldMatchTest, StrongerEvidenceScoresHigher) {
+    const SearchQueryPlan plan = planFor(u"deploy server"_qs);
+    const QStringList texts{u"Deploy server"_qs, u"redeploy servers"_qs, u"server: deploy"_qs,
+                            u"deploy now"_qs};
+    double previous = std::numeric_limits<double>::infinity();
+    for (const QString& text : texts) {
+        const auto match = SearchRanker::fieldMatch(SearchField::name, text, u"Name"_qs, 1000, plan, false);
+        ASSERT_TRUE(match) << text.toStdString();
+        EXPECT_LT(match->score, previous) << text.toStdString();
+        previous = match->score;
+    }
 }
 
-TEST(FieldMatchTest, ScoreTermsForDiacriticsAndPartialCoverage) {
-    // "cafe" is found in "Café" but earns no plain phrase bonus, and its token matched only by substring.
-    const auto cafe = SearchRanker::fieldMatch(SearchField::name, u"Caf\u00e9"_qs, u"Name"_qs, 1000,
-                                               planFor(u"cafe"_qs), false);
-    ASSERT_TRUE(cafe);
-    EXPECT_DOUBLE_EQ(cafe->score, 450 + 250 + 8);
-    // One of two tokens, matched exactly: 0.18 x 1/2 coverage.
-    const auto half = SearchRanker::fieldMatch(SearchField::name, u"deploy now"_qs, u"Name"_qs, 1000,
-                                               planFor(u"deploy server"_qs), false);
-    ASSERT_TRUE(half);
-    EXPECT_DOUBLE_EQ(half->score, 90 + 8);
+TEST(FieldMatchTest, ScoresScaleWithTheWeightBesidesTheRanges) {
+    const SearchQueryPlan plan = planFor(u"deploy"_qs);
+    const auto light =
+        SearchRanker::fieldMatch(SearchField::name, u"Deploy app"_qs, u"Name"_qs, 1000, plan, false);
+    const auto heavy =
+        SearchRanker::fieldMatch(SearchField::name, u"Deploy app"_qs, u"Name"_qs, 3000, plan, false);
+    ASSERT_TRUE(light && heavy);
+    ASSERT_EQ(light->match.ranges, (std::vector<SearchTextRange>{{0, 6}}));
+    EXPECT_NEAR(heavy->score - weights::perRange, 3 * (light->score - weights::perRange), 1e-6);
+    EXPECT_EQ(light->match.text, u"Deploy app"_qs);
+    EXPECT_EQ(light->match.label, u"Name"_qs);
 }
 
 TEST(FieldMatchTest, ExactOverrideHighlightsTheWholeFieldAndCountsEveryToken) {
@@ -138,15 +195,23 @@ TEST(FieldMatchTest, ExactOverrideHighlightsTheWholeFieldAndCountsEveryToken) {
     EXPECT_EQ(match->matchedTokenIndexes, std::vector<qsizetype>{0});
     EXPECT_EQ(match->match.text, u"ABC 123"_qs);
     EXPECT_EQ(match->match.ranges, (std::vector<SearchTextRange>{{0, 7}}));
-    // coverage 1.5w + single exact 1.3w + override 2w + one range.
-    EXPECT_DOUBLE_EQ(match->score, 40000 * (1.5 + 1.3 + 2) + 8);
+    // Scored as the token found as a word there, plus the override's term.
+    const auto asWord = SearchRanker::fieldMatch(SearchField::bugID, u"zzzz"_qs, u"Bug ID"_qs, 40000,
+                                                 planFor(u"zzzz"_qs), false);
+    ASSERT_TRUE(asWord);
+    EXPECT_NEAR(match->score - asWord->score,
+                weights::exactOverrideFactor * 40000 - weights::phraseFactor * 40000, 1e-6);
 
     // When a token matched on its own the override adds its term but changes nothing else.
-    const auto found = SearchRanker::fieldMatch(SearchField::bugID, u"ABC 123"_qs, u"Bug ID"_qs, 40000,
-                                                planFor(u"abc-123"_qs), true);
-    ASSERT_TRUE(found);
+    const SearchQueryPlan plan = planFor(u"abc-123"_qs);
+    const auto found =
+        SearchRanker::fieldMatch(SearchField::bugID, u"ABC 123"_qs, u"Bug ID"_qs, 40000, plan, true);
+    const auto plain =
+        SearchRanker::fieldMatch(SearchField::bugID, u"ABC 123"_qs, u"Bug ID"_qs, 40000, plan, false);
+    ASSERT_TRUE(found && plain);
     EXPECT_EQ(found->match.ranges, (std::vector<SearchTextRange>{{0, 3}}));
-    EXPECT_DOUBLE_EQ(found->score, 40000 * (0.45 + 0.25 + 2) + 8);
+    EXPECT_EQ(found->match.ranges, plain->match.ranges);
+    EXPECT_NEAR(found->score - plain->score, weights::exactOverrideFactor * 40000, 1e-6);
 }
 
 TEST(DisplayTextTest, WindowAroundTheFirstRange) {
@@ -193,31 +258,65 @@ TEST(MergedTest, JoinsOverlappingAndTouching) {
     EXPECT_EQ(SearchRanker::merged({R{0, 10}, R{2, 4}}), (std::vector<R>{R{0, 10}}));
 }
 
-TEST(EditDistanceTest, CountsCharacters) {
-    EXPECT_EQ(SearchRanker::editDistance(u"deplyo", u"deploy"), 2);
-    EXPECT_EQ(SearchRanker::editDistance(u"", u"abc"), 3);
-    EXPECT_EQ(SearchRanker::editDistance(u"abc", u""), 3);
-    EXPECT_EQ(SearchRanker::editDistance(u"caf\u00e9", u"cafe\u0301"), 0);
-    EXPECT_EQ(SearchRanker::editDistance(u"\U0001F600a", u"a"), 1);
-    EXPECT_EQ(SearchRanker::approximateRange(u"deplyo", u"x deploy"), (text::TextRange{2, 8}));
-    EXPECT_EQ(SearchRanker::approximateRange(u"deplyo", u"x dep"), std::nullopt);
+// The plain reading of which texts a result shows: the strongest match of each field (the first of
+// equal ones), strongest first, equal scores by the field's raw value, at most matchesKept.
+std::vector<SearchMatch> strongestMatchPerField(const TavrineItem& item, const SearchQueryPlan& plan) {
+    std::vector<SearchRanker::ScoredMatch> strongest;
+    QString joined;
+    forEachRankedText(item, [&](EntryText which) {
+        const EntryTextWeights textWeights = weightsOf(which.kind, item.type);
+        const auto match =
+            SearchRanker::fieldMatch(textWeights.field, textOf(item, which, joined).toString(),
+                                     label(textWeights.field), textWeights.ranking, plan, false);
+        if (!match)
+            return;
+        const auto kept = std::find_if(strongest.begin(), strongest.end(), [&](const auto& other) {
+            return other.match.field == match->match.field;
+        });
+        if (kept == strongest.end())
+            strongest.push_back(*match);
+        else if (match->score > kept->score)
+            *kept = *match;
+    });
+    std::sort(strongest.begin(), strongest.end(), [](const auto& a, const auto& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return text::codePointLess(rawValue(a.match.field), rawValue(b.match.field));
+    });
+    std::vector<SearchMatch> matches;
+    for (std::size_t i = 0; i < strongest.size() && i < weights::matchesKept; ++i)
+        matches.push_back(strongest[i].match);
+    return matches;
 }
 
-TEST(StrongestMatchPerFieldTest, KeepsTheFirstOfEqualScores) {
-    const auto make = [](SearchField field, double score, const char16_t* text) {
-        return SearchRanker::ScoredMatch{
-            score, SearchMatch(field, std::nullopt, QString::fromUtf16(text), {}), {}, false};
+TEST(StrongestMatchPerFieldTest, RankerShowsWhatThePlainReadingKeeps) {
+    const QStringList words{u"deploy"_qs, u"Deploy"_qs, u"app"_qs, u"deplyo"_qs, u"server"_qs, u"apps"_qs};
+    std::mt19937 random(3);
+    const auto text = [&](int most) {
+        QStringList picked;
+        for (int i = std::uniform_int_distribution<int>(0, most)(random); i > 0; --i)
+            picked.append(words[std::uniform_int_distribution<qsizetype>(0, words.size() - 1)(random)]);
+        return picked.join(u' ');
     };
-    const auto kept = SearchRanker::strongestMatchPerField(
-        {make(SearchField::notes, 5, u"first"), make(SearchField::name, 3, u"n"),
-         make(SearchField::notes, 5, u"second"), make(SearchField::name, 4, u"stronger")});
-    ASSERT_EQ(kept.size(), 2u);
-    for (const auto& match : kept) {
-        if (match.match.field == SearchField::notes)
-            EXPECT_EQ(match.match.text, u"first"_qs);
-        else
-            EXPECT_EQ(match.match.text, u"stronger"_qs);
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        TavrineItem item = tavrine::testing::entry(text(3));
+        item.type = round % 3 == 0 ? TavrineItemType::bug : TavrineItemType::command;
+        item.aliases = {text(2), text(2)};
+        item.tags = {text(1)};
+        item.command = text(3);
+        item.commands = {{u"v"_qs, text(2), text(2), text(2)}, {u"w"_qs, text(2), text(2), text(2)}};
+        item.description = text(4);
+        item.notes = text(4);
+        item.expectedOutput = text(2);
+        const SearchQueryPlan plan = planFor(text(2));
+        const auto ranked = SearchRanker::rank(item, plan, 0, 0);
+        if (!ranked)
+            continue;
+        ++compared;
+        EXPECT_EQ(ranked->matches, strongestMatchPerField(item, plan)) << plan.rawText.toStdString();
     }
+    EXPECT_GT(compared, 150);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "core/library/TavrineItem.h"
 #include "core/search/NativeSearchStore.h"
+#include "core/search/QueryNormalizer.h"
+#include "core/search/private/SearchRanker.h"
+#include "core/search/private/SearchStoreProbe.h"
 #include "core/text/Uuid.h"
 
 #include "RandomText.h"
@@ -33,6 +36,11 @@ inline TavrineItem entry(const QString& name, const QString& sourcePath = QStrin
     item.name = name;
     item.modifiedAt = 1714559400;
     return item;
+}
+
+// The plan of a query as typed.
+inline SearchQueryPlan planFor(const QString& query) {
+    return SearchRanker::plan(QueryNormalizer().parse(query));
 }
 
 inline TavrineItem withID(TavrineItem item, const QString& id) {
@@ -67,10 +75,11 @@ protected:
 
     // Makes the database refuse writes that fire this trigger.
     void inject(const char* trigger) {
-        store->metadataStore().database().write([&](SqliteTransaction& tx) { tx.execute(trigger); });
+        SearchStoreProbe::metadataStore(*store).database().write(
+            [&](SqliteTransaction& tx) { tx.execute(trigger); });
     }
     void clearInjection() {
-        store->metadataStore().database().write(
+        SearchStoreProbe::metadataStore(*store).database().write(
             [](SqliteTransaction& tx) { tx.execute("DROP TRIGGER IF EXISTS temp.fault"); });
     }
 

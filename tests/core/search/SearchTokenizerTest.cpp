@@ -1,4 +1,4 @@
-#include "core/search/SearchTokenizer.h"
+#include "core/search/private/SearchTokenizer.h"
 
 #include "QtPrinters.h"
 

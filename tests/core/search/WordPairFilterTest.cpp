@@ -1,4 +1,4 @@
-#include "core/search/WordPairFilter.h"
+#include "core/search/private/WordPairFilter.h"
 #include "core/text/FoldedSearch.h"
 
 #include "QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "core/search/WorkerPool.h"
+#include "core/search/private/WorkerPool.h"
 
 #include <gtest/gtest.h>
 

@@ -449,19 +449,31 @@ private:
     std::optional<QString> parseFailure_;
 };
 
-// Points XDG_DATA_HOME somewhere else for a while.
-class DataHome {
+// Points an XDG home somewhere else for a while.
+class XdgHome {
 public:
-    explicit DataHome(const QString& path)
-        : previous_(qgetenv("XDG_DATA_HOME")) {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+    XdgHome(const char* variable, const QString& path)
+        : variable_(variable)
+        , previous_(qgetenv(variable)) {
+        qputenv(variable, QFile::encodeName(path));
     }
-    ~DataHome() { qputenv("XDG_DATA_HOME", previous_); }
-    DataHome(const DataHome&) = delete;
-    DataHome& operator=(const DataHome&) = delete;
+    ~XdgHome() { qputenv(variable_, previous_); }
+    XdgHome(const XdgHome&) = delete;
+    XdgHome& operator=(const XdgHome&) = delete;
 
 private:
+    const char* variable_;
     QByteArray previous_;
+};
+
+struct DataHome : XdgHome {
+    explicit DataHome(const QString& path)
+        : XdgHome("XDG_DATA_HOME", path) {}
+};
+
+struct ConfigHome : XdgHome {
+    explicit ConfigHome(const QString& path)
+        : XdgHome("XDG_CONFIG_HOME", path) {}
 };
 
 // Writes an entry file; returns its path.

@@ -67,6 +67,15 @@ protected:
     std::shared_ptr<ScriptedPluginRunner> runner = std::make_shared<ScriptedPluginRunner>();
 };
 
+// Views that show times to come (the schedule editor's preview) count from the model's own clock.
+TEST_F(ModelAutomationTest, ViewsReadTheModelsClock) {
+    start();
+    EXPECT_EQ(model->clock().now(), mayFirstAtTen);
+    clock->time += 90;
+    EXPECT_EQ(model->clock().now(), mayFirstAtTen + 90);
+    EXPECT_EQ(model->clock().calendar(), berlin());
+}
+
 TEST_F(ModelAutomationTest, TheLoopPeriodIsFifteenSecondsUnlessGiven) {
     EXPECT_EQ(AppModelOptions().automationPeriod, std::chrono::seconds(15));
 }
@@ -171,11 +180,21 @@ TEST_F(ModelAutomationTest, ALibraryWriteChainStopsAtDepthThree) {
     idle();
     installAutomation(
         automationManifest(u"writer-b"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 5), {u"library.write"_qs}));
-    for (int step = 0; step < 12; ++step) {
+    // Each link: the armed writer's quiet period passes, the loop runs it, and its write is indexed
+    // and announced, arming the other writer (up to depth 3).
+    const QStringList writers = {u"writer-a"_qs, u"writer-b"_qs};
+    for (qsizetype link = 0; link < 4; ++link) {
+        const QString armed = writers[link % 2];
+        ASSERT_EQ(manager().automationState(armed, u"auto"_qs)->nextAttemptAt, clock->time + 5) << link;
+        const qsizetype counts = engine->callCount(u"count"_qs);
         clock->time += 5;
-        spin(60);
+        ASSERT_TRUE(waitUntil([&] { return manager().history().size() == link + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return engine->callCount(u"count"_qs) > counts; }));
         idle();
     }
+    for (const QString& writer : writers)
+        EXPECT_FALSE(manager().automationState(writer, u"auto"_qs)->nextAttemptAt)
+            << writer.toStdString() << ": the change at depth 4 armed it";
     QList<qint64> depths;
     for (const ScriptedPluginRunner::Call& call : runner->calls())
         depths.append(call.context.event->causalDepth);
@@ -183,6 +202,40 @@ TEST_F(ModelAutomationTest, ALibraryWriteChainStopsAtDepthThree) {
     EXPECT_EQ(depths, (QList<qint64>{0, 1, 2, 3}));
     EXPECT_EQ(runner->calls().last().context.event->originPluginIDs, QStringList{u"writer-a"_qs});
     EXPECT_EQ(manager().history().size(), 4);
+}
+
+// The folder watch sees a plugin's writes while its run is under way. They are the plugin's: announced
+// by its run's rescan, they arm the other plugin's automation one cause deeper, never its own.
+TEST_F(ModelAutomationTest, WritesTheWatchSeesDuringARunAreThePluginsOwn) {
+    start();
+    chooseLibrary();
+    installAutomation(
+        automationManifest(u"writer"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 5), {u"library.write"_qs}));
+    installAutomation(automationManifest(u"reader"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 5)));
+    runner->setCompletion(ScriptedPluginRunner::Completion::whenReleased);
+    model->runPlugin(u"writer"_qs, u"go"_qs);
+    turnEventLoop();
+    ASSERT_EQ(runner->heldRunIDs().size(), 1);
+    const std::int64_t walks = model->watch().walkCount();
+    writeEntry(library, u"written.md"_qs, u"Written"_qs);
+    ASSERT_TRUE(waitUntil([&] { return model->watch().walkCount() > walks; }));
+    idle();
+    EXPECT_FALSE(manager().automationState(u"reader"_qs, u"auto"_qs)->nextAttemptAt)
+        << "announced before the run ended";
+
+    runner->releaseAll();
+    ASSERT_TRUE(waitUntil(
+        [&] { return manager().automationState(u"reader"_qs, u"auto"_qs)->nextAttemptAt.has_value(); }));
+    idle();
+    EXPECT_FALSE(manager().automationState(u"writer"_qs, u"auto"_qs)->nextAttemptAt) << "its own write";
+    runner->setCompletion(ScriptedPluginRunner::Completion::immediately);
+    clock->time += 5;
+    ASSERT_TRUE(waitUntil([&] { return runner->calls().size() == 2; }));
+    const PluginEventContext event = *runner->calls().back().context.event;
+    EXPECT_EQ(runner->calls().back().context.pluginID, u"reader"_qs);
+    EXPECT_EQ(event.origin, u"plugin"_qs);
+    EXPECT_EQ(event.originPluginIDs, QStringList{u"writer"_qs});
+    EXPECT_EQ(event.causalDepth, 1);
 }
 
 TEST_F(ModelAutomationTest, PluginActionsReportFailuresInTheLastErrorAndNeverThrow) {

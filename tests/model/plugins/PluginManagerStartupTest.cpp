@@ -98,6 +98,34 @@ TEST_F(StartupTest, AStartRecoversTheJobsAnEarlierProcessLeftOpen) {
     }
 }
 
+// A row another program damaged fails the listing of jobs, not the recovery, which has happened.
+TEST_F(StartupTest, ADamagedLedgerRowDoesNotHideTheRecovery) {
+    const QString ledgerPath = rootPath() + u"/automation-jobs.sqlite"_qs;
+    {
+        PluginJobStore ledger(ledgerPath);
+        for (const QString& id : {u"open"_qs, u"foreign"_qs}) {
+            PluginJobRecord job;
+            job.id = id;
+            job.pluginID = u"alpha"_qs;
+            job.commandID = u"go"_qs;
+            job.dedupeKey = id;
+            ledger.enqueueOnce(job);
+        }
+        ledger.database().write([](SqliteTransaction& transaction) {
+            transaction.execute("PRAGMA ignore_check_constraints = ON");
+            transaction.execute("UPDATE plugin_jobs SET status = 'paused' WHERE id = 'foreign'");
+            transaction.execute("PRAGMA ignore_check_constraints = OFF");
+        });
+    }
+    open();
+    EXPECT_TRUE(manager->hasJobLedger());
+    EXPECT_EQ(manager->lastNotice(), u"Recovered 1 interrupted automation job."_qs);
+    ASSERT_TRUE(manager->lastError());
+    EXPECT_TRUE(manager->lastError()->startsWith(u"Recent automation jobs could not be read: "_qs))
+        << manager->lastError()->toStdString();
+    EXPECT_EQ(PluginJobStore(ledgerPath).job(u"open"_qs)->status, PluginJobStatus::interrupted);
+}
+
 TEST_F(StartupTest, WithoutALedgerEverythingElseStillLoads) {
     open();
     installAutomation(automationManifest(u"alpha"_qs, appLaunchTrigger(u"auto"_qs, u"go"_qs, 0)));
@@ -179,6 +207,27 @@ TEST_F(StartupTest, AnUnreadableAutomationFileIsNeverWrittenOver) {
     EXPECT_THROW(manager->setAutomationEnabled(u"alpha"_qs, u"auto"_qs, false, {}, clock->time, berlin()),
                  IoError);
     EXPECT_EQ(fileBytes(file), damaged);
+}
+
+// With registry.json unreadable no plugin is known, and reconciled against none every automation
+// switch would be dropped: the states that were read are kept on disk as they are.
+TEST_F(StartupTest, AnUnreadableRegistryLeavesTheAutomationSwitchesAlone) {
+    open();
+    installAutomation(automationManifest(u"alpha"_qs, appLaunchTrigger(u"auto"_qs, u"go"_qs, 0)));
+    manager.reset();
+    writeFile(PluginRegistry(rootPath()).registryFilePath(), "{ \"damaged\" ");
+    const QString file = PluginRegistry(rootPath()).automationsFilePath();
+    const QByteArray states = fileBytes(file);
+
+    open();
+    ASSERT_TRUE(manager->lastError());
+    EXPECT_TRUE(manager->lastError()->startsWith(u"Plugin data could not be loaded: "_qs));
+    EXPECT_TRUE(manager->plugins().isEmpty());
+    manager->setEngineEnabled(false, clock->time, berlin());
+    manager->setEngineEnabled(true, clock->time, berlin());
+    EXPECT_THROW(manager->processDueAutomations(std::nullopt, clock->time, berlin()), IoError);
+    EXPECT_EQ(fileBytes(file), states);
+    EXPECT_TRUE(PluginRegistry(rootPath()).loadAutomationStates().front().enabled);
 }
 
 // One process at a time owns the plugin root: a second manager on it leaves the first one's running

@@ -188,6 +188,31 @@ TEST_F(RunsTest, ARunnerThatAnswersAtOnceLeavesNothingBehind) {
     EXPECT_EQ(manager->history().front().status, PluginRunStatus::cancelled);
 }
 
+// A caller hands in ids read from the published lists, which the call itself replaces (a run and a
+// switch re-hash the plugin and reconcile every state): the call goes on with the ids it was given.
+// (Built with TAVRINE_SANITIZE, a reference kept into the replaced lists is reported.)
+TEST_F(RunsTest, IdsReadFromThePublishedListsOutliveTheirReplacement) {
+    open();
+    installAutomation(automationManifest(u"alpha"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 30)));
+    {
+        const InstalledPlugin& listed = manager->plugins().front();
+        manager->run(listed.id(), listed.manifest.commands.front().id, PluginTriggerEvent::manual, u"R1"_qs,
+                     {}, {}, {});
+    }
+    EXPECT_EQ(manager->runningCommands(), QSet<QString>{u"alpha:go"_qs});
+    {
+        const PluginAutomationState& listed = manager->automationStates().front();
+        manager->setAutomationEnabled(listed.pluginID, listed.triggerID, false, {}, clock->time, berlin());
+    }
+    EXPECT_FALSE(state(u"alpha"_qs).enabled);
+    turnEventLoop();
+    manager->setEnabled(manager->plugins().front().id(), false);
+    settle();
+    ASSERT_EQ(runner->calls().size(), 1);
+    EXPECT_EQ(runner->calls().front().context.commandID, u"go"_qs);
+    EXPECT_EQ(manager->history().front().status, PluginRunStatus::cancelled) << "disabling stopped its run";
+}
+
 TEST_F(RunsTest, AHistoryThatCannotBeSavedIsReportedBesideTheOutcome) {
     open();
     installApproved(manifest(u"alpha"_qs, {command(u"go"_qs)}));

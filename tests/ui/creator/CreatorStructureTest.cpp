@@ -1,11 +1,15 @@
 // The creator's widget tree: what a fresh creator shows, the fields of each type, shared fields,
-// variants, language buttons, identity badges, the blocked state and the scrim.
+// variants, language buttons, identity badges, the blocked state, the scrim, and what must show in
+// every theme.
 
 #include "CreatorTestSupport.h"
 
 #include "ui/badges/IdentityBadgePill.h"
+#include "ui/creator/CreatorColors.h"
 #include "ui/creator/CreatorLanguagePicker.h"
 #include "ui/creator/CreatorNoIdentityPill.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/ThemeScope.h"
 
 #include <QScrollArea>
 
@@ -58,6 +62,11 @@ TEST(CreatorStructure, AFreshCreatorOffersACommandNeedingANameAndCanBeCancelled)
     EXPECT_TRUE(overlay->optionalContent()->isVisible());
     EXPECT_TRUE(harness.find<CreatorNoIdentityPill>(u"noIdentityPill"_qs)->selected());
     EXPECT_TRUE(harness.find(u"noBadgesYet"_qs)->isVisible());
+
+    // Cancel abandons it as it is.
+    harness.click(harness.cancelButton());
+    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_EQ(harness.library().writes(), 0);
 }
 
 TEST(CreatorStructure, TheCardIsCentredAtItsWidthWithTheFormBelowItsLimit) {
@@ -314,6 +323,76 @@ TEST_P(CreatorShadow, FallsBelowTheCardExceptUnderPixelArt) {
 INSTANTIATE_TEST_SUITE_P(Themes, CreatorShadow, ::testing::ValuesIn(allAppThemePresets),
                          [](const ::testing::TestParamInfo<AppThemePreset>& preset) {
                              return rawValue(preset.param).toStdString();
+                         });
+
+QImage pictureOf(QWidget* widget, const QColor& under) {
+    QImage picture(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(under);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+// The largest contrast any pixel of the picture has with the one at `reference`.
+double widestContrast(const QImage& picture, const QPoint& reference) {
+    const QColor base = picture.pixelColor(reference);
+    double widest = 1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            widest = std::max(widest, contrastRatio(picture.pixelColor(x, y), base));
+    }
+    return widest;
+}
+
+// What a user must see in every theme and scheme: where an empty field is, the path the entry will
+// go to, and that Create cannot be pressed yet.
+class CreatorLook : public ::testing::TestWithParam<std::pair<AppThemePreset, ColorScheme>> {};
+
+TEST_P(CreatorLook, FieldsThePathAndADisabledCreateShowInEveryTheme) {
+    const auto [preset, scheme] = GetParam();
+    CreatorHarness harness({.theme = preset});
+    ThemeScope::attach(&harness.host())->setInheritedColorScheme(scheme);
+    harness.settle();
+    const ThemeContext theme = ThemeScope::context(harness.overlay());
+    const QColor surface = surfaceWith(Qt::transparent, theme);
+
+    // An empty field without the keyboard stands out by its fill or, where that is as light as the
+    // surface, by its edge. Its rounded corner shows the surface.
+    QWidget* box = harness.field(u"Description"_qs)->lineEdit()->parentWidget();
+    const QImage field = pictureOf(box, surface);
+    const QColor inside = field.pixelColor(box->width() / 2, box->height() / 2);
+    EXPECT_GE(std::max(contrastRatio(inside, field.pixelColor(0, 0)),
+                       contrastRatio(field.pixelColor(box->width() / 2, 0), inside)),
+              1.2);
+
+    // The planned path, in the footer's quietest colour, is still read.
+    EXPECT_GE(contrastRatio(surfaceWith(harness.footer()->destinationLine()->shownColor(), theme), surface),
+              legibleTextContrast);
+
+    // Disabled, Create's label stands out from its fill less than once it can be pressed.
+    CreatorButton* create = harness.createButton();
+    ASSERT_FALSE(create->isEnabled());
+    const QPoint fill(5, create->height() / 2);
+    const double disabled = widestContrast(pictureOf(create, surface), fill);
+    harness.typeInto(harness.field(u"Name"_qs), u"List"_qs);
+    harness.typeInto(harness.editor(u"Command"_qs), u"ls"_qs);
+    ASSERT_TRUE(create->isEnabled());
+    const double enabled = widestContrast(pictureOf(create, surface), fill);
+    EXPECT_LT(disabled, enabled);
+}
+
+std::vector<std::pair<AppThemePreset, ColorScheme>> everyThemeAndScheme() {
+    std::vector<std::pair<AppThemePreset, ColorScheme>> cases;
+    for (AppThemePreset preset : allAppThemePresets) {
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
+            cases.emplace_back(preset, scheme);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, CreatorLook, ::testing::ValuesIn(everyThemeAndScheme()),
+                         [](const ::testing::TestParamInfo<std::pair<AppThemePreset, ColorScheme>>& theme) {
+                             return rawValue(theme.param.first).toStdString() +
+                                    (theme.param.second == ColorScheme::dark ? "Dark" : "Light");
                          });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/detail/CodeBlock.h"
 #include "ui/detail/NoteMarkdownView.h"
 #include "ui/panel/SelectableText.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QScrollBar>
@@ -22,8 +23,12 @@ namespace {
 
 // A note view on a themed host, shown at a width.
 struct NoteFixture {
-    explicit NoteFixture(const QString& markdown, std::function<void(const QUrl&)> open = {}) {
-        ThemeScope::attach(&host)->setPreset(AppThemePreset::nativeGlass);
+    explicit NoteFixture(const QString& markdown, std::function<void(const QUrl&)> open = {},
+                         AppThemePreset preset = AppThemePreset::nativeGlass,
+                         ColorScheme scheme = ColorScheme::light) {
+        ThemeScope* scope = ThemeScope::attach(&host);
+        scope->setInheritedColorScheme(scheme);
+        scope->setPreset(preset);
         view = new NoteMarkdownView(markdown, std::move(open), &host);
         host.resize(650, 400);
         view->setGeometry(0, 0, 650, view->heightForWidth(650));
@@ -118,6 +123,40 @@ TEST(NoteMarkdown, AShortNoteIsAsTallAsItsTextAndPadding) {
     EXPECT_LT(note.view->height(), 60);
     EXPECT_GE(note.view->height(), int(2 * NoteMarkdownView::padding + 13));
     EXPECT_EQ(note.view->browser()->verticalScrollBar()->maximum(), 0);
+}
+
+// The capsule is dark on the light pixelArt and medievalScroll panels: a link or a scroll handle in
+// the panel's colours would vanish on it.
+TEST(NoteMarkdown, LinksAndTheScrollHandleReadOnTheCapsuleInEveryTheme) {
+    QStringList lines{u"[manual](https://example.com)"_qs};
+    for (int i = 0; i < 40; ++i)
+        lines.append(u"Paragraph "_qs + QString::number(i));
+    for (AppThemePreset preset : allAppThemePresets) {
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            SCOPED_TRACE(rawValue(preset).toStdString() + (scheme == ColorScheme::dark ? " dark" : " light"));
+            NoteFixture note(lines.join(u"\n\n"_qs), {}, preset, scheme);
+            NoteMarkdownView& view = *note.view;
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            // The card the note lies on stands on the window's background.
+            image.fill(ThemeScope::context(&view).system(SystemColor::windowBackground));
+            static_cast<QWidget&>(view).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            QScrollBar* bar = view.browser()->verticalScrollBar();
+            ASSERT_TRUE(bar->isVisible());
+            const int barLeft = bar->mapTo(&view, QPoint(0, 0)).x();
+            // Beside the bar, where no text reaches: the capsule alone (its shade changes downwards).
+            auto capsuleAt = [&](int y) { return image.pixelColor(barLeft - 4, y); };
+            const QColor link = view.document()->begin().begin().fragment().charFormat().foreground().color();
+            // Small text's contrast on the capsule's fill; its sheen lightens the top a little.
+            for (int y = 4; y < view.height() - 4; y += 20)
+                EXPECT_GE(contrastRatio(link, capsuleAt(y)), 4.0) << "at " << y;
+            // The handle starts at the top of its column.
+            double handle = 1;
+            for (int y = 0; y < 40; ++y)
+                handle = std::max(
+                    handle, contrastRatio(image.pixelColor(barLeft + bar->width() - 5, y), capsuleAt(y)));
+            EXPECT_GE(handle, 1.5);
+        }
+    }
 }
 
 TEST(NoteMarkdown, TheTabKeyMovesOnInsteadOfThroughLinks) {

@@ -15,8 +15,8 @@ public:
     bool engineEnabled() const override { return true; }
     std::optional<QString> lastError() const override { return std::nullopt; }
     void setLastError(const std::optional<QString>&) override {}
-    void emitAutomations(PluginTriggerEvent, const PluginEventContext&, const std::optional<QString>&, Timestamp,
-                         const ScheduleCalendar&) override {}
+    void emitAutomations(PluginTriggerEvent, const PluginEventContext&, const std::optional<QString>&,
+                         Timestamp, const ScheduleCalendar&) override {}
     void setLibraryWriteHook(LibraryWriteHook) override {}
     void cancelAllRuns() override { ++cancelled; }
     bool hasRunningCommands() const override { return running; }

@@ -1,0 +1,320 @@
+#pragma once
+
+#include "core/library/TavrineItem.h"
+#include "core/search/QueryNormalizer.h"
+#include "core/search/private/IndexPosting.h"
+#include "core/search/private/ItemSlotSet.h"
+#include "core/search/private/SearchDocument.h"
+#include "core/search/private/ShardedHash.h"
+#include "core/search/private/SharedChunks.h"
+#include "core/search/private/WordPairFilter.h"
+#include "core/text/FoldedSearch.h"
+#include "core/text/Text.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tavrine {
+
+// The in-memory index over all library entries: token, prefix and n-gram postings, exact keys
+// (bug IDs, names, aliases), a tag and topic filter map, and tokens by length and first character
+// for the fuzzy stage. A plain value: copies are independent. A copy shares the posting lists
+// with its original and clones a list only when it changes, so a copy before each change is cheap.
+//
+// Entries are numbered by slot; an ID keeps its slot, so the postings of a removed entry count
+// again when an entry with the same ID comes back. Postings are only ever added; readers admit
+// a slot only through itemIDs(), which knows the live entries.
+class NativeSearchIndex {
+public:
+    NativeSearchIndex() = default;
+    NativeSearchIndex(const std::vector<TavrineItem>& items, const QueryNormalizer& normalizer);
+    // Takes the entries over instead of copying them: a large library is then held once.
+    NativeSearchIndex(std::vector<TavrineItem>&& items, const QueryNormalizer& normalizer);
+
+    // Adds the entry under its ID; does not look for an earlier version.
+    void insert(const TavrineItem& item, const QueryNormalizer& normalizer);
+    // Takes the entry out of every live set; an unknown ID changes nothing.
+    void remove(const QString& itemID);
+
+    // The live entries carrying every filter as a tag or topic; every live entry without filters.
+    ItemSlotSet itemIDs(const QStringList& filters) const;
+
+    // Entries.
+    const ItemSlotSet& allIDs() const { return allIDs_; }
+    qsizetype count() const { return allIDs_.size(); }
+    // One past the highest slot ever given out.
+    std::size_t slotCount() const { return slotIDs_.size(); }
+    // The slot of an ID that was ever indexed here.
+    std::optional<ItemSlot> slot(const QString& itemID) const;
+    const QString& itemID(ItemSlot slot) const { return slotIDs_[slot]; }
+    // The indexed entry, or null when the slot's entry is not indexed.
+    const TavrineItem* item(ItemSlot slot) const {
+        return slot < items_.size() ? items_[slot].get() : nullptr;
+    }
+    const TavrineItem* item(const QString& itemID) const;
+    // The indexed entry itself, to be kept beyond the index; null when the slot's entry is not indexed.
+    const std::shared_ptr<const TavrineItem>& sharedItem(ItemSlot slot) const { return items_[slot]; }
+    // What a ranking bound reads of every candidate, kept small and apart from the entry so that many
+    // are read quickly.
+    struct EntryShape {
+        SearchFieldSet present = 0; // presentFields()
+        TavrineItemType type = TavrineItemType::note;
+    };
+    // Of the entry last indexed in the slot.
+    const EntryShape& entryShape(ItemSlot slot) const { return entryShapes_[slot]; }
+    // Which folded words stand side by side in the entry's searchable texts.
+    const WordPairFilter& wordPairs(ItemSlot slot) const { return wordPairs_[slot]; }
+    // The slot's ID as text::codePointOrderPrefix() numbers it.
+    std::uint64_t idOrderPrefix(ItemSlot slot) const { return idPrefixes_[slot]; }
+    // The IDs of two slots in code-point order, mostly from a number kept per slot.
+    int compareIDs(ItemSlot a, ItemSlot b) const {
+        if (idPrefixes_[a] != idPrefixes_[b])
+            return idPrefixes_[a] < idPrefixes_[b] ? -1 : 1;
+        return text::compareCodePoints(slotIDs_[a], slotIDs_[b]);
+    }
+    // Orders the names of indexed entries as text::compareLocalizedCaseInsensitive() does: by their
+    // keys when the user's locale is the one the keys were made in, and in the C locale mostly by
+    // a number per name (text::caseFoldedOrderPrefix). The locale is looked up once, when the order
+    // is made. Made per search; the index must outlive it.
+    class NameOrder {
+    public:
+        int compare(ItemSlot a, ItemSlot b) const;
+        // The order of results: the higher score first, then the name, then the ID, so that no two tie
+        // and entries that score and name leave tied come out the same way every time.
+        bool resultBefore(double scoreA, ItemSlot a, double scoreB, ItemSlot b) const {
+            if (scoreA != scoreB)
+                return scoreA > scoreB;
+            if (const int order = compare(a, b); order != 0)
+                return order < 0;
+            return index_->compareIDs(a, b) < 0;
+        }
+
+    private:
+        friend class NativeSearchIndex;
+        enum class By { keys, foldedPrefixes, names };
+        NameOrder(const NativeSearchIndex& index, By by)
+            : index_(&index)
+            , by_(by) {}
+
+        const NativeSearchIndex* index_;
+        By by_;
+    };
+    NameOrder nameOrder() const;
+    // The entry's document (documentsByID), or none when it is not indexed.
+    std::optional<SearchDocument> document(const QString& itemID) const;
+    std::optional<SearchDocument> document(ItemSlot slot) const;
+    // Calls `visit(slot, item)` for every indexed entry, ascending slot.
+    template <typename Visit> void forEachItem(Visit&& visit) const {
+        allIDs_.forEach([&](ItemSlot slot) { visit(slot, *items_[slot]); });
+    }
+
+    // Exact keys. Null when the key was never filed; a key can remain with an empty list.
+    // Lists are ascending slots.
+    const std::vector<ItemSlot>* exactBugIDs(const QString& key) const { return exactBugIDs_.find(key); }
+    const std::vector<ItemSlot>* exactNames(const QString& key) const { return exactNames_.find(key); }
+    const std::vector<ItemSlot>* exactAliases(const QString& key) const { return exactAliases_.find(key); }
+    const std::vector<ItemSlot>* tagTopicIDs(const QString& key) const { return tagTopicIDs_.find(key); }
+
+    // Postings of one index token, in insertion order.
+    std::span<const IndexPosting> tokenPostings(QStringView token) const;
+    // Visits `visit(const IndexPosting&)` for every posting filed under this prefix of 2 to 24
+    // characters: the postings of every token that begins with it, token by token in code-point order.
+    template <typename Visit> void forEachPrefixPosting(QStringView prefix, Visit&& visit) const {
+        if (!isPrefixKey(prefix))
+            return;
+        forEachTokenStartingWith(prefix, [&](const Token& token) {
+            for (const IndexPosting& posting : *token.postings)
+                visit(posting);
+        });
+    }
+    // Visits `visit(const IndexPosting&)` for every posting of every token that begins with `start`
+    // on a character boundary, whatever the length of `start`.
+    template <typename Visit>
+    void forEachPostingOfTokensStartingWith(QStringView start, Visit&& visit) const {
+        if (start.isEmpty())
+            return;
+        forEachTokenStartingWith(start, [&](const Token& token) {
+            for (const IndexPosting& posting : *token.postings)
+                visit(posting);
+        });
+    }
+    // Visits `visit(std::span<const IndexPosting>)` with the postings of every token whose folded text
+    // (case and diacritics removed) contains `foldedWord`.
+    template <typename Visit> void forEachTokenContainingFolded(QStringView foldedWord, Visit&& visit) const {
+        const auto holds = [&](const Token& token) {
+            return QStringView(token.folded.isNull() ? token.text : token.folded).contains(foldedWord);
+        };
+        if (foldedWord.isEmpty())
+            return;
+        if (!text::isAscii(foldedWord)) {
+            // Only a token beyond ASCII folds to something beyond ASCII.
+            for (const TokenNumber number : nonAsciiTokens_)
+                if (holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+            return;
+        }
+        if (foldedWord.size() < 3) {
+            for (const TokenNumber number : order_)
+                if (holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+            return;
+        }
+        // An ASCII token holding the word is the word itself or holds its first three or four
+        // characters as a window; a token beyond ASCII may fold into it without holding that window.
+        if (foldedWord.size() == 3)
+            if (const std::span<const IndexPosting> itself = tokenPostings(foldedWord); !itself.empty())
+                visit(itself);
+        if (const TokenNumbers* holders = packedNgramTokens_.find(*packed(foldedWord.left(4))))
+            for (const TokenNumber number : *holders)
+                if (tokens_[number].folded.isNull() && holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+        for (const TokenNumber number : nonAsciiTokens_)
+            if (holds(tokens_[number]))
+                visit(std::span<const IndexPosting>(*tokens_[number].postings));
+    }
+    // Visits `visit(QStringView text, std::span<const IndexPosting>)` for every index token of
+    // `shortest` to `longest` characters whose characterMask() `admits(mask)`, in no given order.
+    template <typename Admits, typename Visit>
+    void forEachTokenByShape(qsizetype shortest, qsizetype longest, Admits&& admits, Visit&& visit) const {
+        for (TokenNumber number = 0; number < shapes_.size(); ++number) {
+            const TokenShape shape = shapes_[number];
+            if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
+                continue;
+            const Token& token = tokens_[number];
+            visit(QStringView(token.text), std::span<const IndexPosting>(*token.postings));
+        }
+    }
+    // Entries with a text in which folding puts letters or digits outside its tokens (see
+    // SearchTokenizer::foldsWithinTokens): the tokens cannot tell where a folded word stands there.
+    const ItemSlotSet& foldUnsureIDs() const { return foldUnsure_; }
+
+    // Slots that have this 3- or 4-character window in one of their tokens, ascending. Gathered
+    // from the postings of the tokens that hold the window, so an entry costs no memory per n-gram.
+    std::vector<ItemSlot> ngramPostings(QStringView ngram) const;
+    // Visits `visit(ItemSlot)` for every posting of every token that holds this window; a slot can
+    // come more than once.
+    template <typename Visit> void forEachNgramPosting(QStringView ngram, Visit&& visit) const {
+        if (const TokenNumbers* holders = ngramHolders(ngram))
+            for (const TokenNumber number : *holders)
+                for (const IndexPosting& posting : *tokens_[number].postings)
+                    visit(posting.item);
+    }
+    // Visits `visit(std::uint32_t token)` with the number of every token that holds this window, in
+    // ascending order; tokenPostingsByNumber() gives its postings.
+    template <typename Visit> void forEachNgramHolder(QStringView ngram, Visit&& visit) const {
+        if (const TokenNumbers* holders = ngramHolders(ngram))
+            for (const TokenNumber number : *holders)
+                visit(std::uint32_t{number});
+    }
+    std::span<const IndexPosting> tokenPostingsByNumber(std::uint32_t token) const {
+        return *tokens_[token].postings;
+    }
+    // Visits `visit(QStringView token, qsizetype length)` for every index token of `shortest` to
+    // `longest` characters whose first character is `initial` and whose characterMask() `admits`, in
+    // code-point order; the others are turned away by a table, without reading their texts.
+    template <typename Admits, typename Visit>
+    void forEachFuzzyToken(qsizetype shortest, qsizetype longest, QStringView initial, Admits&& admits,
+                           Visit&& visit) const {
+        if (initial.isEmpty())
+            return;
+        const auto first = order_.begin() + static_cast<std::ptrdiff_t>(lowerBound(initial));
+        const auto last = std::partition_point(first, order_.end(), [&](TokenNumber number) {
+            return QStringView(tokens_[number].text).startsWith(initial);
+        });
+        for (auto at = first; at != last; ++at) {
+            const TokenShape shape = shapes_[*at];
+            if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
+                continue;
+            const Token& token = tokens_[*at];
+            if (text::hasCharacterPrefix(token.text, initial))
+                visit(QStringView(token.text), shape.length);
+        }
+    }
+    // Every index token, code-point order.
+    qsizetype tokenCount() const { return static_cast<qsizetype>(tokens_.size()); }
+
+    // Prefixes of 2, 3, ..., min(length, 24) characters, shortest first.
+    static QStringList prefixes(QStringView token);
+    // Every window of 3 and of 4 characters of a text of at least 4 characters (ngrams(in:)).
+    static QStringList ngramsIn(QStringView text);
+    // The n-grams of the text's tokens of at least 4 characters, as a query looks them up (ngrams(for:)).
+    static QStringList ngramsFor(QStringView text);
+
+private:
+    using Postings = std::vector<IndexPosting>;
+    // Tokens are numbered in the order they first appear; a number never changes.
+    using TokenNumber = std::uint32_t;
+    struct Token {
+        QString text;             // NFC, lower-cased
+        QString folded;           // null when it equals the text (always for ASCII)
+        std::uint32_t length = 0; // characters
+        // Shared with copies of the index; a list is cloned before it changes while shared.
+        std::shared_ptr<Postings> postings;
+    };
+    // What a scan for near words reads first, packed apart from the tokens.
+    struct TokenShape {
+        std::uint64_t mask = 0; // characterMask(text)
+        qsizetype length = 0;   // characters
+    };
+    using SlotMap = ShardedHash<QString, std::vector<ItemSlot>>;
+    using TokenNumbers = std::vector<TokenNumber>; // ascending
+    const TokenNumbers* ngramHolders(QStringView ngram) const;
+
+    static bool isPrefixKey(QStringView prefix);
+
+    static std::optional<quint64> packed(QStringView ngram);
+    // Position in order_ of the first token not below `text` in code-point order.
+    size_t lowerBound(QStringView text) const;
+    template <typename Visit> void forEachTokenStartingWith(QStringView start, Visit&& visit) const {
+        for (size_t i = lowerBound(start); i < order_.size(); ++i) {
+            const Token& token = tokens_[order_[i]];
+            if (!QStringView(token.text).startsWith(start))
+                break;
+            if (text::hasCharacterPrefix(token.text, start))
+                visit(token);
+        }
+    }
+
+    struct Batch;
+    void add(std::shared_ptr<const TavrineItem> entry, const QueryNormalizer& normalizer, Batch& batch);
+    void commit(Batch& batch);
+    void fileNgrams(TokenNumber number);
+    ItemSlot slotFor(const QString& itemID);
+
+    // Per-entry and per-token tables are chunked or sharded, so that a copy shares nearly all of them.
+    SharedChunks<QString> slotIDs_;
+    SharedChunks<std::uint64_t> idPrefixes_; // text::codePointOrderPrefix of each slot's ID
+    ShardedHash<QString, ItemSlot> slotsByID_;
+    SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
+    SharedChunks<EntryShape> entryShapes_;                   // per slot
+    SharedChunks<WordPairFilter> wordPairs_;                 // per slot
+    SharedChunks<std::optional<QCollatorSortKey>> nameKeys_; // text::localizedCaseInsensitiveKey(name)
+    SharedChunks<std::uint64_t> namePrefixes_;               // text::caseFoldedOrderPrefix(name)
+    std::optional<QLocale> nameKeyLocale_; // of every name key; none when they were made in several
+    ItemSlotSet allIDs_;
+    SharedChunks<Token> tokens_;
+    std::vector<TokenNumber> order_; // tokens_ in code-point order of their text
+    std::vector<TokenShape> shapes_; // by token number
+    std::vector<TokenNumber> nonAsciiTokens_;
+    ItemSlotSet foldUnsure_;
+    // The tokens holding each n-gram. N-grams of at most four UTF-16 units (nearly all of them) are
+    // packed into one integer each; tokens never hold a zero unit, so the packing is unambiguous.
+    ShardedHash<quint64, TokenNumbers> packedNgramTokens_;
+    ShardedHash<QString, TokenNumbers> ngramTokens_; // the longer ones
+    SlotMap exactBugIDs_;
+    SlotMap exactNames_;
+    SlotMap exactAliases_;
+    SlotMap tagTopicIDs_;
+};
+
+} // namespace tavrine

@@ -1,0 +1,196 @@
+#include "core/search/private/SearchCandidateStages.h"
+
+#include "core/search/private/MatchBounds.h"
+#include "core/search/private/SearchTokenizer.h"
+#include "core/text/FoldedSearch.h"
+
+#include "core/text/Graphemes.h"
+#include "core/text/Text.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace tavrine::SearchCandidateStages {
+
+namespace {
+
+bool longEnough(QStringView word) {
+    // Two UTF-16 units may still be one character, so only shorter texts are settled cheaply.
+    return word.size() >= shortestLookup && text::Graphemes::count(word) >= shortestLookup;
+}
+
+void creditSlots(SearchCandidateSet& candidates, const std::vector<ItemSlot>* matching,
+                 const ItemSlotSet& allowed, double credit) {
+    if (!matching)
+        return;
+    for (const ItemSlot slot : *matching)
+        if (allowed.contains(slot))
+            candidates.credit(slot, credit, CandidateSource::exact);
+}
+
+} // namespace
+
+void addExactCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                        const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
+    for (const QString& key : plan.bugIDVariants)
+        creditSlots(candidates, index.exactBugIDs(key), allowed, bugIDCredit);
+
+    QStringList words{text::nfc(plan.lowerText)};
+    QSet<QString> seen{words.first()};
+    for (const SearchQueryPlan::Token& token : plan.tokens)
+        for (const QString& variant : token.variants)
+            if (!seen.contains(variant)) {
+                seen.insert(variant);
+                words.append(variant);
+            }
+    for (const QString& word : words) {
+        if (!longEnough(word))
+            continue;
+        creditSlots(candidates, index.exactNames(word), allowed, nameCredit);
+        creditSlots(candidates, index.exactAliases(word), allowed, aliasCredit);
+    }
+}
+
+void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                        const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
+    if (plan.tokens.empty())
+        return;
+    std::vector<std::uint16_t> tokensHit(index.slotCount(), 0); // by slot
+    // By slot, one past the last token that hit it, so that a token counts once per slot.
+    std::vector<std::uint16_t> lastHit(index.slotCount(), 0);
+    std::uint16_t tokenNumber = 0;
+    const auto hit = [&](ItemSlot slot) {
+        if (lastHit[slot] != tokenNumber) {
+            lastHit[slot] = tokenNumber;
+            ++tokensHit[slot];
+        }
+    };
+    for (const SearchQueryPlan::Token& token : plan.tokens) {
+        ++tokenNumber;
+        for (const QString& variant : token.variants) {
+            if (!longEnough(variant))
+                continue;
+            for (const IndexPosting& posting : index.tokenPostings(variant)) {
+                if (!allowed.contains(posting.item))
+                    continue;
+                hit(posting.item);
+                candidates.credit(posting.item, posting.weight, CandidateSource::token);
+            }
+            index.forEachPrefixPosting(variant, [&](const IndexPosting& posting) {
+                if (!allowed.contains(posting.item))
+                    return;
+                hit(posting.item);
+                candidates.credit(posting.item, posting.weight * prefixFactor, CandidateSource::prefix);
+            });
+        }
+    }
+    const auto tokenCount = static_cast<qsizetype>(plan.tokens.size());
+    const double coverage = coverageCreditPerToken * static_cast<double>(tokenCount);
+    // In slot order, so that candidates enter the set in a repeatable order.
+    std::vector<ItemSlot> covered;
+    for (std::size_t slot = 0; slot < tokensHit.size(); ++slot)
+        if (tokensHit[slot] == tokenCount)
+            covered.push_back(static_cast<ItemSlot>(slot));
+    for (const ItemSlot slot : covered)
+        candidates.credit(slot, coverage, CandidateSource::token);
+}
+
+NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
+    const QStringList ngrams = NativeSearchIndex::ngramsFor(plan.rawText);
+    if (ngrams.isEmpty())
+        return {};
+    // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.
+    std::vector<std::uint16_t> hits(index.slotCount(), 0);
+    if (ngrams.size() <= 64) {
+        // A token holding several of the n-grams is read once, with the set of those it holds.
+        // Each n-gram's holders come in ascending token order, so merging the lists one by one
+        // brings a token's n-grams together; thousands of holders make a hash map the slower way.
+        std::vector<std::uint64_t> held; // token << 6 | n-gram
+        for (qsizetype n = 0; n < ngrams.size(); ++n) {
+            const auto middle = static_cast<std::ptrdiff_t>(held.size());
+            index.forEachNgramHolder(ngrams[n], [&](std::uint32_t token) {
+                held.push_back(std::uint64_t{token} << 6 | static_cast<std::uint64_t>(n));
+            });
+            std::inplace_merge(held.begin(), held.begin() + middle, held.end());
+        }
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> holders; // token, n-grams held
+        for (const std::uint64_t entry : held) {
+            const auto token = static_cast<std::uint32_t>(entry >> 6);
+            if (holders.empty() || holders.back().first != token)
+                holders.emplace_back(token, 0);
+            holders.back().second |= std::uint64_t{1} << (entry & 63);
+        }
+        std::vector<std::uint64_t> heldBySlot(index.slotCount(), 0);
+        for (const auto& [token, mask] : holders)
+            for (const IndexPosting& posting : index.tokenPostingsByNumber(token))
+                heldBySlot[posting.item] |= mask;
+        for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot)
+            if (heldBySlot[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
+                hits[slot] = static_cast<std::uint16_t>(std::popcount(heldBySlot[slot]));
+    } else {
+        std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
+        std::uint16_t ngramNumber = 0;
+        for (const QString& ngram : ngrams) {
+            ++ngramNumber;
+            index.forEachNgramPosting(ngram, [&](ItemSlot slot) {
+                if (lastNgram[slot] != ngramNumber && allowed.contains(slot)) {
+                    lastNgram[slot] = ngramNumber;
+                    ++hits[slot];
+                }
+            });
+        }
+    }
+    const auto count = static_cast<qsizetype>(ngrams.size());
+    const auto required = std::clamp<qsizetype>(
+        static_cast<qsizetype>(std::ceil(ngramShare * static_cast<double>(count))), 1, count);
+    NgramHits found;
+    found.ngramCount = count;
+    for (std::size_t slot = 0; slot < hits.size(); ++slot)
+        if (hits[slot] >= required)
+            found.reached.emplace_back(static_cast<ItemSlot>(slot), hits[slot]);
+    return found;
+}
+
+void creditNgramHits(SearchCandidateSet& candidates, const NgramHits& hits) {
+    for (const auto& [slot, hit] : hits.reached)
+        candidates.credit(slot,
+                          ngramBaseCredit + ngramShareCredit * static_cast<double>(hit) /
+                                                static_cast<double>(hits.ngramCount),
+                          CandidateSource::ngram);
+}
+
+void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                        const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
+    creditNgramHits(candidates, ngramHits(index, plan, allowed));
+}
+
+std::optional<ItemSlotSet> coverableEntries(const NativeSearchIndex& index, const SearchQueryPlan& plan) {
+    if (plan.tokens.empty())
+        return std::nullopt;
+    const MatchBounds bounds(index, plan);
+    if (!bounds.narrows())
+        return std::nullopt;
+    ItemSlotSet coverable;
+    for (std::size_t slot = 0; slot < index.slotCount(); ++slot)
+        if (bounds.mayCover(static_cast<ItemSlot>(slot)))
+            coverable.insert(static_cast<ItemSlot>(slot));
+    return coverable;
+}
+
+double usageScore(const std::optional<SearchUsageSnapshot>& usage, Timestamp now) {
+    if (!usage)
+        return 0;
+    // A damaged counter below zero counts as no copies.
+    double score = std::clamp(usagePerCopy * static_cast<double>(usage->copyCount), 0.0, usageCopiesCap);
+    if (usage->lastCopiedAt) {
+        // A copy time in the future counts as now.
+        const double days = std::max(0.0, (now - *usage->lastCopiedAt) / secondsPerDay);
+        score += std::max(0.0, usageRecency - usageRecencyPerDay * days);
+    }
+    return score;
+}
+
+} // namespace tavrine::SearchCandidateStages

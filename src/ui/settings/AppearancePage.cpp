@@ -1,0 +1,135 @@
+#include "ui/settings/AppearancePage.h"
+
+#include "model/AppModel.h"
+#include "ui/creator/CreatorButton.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/settings/AdaptiveGridLayout.h"
+#include "ui/settings/DisclosureRow.h"
+#include "ui/settings/FontPresetCard.h"
+#include "ui/settings/IdentityBadgeEditor.h"
+#include "ui/settings/SettingsDivider.h"
+#include "ui/settings/SettingsPanel.h"
+#include "ui/settings/ThemePresetCard.h"
+#include "ui/settings/TypeBadgeEditorRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tavrine {
+namespace {
+
+QVBoxLayout* column(QWidget* host, int spacing) {
+    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+AppearancePage::AppearancePage(AppModel& model, SettingsViewState& state, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , state_(state) {
+    auto* layout = column(this, 18);
+    layout->addWidget(new SettingsPanel(u"Appearance"_qs, u"sparkles"_qs, appearanceSection()));
+    layout->addWidget(new SettingsPanel(u"Advanced Badges"_qs, u"tag"_qs, badgeDefaultsSection()));
+    connect(&model_, &AppModel::themePresetChanged, this, &AppearancePage::refresh);
+    connect(&model_, &AppModel::fontPresetChanged, this, &AppearancePage::refresh);
+    refresh();
+}
+
+QWidget* AppearancePage::appearanceSection() {
+    auto* section = new QWidget;
+    auto* layout = column(section, 18);
+    const auto grid = [this](const QString& title, int minimumWidth, int columns) {
+        auto* group = new QWidget;
+        auto* groupLayout = column(group, 10);
+        auto* heading = new QLabel(title);
+        heading->setTextFormat(Qt::PlainText);
+        headings_.append(heading);
+        groupLayout->addWidget(heading);
+        auto* cards = new QWidget;
+        auto* cardsLayout = new AdaptiveGridLayout(minimumWidth, 10, columns, cards);
+        groupLayout->addWidget(cards);
+        return std::pair{group, cardsLayout};
+    };
+    auto [themes, themeGrid] = grid(u"Interface theme"_qs, 120, 3);
+    for (AppThemePreset preset : allAppThemePresets) {
+        auto* card = new ThemePresetCard(preset);
+        connect(card, &QAbstractButton::clicked, this, [this, preset] { model_.applyThemePreset(preset); });
+        themeGrid->addWidget(card);
+        themeCards_.append(card);
+    }
+    layout->addWidget(themes);
+    layout->addWidget(new SettingsDivider(0.55));
+    auto [fonts, fontGrid] = grid(u"App font"_qs, 150, 0);
+    for (AppFontPreset preset : allAppFontPresets) {
+        auto* card = new FontPresetCard(preset);
+        connect(card, &QAbstractButton::clicked, this, [this, preset] { model_.updateFontPreset(preset); });
+        fontGrid->addWidget(card);
+        fontCards_.append(card);
+    }
+    layout->addWidget(fonts);
+    return section;
+}
+
+QWidget* AppearancePage::badgeDefaultsSection() {
+    auto* section = new QWidget;
+    auto* layout = column(section, 14);
+    identityEditor_ = new IdentityBadgeEditor(model_, state_);
+    identity_ = new DisclosureRow(u"Customize identity badges"_qs,
+                                  u"Create reusable source, product and vendor badges."_qs, identityEditor_);
+    identity_->setObjectName(u"identityBadgesSection"_qs);
+    identity_->setExpanded(state_.identityBadgesExpanded);
+    connect(identity_, &DisclosureRow::toggleRequested, this, [this](bool expanded) {
+        state_.identityBadgesExpanded = expanded;
+        identity_->setExpanded(expanded);
+    });
+    layout->addWidget(identity_);
+    layout->addWidget(new SettingsDivider(0.45));
+
+    auto* rows = new QWidget;
+    auto* rowsLayout = column(rows, 12);
+    for (TavrineItemType type : allTavrineItemTypes) {
+        if (!typeRows_.isEmpty())
+            rowsLayout->addWidget(new SettingsDivider(0.45));
+        auto* row = new TypeBadgeEditorRow(type, model_);
+        typeRows_.append(row);
+        rowsLayout->addWidget(row);
+    }
+    auto* resetAll = new CreatorButton(CreatorButton::Style::borderless, u"Reset All to Theme Defaults"_qs);
+    resetAll->setObjectName(u"resetAllBadgesButton"_qs);
+    resetAll->setTint(AppearanceColor::system(SystemColor::secondary));
+    connect(resetAll, &QAbstractButton::clicked, this,
+            [this] { model_.applyBadgePreset(recommendedBadgePreset(model_.themePreset())); });
+    auto* resetRow = new QHBoxLayout;
+    resetRow->addStretch(1);
+    resetRow->addWidget(resetAll);
+    rowsLayout->addLayout(resetRow);
+    behaviour_ =
+        new DisclosureRow(u"Customize behavior badges"_qs,
+                          u"Theme defaults already cover Command, Group, Bug, Script and Note."_qs, rows);
+    behaviour_->setObjectName(u"behaviourBadgesSection"_qs);
+    behaviour_->setExpanded(state_.advancedBadgesExpanded);
+    connect(behaviour_, &DisclosureRow::toggleRequested, this, [this](bool expanded) {
+        state_.advancedBadgesExpanded = expanded;
+        behaviour_->setExpanded(expanded);
+    });
+    layout->addWidget(behaviour_);
+    return section;
+}
+
+void AppearancePage::refresh() {
+    const QFont headingFont = PanelFonts::preset(model_.fontPreset(), 15, FontWeight::semibold);
+    for (QLabel* heading : std::as_const(headings_))
+        heading->setFont(headingFont);
+    for (ThemePresetCard* card : std::as_const(themeCards_))
+        card->setSelected(card->preset() == model_.themePreset());
+    for (FontPresetCard* card : std::as_const(fontCards_))
+        card->setSelected(card->preset() == model_.fontPreset());
+}
+
+} // namespace tavrine

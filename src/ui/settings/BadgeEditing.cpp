@@ -1,0 +1,104 @@
+#include "ui/settings/BadgeEditing.h"
+
+#include "core/appearance/BadgePalette.h"
+#include "core/appearance/BadgeThemeIcon.h"
+#include "core/appearance/TypeBadgeDefaultsStore.h"
+#include "model/AppModel.h"
+#include "model/StatusTexts.h"
+
+#include <QUuid>
+
+namespace tavrine {
+
+const QList<BadgeIconSuggestion>& identityIconChoices() {
+    static const QList<BadgeIconSuggestion> choices{
+        {u"Seal"_qs, u"seal"_qs},     {u"Network"_qs, u"network"_qs},     {u"Server"_qs, u"server.rack"_qs},
+        {u"Cloud"_qs, u"cloud"_qs},   {u"Building"_qs, u"building.2"_qs}, {u"Cube"_qs, u"cube"_qs},
+        {u"Shield"_qs, u"shield"_qs}, {u"Star"_qs, u"star.fill"_qs},
+    };
+    return choices;
+}
+
+IdentityBadgePreset identityDraftBadge(const SettingsViewState& form) {
+    IdentityBadgePreset badge;
+    badge.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    badge.label = canSaveIdentityBadge(form) ? form.identityLabel : u"Preview"_qs;
+    badge.icon = form.identityIcon;
+    badge.imageIcon = form.identityImageIcon;
+    badge.color = form.identityColor;
+    return badge;
+}
+
+bool canSaveIdentityBadge(const SettingsViewState& form) {
+    return !form.identityLabel.trimmed().isEmpty();
+}
+
+void selectIdentityIcon(SettingsViewState& form, const QString& icon) {
+    form.identityIcon = icon;
+    form.identityImageIcon.reset();
+}
+
+void chooseIdentityImage(SettingsViewState& form, AppModel& model) {
+    form.identityImageError.reset();
+    try {
+        if (const std::optional<QString> path = model.chooseIdentityBadgeImage())
+            form.identityImageIcon = path;
+    } catch (const std::exception& error) {
+        form.identityImageError = status::describe(error);
+    }
+}
+
+void saveIdentityBadge(SettingsViewState& form, AppModel& model) {
+    IdentityBadgePreset badge;
+    badge.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    badge.label = form.identityLabel;
+    badge.icon = form.identityIcon;
+    badge.imageIcon = form.identityImageIcon;
+    badge.color = form.identityColor;
+    model.addIdentityBadge(badge);
+    form.identityLabel.clear();
+    form.identityIcon = u"seal"_qs;
+    form.identityColor = u"blue"_qs;
+    form.identityImageIcon.reset();
+    form.identityImageError.reset();
+}
+
+TypeBadgeDefault editedTypeBadge(const TypeBadgeDefault& badge, TypeBadgeField field, const QString& value) {
+    TypeBadgeDefault edited = badge;
+    switch (field) {
+    case TypeBadgeField::label:
+        edited.label = value;
+        break;
+    case TypeBadgeField::icon:
+        edited.icon = value;
+        break;
+    case TypeBadgeField::color:
+        edited.color = value;
+        break;
+    }
+    edited.imageIcon.reset();
+    return edited;
+}
+
+QList<BadgeIconSuggestion> typeBadgeIconChoices(TavrineItemType type, const QString& currentIcon) {
+    QList<BadgeIconSuggestion> choices = TypeBadgeDefaultsStore::pickerIcons(type);
+    const bool offered =
+        std::any_of(choices.cbegin(), choices.cend(),
+                    [&](const BadgeIconSuggestion& choice) { return choice.icon == currentIcon; });
+    if (!offered)
+        choices.prepend({u"Current"_qs, currentIcon});
+    return choices;
+}
+
+ResolvedBadge typeBadgePreview(const TypeBadgeDefault& badge, const QString& resourceRoot) {
+    ResolvedBadge resolved;
+    resolved.label = badge.label;
+    resolved.icon = badge.icon;
+    resolved.imageIconURL = BadgeThemeIcon::url(badge.imageIcon, resourceRoot);
+    resolved.imageIsTemplate = badge.imageIcon.has_value();
+    resolved.color =
+        BadgePalette::optionalColor(badge.color).value_or(AppearanceColor::system(SystemColor::secondary));
+    return resolved;
+}
+
+} // namespace tavrine

@@ -1,0 +1,105 @@
+#include "ui/settings/DisclosureRow.h"
+
+#include "ui/panel/PanelFonts.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tavrine {
+namespace {
+
+constexpr qreal chevronSide = 14;
+constexpr qreal chevronSpacing = 8;
+
+QFont titleFont() {
+    return PanelFonts::system(12, FontWeight::semibold);
+}
+
+} // namespace
+
+DisclosureHeader::DisclosureHeader(const QString& title, const QString& caption, QWidget* parent)
+    : QAbstractButton(parent)
+    , caption_(caption) {
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(PanelFonts::caption());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DisclosureHeader::setExpanded(bool expanded) {
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    update();
+}
+
+QSize DisclosureHeader::sizeHint() const {
+    const qreal height = QFontMetricsF(titleFont()).height() + 2 + QFontMetricsF(font()).height();
+    const qreal width = chevronSide + chevronSpacing +
+                        std::max(QFontMetricsF(titleFont()).horizontalAdvance(text()),
+                                 QFontMetricsF(font()).horizontalAdvance(caption_));
+    return QSize(int(std::ceil(width)), int(std::ceil(height)) + 4);
+}
+
+void DisclosureHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext theme = ThemeScope::context(this);
+    const QColor surface = textSurface(theme);
+    const QRectF chevron(0, (height() - chevronSide) / 2, chevronSide, chevronSide);
+    painter.save();
+    painter.translate(chevron.center());
+    painter.rotate(expanded_ ? 90 : 0);
+    SymbolRegistry::paint(painter, QRectF(-chevronSide / 2, -chevronSide / 2, chevronSide, chevronSide),
+                          u"chevron.right", SymbolWeight::bold,
+                          legibleOn(theme.system(SystemColor::accent), surface));
+    painter.restore();
+    if (hasFocus()) {
+        painter.setPen(QPen(theme.system(SystemColor::accent, 0.7), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+    const qreal x = chevronSide + chevronSpacing;
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF captionMetrics(font());
+    const qreal top = (height() - titleMetrics.height() - 2 - captionMetrics.height()) / 2;
+    painter.setFont(titleFont());
+    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface, 4.5));
+    painter.drawText(QRectF(x, top, width() - x, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(text(), Qt::ElideRight, width() - x));
+    painter.setFont(font());
+    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.drawText(QRectF(x, top + titleMetrics.height() + 2, width() - x, captionMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     captionMetrics.elidedText(caption_, Qt::ElideRight, width() - x));
+}
+
+DisclosureRow::DisclosureRow(const QString& title, const QString& caption, QWidget* content, QWidget* parent)
+    : QWidget(parent)
+    , header_(new DisclosureHeader(title, caption))
+    , content_(content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(header_);
+    layout->addWidget(content_);
+    content_->setVisible(false);
+    connect(header_, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!expanded()); });
+}
+
+bool DisclosureRow::expanded() const {
+    return header_->expanded();
+}
+
+void DisclosureRow::setExpanded(bool expanded) {
+    header_->setExpanded(expanded);
+    content_->setVisible(expanded);
+}
+
+} // namespace tavrine

@@ -1,0 +1,97 @@
+#include "ui/settings/FontPresetCard.h"
+
+#include "ui/panel/PanelFonts.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/QtAppearance.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrine {
+namespace {
+
+constexpr qreal inset = 11;
+constexpr qreal radius = 12;
+constexpr qreal lineSpacing = 4;
+
+QFont titleFont(AppFontPreset preset) {
+    return PanelFonts::preset(preset, 12, FontWeight::bold);
+}
+QFont sampleFont(AppFontPreset preset) {
+    return PanelFonts::preset(preset, 15, FontWeight::semibold);
+}
+
+} // namespace
+
+FontPresetCard::FontPresetCard(AppFontPreset preset, QWidget* parent)
+    : QAbstractButton(parent)
+    , preset_(preset) {
+    setObjectName(u"fontCard:"_qs + rawValue(preset));
+    setAccessibleName(title(preset));
+    setToolTip(u"Use "_qs + title(preset));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    // Cards of one row are as tall as its tallest.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void FontPresetCard::setSelected(bool selected) {
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    update();
+}
+
+QSize FontPresetCard::sizeHint() const {
+    const qreal height = QFontMetricsF(titleFont(preset_)).height() + lineSpacing +
+                         QFontMetricsF(sampleFont(preset_)).height() + 2 * inset;
+    return QSize(150, int(std::ceil(height)));
+}
+
+QSize FontPresetCard::minimumSizeHint() const {
+    return QSize(100, sizeHint().height());
+}
+
+void FontPresetCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext theme = ThemeScope::context(this);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor accent = theme.system(SystemColor::accent);
+    fillRoundedRect(painter, bounds, radius,
+                    selected_ ? withOpacity(accent, 0.13) : theme.system(SystemColor::primary, 0.05));
+    strokeRoundedRect(painter, bounds, radius,
+                      selected_ ? withOpacity(accent, 0.45) : theme.system(SystemColor::primary, 0.08),
+                      StrokeStyle::inner(1));
+    if (hasFocus())
+        strokeRoundedRect(painter, bounds, radius, withOpacity(accent, 0.8), StrokeStyle::inner(2));
+
+    const QColor surface = textSurface(theme);
+    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QFontMetricsF titleMetrics(titleFont(preset_));
+    const qreal mark = SymbolRegistry::symbolSide(10);
+    painter.setFont(titleFont(preset_));
+    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface, 4.5));
+    const qreal titleWidth = content.width() - (selected_ ? mark + 6 : 0);
+    painter.drawText(QRectF(content.left(), content.top(), titleWidth, titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(title(preset_), Qt::ElideRight, titleWidth));
+    if (selected_)
+        SymbolRegistry::paint(
+            painter,
+            QRectF(content.right() - mark, content.top() + (titleMetrics.height() - mark) / 2, mark, mark),
+            u"checkmark.circle.fill", SymbolWeight::regular, legibleOn(accent, surface));
+    const QFontMetricsF sampleMetrics(sampleFont(preset_));
+    painter.setFont(sampleFont(preset_));
+    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.drawText(QRectF(content.left(), content.top() + titleMetrics.height() + lineSpacing,
+                            content.width(), sampleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     sampleMetrics.elidedText(u"tavrine search"_qs, Qt::ElideRight, content.width()));
+}
+
+} // namespace tavrine

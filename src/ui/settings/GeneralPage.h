@@ -1,0 +1,62 @@
+#pragma once
+
+// The General page: the Library panel (the library button, the items and issues counts, Rescan), the
+// Shortcut panel (the recorder for the search shortcut, its description, launch at login) and the
+// Index panel (the status line, the last search's time, Clear Index and Clear and Rescan, the import
+// issues). It reads everything from the model and hands every action to it; "Clear Index" asks the
+// window for its confirmation first.
+
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tavrine {
+
+class AppModel;
+class CreatorButton;
+class CapsuleLabel;
+class LibraryButton;
+class MetricPill;
+class SettingsPanel;
+class ShortcutRecorder;
+class ToggleSwitch;
+class WrappedText;
+
+class GeneralPage : public QWidget {
+    Q_OBJECT
+
+public:
+    GeneralPage(AppModel& model, std::function<void()> confirmClearIndex, QWidget* parent = nullptr);
+
+    SettingsPanel* indexPanel() const { return indexPanel_; }
+
+private:
+    QWidget* librarySection();
+    QWidget* shortcutSection();
+    QWidget* indexSection();
+    void refresh();
+    void refreshIssues();
+
+    AppModel& model_;
+    std::function<void()> confirmClearIndex_;
+    SettingsPanel* indexPanel_ = nullptr;
+    LibraryButton* library_ = nullptr;
+    MetricPill* items_ = nullptr;
+    MetricPill* issues_ = nullptr;
+    CreatorButton* rescan_ = nullptr;
+    ShortcutRecorder* recorder_ = nullptr;
+    WrappedText* recorderHint_ = nullptr;
+    CapsuleLabel* description_ = nullptr;
+    ToggleSwitch* launchAtLogin_ = nullptr;
+    WrappedText* status_ = nullptr;
+    MetricPill* lastSearch_ = nullptr;
+    CreatorButton* clearIndex_ = nullptr;
+    CreatorButton* clearAndRescan_ = nullptr;
+    QScrollArea* issueList_ = nullptr;
+    QVBoxLayout* issueRows_ = nullptr;
+};
+
+} // namespace tavrine

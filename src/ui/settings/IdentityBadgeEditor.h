@@ -1,0 +1,62 @@
+#pragma once
+
+// The identity badges: the saved ones as cards with a delete button, and the form for a new one
+// (live preview, label, icon or custom image, colour, Save Badge). The form's values live in the
+// window's state, so they survive closing the section, a page switch and closing the window.
+
+#include "ui/settings/SettingsViewState.h"
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace tavrine {
+
+class AdaptiveGridLayout;
+class AppModel;
+class BadgeColorPicker;
+class CreatorButton;
+class IdentityBadgeIconPicker;
+class LabeledField;
+class WrappedText;
+
+class IdentityBadgeEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    IdentityBadgeEditor(AppModel& model, SettingsViewState& state, QWidget* parent = nullptr);
+
+    QWidget* savedGrid() const { return grid_; }
+    QLineEdit* labelField() const { return label_; }
+    IdentityBadgeIconPicker* iconPicker() const { return icons_; }
+    BadgeColorPicker* colorPicker() const { return colors_; }
+    CreatorButton* saveButton() const { return save_; }
+    QWidget* preview() const { return preview_; }
+
+    // Shows the form's state and the saved badges.
+    void refresh();
+
+private:
+    void rebuildSaved();
+    void rebuildPreview();
+
+    AppModel& model_;
+    SettingsViewState& state_;
+    QWidget* grid_;
+    AdaptiveGridLayout* gridLayout_;
+    QWidget* previewHost_;
+    QWidget* preview_ = nullptr;
+    QLineEdit* label_;
+    LabeledField* iconField_;
+    IdentityBadgeIconPicker* icons_ = nullptr;
+    QString iconsAccent_;
+    BadgeColorPicker* colors_;
+    QWidget* imageRow_;
+    WrappedText* imageName_;
+    CreatorButton* removeImage_;
+    WrappedText* libraryHint_;
+    CreatorButton* save_;
+    WrappedText* error_;
+};
+
+} // namespace tavrine

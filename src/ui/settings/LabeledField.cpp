@@ -1,0 +1,31 @@
+#include "ui/settings/LabeledField.h"
+
+#include "ui/panel/PanelFonts.h"
+#include "ui/settings/WrappedText.h"
+
+#include <QVBoxLayout>
+
+namespace tavrine {
+
+LabeledField::LabeledField(const QString& title, QWidget* field, QWidget* parent)
+    : QWidget(parent)
+    , field_(field) {
+    setObjectName(u"labeledField:"_qs + title);
+    auto* caption = new WrappedText(title, 1);
+    caption->setFont(PanelFonts::caption(FontWeight::semibold));
+    caption->setColor(AppearanceColor::system(SystemColor::secondary));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addWidget(caption);
+    layout->addWidget(field_);
+}
+
+void LabeledField::replaceField(QWidget* field) {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->replaceWidget(field_, field);
+    delete field_;
+    field_ = field;
+}
+
+} // namespace tavrine

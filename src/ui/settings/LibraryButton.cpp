@@ -1,0 +1,150 @@
+#include "ui/settings/LibraryButton.h"
+
+#include "ui/panel/PanelFonts.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrine {
+namespace {
+
+constexpr qreal padding = 12;
+constexpr qreal spacing = 14;
+constexpr qreal circle = 42;
+constexpr qreal radius = 12;
+
+QFont titleFont() {
+    return PanelFonts::system(11, FontWeight::semibold);
+}
+QFont actionFont() {
+    return PanelFonts::system(11, FontWeight::semibold);
+}
+} // namespace
+
+LibraryButton::LibraryButton(QWidget* parent)
+    : QAbstractButton(parent) {
+    setObjectName(u"libraryButton"_qs);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFont(PanelFonts::caption());
+    setAccessibleName(titleText());
+}
+
+void LibraryButton::setLibrary(const std::optional<QString>& path) {
+    if (path == path_)
+        return;
+    path_ = path;
+    setAccessibleName(titleText());
+    update();
+}
+
+QString LibraryButton::symbol() const {
+    return path_ ? u"folder.fill"_qs : u"folder.badge.plus"_qs;
+}
+
+QString LibraryButton::titleText() const {
+    if (!path_)
+        return u"Choose a library"_qs;
+    const QString name = QFileInfo(*path_).fileName();
+    return name.isEmpty() ? QDir::toNativeSeparators(*path_) : name;
+}
+
+QString LibraryButton::detailText() const {
+    return path_ ? *path_ : u"Select the folder that contains your Markdown entries."_qs;
+}
+
+QString LibraryButton::actionText() const {
+    return path_ ? u"Change\u2026"_qs : u"Choose\u2026"_qs;
+}
+
+QRectF LibraryButton::textArea() const {
+    const qreal right = QFontMetricsF(actionFont()).horizontalAdvance(actionText()) + spacing +
+                        SymbolRegistry::symbolSide(10) + spacing;
+    const qreal left = padding + circle + spacing;
+    return QRectF(left, padding, std::max<qreal>(0, width() - left - padding - right), circle);
+}
+
+QString LibraryButton::displayedDetail() const {
+    return QFontMetricsF(font()).elidedText(detailText(), Qt::ElideMiddle, textArea().width());
+}
+
+QSize LibraryButton::sizeHint() const {
+    return QSize(480, int(circle + 2 * padding));
+}
+
+QSize LibraryButton::minimumSizeHint() const {
+    return QSize(260, int(circle + 2 * padding));
+}
+
+void LibraryButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext theme = ThemeScope::context(this);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    fillRoundedRect(painter, bounds, radius,
+                    theme.system(SystemColor::primary, hovered_ || isDown() ? 0.075 : 0.045));
+    strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::primary, 0.1),
+                      StrokeStyle::inner(1));
+    if (hasFocus())
+        strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::accent, 0.8),
+                          StrokeStyle::inner(2));
+
+    const QColor surface = textSurface(theme);
+    const QColor accent = legibleOn(theme.system(SystemColor::accent), surface);
+    const QRectF disc(padding, padding, circle, circle);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.system(SystemColor::accent, 0.14));
+    painter.drawEllipse(disc);
+    SymbolRegistry::paintAtFontSize(painter, disc, symbol(), 20, SymbolWeight::bold, accent);
+
+    const QRectF area = textArea();
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF detailMetrics(font());
+    const qreal block = titleMetrics.height() + 3 + detailMetrics.height();
+    const qreal top = area.center().y() - block / 2;
+    painter.setFont(titleFont());
+    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface));
+    painter.drawText(QRectF(area.left(), top, area.width(), titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(titleText(), Qt::ElideRight, area.width()));
+    painter.setFont(font());
+    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.drawText(
+        QRectF(area.left(), top + titleMetrics.height() + 3, area.width(), detailMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, displayedDetail());
+
+    const qreal chevron = SymbolRegistry::symbolSide(10);
+    const qreal chevronLeft = width() - padding - chevron;
+    SymbolRegistry::paint(painter, QRectF(chevronLeft, bounds.center().y() - chevron / 2, chevron, chevron),
+                          u"chevron.right", SymbolWeight::bold,
+                          legibleOn(theme.system(SystemColor::tertiary), surface, 3.0));
+    const QFontMetricsF actionMetrics(actionFont());
+    const qreal actionWidth = actionMetrics.horizontalAdvance(actionText());
+    painter.setFont(actionFont());
+    painter.setPen(accent);
+    painter.drawText(QPointF(chevronLeft - spacing - actionWidth,
+                             bounds.center().y() + (actionMetrics.ascent() - actionMetrics.descent()) / 2),
+                     actionText());
+}
+
+void LibraryButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void LibraryButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace tavrine

@@ -1,0 +1,300 @@
+#include "ui/settings/SettingsView.h"
+
+#include "model/AppModel.h"
+#include "ui/creator/CreatorButton.h"
+#include "ui/detail/ElidedText.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/panel/PanelScrollBar.h"
+#include "ui/settings/AppearancePage.h"
+#include "ui/settings/GeneralPage.h"
+#include "ui/settings/LegalDocumentView.h"
+#include "ui/settings/SettingsDivider.h"
+#include "ui/settings/SettingsPagePicker.h"
+#include "ui/settings/TavrineLogo.h"
+#include "ui/theme/MotionSettings.h"
+#include "ui/theme/ThemeAnimation.h"
+#include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedPanelBackground.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tavrine {
+namespace {
+
+// A page comes in over this long, easing out.
+constexpr int pageFadeMilliseconds = 140;
+// The theme changes with a critically damped spring of this response.
+const AppearanceAnimation themeChange = AppearanceAnimation::spring(0.24, 1.0);
+
+// The picture of the window before a theme change, fading out over the new one.
+class FadingSnapshot : public QWidget {
+public:
+    FadingSnapshot(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , picture_(picture) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+    }
+    void setOpacity(qreal opacity) {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    qreal opacity_ = 1;
+};
+
+} // namespace
+
+SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , pluginsPage_(std::move(pluginsPage))
+    , scope_(ThemeScope::attach(this))
+    , background_(new ThemedPanelBackground(true)) {
+    setObjectName(u"settingsView"_qs);
+    scope_->setAccentFromTheme(true);
+    auto* rootLayout = new QVBoxLayout(this);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->addWidget(background_);
+
+    auto* layout = new QVBoxLayout(background_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+
+    QList<SettingsPage> shown{SettingsPage::general, SettingsPage::appearance};
+    if (pluginsPage_)
+        shown.append(SettingsPage::plugins);
+    picker_ = new SettingsPagePicker(shown);
+    auto* pickerRow = new QHBoxLayout;
+    pickerRow->setContentsMargins(24, 0, 24, 16);
+    pickerRow->addWidget(picker_);
+    layout->addLayout(pickerRow);
+    layout->addWidget(new SettingsDivider(0.45));
+
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(u"settingsScroll"_qs);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->viewport()->setAutoFillBackground(false);
+    column_ = new QWidget;
+    column_->setObjectName(u"settingsColumn"_qs);
+    auto* columnLayout = new QVBoxLayout(column_);
+    columnLayout->setContentsMargins(24, 24, 24, 24);
+    columnLayout->setSpacing(18);
+    scroll_->setWidget(column_);
+    scroll_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, scroll_));
+    // The scroll area paints its widget's background; the theme's background shows through instead.
+    column_->setAutoFillBackground(false);
+    layout->addWidget(scroll_, 1);
+
+    addPage(SettingsPage::general, new GeneralPage(model_, [this] { requestClearIndex(); }));
+    addPage(SettingsPage::appearance, new AppearancePage(model_, state_));
+    columnLayout->addWidget(buildFooter());
+    columnLayout->addStretch(1);
+
+    connect(picker_, &SettingsPagePicker::pageRequested, this, &SettingsView::selectPage);
+    connect(&model_, &AppModel::statusTextChanged, this, [this] { status_->setText(model_.statusText()); });
+    connect(&model_, &AppModel::themePresetChanged, this, [this] {
+        const bool animate = isVisible() && !MotionSettings::reduceMotion();
+        const QPixmap before = animate ? grab() : QPixmap();
+        applyTheme();
+        if (animate)
+            crossFadeFrom(before);
+    });
+    connect(&model_, &AppModel::fontPresetChanged, this, &SettingsView::applyFont);
+    applyTheme();
+    applyFont();
+    status_->setText(model_.statusText());
+    selectPage(state_.selectedPage);
+}
+
+SettingsView::~SettingsView() = default;
+
+QWidget* SettingsView::buildHeader() {
+    auto* header = new QWidget;
+    header->setObjectName(u"settingsHeader"_qs);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 22, 24, 14);
+    row->setSpacing(14);
+    row->addWidget(new TavrineLogo(48), 0, Qt::AlignVCenter);
+    title_ = new QLabel(u"tavrine"_qs);
+    title_->setObjectName(u"settingsTitle"_qs);
+    title_->setTextFormat(Qt::PlainText);
+    status_ = new ElidedText;
+    status_->setObjectName(u"settingsHeaderStatus"_qs);
+    status_->setFont(PanelFonts::subheadline());
+    status_->setColor(AppearanceColor::system(SystemColor::secondary));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    titles->addWidget(title_);
+    titles->addWidget(status_);
+    row->addLayout(titles, 1);
+    return header;
+}
+
+QWidget* SettingsView::buildFooter() {
+    auto* footer = new QWidget;
+    footer->setObjectName(u"settingsFooter"_qs);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 2, 0, 0);
+    row->setSpacing(14);
+    row->addStretch(1);
+    for (LegalDocument document : {LegalDocument::privacyPolicy, LegalDocument::openSourceNotices}) {
+        auto* button = new CreatorButton(CreatorButton::Style::borderless, title(document), symbol(document));
+        button->setObjectName(u"legalButton:"_qs + rawValue(document));
+        button->setTint(AppearanceColor::system(SystemColor::secondary));
+        connect(button, &QAbstractButton::clicked, this,
+                [this, document] { presentLegalDocument(document); });
+        row->addWidget(button);
+    }
+    return footer;
+}
+
+void SettingsView::addPage(SettingsPage page, QWidget* content) {
+    content->setObjectName(u"settingsPage:"_qs + rawValue(page));
+    content->setVisible(false);
+    auto* layout = static_cast<QVBoxLayout*>(column_->layout());
+    layout->insertWidget(int(pages_.size()), content);
+    pages_[page] = content;
+    pageOrder_.append(page);
+}
+
+QWidget* SettingsView::page(SettingsPage page) const {
+    const auto found = pages_.find(page);
+    return found == pages_.end() ? nullptr : found->second;
+}
+
+QList<SettingsPage> SettingsView::pages() const {
+    QList<SettingsPage> all;
+    for (SettingsPageSegment* segment : picker_->segments())
+        all.append(segment->page());
+    return all;
+}
+
+void SettingsView::selectPage(SettingsPage page) {
+    if (!picker_->segment(page))
+        return;
+    if (page == SettingsPage::plugins && !pages_.count(page))
+        addPage(page, pluginsPage_());
+    const bool changed = state_.selectedPage != page;
+    state_.selectedPage = page;
+    picker_->setSelectedPage(page);
+    for (const auto& [each, widget] : pages_) {
+        if (each != page)
+            widget->setVisible(false);
+    }
+    QWidget* shown = pages_.at(page);
+    shown->setVisible(true);
+    if (changed)
+        scroll_->verticalScrollBar()->setValue(0);
+    if (!changed || !isVisible() || MotionSettings::reduceMotion())
+        return;
+    auto* effect = new QGraphicsOpacityEffect(shown);
+    shown->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(pageFadeMilliseconds);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    // The effect draws the page offscreen; it goes once the page is in.
+    connect(fade, &QPropertyAnimation::finished, shown, [shown] { shown->setGraphicsEffect(nullptr); });
+    fade->start();
+}
+
+void SettingsView::presentLegalDocument(LegalDocument document) {
+    if (legalSheet_)
+        legalSheet_->reject();
+    state_.legalDocument = document;
+    auto* sheet = new LegalDocumentSheet(document, this);
+    legalSheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (legalSheet_ == sheet) {
+            state_.legalDocument.reset();
+            legalSheet_ = nullptr;
+        }
+        sheet->deleteLater();
+    });
+    sheet->open();
+}
+
+void SettingsView::requestClearIndex() {
+    if (clearDialog_)
+        return;
+    state_.showClearIndexConfirmation = true;
+    auto* dialog = new QMessageBox(this);
+    dialog->setObjectName(u"clearIndexDialog"_qs);
+    dialog->setWindowTitle(u"tavrine"_qs);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setIcon(QMessageBox::Warning);
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setText(u"Clear the search index?"_qs);
+    dialog->setInformativeText(
+        u"Removes all indexed items from tavrine. Your Markdown files are not changed."_qs);
+    QPushButton* clear = dialog->addButton(u"Clear Index"_qs, QMessageBox::DestructiveRole);
+    clear->setObjectName(u"confirmClearIndex"_qs);
+    QPushButton* cancel = dialog->addButton(u"Cancel"_qs, QMessageBox::RejectRole);
+    cancel->setObjectName(u"cancelClearIndex"_qs);
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    connect(clear, &QAbstractButton::clicked, this, [this] { model_.clearIndex(false); });
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        state_.showClearIndexConfirmation = false;
+        clearDialog_ = nullptr;
+        dialog->deleteLater();
+    });
+    clearDialog_ = dialog;
+    dialog->open();
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Another program may have changed the autostart entry while the window was closed.
+    model_.refreshLaunchAtLogin();
+}
+
+void SettingsView::applyTheme() {
+    scope_->setPreset(model_.themePreset());
+}
+
+void SettingsView::applyFont() {
+    setFont(PanelFonts::preset(model_.fontPreset(), 13, FontWeight::regular));
+    title_->setFont(PanelFonts::preset(model_.fontPreset(), 28, FontWeight::bold));
+}
+
+void SettingsView::crossFadeFrom(const QPixmap& before) {
+    auto* snapshot = new FadingSnapshot(before, this);
+    snapshot->show();
+    snapshot->raise();
+    auto* fade = new ThemeAnimation(snapshot);
+    fade->setCurve(themeChange);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QVariantAnimation::valueChanged, snapshot,
+            [snapshot](const QVariant& value) { snapshot->setOpacity(value.toReal()); });
+    connect(fade, &QVariantAnimation::finished, snapshot, &QObject::deleteLater);
+    fade->start();
+}
+
+} // namespace tavrine

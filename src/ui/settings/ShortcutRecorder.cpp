@@ -1,0 +1,160 @@
+#include "ui/settings/ShortcutRecorder.h"
+
+#include "model/AppModel.h"
+#include "ui/creator/CreatorColors.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/panel/SymbolButton.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace tavrine {
+namespace {
+
+constexpr int fieldHeight = 28;
+constexpr int clearSide = 20;
+
+bool isModifierKey(int key) {
+    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
+} // namespace
+
+ShortcutRecorder::ShortcutRecorder(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , clear_(new SymbolButton(u"xmark.circle.fill"_qs, 12, FontWeight::regular, QSize(clearSide, clearSide),
+                              this)) {
+    setObjectName(u"shortcutRecorder"_qs);
+    setAccessibleName(u"Search"_qs);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumWidth(260);
+    setFixedHeight(fieldHeight);
+    setFont(PanelFonts::system(13, FontWeight::regular));
+    clear_->setObjectName(u"shortcutClear"_qs);
+    clear_->setToolTip(u"Clear shortcut"_qs);
+    clear_->setFocusPolicy(Qt::NoFocus);
+    connect(clear_, &QAbstractButton::clicked, this, [this] {
+        model_.recordSearchShortcut(std::nullopt);
+        setHint({});
+        stopRecording();
+        update();
+    });
+    connect(&model_, &AppModel::shortcutDescriptionChanged, this, qOverload<>(&QWidget::update));
+}
+
+ShortcutRecorder::~ShortcutRecorder() {
+    if (recording_)
+        model_.setShortcutRecording(false);
+}
+
+QString ShortcutRecorder::displayedText() const {
+    if (recording_)
+        return u"Type shortcut\u2026"_qs;
+    const std::optional<QKeyCombination> current = model_.searchShortcut();
+    return current ? GlobalShortcutRegistry::displayText(*current) : u"Record Shortcut"_qs;
+}
+
+void ShortcutRecorder::startRecording() {
+    if (recording_)
+        return;
+    recording_ = true;
+    model_.setShortcutRecording(true);
+    setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void ShortcutRecorder::stopRecording() {
+    if (!recording_)
+        return;
+    recording_ = false;
+    model_.setShortcutRecording(false);
+    update();
+}
+
+void ShortcutRecorder::setHint(const QString& hint) {
+    if (hint == hint_)
+        return;
+    hint_ = hint;
+    emit hintChanged(hint);
+}
+
+QSize ShortcutRecorder::sizeHint() const {
+    return QSize(260, fieldHeight);
+}
+
+void ShortcutRecorder::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext theme = ThemeScope::context(this);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = 7;
+    fillRoundedRect(painter, bounds, radius, theme.color(theme.tokens.controlFill));
+    strokeRoundedRect(painter, bounds, radius,
+                      recording_ ? theme.system(SystemColor::accent) : theme.color(theme.tokens.panelStroke),
+                      StrokeStyle::inner(recording_ ? 2 : 1));
+    // Some themes fill controls darker than their surface (the medieval leather).
+    const QColor text = readableTextOn(theme.color(theme.tokens.controlFill), theme, recording_ ? 0.6 : 1.0);
+    painter.setPen(text);
+    painter.setFont(font());
+    painter.drawText(bounds.adjusted(10, 0, -(clearSide + 8), 0), Qt::AlignVCenter | Qt::AlignHCenter,
+                     displayedText());
+}
+
+void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
+    if (recording_)
+        stopRecording();
+    else
+        startRecording();
+    event->accept();
+}
+
+void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (!recording_) {
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            startRecording();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (isModifierKey(key) || key == 0 || key == Qt::Key_unknown)
+        return; // waiting for the key that goes with them
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    if (modifiers == Qt::NoModifier && key == Qt::Key_Escape) {
+        setHint({});
+        stopRecording();
+        return;
+    }
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
+        model_.recordSearchShortcut(std::nullopt);
+        setHint({});
+        stopRecording();
+        return;
+    }
+    if (!model_.recordSearchShortcut(QKeyCombination(modifiers, Qt::Key(key)))) {
+        setHint(u"Use Ctrl, Alt or Super with a key, or a function key."_qs);
+        return;
+    }
+    setHint({});
+    stopRecording();
+}
+
+void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
+    stopRecording();
+    QWidget::focusOutEvent(event);
+}
+
+void ShortcutRecorder::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    clear_->move(width() - clearSide - 4, (height() - clearSide) / 2);
+}
+
+} // namespace tavrine

@@ -1,0 +1,151 @@
+#include "ui/settings/ThemePresetCard.h"
+
+#include "ui/badges/BadgeGlyphView.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/QtAppearance.h"
+#include "ui/theme/ReadableColorScheme.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemedCommandCapsule.h"
+#include "ui/theme/ThemedSearchRowBackground.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tavrine {
+namespace {
+
+constexpr qreal radius = 12;
+constexpr qreal inset = 12;
+constexpr qreal headerHeight = 34;
+
+// A badge pill of the preview: glyph and word in the colour, on a capsule of it.
+qreal paintPreviewPill(QPainter& painter, QPointF origin, const QString& text, const QString& icon,
+                       const QColor& color) {
+    const QFont font = PanelFonts::system(9, FontWeight::bold, FontDesign::rounded);
+    const QFontMetricsF metrics(font);
+    const QSizeF glyph = badgeGlyphSize(icon, 9);
+    const qreal spacing = 4;
+    const qreal height = std::max(glyph.height(), metrics.height()) + 6;
+    const qreal width = 7 + glyph.width() + spacing + metrics.horizontalAdvance(text) + 7;
+    const QRectF pill(origin, QSizeF(width, height));
+    fillCapsule(painter, pill, withOpacity(color, 0.14));
+    paintBadgeGlyph(painter, QRectF(pill.left() + 7, pill.top(), glyph.width(), height), icon, 9, color);
+    painter.setPen(color);
+    painter.setFont(font);
+    painter.drawText(QRectF(pill.left() + 7 + glyph.width() + spacing, pill.top(), width, height),
+                     Qt::AlignLeft | Qt::AlignVCenter, text);
+    return width;
+}
+
+} // namespace
+
+ThemePresetCard::ThemePresetCard(AppThemePreset preset, QWidget* parent)
+    : QAbstractButton(parent)
+    , preset_(preset) {
+    setObjectName(u"themeCard:"_qs + rawValue(preset));
+    setAccessibleName(title(preset));
+    setToolTip(u"Use the "_qs + title(preset) + u" interface theme"_qs);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedHeight(cardHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ThemePresetCard::setSelected(bool selected) {
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    update();
+}
+
+ThemeContext ThemePresetCard::cardTheme() const {
+    ThemeContext theme;
+    theme.tokens = AppThemeResolver::tokens(preset_);
+    theme.environment = ThemeScope::context(this).environment;
+    theme.environment.scheme = readableColorScheme(preset_, theme.environment.scheme);
+    return theme;
+}
+
+qreal ThemePresetCard::borderWidth() const {
+    return preset_ == AppThemePreset::pixelArt ? 1.5 : 1;
+}
+
+void ThemePresetCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const ThemeContext theme = cardTheme();
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = continuousRoundedRect(bounds, radius);
+    const QColor accent = theme.color(theme.tokens.accent);
+
+    painter.save();
+    painter.setClipPath(shape);
+    background_.paint(painter, QRectF(rect()), theme, 0, false);
+    painter.fillPath(shape, selected_ ? withOpacity(accent, 0.14) : theme.system(SystemColor::primary, 0.05));
+    painter.restore();
+    strokeRoundedRect(painter, bounds, radius,
+                      selected_ ? withOpacity(accent, 0.52) : theme.color(theme.tokens.panelStroke),
+                      StrokeStyle::inner(borderWidth()));
+    if (hasFocus())
+        strokeRoundedRect(painter, bounds.adjusted(2, 2, -2, -2), radius - 2, withOpacity(accent, 0.8),
+                          StrokeStyle::inner(2));
+
+    // The surface text sits on is the card's own background.
+    const QColor surface = textSurface(theme);
+    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const qreal mark = 16;
+    const QFont titleFont = PanelFonts::preset(recommendedFont(preset_), 13, FontWeight::bold);
+    const QFont subtitleFont = PanelFonts::caption2();
+    const qreal textWidth = content.width() - mark - 6;
+    painter.setFont(titleFont);
+    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface, 4.5));
+    const QFontMetricsF titleMetrics(titleFont);
+    painter.drawText(QRectF(content.left(), content.top(), textWidth, titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignTop,
+                     titleMetrics.elidedText(title(preset_), Qt::ElideRight, textWidth));
+    painter.setFont(subtitleFont);
+    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    const QFontMetricsF subtitleMetrics(subtitleFont);
+    painter.drawText(
+        QRectF(content.left(), content.top() + titleMetrics.height(), textWidth, subtitleMetrics.height()),
+        Qt::AlignLeft | Qt::AlignTop,
+        subtitleMetrics.elidedText(subtitle(preset_), Qt::ElideRight, textWidth));
+    if (selected_)
+        SymbolRegistry::paint(painter, QRectF(content.right() - mark, content.top(), mark, mark),
+                              u"checkmark.circle.fill", SymbolWeight::regular, legibleOn(accent, surface));
+
+    // The miniature panel, 76 high, under the 34-high header.
+    const qreal top = content.top() + headerHeight + 6;
+    const bool minimal = recommendedBadgePreset(preset_) == TypeBadgePreset::minimal;
+    const qreal first = paintPreviewPill(painter, QPointF(content.left(), top), u"Command"_qs,
+                                         minimal ? u">"_qs : u"terminal"_qs,
+                                         legibleOn(theme.system(SystemColor::green), surface));
+    paintPreviewPill(painter, QPointF(content.left() + first + 6, top), u"Bug"_qs,
+                     minimal ? u"#"_qs : u"number"_qs, legibleOn(theme.system(SystemColor::orange), surface));
+
+    const qreal rowRadius = std::max(theme.tokens.rowCornerRadius - 2, 3.0);
+    const QRectF row(content.left(), top + 24, content.width(), 26);
+    painter.save();
+    painter.setClipPath(continuousRoundedRect(row, rowRadius));
+    paintSearchRowBackground(painter, row, theme);
+    painter.restore();
+    painter.setFont(PanelFonts::preset(recommendedFont(preset_), 10, FontWeight::semibold));
+    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.drawText(row.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"search result"_qs);
+
+    const qreal capsuleRadius = std::max(theme.tokens.rowCornerRadius - 4, 3.0);
+    const QRectF command(content.left(), row.bottom() + 2, content.width(), 24);
+    painter.save();
+    painter.setClipPath(continuousRoundedRect(command, capsuleRadius));
+    paintCommandCapsule(painter, command, theme, true);
+    painter.restore();
+    painter.setFont(PanelFonts::system(10, FontWeight::bold, FontDesign::monospaced));
+    painter.setPen(legibleOn(accent, surface));
+    painter.drawText(command.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"$ git status"_qs);
+}
+
+} // namespace tavrine

@@ -1,0 +1,76 @@
+#include "ui/settings/plugins/PluginCardState.h"
+
+#include "model/plugins/PluginAutomationRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tavrine {
+
+PluginCardState PluginCardState::of(const InstalledPlugin& plugin, const QSet<QString>& runningCommands,
+                                    const StateLookup& automationState) {
+    PluginCardState state;
+    const QString prefix = plugin.manifest.id + u':';
+    for (const QString& key : runningCommands)
+        state.running = state.running || key.startsWith(prefix);
+    state.approved = plugin.hasApprovedCurrentCapabilities();
+    const qsizetype commands = plugin.manifest.commands.size();
+    if (state.running) {
+        state.statusText = u"Running"_qs;
+        state.statusTint = PluginTint::blue;
+    } else if (plugin.isEnabled) {
+        state.statusText = u"Enabled · "_qs + QString::number(commands) + u" command"_qs +
+                           (commands == 1 ? QString() : u"s"_qs);
+        state.statusTint = PluginTint::green;
+    } else if (state.approved) {
+        state.statusText = u"Disabled"_qs;
+        state.statusTint = PluginTint::secondary;
+    } else {
+        state.statusText = u"Needs trust review"_qs;
+        state.statusTint = PluginTint::orange;
+    }
+    for (const PluginTriggerDefinition& trigger : plugin.manifest.triggers) {
+        if (trigger.event == PluginTriggerEvent::manual)
+            continue;
+        ++state.automationCount;
+        const std::optional<PluginAutomationState> stored =
+            automationState ? automationState(plugin.manifest.id, trigger.id) : std::nullopt;
+        state.enabledAutomationCount += stored && stored->enabled ? 1 : 0;
+    }
+    return state;
+}
+
+QString PluginCardState::automationCountText() const {
+    return QString::number(automationCount) + u" automation"_qs +
+           (automationCount == 1 ? QString() : u"s"_qs);
+}
+
+QString PluginCardState::enabledAutomationText() const {
+    return u"· "_qs + QString::number(enabledAutomationCount) +
+           u" enabled · Managed in the Automations panel above"_qs;
+}
+
+bool PluginCardState::isCommandRunning(const InstalledPlugin& plugin, const QString& commandID,
+                                       const QSet<QString>& runningCommands) {
+    return runningCommands.contains(automation::commandKey(plugin.manifest.id, commandID));
+}
+
+QString PluginCardState::commandSubtitle(const PluginCommand& command) {
+    if (!command.detail.isEmpty())
+        return command.detail;
+    return title(command.runtime) + u" · "_qs + QString::number(command.timeoutSeconds) + u"s timeout"_qs;
+}
+
+std::optional<QString> PluginCardState::installedCopyFolder(const InstalledPlugin& plugin,
+                                                            const QString& rootPath) {
+    const QString packages = QFileInfo(rootPath + u"/Packages"_qs).canonicalFilePath();
+    const QFileInfo copy(plugin.packagePath);
+    const QString folder = copy.canonicalFilePath();
+    if (packages.isEmpty() || folder.isEmpty() || !QFileInfo(folder).isDir())
+        return std::nullopt;
+    if (!folder.startsWith(packages + u'/'))
+        return std::nullopt;
+    return folder;
+}
+
+} // namespace tavrine

@@ -1,0 +1,28 @@
+#include "ui/settings/plugins/PluginDisclosure.h"
+
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QPainter>
+
+namespace tavrine {
+
+PluginDisclosure::PluginDisclosure(QWidget* parent)
+    : QAbstractButton(parent) {
+    setCheckable(true);
+    setFixedSize(16, 22);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(u"Details"_qs);
+}
+
+void PluginDisclosure::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QColor color = ThemeScope::context(this).system(SystemColor::secondary);
+    SymbolRegistry::paintAtFontSize(painter, QRectF(rect()), isChecked() ? u"chevron.down" : u"chevron.right",
+                                    10, SymbolWeight::bold, color);
+}
+
+} // namespace tavrine

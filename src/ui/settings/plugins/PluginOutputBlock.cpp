@@ -1,0 +1,78 @@
+#include "ui/settings/plugins/PluginOutputBlock.h"
+
+#include "ui/creator/CreatorLabel.h"
+#include "ui/panel/PanelFonts.h"
+#include "ui/settings/plugins/PluginFilledBox.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace tavrine {
+namespace {
+
+// Keeps the text view's colours on the theme where it is drawn.
+class OutputText : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QColor text = ThemeScope::context(this).system(SystemColor::primary);
+        if (palette().color(QPalette::Text) != text) {
+            QPalette colors = palette();
+            colors.setColor(QPalette::Text, text);
+            colors.setColor(QPalette::Base, Qt::transparent);
+            setPalette(colors);
+        }
+        QPlainTextEdit::paintEvent(event);
+    }
+};
+
+} // namespace
+
+PluginOutputBlock::PluginOutputBlock(const QString& title, const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , title_(title)
+    , view_(new OutputText) {
+    setObjectName(u"outputBlock:"_qs + title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new CreatorLabel({}, title, PanelFonts::caption2(FontWeight::bold),
+                                       AppearanceColor::system(SystemColor::secondary)));
+    auto* box = new PluginFilledBox(AppearanceColor::system(SystemColor::primary, 0.05), 8, 8);
+    view_->setReadOnly(true);
+    view_->setPlainText(text);
+    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setFont(PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced));
+    view_->document()->setDocumentMargin(0);
+    view_->viewport()->setAutoFillBackground(false);
+    view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->contentLayout()->addWidget(view_);
+    column->addWidget(box);
+    fitHeight();
+}
+
+void PluginOutputBlock::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+void PluginOutputBlock::fitHeight() {
+    // As tall as its lines, plus the sideways scroll bar when a line is wider than the block.
+    const QFontMetrics metrics(view_->font());
+    const int lines = std::max(1, view_->document()->blockCount());
+    int height = lines * metrics.lineSpacing() + 4;
+    const QScrollBar* sideways = view_->horizontalScrollBar();
+    if (sideways->maximum() > 0)
+        height += sideways->sizeHint().height();
+    view_->setFixedHeight(height);
+}
+
+} // namespace tavrine

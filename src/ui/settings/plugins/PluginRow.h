@@ -1,0 +1,84 @@
+#pragma once
+
+// The card of one installed plugin. Collapsed: its icon in the status colour, name and version,
+// status and enable switch. Expanded: its description, the capability review with "Trust & Enable",
+// its settings, its commands with Run or Stop, how many of its automations are on, and the buttons
+// "Reveal Installed Copy" and "Remove…". It shows the manager's current record of the plugin (the
+// copy it was built with only once the manager no longer lists it), and every action is one call
+// to the model or the manager, or the page's `remove`.
+
+#include "core/plugins/InstalledPlugin.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace tavrine {
+
+class AppModel;
+class CreatorButton;
+class CreatorLabel;
+class PluginDisclosure;
+class PluginManager;
+class PluginSettingControl;
+class PluginSymbolBadge;
+class ToggleSwitch;
+
+class PluginRow : public QWidget {
+    Q_OBJECT
+
+public:
+    PluginRow(AppModel& model, PluginManager& manager, InstalledPlugin plugin, std::function<void()> remove,
+              QWidget* parent = nullptr);
+
+    // Shows the manager's state now.
+    void refresh();
+
+    bool isExpanded() const { return expanded_ != nullptr; }
+    void setExpanded(bool expanded);
+
+    // The manager's record of the plugin, or the copy the card was built with.
+    InstalledPlugin currentPlugin() const;
+    QString statusText() const;
+    ToggleSwitch* enableSwitch() const { return switch_; }
+    // What the expanded card shows (null while collapsed).
+    QWidget* expandedContent() const { return expanded_; }
+
+private:
+    struct CommandButtons {
+        QPointer<CreatorButton> run;
+        QPointer<CreatorButton> stop;
+    };
+
+    void buildExpanded(const InstalledPlugin& plugin);
+    QWidget* capabilityReview(const InstalledPlugin& plugin);
+    QWidget* commandRow(const PluginCommand& command);
+    void runOrStop(const QString& commandID);
+    void reveal();
+
+    AppModel& model_;
+    PluginManager& manager_;
+    InstalledPlugin plugin_;
+    std::function<void()> remove_;
+    QVBoxLayout* layout_;
+    PluginDisclosure* chevron_;
+    PluginSymbolBadge* icon_;
+    CreatorLabel* name_;
+    CreatorLabel* version_;
+    CreatorLabel* status_;
+    ToggleSwitch* switch_;
+    QWidget* expanded_ = nullptr;
+    // What the expanded part was built for: a changed manifest builds it again.
+    PluginManifest builtManifest_;
+    QPointer<CreatorLabel> reviewed_;
+    QPointer<CreatorButton> trust_;
+    QList<QPointer<PluginSettingControl>> settings_;
+    QHash<QString, CommandButtons> commands_;
+    QPointer<CreatorLabel> enabledAutomations_;
+};
+
+} // namespace tavrine

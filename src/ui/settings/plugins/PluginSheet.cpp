@@ -1,0 +1,87 @@
+#include "ui/settings/plugins/PluginSheet.h"
+
+#include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedPanelBackground.h"
+
+#include <QKeyEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tavrine {
+
+PluginSheet::PluginSheet(QWidget* anchor, PluginSheetContent* content)
+    : QDialog(anchor ? anchor->window() : nullptr)
+    , content_(content) {
+    setWindowModality(Qt::WindowModal);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowTitle(u"tavrine"_qs);
+    ThemeScope* scope = ThemeScope::attach(this);
+    const ThemeContext theme = ThemeScope::context(anchor);
+    scope->setInheritedColorScheme(theme.environment.scheme);
+    scope->setTokens(theme.tokens);
+
+    auto* stack = new QStackedLayout(this);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    auto* background = new ThemedPanelBackground(false);
+    auto* front = new QWidget;
+    auto* column = new QVBoxLayout(front);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content_);
+    stack->addWidget(front);
+    stack->addWidget(background);
+    front->raise();
+    connect(content_, &PluginSheetContent::done, this, [this] {
+        finished_ = true;
+        accept();
+    });
+    setFixedWidth(content_->minimumWidth() > 0 ? content_->minimumWidth() : content_->sizeHint().width());
+    content_->installEventFilter(this);
+    fitHeight();
+}
+
+void PluginSheet::fitHeight() {
+    // As tall as the content's wrapped lines need at the sheet's width, following its changes.
+    const int height =
+        content_->hasHeightForWidth() ? content_->heightForWidth(width()) : content_->sizeHint().height();
+    setFixedHeight(std::max(height, content_->minimumSizeHint().height()));
+}
+
+bool PluginSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return QDialog::eventFilter(watched, event);
+}
+
+PluginSheet* PluginSheet::present(QWidget* anchor, PluginSheetContent* content, const QString& objectName) {
+    auto* sheet = new PluginSheet(anchor, content);
+    sheet->setObjectName(objectName);
+    sheet->open();
+    return sheet;
+}
+
+void PluginSheet::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        content_->cancel();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        content_->pressDefault();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void PluginSheet::done(int result) {
+    // Closed without one of its actions (the window closed): that is a cancel.
+    if (!finished_) {
+        finished_ = true;
+        disconnect(content_, &PluginSheetContent::done, this, nullptr);
+        content_->cancel();
+    }
+    QDialog::done(result);
+    deleteLater();
+}
+
+} // namespace tavrine

@@ -1,0 +1,51 @@
+#pragma once
+
+// A sheet over the settings window: a window-modal dialog in the theme of the view that presents it,
+// holding one content view. Escape cancels it, Return presses its default button; closing it any
+// other way cancels it too. It deletes itself when it closes.
+
+#include <QDialog>
+#include <QPointer>
+
+namespace tavrine {
+
+// What a sheet holds: a view with a cancel action and a default action, which says when it is done.
+class PluginSheetContent : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Escape, or the sheet closed by other means.
+    virtual void cancel() = 0;
+    // Return: presses the default button when it is enabled.
+    virtual void pressDefault() = 0;
+
+signals:
+    // The content has run one of its actions; the sheet closes.
+    void done();
+};
+
+class PluginSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    // Shows the content in a sheet over `anchor`'s window, themed as `anchor` is.
+    static PluginSheet* present(QWidget* anchor, PluginSheetContent* content, const QString& objectName);
+
+    PluginSheetContent* content() const { return content_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    PluginSheet(QWidget* anchor, PluginSheetContent* content);
+    void fitHeight();
+
+    PluginSheetContent* content_;
+    bool finished_ = false;
+};
+
+} // namespace tavrine

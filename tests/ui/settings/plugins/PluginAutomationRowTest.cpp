@@ -1,0 +1,165 @@
+// The automation rows on the real page: switching on only through the consent sheet, off at once,
+// the schedule picker and the custom schedule editor, Run Now and Stop, and a plugin that needs a
+// library none is chosen for.
+
+#include "PluginPageTestSupport.h"
+
+#include "ui/settings/ToggleSwitch.h"
+#include "ui/settings/plugins/AutomationConsentView.h"
+#include "ui/settings/plugins/CustomAutomationScheduleView.h"
+#include "ui/settings/plugins/PluginAutomationRow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace tavrine::testing {
+namespace {
+
+class PluginAutomationRowTest : public PluginPageTest {
+protected:
+    // An approved plugin "px" with the automation "auto" (off), its row expanded.
+    PluginAutomationRow* automation(const QJsonObject& trigger, const QStringList& extraCapabilities = {}) {
+        installApproved(automationManifest(u"px"_qs, trigger, extraCapabilities));
+        PluginAutomationRow* row = find<PluginAutomationRow>(u"automationRow:px:auto"_qs);
+        EXPECT_NE(row, nullptr);
+        if (row)
+            row->setExpanded(true);
+        turnEventLoop();
+        return row;
+    }
+    bool enabled() const { return manager().automationState(u"px"_qs, u"auto"_qs)->enabled; }
+    ToggleSwitch* automationSwitch() const { return find<ToggleSwitch>(u"automationSwitch:px:auto"_qs); }
+};
+
+TEST_F(PluginAutomationRowTest, SwitchingOnGoesThroughConsentAndOffIsImmediate) {
+    start();
+    automation(appLaunchTrigger(u"auto"_qs, u"go"_qs, 0));
+    struct Answer {
+        const char* name;
+        std::function<void(PluginSheet*)> answer;
+        bool switchedOn;
+    };
+    for (const Answer& c : std::initializer_list<Answer>{
+             {"Cancel",
+              [](PluginSheet* sheet) { click(sheet->findChild<AutomationConsentView*>()->cancelButton()); },
+              false},
+             {"Escape", [](PluginSheet* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); }, false},
+             {"window closed", [](PluginSheet* sheet) { sheet->close(); }, false},
+             {"Return", [](PluginSheet* sheet) { QTest::keyClick(sheet, Qt::Key_Return); }, true}}) {
+        click(automationSwitch());
+        ASSERT_NE(page->consentSheet(), nullptr) << c.name;
+        EXPECT_EQ(page->automationPendingEnable()->id(), u"px:auto"_qs);
+        EXPECT_FALSE(enabled()) << c.name;
+        EXPECT_FALSE(automationSwitch()->isOn()) << c.name;
+        c.answer(page->consentSheet());
+        turnEventLoop();
+        EXPECT_EQ(page->consentSheet(), nullptr) << c.name;
+        EXPECT_EQ(page->automationPendingEnable(), std::nullopt) << c.name;
+        EXPECT_EQ(enabled(), c.switchedOn) << c.name;
+        EXPECT_EQ(automationSwitch()->isOn(), c.switchedOn) << c.name;
+    }
+    EXPECT_EQ(find<PluginAutomationRow>(u"automationRow:px:auto"_qs)->statusText(), u"Next app launch"_qs);
+
+    click(automationSwitch());
+    EXPECT_EQ(page->consentSheet(), nullptr);
+    EXPECT_FALSE(enabled());
+    EXPECT_EQ(find<PluginAutomationRow>(u"automationRow:px:auto"_qs)->statusText(), u"Off"_qs);
+}
+
+TEST_F(PluginAutomationRowTest, AllowAutomationSwitchesOnAndAFailureShowsOnThePage) {
+    start();
+    automation(appLaunchTrigger(u"auto"_qs, u"go"_qs, 0));
+    click(automationSwitch());
+    ASSERT_NE(page->consentSheet(), nullptr);
+    // The plugin is disabled while the sheet is open: switching on is refused, and the sheet closes.
+    model->setPluginEnabled(u"px"_qs, false);
+    click(page->consentSheet()->findChild<AutomationConsentView*>()->allowButton());
+    EXPECT_EQ(page->consentSheet(), nullptr);
+    EXPECT_FALSE(enabled());
+    EXPECT_TRUE(messageLine().has_value());
+}
+
+TEST_F(PluginAutomationRowTest, TheSchedulePickerSetsAndClearsTheOverride) {
+    start();
+    PluginAutomationRow* row = automation(scheduledTrigger(u"auto"_qs, u"go"_qs, u"daily at 06:30"_qs));
+    auto* picker = find<QComboBox>(u"schedulePicker:px:auto"_qs);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->count(), 7);
+    EXPECT_EQ(picker->currentText(), u"Plugin default"_qs);
+    EXPECT_EQ(labelText(find(u"eventDescription"_qs)), u"Daily at 06:30"_qs);
+    picker->activated(2);
+    turnEventLoop();
+    EXPECT_EQ(manager().automationState(u"px"_qs, u"auto"_qs)->scheduleOverride,
+              PluginAutomationSchedule::interval(60));
+    EXPECT_EQ(picker->currentText(), u"Every 1 hour"_qs);
+
+    click(find<QAbstractButton>(u"customScheduleButton:px:auto"_qs));
+    PluginSheet* sheet = row->customScheduleSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* editor = sheet->findChild<CustomAutomationScheduleView*>();
+    EXPECT_EQ(editor->field()->text(), u"Every 1 hour"_qs);
+    editor->field()->setText(u"every 2 minutes"_qs);
+    EXPECT_FALSE(editor->applyButton()->isEnabled());
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_EQ(row->customScheduleSheet(), sheet);
+    editor->field()->setText(u"every 45 minutes"_qs);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    turnEventLoop();
+    EXPECT_EQ(row->customScheduleSheet(), nullptr);
+    EXPECT_EQ(manager().automationState(u"px"_qs, u"auto"_qs)->scheduleOverride,
+              PluginAutomationSchedule::interval(45));
+    EXPECT_EQ(picker->count(), 8);
+    EXPECT_EQ(picker->currentText(), u"Custom · Every 45 minutes"_qs);
+
+    picker->activated(0);
+    turnEventLoop();
+    EXPECT_EQ(manager().automationState(u"px"_qs, u"auto"_qs)->scheduleOverride, std::nullopt);
+    EXPECT_EQ(picker->count(), 7);
+}
+
+TEST_F(PluginAutomationRowTest, OnlyScheduledTriggersOfferASchedule) {
+    start();
+    automation(libraryTrigger(u"auto"_qs, u"go"_qs, 30), {u"library.write"_qs});
+    EXPECT_EQ(find(u"schedulePicker:px:auto"_qs), nullptr);
+    EXPECT_EQ(find(u"customScheduleButton:px:auto"_qs), nullptr);
+    EXPECT_NE(find(u"feedbackWarning"_qs), nullptr);
+    EXPECT_EQ(labelText(find(u"eventDescription"_qs)),
+              u"Runs after a successful rescan and 30-second quiet period."_qs);
+}
+
+TEST_F(PluginAutomationRowTest, RunNowTurnsIntoStop) {
+    start();
+    automation(appLaunchTrigger(u"auto"_qs, u"go"_qs, 0));
+    auto* runNow = find<QAbstractButton>(u"runNowButton:px:auto"_qs);
+    auto* stop = find<QAbstractButton>(u"stopButton:px:auto"_qs);
+    EXPECT_FALSE(runNow->isEnabled());
+    model->setPluginAutomationEnabled(u"px"_qs, u"auto"_qs, true);
+    turnEventLoop();
+    click(runNow);
+    ASSERT_TRUE(waitUntil([&] { return !runner->heldRunIDs().isEmpty(); }));
+    EXPECT_TRUE(runNow->isHidden());
+    EXPECT_FALSE(stop->isHidden());
+    EXPECT_EQ(find<PluginAutomationRow>(u"automationRow:px:auto"_qs)->statusText(), u"Running"_qs);
+    click(stop);
+    ASSERT_TRUE(waitUntil([&] { return !manager().hasRunningCommands(); }));
+    turnEventLoop();
+    EXPECT_FALSE(runNow->isHidden());
+    const PluginAutomationState state = *manager().automationState(u"px"_qs, u"auto"_qs);
+    EXPECT_EQ(state.lastOutcome, PluginAutomationOutcome::cancelled);
+    EXPECT_FALSE(find(u"lastMessage"_qs)->isHidden());
+    EXPECT_EQ(find<QLabel>(u"lastMessage"_qs)->text(), state.lastMessage.value_or(QString()));
+}
+
+TEST_F(PluginAutomationRowTest, APluginThatReadsTheLibraryWaitsForOne) {
+    start();
+    automation(appLaunchTrigger(u"auto"_qs, u"go"_qs, 0), {u"library.read"_qs});
+    EXPECT_FALSE(automationSwitch()->isEnabled());
+    EXPECT_EQ(automationSwitch()->toolTip(), u"Choose a library first"_qs);
+    chooseLibrary();
+    turnEventLoop();
+    EXPECT_TRUE(automationSwitch()->isEnabled());
+    EXPECT_EQ(automationSwitch()->toolTip(), u"Review unattended execution"_qs);
+}
+
+} // namespace
+} // namespace tavrine::testing

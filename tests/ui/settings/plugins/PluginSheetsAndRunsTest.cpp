@@ -1,0 +1,182 @@
+// The consent sheet and the custom schedule editor as the user sees them, and the run rows of the
+// history: what each shows and which keys do what.
+
+#include "PluginPageTestSupport.h"
+
+#include "ui/settings/plugins/AutomationConsentView.h"
+#include "ui/settings/plugins/CustomAutomationScheduleView.h"
+#include "ui/settings/plugins/PluginOutputBlock.h"
+#include "ui/settings/plugins/PluginPageTexts.h"
+#include "ui/settings/plugins/PluginRunRow.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tavrine::testing {
+namespace {
+
+PluginAutomationDescriptor descriptorWith(const QStringList& capabilities,
+                                          const QString& triggerTitle = u"Nightly"_qs) {
+    PluginAutomationDescriptor automation;
+    automation.plugin.manifest.id = u"px"_qs;
+    automation.plugin.manifest.name = u"Digest"_qs;
+    for (const QString& raw : capabilities)
+        automation.plugin.manifest.capabilities.append(*pluginCapabilityFromRaw(raw));
+    automation.command.id = u"go"_qs;
+    automation.command.title = u"Write Digest"_qs;
+    automation.trigger.id = u"auto"_qs;
+    automation.trigger.title = triggerTitle;
+    automation.trigger.event = PluginTriggerEvent::scheduled;
+    automation.trigger.schedule = u"daily at 09:00"_qs;
+    automation.state.pluginID = u"px"_qs;
+    automation.state.triggerID = u"auto"_qs;
+    return automation;
+}
+
+TEST(AutomationConsentView, ShowsTheAccessAndWarnsOnceWhenDataMayLeave) {
+    struct Case {
+        QStringList capabilities;
+        bool access;
+        bool warns;
+    };
+    for (const Case& c :
+         std::initializer_list<Case>{{{}, false, false},
+                                     {{u"library.read"_qs, u"automation"_qs}, true, false},
+                                     {{u"network"_qs}, true, true},
+                                     {{u"ai"_qs}, true, true},
+                                     {{u"network"_qs, u"ai"_qs, u"automation"_qs}, true, true}}) {
+        AutomationConsentView view(
+            descriptorWith(c.capabilities), [] {}, [] {});
+        const std::string name = c.capabilities.join(u',').toStdString();
+        EXPECT_EQ(view.findChild<QWidget*>(u"approvedAccess"_qs) != nullptr, c.access) << name;
+        EXPECT_EQ(view.findChildren<QWidget*>(u"offComputerWarning"_qs).size(), c.warns ? 1 : 0) << name;
+        EXPECT_NE(view.findChild<QWidget*>(u"sandboxNote"_qs), nullptr) << name;
+        EXPECT_EQ(view.findChildren<QWidget*>(QRegularExpression(u"^chip:"_qs)).size(), c.capabilities.size())
+            << name;
+    }
+    AutomationConsentView view(
+        descriptorWith({}, QString()), [] {}, [] {});
+    EXPECT_EQ(view.findChild<CreatorLabel*>(u"consentTitle"_qs)->text(), u"Write Digest"_qs);
+    EXPECT_EQ(view.findChild<CreatorLabel*>(u"triggerSummary"_qs)->text(), u"Daily at 09:00"_qs);
+    EXPECT_EQ(view.findChild<QLabel*>(u"consentOrigin"_qs)->text(), u"Digest · Write Digest"_qs);
+}
+
+TEST(AutomationConsentView, ReturnAllowsAndEscapeCancelsAndBothClose) {
+    for (const auto& [key, confirmed] : {std::pair{Qt::Key_Return, true}, std::pair{Qt::Key_Escape, false}}) {
+        int confirms = 0;
+        int cancels = 0;
+        QWidget host;
+        host.show();
+        auto* view = new AutomationConsentView(
+            descriptorWith({}), [&] { ++confirms; }, [&] { ++cancels; });
+        QPointer<PluginSheet> sheet = PluginSheet::present(&host, view, u"consentSheet"_qs);
+        QTest::keyClick(sheet, key);
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(confirms, confirmed ? 1 : 0);
+        EXPECT_EQ(cancels, confirmed ? 0 : 1);
+    }
+}
+
+TEST(CustomAutomationScheduleView, PreviewsCountFromTheOpeningAndApplyNeedsASchedule) {
+    QWidget host;
+    host.show();
+    std::vector<PluginAutomationSchedule> applied;
+    auto* view = new CustomAutomationScheduleView(
+        u"Every morning"_qs, u"daily at 24:00"_qs, mayFirstAtTen, berlin(),
+        [&](const PluginAutomationSchedule& schedule) { applied.push_back(schedule); });
+    QPointer<PluginSheet> sheet = PluginSheet::present(&host, view, u"customScheduleEditor"_qs);
+    QApplication::setActiveWindow(sheet);
+    ASSERT_TRUE(waitUntil([&] { return view->field()->hasFocus(); }));
+    EXPECT_EQ(view->validationLines(),
+              QStringList{u"“24:00” is not a valid local time. Use a 24-hour time such as 09:30."_qs});
+    EXPECT_FALSE(view->applyButton()->isEnabled());
+    QTest::keyClick(view->field(), Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(applied.empty());
+
+    view->field()->clear();
+    EXPECT_EQ(view->validationLines(), QStringList{u"Enter a schedule."_qs});
+    QTest::keyClicks(view->field(), u"every 15 minutes"_qs);
+    const QTimeZone zone = berlin().timeZone;
+    EXPECT_EQ(view->validationLines(),
+              (QStringList{u"Every 15 minutes"_qs, u"Next runs"_qs,
+                           u"1.  "_qs + pluginpage::dateText(mayFirstAtTen + 900, zone),
+                           u"2.  "_qs + pluginpage::dateText(mayFirstAtTen + 1800, zone),
+                           u"3.  "_qs + pluginpage::dateText(mayFirstAtTen + 2700, zone)}));
+    QTest::keyClick(view->field(), Qt::Key_Return);
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0], PluginAutomationSchedule::interval(15));
+}
+
+TEST(CustomAutomationScheduleView, EscapeClosesWithoutChange) {
+    QWidget host;
+    host.show();
+    bool applied = false;
+    auto* view =
+        new CustomAutomationScheduleView(u"Every morning"_qs, u"daily at 09:00"_qs, mayFirstAtTen, berlin(),
+                                         [&](const PluginAutomationSchedule&) { applied = true; });
+    QPointer<PluginSheet> sheet = PluginSheet::present(&host, view, u"customScheduleEditor"_qs);
+    EXPECT_TRUE(view->applyButton()->isEnabled());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(applied);
+}
+
+PluginRunRecord runRecord(const QString& output, const QString& error, bool truncated) {
+    PluginRunRecord run;
+    run.id = u"run-1"_qs;
+    run.pluginName = u"Digest"_qs;
+    run.commandTitle = u"Write Digest"_qs;
+    run.trigger = PluginTriggerEvent::scheduled;
+    run.startedAt = mayFirstAtTen;
+    run.finishedAt = mayFirstAtTen + 0.4321;
+    run.status = PluginRunStatus::timedOut;
+    run.standardOutput = output;
+    run.standardError = error;
+    run.outputWasTruncated = truncated;
+    return run;
+}
+
+TEST(PluginRunRow, SummaryAndTheBlocksOfItsOutput) {
+    PluginRunRow row(runRecord({}, u"boom"_qs, false));
+    EXPECT_EQ(row.titleText(), u"Digest · Write Digest"_qs);
+    EXPECT_EQ(row.subtitleText(), pluginpage::dateText(mayFirstAtTen) + u" · Scheduled"_qs);
+    EXPECT_EQ(row.durationText(), u"0.43s"_qs);
+    EXPECT_EQ(row.statusWord(), u"Timed Out"_qs);
+    EXPECT_EQ(row.expandedContent(), nullptr);
+    row.setExpanded(true);
+    ASSERT_NE(row.expandedContent(), nullptr);
+    EXPECT_EQ(row.findChild<QWidget*>(u"outputBlock:Output"_qs), nullptr);
+    EXPECT_NE(row.findChild<QWidget*>(u"outputBlock:Error"_qs), nullptr);
+    EXPECT_EQ(row.findChild<QWidget*>(u"truncationNotice"_qs), nullptr);
+
+    PluginRunRow quiet(runRecord({}, {}, false));
+    quiet.setExpanded(true);
+    EXPECT_TRUE(quiet.expandedContent()->findChildren<QWidget*>().isEmpty());
+    PluginRunRow cut(runRecord({}, {}, true));
+    cut.setExpanded(true);
+    EXPECT_NE(cut.findChild<QWidget*>(u"truncationNotice"_qs), nullptr);
+}
+
+TEST(PluginRunRow, ALongLineScrollsInsideItsBlock) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* row = new PluginRunRow(runRecord(u"short\n"_qs + QString(600, u'x'), {}, false));
+    layout->addWidget(row);
+    host.resize(400, 300);
+    row->setExpanded(true);
+    host.show();
+    turnEventLoop();
+    auto* block = row->findChild<PluginOutputBlock*>(u"outputBlock:Output"_qs);
+    ASSERT_NE(block, nullptr);
+    EXPECT_LE(row->width(), 400);
+    EXPECT_GT(block->textView()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(block->textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(block->textView()->isReadOnly());
+}
+
+} // namespace
+} // namespace tavrine::testing

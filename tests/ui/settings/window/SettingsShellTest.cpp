@@ -1,0 +1,217 @@
+// The settings window's frame: pages and their picker, the header's status line, the Plugins tab
+// from its factory, the legal documents and their fallback, the logo tile and the clear-index
+// confirmation.
+
+#include "SettingsTestSupport.h"
+
+#include "ui/creator/CreatorButton.h"
+#include "ui/detail/ElidedText.h"
+#include "ui/panel/SymbolButton.h"
+#include "ui/settings/LegalDocumentView.h"
+#include "ui/settings/SettingsPagePicker.h"
+#include "ui/settings/SettingsPanel.h"
+#include "ui/settings/TavrineLogo.h"
+#include "ui/theme/ResourceLocator.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace tavrine;
+using namespace tavrine::testing;
+
+namespace {
+
+TEST(SettingsPageTest, RawValuesReadBackExactly) {
+    for (SettingsPage page : allSettingsPages)
+        EXPECT_EQ(settingsPageFromRaw(rawValue(page)), page);
+    for (const QString& raw : {u"General"_qs, u" general"_qs, u""_qs, u"plugin"_qs})
+        EXPECT_EQ(settingsPageFromRaw(raw), std::nullopt) << raw.toStdString();
+    EXPECT_EQ(symbol(SettingsPage::plugins), u"puzzlepiece.extension"_qs);
+}
+
+TEST(SettingsShellTest, ANewViewShowsTheGeneralPageWithNoDialogOrSheet) {
+    SettingsHarness harness;
+    SettingsView& view = harness.view();
+    EXPECT_EQ(view.state(), SettingsViewState());
+    EXPECT_TRUE(view.page(SettingsPage::general)->isVisible());
+    EXPECT_EQ(view.clearIndexDialog(), nullptr);
+    EXPECT_EQ(view.legalSheet(), nullptr);
+    EXPECT_EQ(view.pages(), (QList<SettingsPage>{SettingsPage::general, SettingsPage::appearance}))
+        << "no Plugins tab without its page";
+    EXPECT_EQ(harness.find<ElidedText>(u"settingsHeaderStatus"_qs)->text(), harness.model().statusText());
+    const QStringList panels{u"Library"_qs, u"Shortcut"_qs, u"Index"_qs};
+    for (const QString& title : panels)
+        EXPECT_TRUE(harness.find<SettingsPanel>(u"settingsPanel:"_qs + title)->isVisible())
+            << title.toStdString();
+}
+
+TEST(SettingsShellTest, ThePluginsTabShowsThePageItsFactoryBuildsOnce) {
+    int built = 0;
+    SettingsOptions options;
+    options.pluginsPage = [&built] {
+        ++built;
+        auto* page = new QWidget;
+        page->setMinimumHeight(40);
+        return page;
+    };
+    SettingsHarness harness(options);
+    SettingsView& view = harness.view();
+    ASSERT_TRUE(view.pages().contains(SettingsPage::plugins));
+    EXPECT_EQ(view.pages().last(), SettingsPage::plugins);
+    EXPECT_EQ(built, 0) << "built when first shown";
+    harness.click(view.pagePicker()->segment(SettingsPage::plugins));
+    EXPECT_EQ(view.state().selectedPage, SettingsPage::plugins);
+    ASSERT_NE(view.page(SettingsPage::plugins), nullptr);
+    EXPECT_TRUE(view.page(SettingsPage::plugins)->isVisible());
+    EXPECT_FALSE(view.page(SettingsPage::general)->isVisible());
+    harness.click(view.pagePicker()->segment(SettingsPage::general));
+    harness.click(view.pagePicker()->segment(SettingsPage::plugins));
+    EXPECT_EQ(built, 1);
+}
+
+TEST(SettingsShellTest, AReopenedWindowShowsThePageLastChosen) {
+    SettingsHarness harness;
+    SettingsView& view = harness.view();
+    harness.click(view.pagePicker()->segment(SettingsPage::appearance));
+    view.hide();
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.pagePicker()->segment(SettingsPage::appearance)->isChecked());
+    EXPECT_TRUE(view.page(SettingsPage::appearance)->isVisible());
+    EXPECT_FALSE(view.page(SettingsPage::general)->isVisible());
+}
+
+TEST(SettingsShellTest, TheHeaderFollowsTheModelsStatus) {
+    SettingsHarness harness({.library = false});
+    auto* status = harness.find<ElidedText>(u"settingsHeaderStatus"_qs);
+    EXPECT_EQ(status->text(), u"No import directory selected"_qs);
+    harness.choosers().folder = harness.libraryFolder();
+    harness.model().chooseImportRoot();
+    harness.settle();
+    EXPECT_EQ(status->text(), u"Indexed 0 items"_qs);
+}
+
+// ---- Legal documents ---------------------------------------------------------------------------------
+
+class LegalTextTest : public ::testing::Test {
+protected:
+    LegalTextTest() {
+        // A copy of the resources whose legal texts a test may take away or spoil.
+        const QString source = ResourceLocator::root();
+        QDir().mkpath(copy.path() + u"/legal"_qs);
+        for (const QString& name : {u"PrivacyPolicy.txt"_qs, u"ThirdPartyNotices.txt"_qs})
+            QFile::copy(source + u"/legal/"_qs + name, copy.path() + u"/legal/"_qs + name);
+        previous = source;
+        ResourceLocator::setRoot(copy.path());
+    }
+    ~LegalTextTest() override { ResourceLocator::setRoot(previous); }
+
+    QTemporaryDir copy;
+    QString previous;
+};
+
+TEST_F(LegalTextTest, DocumentsReadTheirTextOrSayTheyCouldNotBeLoaded) {
+    EXPECT_TRUE(legalDocumentText(LegalDocument::privacyPolicy).startsWith(u"Tavrine Privacy Policy"_qs));
+    EXPECT_TRUE(legalDocumentText(LegalDocument::openSourceNotices).contains(u"SQLite"_qs));
+
+    QFile::remove(copy.path() + u"/legal/ThirdPartyNotices.txt"_qs);
+    EXPECT_EQ(legalDocumentText(LegalDocument::openSourceNotices),
+              u"Acknowledgements could not be loaded."_qs);
+
+    writeFile(copy.path() + u"/legal/PrivacyPolicy.txt"_qs, QByteArray("Policy \xff\xfe broken"));
+    EXPECT_EQ(legalDocumentText(LegalDocument::privacyPolicy), u"Privacy Policy could not be loaded."_qs)
+        << "text that is not UTF-8 is not shown repaired";
+}
+
+TEST_F(LegalTextTest, TheFooterButtonsPresentTheSheetAndClosingItClearsTheState) {
+    SettingsHarness harness;
+    SettingsView& view = harness.view();
+    harness.click(harness.find(u"legalButton:openSourceNotices"_qs));
+    ASSERT_NE(view.legalSheet(), nullptr);
+    EXPECT_EQ(view.state().legalDocument, LegalDocument::openSourceNotices);
+    LegalDocumentView* sheet = view.legalSheet()->view();
+    EXPECT_EQ(sheet->size(), QSize(620, 560));
+    EXPECT_TRUE(sheet->textView()->toPlainText().contains(u"Phosphor"_qs));
+    EXPECT_TRUE(sheet->textView()->isReadOnly());
+    harness.click(sheet->closeButton());
+    ASSERT_TRUE(waitUntil([&] { return view.legalSheet() == nullptr; }));
+    EXPECT_EQ(view.state().legalDocument, std::nullopt);
+
+    QFile::remove(copy.path() + u"/legal/PrivacyPolicy.txt"_qs);
+    harness.click(harness.find(u"legalButton:privacyPolicy"_qs));
+    ASSERT_NE(view.legalSheet(), nullptr);
+    EXPECT_EQ(view.legalSheet()->view()->textView()->toPlainText(),
+              u"Privacy Policy could not be loaded."_qs);
+    QTest::keyClick(view.legalSheet(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return view.legalSheet() == nullptr; }));
+    EXPECT_EQ(view.state().legalDocument, std::nullopt);
+}
+
+// ---- Logo tile -------------------------------------------------------------------------------------
+
+TEST(TavrineLogoTest, ColoursFollowTheTheme) {
+    const auto pixel = tavrineLogoColors(AppThemePreset::pixelArt);
+    EXPECT_EQ(pixel.logo, QColor::fromRgbF(0.04f, 0.22f, 0.48f));
+    EXPECT_EQ(pixel.tileFill, QColor::fromRgbF(1.0f, 0.72f, 0.2f, 0.18f));
+    const auto glass = tavrineLogoColors(AppThemePreset::nativeGlass);
+    EXPECT_EQ(glass.logo, QColor(Qt::white));
+    EXPECT_EQ(glass.tileFill, QColor::fromRgbF(1, 1, 1, 0.10f));
+    EXPECT_EQ(tavrineLogoColors(AppThemePreset::terminalAscii), glass);
+}
+
+TEST(TavrineLogoTest, DrawsTheLogoImageInTheLogoColourOrTheSymbolWithoutIt) {
+    QWidget host;
+    ThemeScope::attach(&host)->setPreset(AppThemePreset::pixelArt);
+    auto* logo = new TavrineLogo(64, &host);
+    ASSERT_TRUE(logo->showsImage());
+    const QImage picture = logo->grab().toImage();
+    // Somewhere in the middle the logo is drawn in its colour.
+    bool found = false;
+    for (int y = 16; y < 48 && !found; ++y) {
+        for (int x = 16; x < 48 && !found; ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            found = pixel.alpha() > 200 && std::abs(pixel.blue() - 122) < 12 && pixel.red() < 30;
+        }
+    }
+    EXPECT_TRUE(found) << "the logo in (0.04, 0.22, 0.48)";
+
+    QTemporaryDir empty;
+    const QString previous = ResourceLocator::root();
+    ResourceLocator::setRoot(empty.path());
+    auto* fallback = new TavrineLogo(64, &host);
+    EXPECT_FALSE(fallback->showsImage());
+    ResourceLocator::setRoot(previous);
+}
+
+// ---- Clear-index confirmation ---------------------------------------------------------------------
+
+TEST(SettingsShellTest, ClearIndexAsksFirstAndCancelLeavesTheIndex) {
+    SettingsHarness harness(
+        {.files = {{u"a.md"_qs, u"---\nschema: tavrine/v1\ntype: note\nname: Alpha\n---\nA\n"_qs}}});
+    SettingsView& view = harness.view();
+    ASSERT_EQ(harness.model().itemCount(), 1);
+    harness.click(harness.find(u"clearIndexButton"_qs));
+    ASSERT_NE(view.clearIndexDialog(), nullptr);
+    EXPECT_TRUE(view.state().showClearIndexConfirmation);
+    EXPECT_EQ(view.clearIndexDialog()->text(), u"Clear the search index?"_qs);
+    EXPECT_EQ(view.clearIndexDialog()->informativeText(),
+              u"Removes all indexed items from tavrine. Your Markdown files are not changed."_qs);
+    harness.click(view.clearIndexDialog()->findChild<QPushButton*>(u"cancelClearIndex"_qs));
+    ASSERT_TRUE(waitUntil([&] { return view.clearIndexDialog() == nullptr; }));
+    EXPECT_FALSE(view.state().showClearIndexConfirmation);
+    harness.settle();
+    EXPECT_EQ(harness.model().itemCount(), 1);
+
+    harness.click(harness.find(u"clearIndexButton"_qs));
+    harness.click(view.clearIndexDialog()->findChild<QPushButton*>(u"confirmClearIndex"_qs));
+    ASSERT_TRUE(waitUntil([&] { return view.clearIndexDialog() == nullptr; }));
+    harness.settle();
+    EXPECT_EQ(harness.model().itemCount(), 0);
+    EXPECT_EQ(harness.model().statusText(), u"Index cleared \u2014 rescan to re-import"_qs);
+    EXPECT_FALSE(view.state().showClearIndexConfirmation);
+}
+
+} // namespace

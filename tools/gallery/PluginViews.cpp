@@ -1,0 +1,212 @@
+// The settings window's Plugins page in every theme: with no plugins (engine on and off), with the
+// example plugins installed, reviewed and run (cards, automations and runs opened), and the consent
+// sheet and the custom schedule editor on their own.
+
+#include "Gallery.h"
+#include "GalleryPorts.h"
+
+#include "core/plugins/ScriptedPluginRunner.h"
+#include "core/search/NativeSearchStore.h"
+#include "model/AppModel.h"
+#include "ui/settings/plugins/AutomationConsentView.h"
+#include "ui/settings/plugins/CustomAutomationScheduleView.h"
+#include "ui/settings/plugins/PluginAutomationRow.h"
+#include "ui/settings/plugins/PluginRow.h"
+#include "ui/settings/plugins/PluginRunRow.h"
+#include "ui/settings/plugins/PluginSettingsView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace tavrine::gallery {
+namespace {
+
+// 1 May 2024, 10:00 in Berlin, so that every page shows the same times.
+class GalleryClock final : public Clock {
+public:
+    Timestamp now() const override { return 1714550400; }
+    ScheduleCalendar calendar() const override { return {QTimeZone(QByteArrayLiteral("Europe/Berlin"))}; }
+};
+
+void settle(AppModel& model, int atLeastMilliseconds = 30) {
+    QElapsedTimer clock;
+    clock.start();
+    while ((!model.isIdle() || model.pluginManager().hasRunningCommands() ||
+            clock.elapsed() < atLeastMilliseconds) &&
+           clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
+}
+
+// What the example runs print, so the recent runs show output, errors and a time-out.
+PluginRunRecord scriptedRun(const ScriptedPluginRunner::Call& call) {
+    const QString command = call.command.id;
+    if (command == u"count"_qs)
+        return ScriptedPluginRunner::recordFor(call, PluginRunStatus::succeeded, 0,
+                                               u"42 notes in 6 folders"_qs);
+    if (command == u"show"_qs)
+        return ScriptedPluginRunner::recordFor(
+            call, PluginRunStatus::failed, 2, {},
+            u"show-context.sh: line 3: jq: command not found\nInstall jq and run the command again."_qs);
+    PluginRunRecord record = ScriptedPluginRunner::recordFor(call, PluginRunStatus::timedOut);
+    record.outputWasTruncated = true;
+    return record;
+}
+
+enum class Plugins { none, examples };
+
+// A model on a plugin root of its own with the page on it, and what the page shows set up.
+class PluginsPage : public QWidget {
+public:
+    PluginsPage(const GalleryContext& context, const QString& name, bool engineOn, Plugins plugins) {
+        const QString folder = context.scratchFolder + u"/plugins-"_qs + name + u'-' +
+                               rawValue(context.preset) +
+                               (context.scheme == ColorScheme::dark ? u"-dark"_qs : u"-light"_qs);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        auto settings = std::make_shared<QSettings>(folder + u"/tavrine.conf"_qs, QSettings::IniFormat);
+        auto choosers = std::make_shared<FolderChooser>();
+        auto runner = std::make_shared<ScriptedPluginRunner>();
+        runner->setScript(scriptedRun);
+        runner->setCompletion(ScriptedPluginRunner::Completion::immediately);
+        auto clock = std::make_shared<GalleryClock>();
+        AppModelOptions options;
+        options.store = NativeSearchStore::inMemory();
+        options.registerShortcuts = false;
+        options.pluginRootURL = folder + u"/Plugins"_qs;
+        options.pluginEngineEnabled = true;
+        options.automationPeriod = std::chrono::hours(1);
+        AppServices services;
+        services.settings = settings;
+        services.clipboard = std::make_shared<NoClipboard>();
+        services.choosers = choosers;
+        services.windows = std::make_shared<GalleryWindows>(false);
+        services.clock = clock;
+        services.pluginManagerFactory = [runner, clock](const QString& root, bool enabled) {
+            return std::make_unique<PluginManager>(root, enabled, runner, clock);
+        };
+        model_ = AppModel::create(options, services).model;
+        settle(*model_);
+        if (plugins == Plugins::examples) {
+            choosers->folder = QStringLiteral(TAVRINE_SAMPLE_LIBRARY);
+            model_->chooseImportRoot();
+            settle(*model_);
+            const QString examples = QStringLiteral(TAVRINE_SOURCE_DIR) + u"/examples/plugins/"_qs;
+            for (const char16_t* example :
+                 {u"nightly-digest", u"greeting-python", u"note-count", u"print-context", u"launch-report"}) {
+                choosers->folder = examples + QString::fromUtf16(example);
+                model_->choosePluginPackage();
+            }
+            for (const char16_t* id : {u"examples.nightly-digest", u"examples.greeting-python",
+                                       u"examples.note-count", u"examples.print-context"})
+                model_->trustAndEnablePlugin(QString::fromUtf16(id));
+            model_->setPluginAutomationEnabled(u"examples.nightly-digest"_qs, u"morning"_qs, true);
+            for (const auto& [plugin, command] :
+                 {std::pair{u"examples.note-count", u"count"}, std::pair{u"examples.print-context", u"show"},
+                  std::pair{u"examples.greeting-python", u"greet"}}) {
+                model_->runPlugin(QString::fromUtf16(plugin), QString::fromUtf16(command));
+                settle(*model_);
+            }
+        }
+        if (!engineOn)
+            model_->setPluginEngineEnabled(false);
+        settle(*model_);
+
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page_ = new PluginSettingsView(*model_);
+        layout->addWidget(page_);
+        layout->addStretch();
+        if (plugins == Plugins::examples && engineOn) {
+            if (auto* card = page_->findChild<PluginRow*>(u"pluginRow:examples.greeting-python"_qs))
+                card->setExpanded(true);
+            if (auto* automation = page_->findChild<PluginAutomationRow*>(
+                    u"automationRow:examples.nightly-digest:morning"_qs))
+                automation->setExpanded(true);
+            const QList<PluginRunRow*> runs = page_->findChildren<PluginRunRow*>();
+            for (PluginRunRow* run : runs)
+                if (run->run().commandID == u"show"_qs)
+                    run->setExpanded(true);
+        }
+    }
+    ~PluginsPage() override {
+        delete page_;
+        settle(*model_, 0);
+    }
+
+private:
+    std::unique_ptr<AppModel> model_;
+    PluginSettingsView* page_ = nullptr;
+};
+
+PluginAutomationDescriptor consentExample() {
+    PluginAutomationDescriptor automation;
+    automation.plugin.manifest.id = u"examples.nightly-digest"_qs;
+    automation.plugin.manifest.name = u"Nightly Digest"_qs;
+    automation.plugin.manifest.capabilities = {PluginCapability::libraryRead, PluginCapability::libraryWrite,
+                                               PluginCapability::network, PluginCapability::ai,
+                                               PluginCapability::automation};
+    automation.command.id = u"digest"_qs;
+    automation.command.title = u"Write Digest"_qs;
+    automation.trigger.id = u"morning"_qs;
+    automation.trigger.title = u"Every morning"_qs;
+    automation.trigger.event = PluginTriggerEvent::scheduled;
+    automation.trigger.schedule = u"daily at 06:30"_qs;
+    automation.state.pluginID = automation.plugin.manifest.id;
+    automation.state.triggerID = automation.trigger.id;
+    return automation;
+}
+
+} // namespace
+
+GALLERY_VIEW(pluginsPageEmpty, 632, 980) {
+    return new PluginsPage(gallery, u"empty"_qs, true, Plugins::none);
+}
+
+GALLERY_VIEW(pluginsPagePaused, 632, 560) {
+    return new PluginsPage(gallery, u"paused"_qs, false, Plugins::examples);
+}
+
+GALLERY_VIEW(pluginsPageExamples, 632, 1720) {
+    return new PluginsPage(gallery, u"examples"_qs, true, Plugins::examples);
+}
+
+GALLERY_VIEW(pluginsConsentSheet, 532, 420) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AutomationConsentView(
+        consentExample(), [] {}, [] {}));
+    layout->addStretch();
+    return column;
+}
+
+GALLERY_VIEW(pluginsScheduleEditor, 512, 440) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const ScheduleCalendar berlin{QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
+    layout->addWidget(new CustomAutomationScheduleView(u"Every morning"_qs,
+                                                       u"weekly on friday and monday at 08:00"_qs, 1714550400,
+                                                       berlin, [](const PluginAutomationSchedule&) {}));
+    layout->addStretch();
+    return column;
+}
+
+GALLERY_VIEW(pluginsScheduleEditorError, 512, 360) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const ScheduleCalendar berlin{QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
+    layout->addWidget(new CustomAutomationScheduleView(u"Every morning"_qs, u"daily at 24:00"_qs, 1714550400,
+                                                       berlin, [](const PluginAutomationSchedule&) {}));
+    layout->addStretch();
+    return column;
+}
+
+} // namespace tavrine::gallery
