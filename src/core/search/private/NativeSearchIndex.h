@@ -2,6 +2,7 @@
 
 #include "core/library/TavrineItem.h"
 #include "core/search/QueryNormalizer.h"
+#include "core/search/private/IndexEntryPreparer.h"
 #include "core/search/private/IndexPosting.h"
 #include "core/search/private/ItemSlotSet.h"
 #include "core/search/private/SearchDocument.h"
@@ -286,7 +287,18 @@ private:
     }
 
     struct Batch;
-    void add(std::shared_ptr<const TavrineItem> entry, const QueryNormalizer& normalizer, Batch& batch);
+    // Prepares `count` entries, `take(i)` giving the i-th, on several threads when there are many,
+    // and files them in order.
+    template <typename Take> void build(std::size_t count, const QueryNormalizer& normalizer, Take&& take);
+    // Files an entry under its ID, all but its postings, and gives its slot. `numbers` turns the
+    // preparer's token numbers into the batch's; the entry's tokens new to the batch are numbered.
+    ItemSlot file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
+                  std::vector<TokenNumber>& numbers, Batch& batch);
+    // Files the entry's postings and exact keys that fall to `part` of `parts`: tokens by batch
+    // number, keys by shard, so that calls for different parts touch different lists.
+    void filePart(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
+                  const std::vector<TokenNumber>& numbers, ItemSlot slot, Batch& batch, std::size_t part,
+                  std::size_t parts);
     void commit(Batch& batch);
     void fileNgrams(TokenNumber number);
     ItemSlot slotFor(const QString& itemID);
