@@ -92,7 +92,8 @@ struct NativeSearchIndex::Batch {
 namespace {
 
 // A large library is prepared on several threads, a round of entries at a time so that little of it
-// is held prepared at once; fewer entries than a round cost the threads more than they save.
+// is held prepared at once. A short list is prepared on the calling thread alone: threads would cost
+// it more than they save.
 constexpr std::size_t parallelFrom = 2048;
 constexpr int mostWorkers = 8;
 constexpr std::size_t roundSize = 4096;
