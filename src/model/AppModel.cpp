@@ -157,6 +157,7 @@ async::Task<> AppModel::loadInitialState() {
     try {
         if (indexLoading_) {
             auto native = std::dynamic_pointer_cast<NativeSearchStore>(store_);
+            run(showResultsBeforeTheIndex(native));
             auto rebuild = offThread([native] { native->rebuildFromMetadata(); });
             co_await rebuild;
             indexLoading_ = false;
@@ -194,6 +195,20 @@ async::Task<> AppModel::loadInitialState() {
         startWatching();
     }
     startPluginAutomations(true);
+}
+
+async::Task<> AppModel::showResultsBeforeTheIndex(std::shared_ptr<NativeSearchStore> store) {
+    try {
+        auto reading = onSearchThread([store] { return store->emptyQueryResultsFromDatabase(resultLimit); });
+        std::vector<SearchResult> results = co_await reading;
+        // They are the empty query's whole answer: a query typed meanwhile still waits for the index.
+        if (indexLoading_ && query_.isEmpty()) {
+            setResults(std::move(results), QString());
+            setIsSearching(false);
+        }
+    } catch (const std::exception&) {
+        // The load reads the same database and says what went wrong.
+    }
 }
 
 // Windows.

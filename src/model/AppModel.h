@@ -42,6 +42,8 @@
 
 namespace tavrine {
 
+class NativeSearchStore;
+
 // The services the model talks to. The user interface provides the clipboard, the choosers, the windows
 // and the shortcut registry; the rest have defaults.
 struct AppServices {
@@ -368,6 +370,9 @@ private:
     void run(async::Task<> task) { tasks_.run(std::move(task)); }
 
     async::Task<> loadInitialState();
+    // While the index is built: the empty query's results, read from the database, published if the
+    // query is empty and the index not yet built by then.
+    async::Task<> showResultsBeforeTheIndex(std::shared_ptr<NativeSearchStore> store);
     // Searches the query after `debounce` (none: at once) and publishes the answer if `generation` and the
     // query are still current; a search whose generation is gone by the end of its debounce does not run.
     async::Task<> searchAndPublish(qint64 generation, std::chrono::milliseconds debounce);

@@ -8,6 +8,7 @@
 
 #include "core/search/private/BoundedJudging.h"
 #include "core/search/private/MatchBounds.h"
+#include "core/search/private/RankingWeights.h"
 #include "core/search/private/SearchCandidateStages.h"
 #include "core/search/private/SearchRanker.h"
 #include "core/store/TemporaryFolder.h"
@@ -114,8 +115,7 @@ std::vector<RankedSearchCandidate> rankEmptyQuery(const QHash<QString, SearchUsa
         if (index.item(slot))
             listed.push_back({slot, 0, {}});
     });
-    const std::vector<double> usageScores =
-        usageScoresOf(index, listed, usage, time::now());
+    const std::vector<double> usageScores = usageScoresOf(index, listed, usage, time::now());
 
     const SearchQueryPlan emptyPlan;
     SearchRanker::ItemRanker ranker(emptyPlan);
@@ -317,6 +317,58 @@ std::vector<std::shared_ptr<const TavrineItem>> NativeSearchStore::sharedItems()
     std::stable_sort(shared.begin(), shared.end(),
                      [](const auto& a, const auto& b) { return text::codePointLess(a->name, b->name); });
     return shared;
+}
+
+std::vector<SearchResult> NativeSearchStore::emptyQueryResultsFromDatabase(std::int64_t limit) {
+    const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(limit, 1));
+    const SQLiteMetadataStore::Listing listing = metadataStore_.listing();
+    const std::vector<SQLiteMetadataStore::NamedID>& entries = listing.entries;
+    const QHash<QString, SearchUsageSnapshot>& usage = listing.usage;
+    const Timestamp now = time::now();
+    const auto usageScore = [&](const QString& id) {
+        const auto used = usage.constFind(id);
+        return used == usage.cend() ? 0.0 : SearchCandidateStages::usageScore(used.value(), now);
+    };
+    // The order rankEmptyQuery gives: the score, which without query text is the usage's alone, then
+    // the name and the id as NativeSearchIndex::NameOrder compares them.
+    std::vector<double> scores(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        scores[i] = RankingWeights::baseScore(0, usageScore(entries[i].id));
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&](std::size_t a, std::size_t b) {
+        if (scores[a] != scores[b])
+            return scores[a] > scores[b];
+        if (const int byName = text::compareLocalizedCaseInsensitive(entries[a].name, entries[b].name))
+            return byName < 0;
+        return text::compareCodePoints(entries[a].id, entries[b].id) < 0;
+    };
+
+    const SearchQueryPlan emptyPlan;
+    SearchRanker::ItemRanker ranker(emptyPlan);
+    std::vector<SearchResult> results;
+    // A row that cannot be decoded is not in the index either: the next entries take its place.
+    std::size_t sorted = 0;
+    while (results.size() < wanted && sorted < order.size()) {
+        const std::size_t from = sorted;
+        sorted = std::min(order.size(), from + (wanted - results.size()));
+        std::partial_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                          order.begin() + static_cast<std::ptrdiff_t>(sorted), order.end(), before);
+        QStringList ids;
+        for (std::size_t at = from; at < sorted; ++at)
+            ids.append(entries[order[at]].id);
+        for (const TavrineItem& item : metadataStore_.itemsWithIDs(ids)) {
+            const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
+                ranker.judge(item, 0, usageScore(item.id));
+            if (!verdict)
+                continue;
+            SearchRanker::RankedItem explained = ranker.explain(item, *verdict);
+            results.push_back(SearchResult{item.id, item, explained.score, std::move(explained.matchedText),
+                                           std::move(explained.matches)});
+        }
+    }
+    return results;
 }
 
 std::vector<SearchResult> NativeSearchStore::search(const QString& query, std::int64_t limit) {

@@ -50,6 +50,10 @@ public:
 
     // Reloads every entry from the database into a fresh index.
     void rebuildFromMetadata();
+    // The first `limit` results of the empty query read from the database, without the index: the list
+    // search(QString(), limit) gives once the index holds the database's entries. For the moments
+    // before it does: it reads on a connection of its own, so a load of the index does not hold it up.
+    std::vector<SearchResult> emptyQueryResultsFromDatabase(std::int64_t limit);
     // The database rows the last load of the index had to leave out.
     std::vector<ImportIssue> unreadableRows() const { return metadataStore_.unreadableRows(); }
 

@@ -222,6 +222,43 @@ TEST_F(NativeSearchStoreTest, OpeningSkipsRowsThatCannotBeReadAndKeepsTheRest) {
     EXPECT_EQ(store->unreadableRows().front().path, u"/library/b.md"_qs);
 }
 
+// Before the index is built, the empty query's results are read from the database; they must be the
+// list the index gives once it is built, whatever the copies, names and ids.
+TEST_F(NativeSearchStoreTest, TheEmptyQueryFromTheDatabaseIsTheIndexsAnswer) {
+    std::vector<TavrineItem> items;
+    const QStringList names = {u"beta"_qs, u"Beta"_qs, u"alpha"_qs,  u"Ärger"_qs,  u"zulu"_qs,
+                               u"Same"_qs, u"same"_qs, u"Same"_qs,   u"été"_qs,    u"ete"_qs,
+                               u"10 x"_qs, u"9 x"_qs,  u"Broken"_qs, u"😀 smile"_qs};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        items.push_back(entry(names[i], u"/library/%1.md"_qs.arg(i)));
+        // Equal names are told apart by the id; these do not follow the paths' order.
+        items.back().id = u"id-%1"_qs.arg((i * 3) % names.size());
+    }
+    store->replaceAll(items);
+    for (const int copied : {4, 4, 4, 7, 11, 2})
+        store->recordCopy(items[static_cast<std::size_t>(copied)].id);
+    SearchStoreProbe::metadataStore(*store).database().write([](SqliteTransaction& tx) {
+        tx.execute("UPDATE items SET tags_json = 'not json' WHERE name = 'Broken'");
+    });
+    store->rebuildFromMetadata();
+
+    for (const std::int64_t limit : {-1, 1, 3, 5, 12, 20}) {
+        const std::vector<SearchResult> read = store->emptyQueryResultsFromDatabase(limit);
+        const std::vector<SearchResult> searched = store->search(QString(), limit);
+        ASSERT_EQ(read.size(), searched.size()) << limit;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].id, searched[i].id) << limit << " at " << i;
+            EXPECT_EQ(read[i].item, searched[i].item);
+            // The copies' recency is reckoned at two moments a little apart.
+            EXPECT_NEAR(read[i].score, searched[i].score, 1e-6);
+            EXPECT_EQ(read[i].matchedText, searched[i].matchedText);
+            EXPECT_EQ(read[i].matches, searched[i].matches);
+        }
+    }
+    EXPECT_EQ(store->emptyQueryResultsFromDatabase(20).size(), items.size() - 1)
+        << "the damaged row is left out";
+}
+
 TEST_F(NativeSearchStoreTest, TheDefaultLimitIsTwenty) {
     std::vector<TavrineItem> items;
     for (int i = 0; i < 30; ++i)

@@ -163,6 +163,44 @@ TEST_F(AppModelStartupTest, AQueryTypedWhileTheIndexLoadsIsAnsweredFromTheWholeL
         EXPECT_GT(count, 0u) << "an answer for \"" << query.toStdString() << "\" came from an empty index";
 }
 
+// Meanwhile the empty query is answered from the database; that list must be the one the index gives.
+TEST_F(AppModelStartupTest, TheEmptyQuerysResultsShownWhileTheIndexLoadsAreItsAnswer) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 3000; ++i) {
+        // Many equal names, told apart by ids that do not follow the files' order.
+        items.push_back(makeItem(i % 3 == 0 ? u"Entry"_qs : u"entry "_qs + QString::number(i % 97),
+                                 u"id-%1"_qs.arg((i * 7) % 3000, 4, 10, QChar(u'0'))));
+        items.back().sourcePath = u"/library/%1.md"_qs.arg(i);
+    }
+    {
+        QDir().mkpath(QFileInfo(paths::standardDatabasePath()).absolutePath());
+        NativeSearchStore stored(paths::standardDatabasePath());
+        stored.replaceAll(items);
+        for (const std::size_t copied : {5u, 5u, 700u, 2999u})
+            stored.recordCopy(items[copied].id);
+    }
+    useOwnStore();
+    create();
+    std::vector<QStringList> published;
+    QObject::connect(model.get(), &AppModel::resultsChanged, [&] {
+        if (model->resultsQuery().isEmpty()) {
+            QStringList ids;
+            for (const SearchResult& result : model->results())
+                ids.append(result.id);
+            published.push_back(ids);
+        }
+    });
+    model->showSearch();
+    idle();
+    EXPECT_FALSE(model->isSearching());
+    ASSERT_FALSE(published.empty());
+    const QStringList final = published.back();
+    EXPECT_EQ(final.size(), 20);
+    EXPECT_EQ(final.front(), items[5].id) << "copied twice";
+    for (const QStringList& ids : published)
+        EXPECT_EQ(ids, final);
+}
+
 struct SwitchCase {
     std::optional<bool> argument;
     std::optional<bool> stored;
