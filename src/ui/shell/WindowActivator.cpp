@@ -22,7 +22,7 @@ void WindowActivator::activate(QWidget& window) const {
 
 void WindowActivator::released(QWidget&) const {
     if (bridge_)
-        bridge_->end();
+        bridge_->release();
 }
 
 } // namespace tavrine
