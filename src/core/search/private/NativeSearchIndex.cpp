@@ -152,13 +152,21 @@ NativeSearchIndex::NativeSearchIndex(const std::vector<TavrineItem>& items,
                                      const QueryNormalizer& normalizer) {
     Batch batch;
     for (const TavrineItem& item : items)
-        add(item, normalizer, batch);
+        add(std::make_shared<const TavrineItem>(item), normalizer, batch);
+    commit(batch);
+}
+
+NativeSearchIndex::NativeSearchIndex(std::vector<TavrineItem>&& items, const QueryNormalizer& normalizer) {
+    Batch batch;
+    for (TavrineItem& item : items)
+        add(std::make_shared<const TavrineItem>(std::move(item)), normalizer, batch);
+    std::vector<TavrineItem>().swap(items); // the emptied shells are a large block of their own
     commit(batch);
 }
 
 void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& normalizer) {
     Batch batch;
-    add(item, normalizer, batch);
+    add(std::make_shared<const TavrineItem>(item), normalizer, batch);
     commit(batch);
 }
 
@@ -177,9 +185,11 @@ ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
     return slot;
 }
 
-void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch) {
+void NativeSearchIndex::add(std::shared_ptr<const TavrineItem> entry, const QueryNormalizer& normalizer,
+                            Batch& batch) {
+    const TavrineItem& item = *entry;
     const ItemSlot slot = slotFor(item.id);
-    items_.edit(slot) = std::make_shared<const TavrineItem>(item);
+    items_.edit(slot) = std::move(entry);
     allIDs_.insert(slot);
 
     const ExactKeys keys = exactKeys(item, normalizer);

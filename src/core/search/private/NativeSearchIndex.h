@@ -38,6 +38,8 @@ class NativeSearchIndex {
 public:
     NativeSearchIndex() = default;
     NativeSearchIndex(const std::vector<TavrineItem>& items, const QueryNormalizer& normalizer);
+    // Takes the entries over instead of copying them: a large library is then held once.
+    NativeSearchIndex(std::vector<TavrineItem>&& items, const QueryNormalizer& normalizer);
 
     // Adds the entry under its ID; does not look for an earlier version.
     void insert(const TavrineItem& item, const QueryNormalizer& normalizer);
@@ -60,6 +62,8 @@ public:
         return slot < items_.size() ? items_[slot].get() : nullptr;
     }
     const TavrineItem* item(const QString& itemID) const;
+    // The indexed entry itself, to be kept beyond the index; null when the slot's entry is not indexed.
+    const std::shared_ptr<const TavrineItem>& sharedItem(ItemSlot slot) const { return items_[slot]; }
     // What a ranking bound reads of every candidate, kept small and apart from the entry so that many
     // are read quickly.
     struct EntryShape {
@@ -282,7 +286,7 @@ private:
     }
 
     struct Batch;
-    void add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch);
+    void add(std::shared_ptr<const TavrineItem> entry, const QueryNormalizer& normalizer, Batch& batch);
     void commit(Batch& batch);
     void fileNgrams(TokenNumber number);
     ItemSlot slotFor(const QString& itemID);
