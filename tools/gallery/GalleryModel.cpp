@@ -1,6 +1,7 @@
 #include "GalleryModel.h"
 
 #include "core/search/NativeSearchStore.h"
+#include "model/PluginManager.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QApplication>
@@ -39,10 +40,11 @@ void importLibrary(AppModel& model, FolderChooser& choosers, const QString& fold
     settle(model);
 }
 
-bool settle(AppModel& model) {
+bool settle(AppModel& model, int atLeastMilliseconds) {
     QElapsedTimer clock;
     clock.start();
-    while (!model.isIdle() || clock.elapsed() < 60) {
+    while (!model.isIdle() || model.pluginManager().hasRunningCommands() ||
+           clock.elapsed() < atLeastMilliseconds) {
         if (clock.elapsed() > 10000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

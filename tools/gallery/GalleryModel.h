@@ -35,9 +35,9 @@ std::unique_ptr<AppModel> makePageModel(const PageModelSetup& setup);
 // Imports `folder` as the library, as the folder chooser answers, and waits for the import.
 void importLibrary(AppModel& model, FolderChooser& choosers, const QString& folder);
 
-// Processes events until the model is idle and at least 60 ms have passed, so what it started has
-// been drawn; false if it is still busy after 10 s.
-bool settle(AppModel& model);
+// Processes events until the model is idle, no plugin command runs and at least `atLeastMilliseconds`
+// have passed, so what it started has been drawn; false if it is still busy after 10 s.
+bool settle(AppModel& model, int atLeastMilliseconds = 60);
 
 // Types as the keyboard would: each key to the widget that has the focus then, or to `window`.
 void typeIntoFocus(QWidget* window, const QString& text);
