@@ -2,11 +2,8 @@
 // and each with the problem that keeps it from being created, the optional section with identity
 // badges, a failed save and the blocked state without a library folder.
 
-#include "Gallery.h"
-#include "GalleryPorts.h"
+#include "GalleryModel.h"
 
-#include "core/search/NativeSearchStore.h"
-#include "model/AppModel.h"
 #include "ui/creator/CreatorEditor.h"
 #include "ui/creator/CreatorField.h"
 #include "ui/creator/CreatorFooter.h"
@@ -20,50 +17,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QThread>
-#include <QVBoxLayout>
 
 #include <functional>
 
 namespace tavrine::gallery {
 namespace {
-
-// A copy of the sample library of its own for each page, so that what a page saves stays there.
-QString libraryCopy(const GalleryContext& context, const QString& name) {
-    const QString target = context.scratchFolder + u"/creator-"_qs + name;
-    QDir(target).removeRecursively();
-    const QString source = QStringLiteral(TAVRINE_SAMPLE_LIBRARY);
-    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString destination = target + u'/' + QDir(source).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(destination).path());
-        QFile::copy(file, destination);
-    }
-    QDir().mkpath(target);
-    return target;
-}
-
-bool settle(AppModel& model) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!model.isIdle() || clock.elapsed() < 60) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
 
 // Types into a widget as the keyboard would; "\n" is Return.
 void type(QWidget* target, const QString& text) {
@@ -120,39 +85,24 @@ public:
     CreatorPage(const GalleryContext& context, const QString& name, Library library,
                 const std::function<void(const Form&)>& fill) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = pageSettings(context, u"creator-"_qs + name);
-        auto choosers = std::make_shared<FolderChooser>();
-        AppModelOptions options;
-        options.store = NativeSearchStore::inMemory();
-        options.registerShortcuts = false;
-        options.searchDebounce = std::chrono::milliseconds(1);
-        AppServices services;
-        services.settings = settings;
-        services.clipboard = std::make_shared<NoClipboard>();
-        services.choosers = choosers;
-        services.windows = std::make_shared<GalleryWindows>(true);
-        model_ = AppModel::create(options, services).model;
-        settle(*model_);
+        const PageModelSetup setup = pageModelSetup(context, u"creator-"_qs + name, true);
+        model_ = makePageModel(setup);
         if (library != Library::none) {
-            choosers->folder = libraryCopy(context, name);
+            // A copy of the sample library of its own for each page, so that what a page saves stays there.
+            const QString folder = context.scratchFolder + u"/creator-"_qs + name;
+            copySampleLibrary(folder);
             if (library == Library::blockedCommands) {
                 // A file where the Commands folder would go: the save cannot make its folder.
-                QFile blocker(*choosers->folder + u"/Commands"_qs);
-                QDir(*choosers->folder + u"/Commands"_qs).removeRecursively();
+                QFile blocker(folder + u"/Commands"_qs);
+                QDir(folder + u"/Commands"_qs).removeRecursively();
                 if (blocker.open(QIODevice::WriteOnly))
                     blocker.write("not a folder\n");
             }
-            model_->chooseImportRoot();
-            settle(*model_);
+            importLibrary(*model_, *setup.choosers, folder);
         }
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
         panel_ = makeSearchPanelView(*model_, [] {});
         ThemeScope::attach(panel_.get())->setInheritedColorScheme(context.scheme);
-        layout->addWidget(panel_.get());
-        resize(760, 520);
-        show();
-        QApplication::setActiveWindow(this);
+        showPage(this, panel_.get(), panelSize);
         settle(*model_);
         model_->setCreatorIsOpen(true);
         settle(*model_);
@@ -172,11 +122,9 @@ private:
     std::unique_ptr<QWidget> panel_;
 };
 
-const QSize pageSize(760 + 32, 520 + 32);
-
 void registerPage(const QString& name, Library library, std::function<void(const Form&)> fill) {
     Registration(
-        name, pageSize,
+        name, panelPageSize,
         [name, library, fill](const GalleryContext& context) {
             return new CreatorPage(context, name, library, fill);
         },

@@ -1,23 +1,17 @@
 // The entry detail overlay of each type of entry over the search panel, in every theme: opened
 // from a typed query, so the matches are marked, on a small library written for these pages.
 
-#include "Gallery.h"
-#include "GalleryPorts.h"
+#include "GalleryModel.h"
 
-#include "core/search/NativeSearchStore.h"
-#include "model/AppModel.h"
 #include "ui/detail/DetailOverlay.h"
-#include "ui/panel/SearchPanelView.h"
-#include "ui/theme/ThemeScope.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <vector>
 
 namespace tavrine::gallery {
 namespace {
@@ -160,30 +154,6 @@ QString writeLibrary(const GalleryContext& context) {
     return root;
 }
 
-bool settle(AppModel& model) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!model.isIdle() || clock.elapsed() < 60) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
-
-void type(QWidget* window, const QString& text) {
-    for (const QChar character : text) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(target, &release);
-        QCoreApplication::processEvents();
-    }
-}
-
 // The panel with a typed query and the named result's detail open; `keyboard` then presses the
 // first copy button and moves the keyboard on with Tab, so the confirmation and the focus ring show.
 class DetailPage : public QWidget {
@@ -191,36 +161,10 @@ public:
     DetailPage(const GalleryContext& context, const QString& typed, const QString& name,
                bool keyboard = false) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = pageSettings(context, u"detail-"_qs);
-        auto choosers = std::make_shared<FolderChooser>();
-        AppModelOptions options;
-        options.store = NativeSearchStore::inMemory();
-        options.registerShortcuts = false;
-        options.searchDebounce = std::chrono::milliseconds(1);
-        AppServices services;
-        services.settings = settings;
-        services.clipboard = std::make_shared<NoClipboard>();
-        services.choosers = choosers;
-        services.windows = std::make_shared<GalleryWindows>(true);
-        model_ = AppModel::create(options, services).model;
-        settle(*model_);
-        choosers->folder = writeLibrary(context);
-        model_->chooseImportRoot();
-        settle(*model_);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        SearchPanelView::installOverlays({makeDetailOverlay, {}});
-        auto* panel = new SearchPanelView(
-            *model_, [] {}, this);
-        SearchPanelView::installOverlays({});
-        ThemeScope::attach(panel)->setInheritedColorScheme(context.scheme);
-        layout->addWidget(panel);
-        resize(760, 520);
-        show();
-        QApplication::setActiveWindow(this);
-        settle(*model_);
-        type(this, typed);
-        settle(*model_);
+        const PageModelSetup setup = pageModelSetup(context, u"detail-"_qs, true);
+        model_ = makePageModel(setup);
+        importLibrary(*model_, *setup.choosers, writeLibrary(context));
+        showPanel(this, *model_, context, typed, {makeDetailOverlay, {}});
         for (const SearchResult& result : model_->visibleResults()) {
             if (result.item.name == name) {
                 model_->setDetailResult(result);
@@ -257,55 +201,38 @@ private:
     std::unique_ptr<AppModel> model_;
 };
 
-const QSize detailPageSize(760 + 32, 520 + 32);
-
-const Registration detailCommand(
-    u"detailCommand"_qs, detailPageSize,
-    [](const GalleryContext& c) {
-        return new DetailPage(c, u"flush cache"_qs, u"Flush the DNS cache and show its statistics"_qs);
-    },
-    false);
-// Texts longer than their room: a name over two lines, topics, tags and a path wider than the line,
-// a command wider than its capsule.
-const Registration detailLongTexts(
-    u"detailLongTexts"_qs, detailPageSize,
-    [](const GalleryContext& c) {
-        return new DetailPage(
-            c, u"rollout"_qs,
-            u"Restart every deployment of a namespace after its config maps or secrets "
-            u"changed, one at a time, waiting for each rollout to finish before the next"_qs);
-    },
-    false);
-const Registration detailCommandGroup(
-    u"detailCommandGroup"_qs, detailPageSize,
-    [](const GalleryContext& c) {
-        return new DetailPage(c, u"prune"_qs, u"Docker cleanup, step by step"_qs);
-    },
-    false);
-const Registration detailKeyboard(
-    u"detailKeyboard"_qs, detailPageSize,
-    [](const GalleryContext& c) {
-        return new DetailPage(c, u"prune"_qs, u"Docker cleanup, step by step"_qs, true);
-    },
-    false);
-const Registration detailBug(
-    u"detailBug"_qs, detailPageSize,
-    [](const GalleryContext& c) {
-        return new DetailPage(c, u"space"_qs, u"Docker build fails with no space left on device"_qs);
-    },
-    false);
-const Registration detailScript(
-    u"detailScript"_qs, detailPageSize,
-    [](const GalleryContext& c) {
-        return new DetailPage(c, u"port"_qs, u"Wait until a TCP port accepts connections"_qs);
-    },
-    false);
-const Registration detailNote(
-    u"detailNote"_qs, detailPageSize,
-    [](const GalleryContext& c) {
-        return new DetailPage(c, u"autovacuum"_qs, u"Postgres: when autovacuum falls behind"_qs);
-    },
-    false);
+// Each type of entry, found by a typed query, and the long texts; `keyboard` pages show the
+// confirmation and the focus ring.
+const bool registered = [] {
+    struct Shot {
+        QString view;
+        QString typed;
+        QString name;
+        bool keyboard = false;
+    };
+    const std::vector<Shot> shots{
+        {u"detailCommand"_qs, u"flush cache"_qs, u"Flush the DNS cache and show its statistics"_qs},
+        // Texts longer than their room: a name over two lines, topics, tags and a path wider than the
+        // line, a command wider than its capsule.
+        {u"detailLongTexts"_qs, u"rollout"_qs,
+         u"Restart every deployment of a namespace after its config maps or secrets "
+         u"changed, one at a time, waiting for each rollout to finish before the next"_qs},
+        {u"detailCommandGroup"_qs, u"prune"_qs, u"Docker cleanup, step by step"_qs},
+        {u"detailKeyboard"_qs, u"prune"_qs, u"Docker cleanup, step by step"_qs, true},
+        {u"detailBug"_qs, u"space"_qs, u"Docker build fails with no space left on device"_qs},
+        {u"detailScript"_qs, u"port"_qs, u"Wait until a TCP port accepts connections"_qs},
+        {u"detailNote"_qs, u"autovacuum"_qs, u"Postgres: when autovacuum falls behind"_qs},
+    };
+    for (const Shot& shot : shots) {
+        Registration(
+            shot.view, panelPageSize,
+            [shot](const GalleryContext& context) {
+                return new DetailPage(context, shot.typed, shot.name, shot.keyboard);
+            },
+            false);
+    }
+    return true;
+}();
 
 } // namespace
 } // namespace tavrine::gallery

@@ -2,8 +2,7 @@
 // example plugins installed, reviewed and run (cards, automations and runs opened), and the consent
 // sheet and the custom schedule editor on their own.
 
-#include "Gallery.h"
-#include "GalleryPorts.h"
+#include "GalleryModel.h"
 
 #include "core/plugins/ScriptedPluginRunner.h"
 #include "core/search/NativeSearchStore.h"
@@ -17,8 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace tavrine::gallery {
@@ -30,18 +27,6 @@ public:
     Timestamp now() const override { return 1714550400; }
     ScheduleCalendar calendar() const override { return {QTimeZone(QByteArrayLiteral("Europe/Berlin"))}; }
 };
-
-void settle(AppModel& model, int atLeastMilliseconds = 30) {
-    QElapsedTimer clock;
-    clock.start();
-    while ((!model.isIdle() || model.pluginManager().hasRunningCommands() ||
-            clock.elapsed() < atLeastMilliseconds) &&
-           clock.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    QCoreApplication::processEvents();
-}
 
 // What the example runs print, so the recent runs show output, errors and a time-out.
 PluginRunRecord scriptedRun(const ScriptedPluginRunner::Call& call) {
@@ -57,6 +42,9 @@ PluginRunRecord scriptedRun(const ScriptedPluginRunner::Call& call) {
     record.outputWasTruncated = true;
     return record;
 }
+
+// The scripted runs finish at once, so these pages wait less after each step.
+constexpr int pluginSettle = 30;
 
 enum class Plugins { none, examples };
 
@@ -91,11 +79,11 @@ public:
             return std::make_unique<PluginManager>(root, enabled, runner, clock);
         };
         model_ = AppModel::create(options, services).model;
-        settle(*model_);
+        settle(*model_, pluginSettle);
         if (plugins == Plugins::examples) {
             choosers->folder = QStringLiteral(TAVRINE_SAMPLE_LIBRARY);
             model_->chooseImportRoot();
-            settle(*model_);
+            settle(*model_, pluginSettle);
             const QString examples = QStringLiteral(TAVRINE_SOURCE_DIR) + u"/examples/plugins/"_qs;
             for (const char16_t* example :
                  {u"nightly-digest", u"greeting-python", u"note-count", u"print-context", u"launch-report"}) {
@@ -110,12 +98,12 @@ public:
                  {std::pair{u"examples.note-count", u"count"}, std::pair{u"examples.print-context", u"show"},
                   std::pair{u"examples.greeting-python", u"greet"}}) {
                 model_->runPlugin(QString::fromUtf16(plugin), QString::fromUtf16(command));
-                settle(*model_);
+                settle(*model_, pluginSettle);
             }
         }
         if (!engineOn)
             model_->setPluginEngineEnabled(false);
-        settle(*model_);
+        settle(*model_, pluginSettle);
 
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

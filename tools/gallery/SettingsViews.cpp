@@ -2,11 +2,8 @@
 // one, and the window at its real size; the legal-document sheet; the Appearance page with its badge
 // sections closed and open.
 
-#include "Gallery.h"
-#include "GalleryPorts.h"
+#include "GalleryModel.h"
 
-#include "core/search/NativeSearchStore.h"
-#include "model/AppModel.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/DisclosureRow.h"
 #include "ui/settings/IdentityBadgeEditor.h"
@@ -14,32 +11,14 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/theme/ThemeScope.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScrollArea>
-#include <QThread>
-#include <QVBoxLayout>
 
 #include <functional>
 
 namespace tavrine::gallery {
 namespace {
-
-bool settle(AppModel& model) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!model.isIdle() || clock.elapsed() < 60) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
 
 enum class Library { none, sample, withIssues };
 
@@ -49,19 +28,10 @@ struct Setup {
     std::function<void(SettingsView&, AppModel&)> prepare{};
 };
 
-// A copy of the sample library for each page (with two broken files where asked).
+// A copy of the sample library of its own for each page (with two broken files where asked).
 QString libraryCopy(const GalleryContext& context, const QString& name, bool issues) {
     const QString target = context.scratchFolder + u"/settings-"_qs + name;
-    QDir(target).removeRecursively();
-    const QString source = QStringLiteral(TAVRINE_SAMPLE_LIBRARY);
-    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString destination = target + u'/' + QDir(source).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(destination).path());
-        QFile::copy(file, destination);
-    }
-    QDir().mkpath(target);
+    copySampleLibrary(target);
     if (issues) {
         for (const QString& broken :
              {u"Drafts/half-written.md"_qs, u"Notes/very/deep/folder/of/old/notes/x.md"_qs}) {
@@ -78,36 +48,22 @@ class SettingsGalleryPage : public QWidget {
 public:
     SettingsGalleryPage(const GalleryContext& context, const QString& name, QSize size, const Setup& setup) {
         setAttribute(Qt::WA_DontShowOnScreen);
-        auto settings = pageSettings(context, u"settings-"_qs + name);
-        auto choosers = std::make_shared<FolderChooser>();
-        AppModelOptions options;
-        options.store = NativeSearchStore::inMemory();
-        options.searchDebounce = std::chrono::milliseconds(1);
-        AppServices services;
-        services.settings = settings;
-        services.clipboard = std::make_shared<NoClipboard>();
-        services.choosers = choosers;
-        services.windows = std::make_shared<GalleryWindows>(false);
-        services.shortcuts = std::make_shared<GlobalShortcutRegistry>(settings);
-        services.launchAtLogin = std::make_shared<LaunchAtLogin>(context.scratchFolder + u"/autostart"_qs,
-                                                                 QStringList(), u"/usr/bin/tavrine"_qs);
-        model_ = AppModel::create(options, services).model;
-        settle(*model_);
+        // The General page's shortcut and launch-at-login rows work on services of their own.
+        PageModelSetup parts = pageModelSetup(context, u"settings-"_qs + name, false);
+        parts.options.registerShortcuts = true;
+        parts.services.shortcuts = std::make_shared<GlobalShortcutRegistry>(parts.services.settings);
+        parts.services.launchAtLogin = std::make_shared<LaunchAtLogin>(
+            context.scratchFolder + u"/autostart"_qs, QStringList(), u"/usr/bin/tavrine"_qs);
+        model_ = makePageModel(parts);
         if (setup.library != Library::none) {
-            choosers->folder = libraryCopy(context, name, setup.library == Library::withIssues);
-            model_->chooseImportRoot();
-            settle(*model_);
+            importLibrary(*model_, *parts.choosers,
+                          libraryCopy(context, name, setup.library == Library::withIssues));
             model_->updateQuery(u"docker"_qs);
             settle(*model_);
         }
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
         view_ = std::make_unique<SettingsView>(*model_);
         view_->scope()->setInheritedColorScheme(context.scheme);
-        layout->addWidget(view_.get());
-        resize(size);
-        show();
-        QApplication::setActiveWindow(this);
+        showPage(this, view_.get(), size);
         view_->selectPage(setup.page);
         if (setup.prepare)
             setup.prepare(*view_, *model_);

@@ -1,16 +1,15 @@
 #include "ui/creator/CreatorEditor.h"
 
 #include "model/creator/CreatorControlStyle.h"
+#include "ui/creator/CreatorInputBox.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/PanelScrollBar.h"
 #include "ui/theme/QtAppearance.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
-#include <QPainter>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -25,35 +24,19 @@ constexpr int grownHeightLimit = 220;
 
 } // namespace
 
-// The command fill behind the editor and its padding.
-class CreatorEditor::EditorBox : public QWidget {
-public:
-    explicit EditorBox(QWidget* parent)
-        : QWidget(parent) {}
-    bool focused = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ThemeContext theme = ThemeScope::context(this);
-        const QRectF bounds = rect();
-        const qreal radius = CreatorControlStyle::editorCornerRadius(theme.tokens.rowCornerRadius);
-        fillRoundedRect(painter, bounds, radius, theme.color(CreatorControlStyle::editorFill(theme.tokens)));
-        if (focused)
-            strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::accent, 0.8),
-                              StrokeStyle::inner(1.5));
-        else
-            strokeRoundedRect(painter, bounds, radius, theme.color(theme.tokens.commandStroke),
-                              StrokeStyle::inner(1));
-    }
-};
-
 CreatorEditor::CreatorEditor(const QString& title, int minimumHeight, bool monospaced, QWidget* parent)
     : QWidget(parent)
     , title_(new CreatorLabel({}, title, PanelFonts::caption(FontWeight::semibold),
                               AppearanceColor::system(SystemColor::secondary)))
-    , box_(new EditorBox(this))
+    , box_(new CreatorInputBox(
+          [](const ThemeContext& theme) {
+              // The command fill behind the editor and its padding.
+              return CreatorInputBox::Look{
+                  CreatorControlStyle::editorCornerRadius(theme.tokens.rowCornerRadius),
+                  theme.color(CreatorControlStyle::editorFill(theme.tokens)),
+                  theme.color(theme.tokens.commandStroke)};
+          },
+          this))
     , edit_(new QTextEdit(box_))
     , minimumHeight_(minimumHeight)
     , monospaced_(monospaced) {
@@ -79,7 +62,7 @@ CreatorEditor::CreatorEditor(const QString& title, int minimumHeight, bool monos
     edit_->document()->setDocumentMargin(2);
     edit_->setFont(monospaced ? PanelFonts::system(13, FontWeight::regular, FontDesign::monospaced)
                               : PanelFonts::system(13, FontWeight::regular));
-    edit_->installEventFilter(this);
+    box_->ringWhileFocused(edit_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connect(edit_, &QTextEdit::textChanged, this, [this] {
@@ -138,14 +121,6 @@ void CreatorEditor::applyColors() {
     edit_->setPalette(palette);
     // The editor's surface may be dark on a light panel: the handle follows the editor's text.
     static_cast<PanelScrollBar*>(edit_->verticalScrollBar())->setHandleColor(text);
-}
-
-bool CreatorEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        box_->focused = event->type() == QEvent::FocusIn;
-        box_->update();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CreatorEditor::changeEvent(QEvent* event) {

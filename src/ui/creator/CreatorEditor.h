@@ -11,6 +11,7 @@ class QTextEdit;
 
 namespace tavrine {
 
+class CreatorInputBox;
 class CreatorLabel;
 
 class CreatorEditor : public QWidget {
@@ -37,16 +38,14 @@ signals:
     void cursorMoved(QWidget* editor, const QRect& cursor);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    class EditorBox;
     void applyColors();
     void fitHeight();
 
     CreatorLabel* title_;
-    EditorBox* box_;
+    CreatorInputBox* box_;
     QTextEdit* edit_;
     int minimumHeight_;
     bool monospaced_;

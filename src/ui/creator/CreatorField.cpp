@@ -2,16 +2,15 @@
 
 #include "model/creator/CreatorControlStyle.h"
 #include "ui/creator/CreatorColors.h"
+#include "ui/creator/CreatorInputBox.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/theme/QtAppearance.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tavrine {
@@ -22,38 +21,18 @@ constexpr int textInset = 10;
 
 } // namespace
 
-// The rounded fill behind the text field.
-class CreatorField::FieldBox : public QWidget {
-public:
-    explicit FieldBox(QWidget* parent)
-        : QWidget(parent) {}
-    bool focused = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ThemeContext theme = ThemeScope::context(this);
-        const QRectF bounds = rect();
-        const qreal radius = CreatorControlStyle::fieldCornerRadius(theme.tokens.controlCornerRadius);
-        const QColor fill = theme.color(CreatorControlStyle::fieldFill(theme.tokens));
-        fillRoundedRect(painter, bounds, radius, fill);
-        if (focused)
-            strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::accent, 0.8),
-                              StrokeStyle::inner(1.5));
-        else
-            strokeRoundedRect(
-                painter, bounds, radius,
-                visibleEdge(theme.color(CreatorControlStyle::fieldStroke(theme.tokens)), fill, theme),
-                StrokeStyle::inner(1));
-    }
-};
-
 CreatorField::CreatorField(const QString& title, QWidget* parent)
     : QWidget(parent)
     , title_(new CreatorLabel({}, title, PanelFonts::caption(FontWeight::semibold),
                               AppearanceColor::system(SystemColor::secondary)))
-    , box_(new FieldBox(this))
+    , box_(new CreatorInputBox(
+          [](const ThemeContext& theme) {
+              const QColor fill = theme.color(CreatorControlStyle::fieldFill(theme.tokens));
+              return CreatorInputBox::Look{
+                  CreatorControlStyle::fieldCornerRadius(theme.tokens.controlCornerRadius), fill,
+                  visibleEdge(theme.color(CreatorControlStyle::fieldStroke(theme.tokens)), fill, theme)};
+          },
+          this))
     , edit_(new QLineEdit(box_)) {
     setObjectName(u"field:"_qs + title);
     auto* layout = new QVBoxLayout(this);
@@ -69,7 +48,7 @@ CreatorField::CreatorField(const QString& title, QWidget* parent)
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit_->setFont(PanelFonts::system(13, FontWeight::regular));
     edit_->setAccessibleName(title);
-    edit_->installEventFilter(this);
+    box_->ringWhileFocused(edit_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(edit_, &QLineEdit::textEdited, this, &CreatorField::edited);
     applyColors();
@@ -98,14 +77,6 @@ void CreatorField::applyColors() {
     palette.setColor(QPalette::Highlight, theme.system(SystemColor::accent, 0.45));
     palette.setColor(QPalette::HighlightedText, text);
     edit_->setPalette(palette);
-}
-
-bool CreatorField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        box_->focused = event->type() == QEvent::FocusIn;
-        box_->update();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CreatorField::changeEvent(QEvent* event) {

@@ -10,6 +10,7 @@ class QLineEdit;
 
 namespace tavrine {
 
+class CreatorInputBox;
 class CreatorLabel;
 
 class CreatorField : public QWidget {
@@ -31,15 +32,13 @@ signals:
     void edited(const QString& text);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    class FieldBox;
     void applyColors();
 
     CreatorLabel* title_;
-    FieldBox* box_;
+    CreatorInputBox* box_;
     QLineEdit* edit_;
 };
 

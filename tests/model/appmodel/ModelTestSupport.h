@@ -10,15 +10,14 @@
 #include "model/library/LibraryFingerprint.h"
 
 #include "QtPrinters.h"
+#include "support/ModelHarness.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPromise>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,24 +30,6 @@
 #include <vector>
 
 namespace tavrine::testing {
-
-// Runs the event loop until `done` holds or the time is up; returns whether it holds.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMilliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Runs the event loop for a while.
-inline void spin(int milliseconds) {
-    waitUntil([] { return false; }, milliseconds);
-}
 
 inline TavrineItem makeItem(const QString& name, const QString& id = {}) {
     TavrineItem item;
@@ -274,27 +255,6 @@ private:
     bool holdSearches_ = false;
     bool copiesOpen_ = true;
     std::deque<HeldSearch> held_;
-};
-
-class FakeClipboard final : public Clipboard {
-public:
-    void setText(const QString& text) override { texts.append(text); }
-    QStringList texts;
-};
-
-class FakeChoosers final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString& title, const QString& prompt) override {
-        requests.append(title + u'/' + prompt);
-        return folder;
-    }
-    std::optional<QString> chooseFile(const QString& title, const QString& prompt) override {
-        requests.append(title + u'/' + prompt);
-        return file;
-    }
-    std::optional<QString> folder;
-    std::optional<QString> file;
-    QStringList requests;
 };
 
 class FakeWindows final : public AppWindows {

@@ -11,20 +11,16 @@
 namespace tavrine::testing {
 
 CreatorHarness::CreatorHarness(CreatorOptions options)
-    : settings_(std::make_shared<QSettings>(folder_.path() + u"/tavrine.conf"_qs, QSettings::IniFormat))
+    : settings_(testSettings(folder_.path(), options.theme))
     , inPanel_(options.inPanel) {
     // Entrances and exits are pictures over the widgets; the tests look at the widgets.
     MotionSettings::setReduceMotion(true);
-    AppearanceSettingsStore::saveTheme(options.theme, *settings_);
     QDir().mkpath(libraryFolder());
-    AppModelOptions modelOptions;
-    modelOptions.store = NativeSearchStore::inMemory();
-    modelOptions.registerShortcuts = false;
-    modelOptions.searchDebounce = std::chrono::milliseconds(1);
+    const AppModelOptions modelOptions = testModelOptions(NativeSearchStore::inMemory());
     AppServices services;
     services.settings = settings_;
     services.library = library_;
-    services.clipboard = std::make_shared<NoClipboard>();
+    services.clipboard = std::make_shared<FakeClipboard>();
     services.choosers = choosers_;
     services.windows = windows_;
     model_ = AppModel::create(modelOptions, services).model;

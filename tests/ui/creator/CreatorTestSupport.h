@@ -19,15 +19,14 @@
 #include "ui/creator/CreatorTypePicker.h"
 
 #include "QtPrinters.h"
+#include "support/ModelHarness.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -37,18 +36,6 @@
 #include <mutex>
 
 namespace tavrine::testing {
-
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMilliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // The library's own reader and writer, with writes that can be held at a gate and made to fail.
 class GatedLibrary final : public LibraryIO {
@@ -104,27 +91,6 @@ private:
     std::vector<TavrineEntryDraft> written_;
 };
 
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class FolderChooser final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> folder;
-};
-
-class CountingWindows final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return true; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override { ++settingsShown; }
-    int settingsShown = 0;
-};
-
 struct CreatorOptions {
     bool library = true;
     AppThemePreset theme = AppThemePreset::nativeGlass;
@@ -140,8 +106,8 @@ public:
 
     AppModel& model() const { return *model_; }
     GatedLibrary& library() const { return *library_; }
-    CountingWindows& windows() const { return *windows_; }
-    FolderChooser& choosers() const { return *choosers_; }
+    ShownWindows& windows() const { return *windows_; }
+    FakeChoosers& choosers() const { return *choosers_; }
     QString libraryFolder() const { return folder_.path() + u"/library"_qs; }
     QWidget& host() const { return *host_; }
     // The creator shown now (none when the panel has closed it).
@@ -174,8 +140,8 @@ private:
     QTemporaryDir folder_;
     std::shared_ptr<QSettings> settings_;
     std::shared_ptr<GatedLibrary> library_ = std::make_shared<GatedLibrary>();
-    std::shared_ptr<FolderChooser> choosers_ = std::make_shared<FolderChooser>();
-    std::shared_ptr<CountingWindows> windows_ = std::make_shared<CountingWindows>();
+    std::shared_ptr<FakeChoosers> choosers_ = std::make_shared<FakeChoosers>();
+    std::shared_ptr<ShownWindows> windows_ = std::make_shared<ShownWindows>();
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<QWidget> host_;
     QPointer<CreatorOverlay> standalone_;

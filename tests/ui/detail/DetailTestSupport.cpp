@@ -1,6 +1,5 @@
 #include "DetailTestSupport.h"
 
-#include "core/appearance/AppearanceSettingsStore.h"
 #include "ui/theme/MotionSettings.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -117,20 +116,16 @@ SearchResult resultOf(const TavrineItem& item, SearchField field, const QString&
 }
 
 DetailHarness::DetailHarness(const SearchResult& result, AppThemePreset theme, QSize size)
-    : settings_(std::make_shared<QSettings>(folder_.path() + u"/tavrine.conf"_qs, QSettings::IniFormat)) {
+    : settings_(testSettings(folder_.path(), theme)) {
     // Transitions are instant: a test reads the overlay as it stands.
     MotionSettings::setReduceMotion(true);
-    AppearanceSettingsStore::saveTheme(theme, *settings_);
     store_->replaceAll({result.item});
-    AppModelOptions options;
-    options.store = store_;
-    options.registerShortcuts = false;
+    AppModelOptions options = testModelOptions(store_);
     options.loadOnStart = false;
-    options.searchDebounce = std::chrono::milliseconds(1);
     AppServices services;
     services.settings = settings_;
     services.clipboard = clipboard_;
-    services.choosers = std::make_shared<NoChoosers>();
+    services.choosers = std::make_shared<FakeChoosers>();
     services.windows = std::make_shared<ShownWindows>();
     model_ = AppModel::create(options, services).model;
     model_->setDetailResult(result);

@@ -11,12 +11,11 @@
 #include "ui/detail/DetailOverlay.h"
 
 #include "QtPrinters.h"
+#include "support/ModelHarness.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,19 +25,6 @@
 #include <mutex>
 
 namespace tavrine::testing {
-
-// Runs the event loop until `done` holds or the time is up; returns whether it holds.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMilliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // A clock that stands still until the test moves it; due calls run as it passes them, in order.
 class ManualFeedbackClock final : public FeedbackClock {
@@ -55,26 +41,6 @@ private:
     };
     Time now_{0};
     std::multimap<Time, Pending> pending_;
-};
-
-class FakeClipboard final : public Clipboard {
-public:
-    void setText(const QString& text) override { texts.append(text); }
-    QStringList texts;
-};
-
-class NoChoosers final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-};
-
-class ShownWindows final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return true; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override {}
 };
 
 // The in-memory store, counting the copies recorded per entry.

@@ -25,16 +25,13 @@ class PanelWithDetail {
 public:
     explicit PanelWithDetail(std::vector<TavrineItem> items) {
         MotionSettings::setReduceMotion(true);
-        settings_ = std::make_shared<QSettings>(folder_.path() + u"/tavrine.conf"_qs, QSettings::IniFormat);
+        settings_ = testSettings(folder_.path());
         store_->replaceAll(items);
-        AppModelOptions options;
-        options.store = store_;
-        options.registerShortcuts = false;
-        options.searchDebounce = std::chrono::milliseconds(1);
+        const AppModelOptions options = testModelOptions(store_);
         AppServices services;
         services.settings = settings_;
         services.clipboard = clipboard_;
-        services.choosers = std::make_shared<NoChoosers>();
+        services.choosers = std::make_shared<FakeChoosers>();
         services.windows = std::make_shared<ShownWindows>();
         model_ = AppModel::create(options, services).model;
         // The panel the application shows.

@@ -66,15 +66,11 @@ TavrineItem noteItem(const QString& name, const QString& notes, const QString& d
 }
 
 PanelHarness::PanelHarness(PanelOptions options)
-    : settings_(std::make_shared<QSettings>(folder_.path() + u"/tavrine.conf"_qs, QSettings::IniFormat))
+    : settings_(testSettings(folder_.path(), options.theme))
     , store_(NativeSearchStore::inMemory()) {
-    AppearanceSettingsStore::saveTheme(options.theme, *settings_);
     AppearanceSettingsStore::saveFont(options.font, *settings_);
     store_->replaceAll(options.items);
-    AppModelOptions modelOptions;
-    modelOptions.store = store_;
-    modelOptions.registerShortcuts = false;
-    modelOptions.searchDebounce = std::chrono::milliseconds(1);
+    const AppModelOptions modelOptions = testModelOptions(store_);
     AppServices services;
     services.settings = settings_;
     services.clipboard = clipboard_;

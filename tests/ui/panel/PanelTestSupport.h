@@ -10,12 +10,11 @@
 #include "ui/panel/SearchPanelView.h"
 
 #include "QtPrinters.h"
+#include "support/ModelHarness.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -23,45 +22,6 @@
 #include <memory>
 
 namespace tavrine::testing {
-
-// Runs the event loop until `done` holds or the time is up; returns whether it holds.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMilliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-inline void spin(int milliseconds) {
-    waitUntil([] { return false; }, milliseconds);
-}
-
-class FakeClipboard final : public Clipboard {
-public:
-    void setText(const QString& text) override { texts.append(text); }
-    QStringList texts;
-};
-
-class FakeChoosers final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> folder;
-};
-
-class FakeWindows final : public AppWindows {
-public:
-    bool isSearchPanelVisible() const override { return true; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
-    void showSettingsWindow() override { ++settingsShown; }
-    int settingsShown = 0;
-};
 
 // Entries of each type, with the fields the rows show.
 TavrineItem commandItem(const QString& name, const QString& command, const QStringList& tags = {});
@@ -87,7 +47,7 @@ public:
     NativeSearchStore& store() const { return *store_; }
     FakeClipboard& clipboard() const { return *clipboard_; }
     FakeChoosers& choosers() const { return *choosers_; }
-    FakeWindows& windows() const { return *windows_; }
+    ShownWindows& windows() const { return *windows_; }
     int closeCount() const { return closes_; }
     QString libraryFolder() const { return folder_.path(); }
 
@@ -105,7 +65,7 @@ private:
     std::shared_ptr<NativeSearchStore> store_;
     std::shared_ptr<FakeClipboard> clipboard_ = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeChoosers> choosers_ = std::make_shared<FakeChoosers>();
-    std::shared_ptr<FakeWindows> windows_ = std::make_shared<FakeWindows>();
+    std::shared_ptr<ShownWindows> windows_ = std::make_shared<ShownWindows>();
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SearchPanelView> panel_;
     int closes_ = 0;

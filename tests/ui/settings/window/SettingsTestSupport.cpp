@@ -1,21 +1,13 @@
 #include "SettingsTestSupport.h"
 
-#include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "ui/theme/MotionSettings.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 namespace tavrine::testing {
 namespace {
-
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
 
 class NoWindows final : public AppWindows {
 public:
@@ -27,18 +19,6 @@ public:
 
 } // namespace
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMilliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMilliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 void writeFile(const QString& path, const QByteArray& contents) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -47,10 +27,9 @@ void writeFile(const QString& path, const QByteArray& contents) {
 }
 
 SettingsHarness::SettingsHarness(SettingsOptions options)
-    : settings_(std::make_shared<QSettings>(folder_.path() + u"/tavrine.conf"_qs, QSettings::IniFormat)) {
+    : settings_(testSettings(folder_.path(), options.theme)) {
     // Page fades and theme cross-fades are pictures over the widgets; the tests look at the widgets.
     MotionSettings::setReduceMotion(true);
-    AppearanceSettingsStore::saveTheme(options.theme, *settings_);
     QDir().mkpath(libraryFolder());
     for (const auto& [path, text] : options.files)
         writeFile(libraryFolder() + u'/' + path, text.toUtf8());
@@ -60,7 +39,7 @@ SettingsHarness::SettingsHarness(SettingsOptions options)
     modelOptions.searchDebounce = std::chrono::milliseconds(1);
     AppServices services;
     services.settings = settings_;
-    services.clipboard = std::make_shared<NoClipboard>();
+    services.clipboard = std::make_shared<FakeClipboard>();
     services.choosers = choosers_;
     services.windows = std::make_shared<NoWindows>();
     services.shortcuts = shortcuts_;

@@ -8,6 +8,7 @@
 #include "ui/settings/SettingsView.h"
 
 #include "QtPrinters.h"
+#include "support/ModelHarness.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,16 +20,6 @@
 #include <memory>
 
 namespace tavrine::testing {
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000);
-
-class FolderAndFileChooser final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return file; }
-    std::optional<QString> folder;
-    std::optional<QString> file;
-};
 
 struct SettingsOptions {
     bool library = true;
@@ -46,7 +37,7 @@ public:
     AppModel& model() const { return *model_; }
     SettingsView& view() const { return *view_; }
     QSettings& settings() const { return *settings_; }
-    FolderAndFileChooser& choosers() const { return *choosers_; }
+    FakeChoosers& choosers() const { return *choosers_; }
     QString libraryFolder() const { return folder_.path() + u"/library"_qs; }
     QString home() const { return folder_.path(); }
 
@@ -58,7 +49,7 @@ public:
 private:
     QTemporaryDir folder_;
     std::shared_ptr<QSettings> settings_;
-    std::shared_ptr<FolderAndFileChooser> choosers_ = std::make_shared<FolderAndFileChooser>();
+    std::shared_ptr<FakeChoosers> choosers_ = std::make_shared<FakeChoosers>();
     std::shared_ptr<GlobalShortcutRegistry> shortcuts_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SettingsView> view_;
