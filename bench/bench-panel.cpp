@@ -7,7 +7,8 @@
 //   keystroke to rows painted: from a key handed to the search field to the end of the first paint
 //     that shows that query's rows (the model's 12 ms debounce included, as the application has it);
 //   hot key to panel shown: showSearch() on a hidden panel to the end of its first paint;
-//   start to panel shown and to first results: from the process's start on an existing database;
+//   start to panel shown, to first results and to the start-up work done (the index built, so that
+//     every entry is searchable): from the process's start on an existing database;
 //   resident memory after start and after the keystrokes (each one a search).
 // The last line reads "panel-vs-engine: R at N entries", R = keystroke-to-painted p99 / engine p99.
 //
@@ -187,6 +188,7 @@ QStringList typedQueries(const std::vector<TavrineItem>& items, std::uint32_t se
 struct Measured {
     double startToPanelShown = 0;
     double startToFirstResults = 0;
+    double startToIdle = 0;
     std::vector<double> hotKey;
     std::vector<double> keystroke;
     std::vector<double> keyHandling;
@@ -248,6 +250,7 @@ int measure(int keystrokes, std::uint32_t seed) {
     }
     measured.startToFirstResults = millisecondsSince(start);
     runUntil([&] { return model.isIdle(); });
+    measured.startToIdle = millisecondsSince(start);
     measured.residentAfterStartKb = residentKilobytes();
 
     // Hot key: showSearch() on a hidden panel, to the end of its first paint.
@@ -352,6 +355,7 @@ int measure(int keystrokes, std::uint32_t seed) {
     const auto p99 = [](const std::vector<double>& v) { return percentile(v, 0.99); };
     std::printf("start -> panel shown %.1f ms, start -> first results %.1f ms (existing database)\n",
                 measured.startToPanelShown, measured.startToFirstResults);
+    std::printf("start -> start-up work done (every entry searchable) %.1f ms\n", measured.startToIdle);
     std::printf("  application object %.1f ms, model with its open store %.1f ms, panel built %.1f ms\n",
                 applicationReady, modelReady - applicationReady, panelBuilt - modelReady);
     std::printf("hot key -> panel shown: p50 %.2f ms, p99 %.2f ms (%zu presses)\n", p50(measured.hotKey),

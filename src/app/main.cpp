@@ -24,6 +24,7 @@
 #include "ui/shell/TavrineWindowLevel.h"
 #include "ui/shell/TerminationSignals.h"
 #include "ui/shell/WindowActivator.h"
+#include "ui/theme/MotionSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    // The panel's first fade asks for the desktop's motion setting: read it while the rest starts.
+    MotionSettings::startReading();
     QGuiApplication::setDesktopFileName(u"tavrine"_qs);
     // The application lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tavrine {
 
@@ -93,15 +94,22 @@ void AppModel::openStore(std::shared_ptr<SearchEngine> store) {
         throw IoError(u"The system names no folder for application data."_qs);
     if (!QDir().mkpath(folder))
         throw IoError(u"Could not create the folder "_qs + folder + u"."_qs);
-    // Opening builds the index from the database, so the initial load need not build it again.
-    store_ = std::make_shared<NativeSearchStore>(paths::standardDatabasePath());
+    // Opening the database is quick; building the index from it is not, and waits for the initial
+    // load, off the main thread, so that the panel can show at once.
+    const bool loadIndexLater = options_.loadOnStart;
+    store_ = std::make_shared<NativeSearchStore>(paths::standardDatabasePath(),
+                                                 loadIndexLater ? NativeSearchStore::IndexLoading::deferred
+                                                                : NativeSearchStore::IndexLoading::now);
+    reloadStoreOnLoad_ = loadIndexLater;
     if (const std::optional<QString> root = bookmarkStore_.resolve())
         setImportRootURL(root);
 }
 
 void AppModel::start() {
-    if (options_.loadOnStart)
+    if (options_.loadOnStart) {
+        indexLoading_ = reloadStoreOnLoad_ && std::dynamic_pointer_cast<NativeSearchStore>(store_) != nullptr;
         run(loadInitialState());
+    }
     if (options_.registerShortcuts)
         registerShortcut();
     pluginManager_->setLibraryWriteHook([model = QPointer<AppModel>(this)](const InstalledPlugin& plugin,
@@ -147,11 +155,12 @@ void AppModel::refreshShortcutDescription() {
 
 async::Task<> AppModel::loadInitialState() {
     try {
-        if (reloadStoreOnLoad_) {
-            if (auto native = std::dynamic_pointer_cast<NativeSearchStore>(store_)) {
-                auto rebuild = offThread([native] { native->rebuildFromMetadata(); });
-                co_await rebuild;
-            }
+        if (indexLoading_) {
+            auto native = std::dynamic_pointer_cast<NativeSearchStore>(store_);
+            run(showResultsBeforeTheIndex(native));
+            auto rebuild = offThread([native] { native->rebuildFromMetadata(); });
+            co_await rebuild;
+            indexLoading_ = false;
         }
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
@@ -170,6 +179,8 @@ async::Task<> AppModel::loadInitialState() {
             }
         }
     } catch (const std::exception& error) {
+        if (std::exchange(indexLoading_, false) && isSearching_)
+            setIsSearching(false); // the search held back for the index gets no answer
         setStatusText(status::searchFailed(status::describe(error)));
         startPluginAutomations(true);
         co_return;
@@ -184,6 +195,20 @@ async::Task<> AppModel::loadInitialState() {
         startWatching();
     }
     startPluginAutomations(true);
+}
+
+async::Task<> AppModel::showResultsBeforeTheIndex(std::shared_ptr<NativeSearchStore> store) {
+    try {
+        auto reading = onSearchThread([store] { return store->emptyQueryResultsFromDatabase(resultLimit); });
+        std::vector<SearchResult> results = co_await reading;
+        // They are the empty query's whole answer: a query typed meanwhile still waits for the index.
+        if (indexLoading_ && query_.isEmpty()) {
+            setResults(std::move(results), QString());
+            setIsSearching(false);
+        }
+    } catch (const std::exception&) {
+        // The load reads the same database and says what went wrong.
+    }
 }
 
 // Windows.

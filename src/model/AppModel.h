@@ -42,6 +42,8 @@
 
 namespace tavrine {
 
+class NativeSearchStore;
+
 // The services the model talks to. The user interface provides the clipboard, the choosers, the windows
 // and the shortcut registry; the rest have defaults.
 struct AppServices {
@@ -368,6 +370,9 @@ private:
     void run(async::Task<> task) { tasks_.run(std::move(task)); }
 
     async::Task<> loadInitialState();
+    // While the index is built: the empty query's results, read from the database, published if the
+    // query is empty and the index not yet built by then.
+    async::Task<> showResultsBeforeTheIndex(std::shared_ptr<NativeSearchStore> store);
     // Searches the query after `debounce` (none: at once) and publishes the answer if `generation` and the
     // query are still current; a search whose generation is gone by the end of its debounce does not run.
     async::Task<> searchAndPublish(qint64 generation, std::chrono::milliseconds debounce);
@@ -477,7 +482,11 @@ private:
     // searchGeneration_ as the search threads read it, to drop a debounced search that was superseded.
     std::shared_ptr<std::atomic<qint64>> liveSearchGeneration_ = std::make_shared<std::atomic<qint64>>(0);
     std::optional<LibraryRescanReason> pendingRescanReason_;
-    bool reloadStoreOnLoad_ = false; // the store was handed in: the initial load rebuilds its index
+    // The initial load builds the native store's index: it was handed in, or opened without one.
+    bool reloadStoreOnLoad_ = false;
+    // Until that index is built, searches are held back (isSearching stays on): the load answers
+    // the query of that moment once it is.
+    bool indexLoading_ = false;
     bool clearingIndex_ = false;
     int savingEntries_ = 0; // entries being written: their own files are no news to the watch
     // The store holds the library as lastFingerprint_ describes it, imported from importedRoot_ with

@@ -32,6 +32,8 @@ async::Task<std::vector<SearchResult>> AppModel::scopedSearch(QString query) {
 }
 
 async::Task<> AppModel::searchAndPublish(qint64 generation, std::chrono::milliseconds debounce) {
+    if (indexLoading_)
+        co_return; // the initial load searches the query once the index is built
     // Every change of the query raises the generation, so while it is current the query is the one read now.
     const QString query = query_;
     struct Answer {
@@ -71,6 +73,8 @@ async::Task<> AppModel::searchAndPublish(qint64 generation, std::chrono::millise
 }
 
 async::Task<> AppModel::searchCurrentQuery() {
+    if (indexLoading_)
+        co_return;
     const qint64 generation = searchGeneration_;
     const QString query = query_;
     auto search = scopedSearch(query);
@@ -157,7 +161,7 @@ std::vector<SearchFilterSuggestion> AppModel::filterSuggestions(const QString& p
 
 async::Task<> AppModel::refreshFilterSuggestions() {
     try {
-        auto building = offThread([store = store_] { return buildFilterSuggestions(store->allItems()); });
+        auto building = offThread([store = store_] { return buildFilterSuggestions(store->sharedItems()); });
         std::vector<SearchFilterSuggestion> suggestions = co_await building;
         setFilterSuggestions(std::move(suggestions));
     } catch (const std::exception&) {

@@ -128,13 +128,15 @@ QString queryRemovingFilter(const QString& query, const QString& value) {
     return composedQuery(split.filters, split.text);
 }
 
-std::vector<SearchFilterSuggestion> buildFilterSuggestions(const std::vector<TavrineItem>& items) {
+namespace {
+
+std::vector<SearchFilterSuggestion> suggestionsOf(const std::vector<const TavrineItem*>& items) {
     OccurrenceTable tags;
     OccurrenceTable topics;
-    for (const TavrineItem& item : items) {
-        for (const QString& tag : item.tags)
+    for (const TavrineItem* item : items) {
+        for (const QString& tag : item->tags)
             tags.add(tag);
-        for (const QString& topic : item.topics)
+        for (const QString& topic : item->topics)
             topics.add(topic);
     }
     std::vector<SearchFilterSuggestion> suggestions;
@@ -152,6 +154,25 @@ std::vector<SearchFilterSuggestion> buildFilterSuggestions(const std::vector<Tav
                          return text::compareLocalizedCaseInsensitive(a.title, b.title) < 0;
                      });
     return suggestions;
+}
+
+} // namespace
+
+std::vector<SearchFilterSuggestion> buildFilterSuggestions(const std::vector<TavrineItem>& items) {
+    std::vector<const TavrineItem*> listed;
+    listed.reserve(items.size());
+    for (const TavrineItem& item : items)
+        listed.push_back(&item);
+    return suggestionsOf(listed);
+}
+
+std::vector<SearchFilterSuggestion>
+buildFilterSuggestions(const std::vector<std::shared_ptr<const TavrineItem>>& items) {
+    std::vector<const TavrineItem*> listed;
+    listed.reserve(items.size());
+    for (const std::shared_ptr<const TavrineItem>& item : items)
+        listed.push_back(item.get());
+    return suggestionsOf(listed);
 }
 
 std::vector<SearchFilterSuggestion> filterSuggestions(const std::vector<SearchFilterSuggestion>& suggestions,

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,8 @@ QString queryRemovingFilter(const QString& query, const QString& value);
 // title as first spelled, counting every occurrence; most frequent first, then tags before topics,
 // then by title in the user's locale, ignoring case.
 std::vector<SearchFilterSuggestion> buildFilterSuggestions(const std::vector<TavrineItem>& items);
+std::vector<SearchFilterSuggestion>
+buildFilterSuggestions(const std::vector<std::shared_ptr<const TavrineItem>>& items);
 
 // The suggestions, in their order, whose value or lower-cased title begins with the normalised
 // prefix; all of them for a prefix that normalises to nothing.

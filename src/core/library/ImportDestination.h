@@ -12,8 +12,9 @@ class ImportDestination {
 public:
     virtual ~ImportDestination() = default;
 
-    // Makes the list the destination's entire content.
-    virtual void replaceAll(const std::vector<TavrineItem>& items) = 0;
+    // Makes the list the destination's entire content. Taken by value, so that an importer can hand
+    // its entries over instead of holding a second copy of the library.
+    virtual void replaceAll(std::vector<TavrineItem> items) = 0;
 };
 
 } // namespace tavrine

@@ -342,8 +342,9 @@ ImportSummary MarkdownImporter::importDirectory(const QString& rootPath) {
     if (!store_)
         throw std::logic_error("MarkdownImporter has no search engine to import into");
     ParsedLibrary library = parseDirectory(rootPath);
-    store_->replaceAll(library.entries);
-    return {static_cast<std::int64_t>(library.entries.size()), std::move(library.issues)};
+    const auto imported = static_cast<std::int64_t>(library.entries.size());
+    store_->replaceAll(std::move(library.entries));
+    return {imported, std::move(library.issues)};
 }
 
 } // namespace tavrine

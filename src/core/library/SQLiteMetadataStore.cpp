@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tavrine {
 
@@ -281,13 +282,16 @@ const SqliteMigrator& migrator() {
 
 // ---- reading ----------------------------------------------------------------------------------------
 
-constexpr std::string_view selectItemSql =
+constexpr std::string_view selectItemColumns =
     "SELECT rowid, item_id, schema, type, source_path, relative_path, name, description, bug_id, command,\n"
     "    commands_json, script_language, script, expected_output, workaround, resolution, display_json,\n"
-    "    tags_json, aliases_json, topics_json, notes, modified_at\n"
-    "FROM items WHERE rowid = ?";
+    "    tags_json, aliases_json, topics_json, notes, modified_at\n";
 
-// Column positions of selectItemSql, found by name once per read.
+std::string selectItemsSql(std::string_view clauses) {
+    return std::string(selectItemColumns) + "FROM items " + std::string(clauses);
+}
+
+// Column positions of the item selections, found by name once per read.
 struct ItemColumns {
     explicit ItemColumns(const SqliteStatement& statement)
         : rowID(statement.columnIndex(u"rowid"_qs))
@@ -581,37 +585,88 @@ std::int64_t SQLiteMetadataStore::countItems() {
     });
 }
 
-std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
+namespace {
+
+// Rows read and decoded, in the order read, with the rows that could not be decoded.
+struct DecodedRows {
+    std::vector<TavrineItem> items;
     std::vector<ImportIssue> unreadable;
-    std::vector<TavrineItem> items = database_.read([&](SqliteTransaction& transaction) {
-        // Sorting only the row ids and names keeps the sort small; each row is then read by its id
-        // through one statement reused for every row.
-        std::vector<std::int64_t> rowIDs;
-        {
-            SqliteStatement ordered = transaction.prepare("SELECT rowid FROM items ORDER BY name");
-            while (ordered.step())
-                rowIDs.push_back(ordered.int64(0));
+};
+
+// Steps the statement, which selects the item columns, to its end.
+void decodeRows(SqliteStatement& select, DecodedRows& into) {
+    const ItemColumns columns(select);
+    while (select.step()) {
+        try {
+            into.items.push_back(decodeItem(select, columns));
+        } catch (const DecodingError& error) {
+            into.unreadable.push_back(unreadableRow(select, columns, error.description()));
         }
-        std::vector<TavrineItem> result;
-        result.reserve(rowIDs.size());
-        SqliteStatement select = transaction.prepare(selectItemSql);
-        const ItemColumns columns(select);
-        for (const std::int64_t rowID : rowIDs) {
-            select.reset();
-            select.bind(1, rowID);
-            if (!select.step())
-                continue;
-            try {
-                result.push_back(decodeItem(select, columns));
-            } catch (const DecodingError& error) {
-                unreadable.push_back(unreadableRow(select, columns, error.description()));
-            }
-        }
-        return result;
+    }
+}
+
+QHash<QString, SearchUsageSnapshot> readAllUsage(SqliteTransaction& transaction) {
+    QHash<QString, SearchUsageSnapshot> snapshots;
+    SqliteStatement statement =
+        transaction.prepare("SELECT item_id, copy_count, last_copied_at\nFROM usage_events");
+    while (statement.step()) {
+        const SqliteValue id = statement.value(0);
+        if (id.type() != SqliteValue::Type::text)
+            continue;
+        // An unreadable counter only costs its entry the usage boost.
+        if (const std::optional<SearchUsageSnapshot> snapshot = decodeUsage(statement))
+            snapshots.insert(id.toText(), *snapshot);
+    }
+    return snapshots;
+}
+
+} // namespace
+
+std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
+    // One pass in the table's order, then sorted: looking each row up in name order costs more.
+    DecodedRows all = database_.read([](SqliteTransaction& transaction) {
+        DecodedRows rows;
+        SqliteStatement select = transaction.prepare(selectItemsSql("ORDER BY rowid"));
+        decodeRows(select, rows);
+        return rows;
+    });
+    // By name in code-point order, which is the byte order of their UTF-8; equal names as stored.
+    std::stable_sort(all.items.begin(), all.items.end(), [](const TavrineItem& a, const TavrineItem& b) {
+        return text::codePointLess(a.name, b.name);
     });
     std::lock_guard lock(unreadableMutex_);
-    unreadableRows_ = std::move(unreadable);
-    return items;
+    unreadableRows_ = std::move(all.unreadable);
+    return std::move(all.items);
+}
+
+SQLiteMetadataStore::Listing SQLiteMetadataStore::listing() {
+    SqliteDatabase connection(database_.path());
+    return connection.read([](SqliteTransaction& transaction) {
+        Listing listing;
+        SqliteStatement select = transaction.prepare("SELECT item_id, name FROM items");
+        while (select.step()) {
+            const SqliteValue id = select.value(0);
+            const SqliteValue name = select.value(1);
+            if (id.type() == SqliteValue::Type::text && name.type() == SqliteValue::Type::text)
+                listing.entries.push_back({id.toText(), name.toText()});
+        }
+        listing.usage = readAllUsage(transaction);
+        return listing;
+    });
+}
+
+std::vector<TavrineItem> SQLiteMetadataStore::itemsWithIDs(const QStringList& itemIDs) {
+    SqliteDatabase connection(database_.path());
+    return connection.read([&](SqliteTransaction& transaction) {
+        DecodedRows rows;
+        SqliteStatement select = transaction.prepare(selectItemsSql("WHERE item_id = ?"));
+        for (const QString& id : itemIDs) {
+            select.reset();
+            select.bind(1, id);
+            decodeRows(select, rows);
+        }
+        return std::move(rows.items);
+    });
 }
 
 std::vector<ImportIssue> SQLiteMetadataStore::unreadableRows() const {
@@ -620,20 +675,7 @@ std::vector<ImportIssue> SQLiteMetadataStore::unreadableRows() const {
 }
 
 QHash<QString, SearchUsageSnapshot> SQLiteMetadataStore::allUsageSnapshots() {
-    QHash<QString, SearchUsageSnapshot> snapshots;
-    database_.read([&](SqliteTransaction& transaction) {
-        SqliteStatement statement =
-            transaction.prepare("SELECT item_id, copy_count, last_copied_at\nFROM usage_events");
-        while (statement.step()) {
-            const SqliteValue id = statement.value(0);
-            if (id.type() != SqliteValue::Type::text)
-                continue;
-            // An unreadable counter only costs its entry the usage boost.
-            if (const std::optional<SearchUsageSnapshot> snapshot = decodeUsage(statement))
-                snapshots.insert(id.toText(), *snapshot);
-        }
-    });
-    return snapshots;
+    return database_.read(readAllUsage);
 }
 
 QHash<QString, SearchUsageSnapshot> SQLiteMetadataStore::usageSnapshots(const QStringList& itemIDs) {

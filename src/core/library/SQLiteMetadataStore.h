@@ -20,7 +20,8 @@ namespace tavrine {
 
 // The metadata database: every imported entry (items, with its variants mirrored in commands) and
 // a copy counter per entry id (usage_events). Each operation is one transaction on the database's
-// one connection, so callers on any thread wait for each other.
+// connection, so callers on any thread wait for each other; listing() and itemsWithIDs() read on a
+// connection of their own instead, so that they need not wait for a long read (the index's load).
 //
 // Copy counters follow their file: when an entry replaces the stored entry of the same source path
 // under a new id (every parse makes fresh ids), upsert and replaceAll move that entry's counter to
@@ -48,9 +49,25 @@ public:
     void recordCopy(const QString& itemID);
 
     std::int64_t countItems();
-    // Every readable entry, ordered by name in byte order of the UTF-8 text. A row that cannot be
+    // Every readable entry, ordered by name in byte order of the UTF-8 text (equal names in the order
+    // they were stored). A row that cannot be
     // decoded is skipped and reported by unreadableRows(); the next replaceAll rewrites it.
     std::vector<TavrineItem> allItems();
+    // An entry's id and name: enough to order entries without reading them whole.
+    struct NamedID {
+        QString id;
+        QString name;
+    };
+    // Every stored entry's id and name, in no particular order, and every copy counter, as
+    // allUsageSnapshots() reads them.
+    struct Listing {
+        std::vector<NamedID> entries;
+        QHash<QString, SearchUsageSnapshot> usage;
+    };
+    Listing listing();
+    // The readable entries with these ids, in their order; unknown ids and rows that cannot be decoded
+    // are left out.
+    std::vector<TavrineItem> itemsWithIDs(const QStringList& itemIDs);
     // The rows the last allItems() skipped: the row's source path and why it could not be read.
     std::vector<ImportIssue> unreadableRows() const;
 

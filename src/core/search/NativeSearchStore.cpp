@@ -8,6 +8,7 @@
 
 #include "core/search/private/BoundedJudging.h"
 #include "core/search/private/MatchBounds.h"
+#include "core/search/private/RankingWeights.h"
 #include "core/search/private/SearchCandidateStages.h"
 #include "core/search/private/SearchRanker.h"
 #include "core/store/TemporaryFolder.h"
@@ -20,6 +21,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tavrine {
 
@@ -80,9 +86,6 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std:
 // From this many entries, the index's readings for a search are worth other threads' waking up.
 constexpr std::size_t sideBySideReadings = 16384;
 
-// Above this many candidates, the copy counters are read in one pass over their table.
-constexpr std::size_t usageLookupLimit = 256;
-
 // The usage score of each entry. Only entries with copies have one, so they are looked up from
 // their side and no other entry is read.
 std::vector<double> usageScoresOf(const NativeSearchIndex& index,
@@ -102,22 +105,8 @@ std::vector<double> usageScoresOf(const NativeSearchIndex& index,
     return scores;
 }
 
-// The copy counters of the candidates.
-QHash<QString, SearchUsageSnapshot>
-usageOfCandidates(SQLiteMetadataStore& metadata, const NativeSearchIndex& index,
-                  const std::vector<SearchCandidateSet::Entry>& candidates) {
-    // Many candidates: one pass over the usage table beats binding every id.
-    if (candidates.size() > usageLookupLimit)
-        return metadata.allUsageSnapshots();
-    QStringList ids;
-    ids.reserve(static_cast<qsizetype>(candidates.size()));
-    for (const SearchCandidateSet::Entry& entry : candidates)
-        ids.append(index.itemID(entry.slot));
-    return metadata.usageSnapshots(ids);
-}
-
 // Without query text: every allowed entry, by its copies and then in the result order.
-std::vector<RankedSearchCandidate> rankEmptyQuery(SQLiteMetadataStore& metadata,
+std::vector<RankedSearchCandidate> rankEmptyQuery(const QHash<QString, SearchUsageSnapshot>& usage,
                                                   const NativeSearchIndex& index, const ItemSlotSet& allowed,
                                                   std::int64_t limit) {
     std::vector<SearchCandidateSet::Entry> listed;
@@ -126,8 +115,7 @@ std::vector<RankedSearchCandidate> rankEmptyQuery(SQLiteMetadataStore& metadata,
         if (index.item(slot))
             listed.push_back({slot, 0, {}});
     });
-    const std::vector<double> usageScores =
-        usageScoresOf(index, listed, usageOfCandidates(metadata, index, listed), time::now());
+    const std::vector<double> usageScores = usageScoresOf(index, listed, usage, time::now());
 
     const SearchQueryPlan emptyPlan;
     SearchRanker::ItemRanker ranker(emptyPlan);
@@ -162,15 +150,44 @@ std::vector<RankedSearchCandidate> rankEmptyQuery(SQLiteMetadataStore& metadata,
         });
 }
 
+// The database keeps one entry per source file, the later one; so does the index. The later entry
+// takes the place of the first.
+void keepLatestPerSourcePath(std::vector<TavrineItem>& items) {
+    QHash<QString, std::size_t> positionByPath;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto found = positionByPath.constFind(items[i].sourcePath);
+        if (found != positionByPath.cend()) {
+            items[*found] = std::move(items[i]);
+            continue;
+        }
+        positionByPath.insert(items[i].sourcePath, kept);
+        if (kept != i)
+            items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+}
+
+// A whole index replaced leaves the allocator holding the old one's pages, and the parser's: they go
+// back to the system, or the process would keep its largest size for good.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 // Half the cores rank a search: the rest of the desktop keeps room, and with fewer threads to
 // wait for, one that the system holds back delays a keystroke less often.
-NativeSearchStore::NativeSearchStore(const QString& databasePath)
+NativeSearchStore::NativeSearchStore(const QString& databasePath, IndexLoading loading)
     : rankingPool_(std::make_unique<WorkerPool>(std::max(0, QThread::idealThreadCount() / 2 - 1)))
     , metadataStore_(databasePath)
     , fuzzyRescue_(std::make_unique<FuzzyRescue>())
-    , index_(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_))
+    , index_(loading == IndexLoading::now
+                 ? std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_)
+                 : std::make_shared<const NativeSearchIndex>())
     , resultCache_(std::make_unique<SearchResultCache>()) {}
 
 NativeSearchStore::~NativeSearchStore() = default;
@@ -205,40 +222,39 @@ void NativeSearchStore::cache(RankedList results, const SearchCacheKey& key, std
 
 void NativeSearchStore::clearCacheLocked() {
     resultCache_->clear();
+    usage_.reset();
     ++cacheEpoch_;
 }
 
-void NativeSearchStore::swapIndex(std::shared_ptr<const NativeSearchIndex> index) {
+std::shared_ptr<const NativeSearchIndex>
+NativeSearchStore::swapIndex(std::shared_ptr<const NativeSearchIndex> index) {
     const std::lock_guard lock(stateMutex_);
-    index_ = std::move(index);
+    std::shared_ptr<const NativeSearchIndex> previous = std::exchange(index_, std::move(index));
     ++indexRevision_;
     clearCacheLocked();
+    return previous;
 }
 
 void NativeSearchStore::rebuildFromMetadata() {
-    const std::lock_guard mutation(mutationMutex_);
-    swapIndex(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_));
+    {
+        const std::lock_guard mutation(mutationMutex_);
+        swapIndex(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_));
+    }
+    usageCounters(currentSnapshot().cacheEpoch);
+    releaseFreedMemory();
 }
 
-void NativeSearchStore::replaceAll(const std::vector<TavrineItem>& items) {
-    // The database keeps one entry per source file, the later one; so does the index.
-    std::vector<TavrineItem> latest;
-    latest.reserve(items.size());
-    QHash<QString, std::size_t> positionByPath;
-    for (const TavrineItem& item : items) {
-        const auto found = positionByPath.constFind(item.sourcePath);
-        if (found == positionByPath.cend()) {
-            positionByPath.insert(item.sourcePath, latest.size());
-            latest.push_back(item);
-        } else {
-            latest[*found] = item;
-        }
+void NativeSearchStore::replaceAll(std::vector<TavrineItem> items) {
+    keepLatestPerSourcePath(items);
+    {
+        const std::lock_guard mutation(mutationMutex_);
+        metadataStore_.replaceAll(items);
+        // The index takes the entries over, so that the library is not held twice while it is built;
+        // a search meanwhile reads the index it had.
+        swapIndex(std::make_shared<const NativeSearchIndex>(std::move(items), normalizer_));
     }
-    // Built before the lock: it depends on the list alone, and is dropped if the write fails.
-    auto index = std::make_shared<const NativeSearchIndex>(latest, normalizer_);
-    const std::lock_guard mutation(mutationMutex_);
-    metadataStore_.replaceAll(items);
-    swapIndex(std::move(index));
+    usageCounters(currentSnapshot().cacheEpoch);
+    releaseFreedMemory();
 }
 
 void NativeSearchStore::upsert(const TavrineItem& item) {
@@ -292,6 +308,69 @@ std::vector<TavrineItem> NativeSearchStore::allItems() {
     return metadataStore_.allItems();
 }
 
+std::vector<std::shared_ptr<const TavrineItem>> NativeSearchStore::sharedItems() {
+    const std::shared_ptr<const NativeSearchIndex> index = currentSnapshot().index;
+    std::vector<std::shared_ptr<const TavrineItem>> shared;
+    shared.reserve(static_cast<std::size_t>(index->count()));
+    index->forEachItem([&](ItemSlot slot, const TavrineItem&) { shared.push_back(index->sharedItem(slot)); });
+    // The database's order: names by their UTF-8 bytes, which is code-point order.
+    std::stable_sort(shared.begin(), shared.end(),
+                     [](const auto& a, const auto& b) { return text::codePointLess(a->name, b->name); });
+    return shared;
+}
+
+std::vector<SearchResult> NativeSearchStore::emptyQueryResultsFromDatabase(std::int64_t limit) {
+    const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(limit, 1));
+    const SQLiteMetadataStore::Listing listing = metadataStore_.listing();
+    const std::vector<SQLiteMetadataStore::NamedID>& entries = listing.entries;
+    const QHash<QString, SearchUsageSnapshot>& usage = listing.usage;
+    const Timestamp now = time::now();
+    const auto usageScore = [&](const QString& id) {
+        const auto used = usage.constFind(id);
+        return used == usage.cend() ? 0.0 : SearchCandidateStages::usageScore(used.value(), now);
+    };
+    // The order rankEmptyQuery gives: the score, which without query text is the usage's alone, then
+    // the name and the id as NativeSearchIndex::NameOrder compares them.
+    std::vector<double> scores(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        scores[i] = RankingWeights::baseScore(0, usageScore(entries[i].id));
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&](std::size_t a, std::size_t b) {
+        if (scores[a] != scores[b])
+            return scores[a] > scores[b];
+        if (const int byName = text::compareLocalizedCaseInsensitive(entries[a].name, entries[b].name))
+            return byName < 0;
+        return text::compareCodePoints(entries[a].id, entries[b].id) < 0;
+    };
+
+    const SearchQueryPlan emptyPlan;
+    SearchRanker::ItemRanker ranker(emptyPlan);
+    std::vector<SearchResult> results;
+    // A row that cannot be decoded is not in the index either: the next entries take its place.
+    std::size_t sorted = 0;
+    while (results.size() < wanted && sorted < order.size()) {
+        const std::size_t from = sorted;
+        sorted = std::min(order.size(), from + (wanted - results.size()));
+        std::partial_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                          order.begin() + static_cast<std::ptrdiff_t>(sorted), order.end(), before);
+        QStringList ids;
+        for (std::size_t at = from; at < sorted; ++at)
+            ids.append(entries[order[at]].id);
+        for (const TavrineItem& item : metadataStore_.itemsWithIDs(ids)) {
+            const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
+                ranker.judge(item, 0, usageScore(item.id));
+            if (!verdict)
+                continue;
+            SearchRanker::RankedItem explained = ranker.explain(item, *verdict);
+            results.push_back(SearchResult{item.id, item, explained.score, std::move(explained.matchedText),
+                                           std::move(explained.matches)});
+        }
+    }
+    return results;
+}
+
 std::vector<SearchResult> NativeSearchStore::search(const QString& query, std::int64_t limit) {
     return resultsOf(rankedSearch(query, limit));
 }
@@ -311,7 +390,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
 
     std::vector<RankedSearchCandidate> ranked;
     if (plan.rawText.isEmpty()) {
-        ranked = rankEmptyQuery(metadataStore_, index, allowed, effectiveLimit);
+        ranked = rankEmptyQuery(usageCounters(snapshot.cacheEpoch), index, allowed, effectiveLimit);
     } else {
         // Three readings of the index at once: the exact and token stages credit candidates, while
         // the n-gram stage's hits and the bounds are worked out apart. N-gram credits come after the
@@ -350,7 +429,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
                 entry.sources.contains(CandidateSource::exact))
                 ranking.push_back(entry);
 
-        const QHash<QString, SearchUsageSnapshot> usage = usageOfCandidates(metadataStore_, index, ranking);
+        const QHash<QString, SearchUsageSnapshot> usage = usageCounters(snapshot.cacheEpoch);
         const Timestamp now = time::now();
 
         const std::vector<double> usageScores = usageScoresOf(index, ranking, usage, now);
@@ -366,6 +445,22 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     auto shared = std::make_shared<const std::vector<RankedSearchCandidate>>(std::move(ranked));
     cache(shared, key, snapshot.cacheEpoch);
     return *shared;
+}
+
+QHash<QString, SearchUsageSnapshot> NativeSearchStore::usageCounters(std::uint64_t cacheEpoch) {
+    {
+        const std::lock_guard lock(stateMutex_);
+        if (usage_ && cacheEpoch == cacheEpoch_)
+            return *usage_;
+    }
+    // Read once per change of the counters: a search then never waits for the database, which a
+    // rescan's long write holds. The table is small, holding only entries ever copied.
+    auto read =
+        std::make_shared<const QHash<QString, SearchUsageSnapshot>>(metadataStore_.allUsageSnapshots());
+    const std::lock_guard lock(stateMutex_);
+    if (cacheEpoch == cacheEpoch_)
+        usage_ = read;
+    return *read;
 }
 
 } // namespace tavrine

@@ -33,9 +33,14 @@ class NativeSearchStore final : public SearchEngine {
 public:
     using SearchEngine::search;
 
+    // When the index is built from the database's entries: at once, or by the first
+    // rebuildFromMetadata(), which a caller can run on another thread while the database is open.
+    enum class IndexLoading { now, deferred };
+
     // Opens (creating or migrating) the database and builds the index from its entries. Rows that
-    // cannot be decoded are left out and listed by unreadableRows(). Throws the metadata store's errors.
-    explicit NativeSearchStore(const QString& databasePath);
+    // cannot be decoded are left out and listed by unreadableRows(). With deferred loading the index
+    // is empty until rebuildFromMetadata(). Throws the metadata store's errors.
+    explicit NativeSearchStore(const QString& databasePath, IndexLoading loading = IndexLoading::now);
     // A store on a fresh, empty database in a folder of its own under the temporary folder, removed with it.
     static std::shared_ptr<NativeSearchStore> inMemory();
     ~NativeSearchStore() override;
@@ -45,16 +50,22 @@ public:
 
     // Reloads every entry from the database into a fresh index.
     void rebuildFromMetadata();
+    // The first `limit` results of the empty query read from the database, without the index: the list
+    // search(QString(), limit) gives once the index holds the database's entries. For the moments
+    // before it does: it reads on a connection of its own, so a load of the index does not hold it up.
+    std::vector<SearchResult> emptyQueryResultsFromDatabase(std::int64_t limit);
     // The database rows the last load of the index had to leave out.
     std::vector<ImportIssue> unreadableRows() const { return metadataStore_.unreadableRows(); }
 
-    void replaceAll(const std::vector<TavrineItem>& items) override;
+    void replaceAll(std::vector<TavrineItem> items) override;
     void upsert(const TavrineItem& item) override;
     void deleteSourcePaths(const QStringList& sourcePaths) override;
     std::vector<SearchResult> search(const QString& query, std::int64_t limit) override;
     void recordCopy(const QString& itemID) override;
     std::int64_t countItems() override;
     std::vector<TavrineItem> allItems() override;
+    // From the index, which holds what the database holds.
+    std::vector<std::shared_ptr<const TavrineItem>> sharedItems() override;
 
 private:
     // Tests and benchmarks look inside through it (core/search/private/SearchStoreProbe.h).
@@ -75,8 +86,12 @@ private:
     void cache(RankedList results, const SearchCacheKey& key, std::uint64_t cacheEpoch);
     // Callers hold stateMutex_.
     void clearCacheLocked();
-    // Callers hold mutationMutex_.
-    void swapIndex(std::shared_ptr<const NativeSearchIndex> index);
+    // Callers hold mutationMutex_. Returns the index it replaced, so that a large one is freed by the
+    // caller, outside the lock searches take.
+    std::shared_ptr<const NativeSearchIndex> swapIndex(std::shared_ptr<const NativeSearchIndex> index);
+
+    // Every copy counter, as of the cache epoch a search began in; kept until the next change.
+    QHash<QString, SearchUsageSnapshot> usageCounters(std::uint64_t cacheEpoch);
 
     // Judges the candidates of large searches on several threads.
     std::unique_ptr<WorkerPool> rankingPool_;
@@ -86,13 +101,15 @@ private:
 
     // Held across a mutation's database write and its index swap; searches never take it.
     std::mutex mutationMutex_;
-    // Guards the four fields below, for short sections only.
+    // Guards the five fields below, for short sections only.
     mutable std::mutex stateMutex_;
     std::shared_ptr<const NativeSearchIndex> index_;
     std::int64_t indexRevision_ = 0;
     std::unique_ptr<SearchResultCache> resultCache_;
     // Raised whenever the cache is emptied, so that a list ranked before that is not stored after it.
     std::uint64_t cacheEpoch_ = 0;
+    // The copy counters of cacheEpoch_; null until read.
+    std::shared_ptr<const QHash<QString, SearchUsageSnapshot>> usage_;
 };
 
 } // namespace tavrine

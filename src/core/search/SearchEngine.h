@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tavrine {
@@ -20,7 +21,7 @@ public:
     virtual ~SearchEngine() = default;
 
     // Makes the list the engine's entire content. Copy counts of returning entries are kept.
-    void replaceAll(const std::vector<TavrineItem>& items) override = 0;
+    void replaceAll(std::vector<TavrineItem> items) override = 0;
     // Stores one entry, replacing whatever entry came from the same source file.
     virtual void upsert(const TavrineItem& item) = 0;
     virtual void deleteSourcePaths(const QStringList& sourcePaths) = 0;
@@ -30,6 +31,14 @@ public:
     // These two read the durable store, not the in-memory index.
     virtual std::int64_t countItems() = 0;
     virtual std::vector<TavrineItem> allItems() = 0;
+    // The entries allItems() gives, in its order, shared instead of copied where the engine holds
+    // them in memory anyway: reading the whole library then costs no second copy of it.
+    virtual std::vector<std::shared_ptr<const TavrineItem>> sharedItems() {
+        std::vector<std::shared_ptr<const TavrineItem>> shared;
+        for (TavrineItem& item : allItems())
+            shared.push_back(std::make_shared<const TavrineItem>(std::move(item)));
+        return shared;
+    }
 
     std::vector<SearchResult> search(const QString& query) { return search(query, 20); }
 };

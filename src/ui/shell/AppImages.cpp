@@ -20,8 +20,9 @@ QPixmap readPixmap(const QString& relativePath) {
 
 std::optional<QIcon> appIcon() {
     QIcon icon;
-    for (const QString& name :
-         {u"icons/TavrineIcon-64.png"_qs, u"icons/TavrineIcon-256.png"_qs, u"icons/TavrineIcon.png"_qs}) {
+    // The window manager gets every size on every window: the 512 px picture, four times the pixels
+    // of the rest together, is left to the desktop entry.
+    for (const QString& name : {u"icons/TavrineIcon-64.png"_qs, u"icons/TavrineIcon-256.png"_qs}) {
         const QPixmap pixmap = readPixmap(name);
         if (!pixmap.isNull())
             icon.addPixmap(pixmap);

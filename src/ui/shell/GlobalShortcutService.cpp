@@ -182,7 +182,7 @@ void GlobalShortcutService::regrabAll() {
 }
 
 bool GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || (grabs_.isEmpty() && !(bridge_ && bridge_->isActive())))
+    if (eventType != "xcb_generic_event_t" || (grabs_.isEmpty() && !(bridge_ && bridge_->isRouting())))
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
@@ -195,8 +195,9 @@ bool GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, void*
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+    // A key for one of this program's windows may have to wait behind those the bridge sent there.
     if (key->event != x11::rootWindow() || (event->response_type & 0x80) != 0)
-        return false;
+        return bridge_ && bridge_->takeWindowKey(message);
 
     // The shortcut's own key travels no further; other keys go to the bridge while it holds the
     // keyboard. The rest Qt sees too: it keeps its clock from them and drops them, having no window

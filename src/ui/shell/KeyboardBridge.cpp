@@ -43,6 +43,8 @@ void KeyboardBridge::begin(x11::Timestamp time) {
     active_ = true;
     target_ = nullptr;
     waiting_.clear();
+    ungrabSequence_.reset();
+    onTheWay_ = 0;
 }
 
 void KeyboardBridge::shortcutReleased() {
@@ -67,18 +69,60 @@ void KeyboardBridge::end() {
     limit_.stop();
     waiting_.clear();
     if (xcb_connection_t* c = x11::connection()) {
-        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        ungrabSequence_ = xcb_ungrab_keyboard(c, XCB_CURRENT_TIME).sequence;
         xcb_flush(c);
     }
 }
 
+void KeyboardBridge::release() {
+    end();
+    target_ = nullptr;
+    ungrabSequence_.reset();
+    onTheWay_ = 0;
+}
+
+namespace {
+
+// Whether the server reported the event before it handled the request (xcb counts both in 32 bits).
+bool reportedBefore(const void* event, std::uint32_t request) {
+    const std::uint32_t sequence = static_cast<const xcb_generic_event_t*>(event)->full_sequence;
+    return static_cast<std::int32_t>(sequence - request) < 0;
+}
+
+} // namespace
+
 bool KeyboardBridge::take(const void* keyEvent) {
-    if (!active_)
+    // A key the server sent here while the keyboard was still held may be read only after letting go.
+    const bool caught = active_ || (target_ && ungrabSequence_ && reportedBefore(keyEvent, *ungrabSequence_));
+    if (!caught)
         return false;
-    if (waiting_.size() < keptKeyEvents)
-        waiting_.append(QByteArray(static_cast<const char*>(keyEvent), sizeof(xcb_key_press_event_t)));
+    keep(keyEvent);
     flush();
     return true;
+}
+
+bool KeyboardBridge::takeWindowKey(const void* keyEvent) {
+    const auto* key = static_cast<const xcb_key_press_event_t*>(keyEvent);
+    if (!target_ || key->event != static_cast<xcb_window_t>(target_->winId()))
+        return false;
+    if ((key->response_type & 0x80) != 0) {
+        // One of the keys sent on is back.
+        if (onTheWay_ > 0)
+            --onTheWay_;
+        return false;
+    }
+    // Typed after the keyboard was given back: every caught key came before it.
+    ungrabSequence_.reset();
+    if (onTheWay_ == 0)
+        return false;
+    keep(keyEvent);
+    flush();
+    return true;
+}
+
+void KeyboardBridge::keep(const void* keyEvent) {
+    if (waiting_.size() < keptKeyEvents)
+        waiting_.append(QByteArray(static_cast<const char*>(keyEvent), sizeof(xcb_key_press_event_t)));
 }
 
 // Every caught key travels the same road, back through the server to the panel's window, so the keys
@@ -97,6 +141,7 @@ void KeyboardBridge::flush() {
         // An empty mask sends the event to the window's creator, this client.
         xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
     }
+    onTheWay_ += static_cast<int>(waiting_.size());
     waiting_.clear();
     xcb_flush(c);
 }

@@ -6,6 +6,9 @@
 // and are then handed to the panel's window in the order they were typed. The bridge lets go as soon
 // as the panel has the focus, when it is hidden again, or a second after the hot key's release at the
 // most, so a window manager that never focuses the panel cannot keep the keyboard from the user.
+// Keys the server still routed to this program while it let go, and those that reach the panel
+// directly while caught ones are still on their way, take the caught keys' road, so none is lost or
+// overtaken.
 
 #include "ui/shell/X11Desktop.h"
 
@@ -17,6 +20,8 @@
 #include <QWindow>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 namespace tavrine {
 
@@ -42,19 +47,32 @@ public:
     // Gives the keyboard back; keys caught and not yet delivered go to the window when there is one.
     void end();
 
+    // The window the keys go to was hidden: nothing more is handed to it.
+    void release();
+
     bool isActive() const { return active_; }
+    // Holding the keyboard, or still handing keys over after letting go.
+    bool isRouting() const { return active_ || (target_ && (ungrabSequence_ || onTheWay_ > 0)); }
 
     // A key event the X server reported on the root window (an xcb key press or release): true when the
     // bridge took it for the panel.
     bool take(const void* keyEvent);
+    // A key event addressed to one of this program's windows: true when the bridge sent it on behind the
+    // keys still on their way there.
+    bool takeWindowKey(const void* keyEvent);
 
 private:
+    void keep(const void* keyEvent);
     void flush();
 
     bool active_ = false;
     QPointer<QWindow> target_;
     QList<QByteArray> waiting_;
     QTimer limit_;
+    // The request that gave the keyboard back: keys the server reported before it were caught.
+    std::optional<std::uint32_t> ungrabSequence_;
+    // Keys sent to the target that have not come back from the server yet.
+    int onTheWay_ = 0;
 };
 
 } // namespace tavrine

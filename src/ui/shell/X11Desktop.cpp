@@ -88,6 +88,17 @@ void addState(WindowId window, const QList<QByteArray>& states) {
     xcb_flush(c);
 }
 
+void focusMappedWindow(WindowId window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    // The map request went out before this one, so the server finds the window viewable; where a window
+    // manager that names itself nowhere holds the map back, the error is dropped and it gives the focus.
+    xcb_discard_reply(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME).sequence);
+    xcb_flush(c);
+}
+
 void requestActivation(WindowId window, Timestamp time) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)

@@ -31,6 +31,10 @@ void setInitialState(WindowId window, const QList<QByteArray>& states, bool allD
 // as the hint allows).
 void addState(WindowId window, const QList<QByteArray>& states);
 
+// Gives a window that has been mapped the keyboard focus now. Without a window manager nothing else
+// does, and Qt does so only once it has read the map's notice: keys typed meanwhile would go elsewhere.
+void focusMappedWindow(WindowId window);
+
 // Asks the window manager to activate the window on behalf of the user's key press at `time` (a pager's
 // request, which focus-stealing prevention honours).
 void requestActivation(WindowId window, Timestamp time);

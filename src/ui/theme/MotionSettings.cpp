@@ -1,18 +1,24 @@
 #include "ui/theme/MotionSettings.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace tavrine::MotionSettings {
 namespace {
 
-std::once_flag readOnce;
-std::atomic<bool> reduced{false};
+// Unknown until read: -1; then 0 or 1.
+std::atomic<int> reduced{-1};
+std::mutex readingMutex;
+std::optional<QFuture<bool>> reading; // the desktop's answer, while it is read on another thread
 
 bool gnomeDisablesAnimations() {
     const QString gsettings = QStandardPaths::findExecutable(u"gsettings"_qs);
@@ -47,14 +53,29 @@ bool readDesktop() {
 
 } // namespace
 
+void startReading() {
+    const std::lock_guard lock(readingMutex);
+    if (reduced.load() >= 0 || reading)
+        return;
+    reading = QtConcurrent::run(readDesktop);
+}
+
 bool reduceMotion() {
-    std::call_once(readOnce, [] { reduced = readDesktop(); });
-    return reduced;
+    if (const int known = reduced.load(); known >= 0)
+        return known == 1;
+    std::optional<QFuture<bool>> pending;
+    {
+        const std::lock_guard lock(readingMutex);
+        pending = reading;
+    }
+    const bool answer = pending ? pending->result() : readDesktop();
+    int unknown = -1;
+    reduced.compare_exchange_strong(unknown, answer ? 1 : 0); // a setReduceMotion meanwhile wins
+    return reduced.load() == 1;
 }
 
 void setReduceMotion(bool reduce) {
-    std::call_once(readOnce, [] {});
-    reduced = reduce;
+    reduced = reduce ? 1 : 0;
 }
 
 } // namespace tavrine::MotionSettings

@@ -8,6 +8,10 @@ namespace tavrine::MotionSettings {
 // overlays still.
 bool reduceMotion();
 
+// Starts reading the desktop's answer on another thread (GNOME's is a process to run), so that the
+// first reduceMotion() seldom waits for it.
+void startReading();
+
 // Replaces the desktop's answer for the rest of the process (tests and the gallery).
 void setReduceMotion(bool reduce);
 

@@ -31,11 +31,11 @@ namespace {
 // Records what the importer hands over; can be told to fail.
 class RecordingEngine : public ImportDestination {
 public:
-    void replaceAll(const std::vector<TavrineItem>& items) override {
+    void replaceAll(std::vector<TavrineItem> items) override {
         ++replaceAllCalls;
         if (failReplaceAll)
             throw Error(u"The database is locked."_qs);
-        content = items;
+        content = std::move(items);
     }
 
     QStringList relativePaths() const {

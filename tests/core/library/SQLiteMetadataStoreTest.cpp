@@ -146,6 +146,70 @@ TEST(SQLiteMetadataStoreOpenTest, InMemoryStoresAreFreshAndLeaveNothingInTheTemp
     EXPECT_EQ(temporary.entries(), QStringList());
 }
 
+// The rows are read in the table's order and then sorted: by name, equal names in the order they were
+// stored, with the rows that cannot be decoded left out wherever they lie.
+TEST_F(SQLiteMetadataStoreTest, AllItemsAreInNameOrderWithEqualNamesAsStored) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 2000; ++i) {
+        // Every name four times, far apart.
+        const QString name = i % 7 == 0 ? u"étape %1"_qs.arg(i % 500) : u"Entry %1"_qs.arg(i % 500);
+        items.push_back(makeItem(name, u"/l/%1.md"_qs.arg(i)));
+        items.back().id = u"id-%1"_qs.arg(i);
+    }
+    store.replaceAll(items);
+    // A row at each end of the table and one in its middle cannot be read.
+    const QStringList damaged = {u"/l/0.md"_qs, u"/l/1001.md"_qs, u"/l/1999.md"_qs};
+    db.write([&](SqliteTransaction& tx) {
+        for (const QString& source : damaged)
+            tx.execute("UPDATE items SET tags_json = 'not json' WHERE source_path = ?", {source});
+    });
+
+    std::vector<TavrineItem> expected;
+    for (const TavrineItem& item : items)
+        if (!damaged.contains(item.sourcePath))
+            expected.push_back(item);
+    std::stable_sort(expected.begin(), expected.end(), [](const TavrineItem& a, const TavrineItem& b) {
+        return text::codePointLess(a.name, b.name);
+    });
+    EXPECT_TRUE(store.allItems() == expected);
+    QStringList reported;
+    for (const ImportIssue& issue : store.unreadableRows())
+        reported.append(issue.path);
+    reported.sort();
+    QStringList sortedDamaged = damaged;
+    sortedDamaged.sort();
+    EXPECT_EQ(reported, sortedDamaged);
+}
+
+TEST_F(SQLiteMetadataStoreTest, TheListingAndEntriesByIDReadWhatIsStored) {
+    std::vector<TavrineItem> items = {makeItem(u"Deploy"_qs, u"/l/a.md"_qs),
+                                      makeItem(u"Bücher"_qs, u"/l/b.md"_qs),
+                                      makeItem(u"Broken"_qs, u"/l/c.md"_qs)};
+    store.replaceAll(items);
+    store.recordCopy(items[1].id);
+    db.write([](SqliteTransaction& tx) {
+        tx.execute("UPDATE items SET aliases_json = '[1' WHERE source_path = '/l/c.md'");
+    });
+
+    const SQLiteMetadataStore::Listing listing = store.listing();
+    QStringList named;
+    for (const SQLiteMetadataStore::NamedID& entry : listing.entries)
+        named.append(entry.id + u'=' + entry.name);
+    named.sort();
+    QStringList expected;
+    for (const TavrineItem& item : items)
+        expected.append(item.id + u'=' + item.name);
+    expected.sort();
+    EXPECT_EQ(named, expected) << "a row that cannot be decoded is still listed by its id and name";
+    EXPECT_EQ(listing.usage.keys(), QStringList{items[1].id});
+    EXPECT_EQ(listing.usage.value(items[1].id).copyCount, 1);
+
+    // In the order asked for; unknown ids and the damaged row are left out.
+    EXPECT_EQ(store.itemsWithIDs({items[1].id, u"unknown"_qs, items[2].id, items[0].id}),
+              (std::vector<TavrineItem>{items[1], items[0]}));
+    EXPECT_TRUE(store.itemsWithIDs({}).empty());
+}
+
 TEST_F(SQLiteMetadataStoreTest, EntriesOfEveryTypeRoundTrip) {
     std::vector<TavrineItem> items;
     for (TavrineItemType type : allTavrineItemTypes)

@@ -1,8 +1,12 @@
 #include "core/search/private/NativeSearchIndex.h"
 
 #include "QtPrinters.h"
+#include "RandomText.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 using namespace tavrine;
 
@@ -356,6 +360,143 @@ TEST(NativeSearchIndexTest, ChangesToACopyLeaveALargeOriginalAsItWas) {
     EXPECT_GT(after.tokenCount, before.tokenCount);
     EXPECT_EQ(original.item(u"ID-299"_qs)->name, u"Entry 299"_qs);
     EXPECT_EQ(changed.item(u"ID-299"_qs), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A library large enough to be built on several threads and in more than one round: every kind of
+// text, names beyond ASCII that fold and sort in several ways, and IDs that come twice.
+std::vector<TavrineItem> variedLibrary(int count) {
+    const QStringList pieces{u"deploy "_qs,        u"caf\u00e9 "_qs,    u"Stra\u00dfe "_qs, u"\u00fcber-"_qs,
+                             u"\u0130stanbul "_qs, u"\u6771\u4eac "_qs, u"\U0001F600 "_qs,  u"log_dir "_qs,
+                             u"na\u0308ive "_qs,   u"git push "_qs,     u"ABC-12 "_qs,      u"x"_qs,
+                             u"\u00c9T\u00c9 "_qs, u"kube"_qs,          u"ctl "_qs,         u"--force "_qs};
+    std::mt19937 random(20261213);
+    const auto text = [&](int least, int most) {
+        return tavrine::testing::randomText(pieces, random, least, most);
+    };
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < count; ++i) {
+        // Every 97th entry comes back under an earlier ID.
+        const int id = i % 97 == 96 ? i / 3 : i;
+        TavrineItem item = entry(u"id-%1"_qs.arg(id), text(1, 4) + QString::number(i % 500));
+        item.type = static_cast<TavrineItemType>(i % 5);
+        item.description = text(0, 12);
+        if (i % 4 == 0)
+            item.aliases = {text(1, 2), text(1, 3)};
+        if (i % 6 == 0)
+            item.display = TavrineDisplay{text(1, 2), {}, {}, {}, {}};
+        if (i % 5 == 0)
+            item.bugID = u"BUG-%1"_qs.arg(i % 300);
+        if (i % 3 == 0)
+            item.commands = {{u"c"_qs, text(1, 2), text(1, 5), text(0, 3)}};
+        item.script = i % 7 == 0 ? text(3, 20) : QString();
+        item.notes = text(0, 30);
+        item.tags = {u"t%1"_qs.arg(i % 13), text(1, 1).trimmed()};
+        item.topics = {u"Topic %1"_qs.arg(i % 4)};
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<ItemSlot> orNone(const std::vector<ItemSlot>* members) {
+    return members ? *members : std::vector<ItemSlot>{};
+}
+
+// Everything a reader can ask the index about its entries, tokens, n-grams and keys, as lines.
+QStringList contents(const NativeSearchIndex& index, const std::vector<TavrineItem>& items) {
+    QStringList out;
+    const auto line = [&](const QString& head, const auto& numbers) {
+        QString text = head + u':';
+        for (const auto number : numbers)
+            text += u' ' + QString::number(number);
+        out.append(text);
+    };
+    out.append(
+        u"count %1 slots %2 tokens %3"_qs.arg(index.count()).arg(index.slotCount()).arg(index.tokenCount()));
+    line(u"live"_qs, index.allIDs().toVector());
+    line(u"fold unsure"_qs, index.foldUnsureIDs().toVector());
+    const NativeSearchIndex::NameOrder names = index.nameOrder();
+    for (ItemSlot slot = 0; slot < index.slotCount(); ++slot) {
+        const TavrineItem* item = index.item(slot);
+        out.append(u"slot %1 %2 %3 %4 %5 %6"_qs.arg(slot)
+                       .arg(index.itemID(slot))
+                       .arg(index.idOrderPrefix(slot))
+                       .arg(item ? item->name + u'|' + item->notes : u"-"_qs)
+                       .arg(index.entryShape(slot).present)
+                       .arg(static_cast<int>(index.entryShape(slot).type)));
+        EXPECT_TRUE(item == nullptr || *item == *index.item(item->id));
+        if (slot > 0)
+            out.append(u"name order %1"_qs.arg(names.compare(slot - 1, slot)));
+    }
+    QStringList tokens;
+    index.forEachTokenByShape(
+        0, std::numeric_limits<qsizetype>::max(), [](std::uint64_t) { return true; },
+        [&](QStringView token, std::span<const IndexPosting> postings) {
+            tokens.append(token.toString());
+            QString text = u"token "_qs + token.toString();
+            for (const IndexPosting& posting : postings)
+                text += u" %1/%2/%3/%4/%5"_qs.arg(posting.item)
+                            .arg(posting.weight)
+                            .arg(static_cast<int>(posting.field))
+                            .arg(posting.fields)
+                            .arg(posting.direct);
+            out.append(text);
+            // The token is found where the code-point order puts it.
+            EXPECT_EQ(index.tokenPostings(token).size(), postings.size()) << token.toString().toStdString();
+        });
+    std::set<QString> ngrams;
+    for (const QString& token : tokens)
+        for (const QString& ngram : NativeSearchIndex::ngramsIn(token))
+            ngrams.insert(ngram);
+    for (const QString& ngram : ngrams) {
+        std::vector<std::uint32_t> holders;
+        index.forEachNgramHolder(ngram, [&](std::uint32_t number) { holders.push_back(number); });
+        line(u"ngram "_qs + ngram, holders);
+    }
+    for (const QString& folded : {u"cafe"_qs, u"strasse"_qs, u"uber"_qs, u"ete"_qs, u"lo"_qs}) {
+        qsizetype visits = 0;
+        index.forEachTokenContainingFolded(folded, [&](std::span<const IndexPosting>) { ++visits; });
+        out.append(u"folded %1 %2"_qs.arg(folded).arg(visits));
+    }
+    // Each key once: many entries share a tag.
+    std::map<QString, const std::vector<ItemSlot>*> keys;
+    for (const TavrineItem& item : items) {
+        const ExactKeys of = exactKeys(item, QueryNormalizer());
+        keys.emplace(u"name "_qs + of.name, index.exactNames(of.name));
+        for (const QString& key : of.aliases)
+            keys.emplace(u"alias "_qs + key, index.exactAliases(key));
+        for (const QString& key : of.bugIDs)
+            keys.emplace(u"bug "_qs + key, index.exactBugIDs(key));
+        for (const QString& key : of.tagsAndTopics)
+            keys.emplace(u"filter "_qs + key, index.tagTopicIDs(key));
+    }
+    for (const auto& [key, members] : keys)
+        line(key, orNone(members));
+    return out;
+}
+
+TEST(NativeSearchIndexTest, ALargeListBuiltOnSeveralThreadsEqualsOneInsertedEntryByEntry) {
+    const std::vector<TavrineItem> items = variedLibrary(5000);
+    NativeSearchIndex inserted;
+    for (const TavrineItem& item : items)
+        inserted.insert(item, QueryNormalizer());
+    ASSERT_GT(inserted.slotCount(), 4500u);
+    ASSERT_LT(inserted.slotCount(), items.size());
+    const QStringList expected = contents(inserted, items);
+
+    std::vector<TavrineItem> taken = items;
+    const NativeSearchIndex copied(items, QueryNormalizer());
+    const NativeSearchIndex moved(std::move(taken), QueryNormalizer());
+    for (const NativeSearchIndex* built : {&copied, &moved}) {
+        EXPECT_EQ(contents(*built, items), expected);
+        std::size_t differing = 0;
+        for (ItemSlot slot = 0; slot < inserted.slotCount(); ++slot)
+            differing += built->wordPairs(slot) == inserted.wordPairs(slot) ? 0 : 1;
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 } // namespace

@@ -30,6 +30,30 @@ TEST_F(NativeSearchStoreTest, OpensWithTheStoredEntriesAtRevisionZero) {
     EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy app"_qs});
 }
 
+TEST_F(NativeSearchStoreTest, ADeferredIndexIsEmptyUntilItIsBuiltFromTheDatabase) {
+    store->replaceAll({entry(u"Deploy app"_qs), entry(u"Restart nginx"_qs)});
+    store.reset();
+    store = std::make_shared<NativeSearchStore>(databasePath(), NativeSearchStore::IndexLoading::deferred);
+    EXPECT_TRUE(store->search(u"nginx"_qs).empty());
+    EXPECT_EQ(store->countItems(), 2) << "the database is open";
+    store->rebuildFromMetadata();
+    EXPECT_EQ(names(store->search(u"nginx"_qs)), QStringList{u"Restart nginx"_qs});
+}
+
+// What the whole library is read for (the filter suggestions) comes from the index, without a copy,
+// and must be what the database holds, in its order.
+TEST_F(NativeSearchStoreTest, SharedItemsAreTheDatabasesEntriesInItsOrder) {
+    store->replaceAll({entry(u"zeta"_qs, u"/library/z.md"_qs), entry(u"Alpha"_qs, u"/library/a.md"_qs),
+                       entry(u"émile"_qs, u"/library/e.md"_qs), entry(u"beta"_qs, u"/library/b.md"_qs),
+                       entry(u"alpha again"_qs, u"/library/a.md"_qs)});
+    store->upsert(entry(u"Gamma"_qs, u"/library/g.md"_qs));
+    const std::vector<TavrineItem> stored = store->allItems();
+    const std::vector<std::shared_ptr<const TavrineItem>> shared = store->sharedItems();
+    ASSERT_EQ(shared.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(*shared[i], stored[i]) << i;
+}
+
 TEST_F(NativeSearchStoreTest, EveryMutationRaisesTheRevisionOnceAndEmptiesTheCache) {
     const TavrineItem kept = entry(u"Kept entry"_qs, u"/library/kept.md"_qs);
     store->replaceAll({kept, entry(u"Other entry"_qs, u"/library/other.md"_qs)});
@@ -196,6 +220,43 @@ TEST_F(NativeSearchStoreTest, OpeningSkipsRowsThatCannotBeReadAndKeepsTheRest) {
     EXPECT_EQ(names(store->search(u"deploy"_qs)), QStringList{u"Deploy app"_qs});
     ASSERT_EQ(store->unreadableRows().size(), 1u);
     EXPECT_EQ(store->unreadableRows().front().path, u"/library/b.md"_qs);
+}
+
+// Before the index is built, the empty query's results are read from the database; they must be the
+// list the index gives once it is built, whatever the copies, names and ids.
+TEST_F(NativeSearchStoreTest, TheEmptyQueryFromTheDatabaseIsTheIndexsAnswer) {
+    std::vector<TavrineItem> items;
+    const QStringList names = {u"beta"_qs, u"Beta"_qs, u"alpha"_qs,  u"Ärger"_qs,  u"zulu"_qs,
+                               u"Same"_qs, u"same"_qs, u"Same"_qs,   u"été"_qs,    u"ete"_qs,
+                               u"10 x"_qs, u"9 x"_qs,  u"Broken"_qs, u"😀 smile"_qs};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        items.push_back(entry(names[i], u"/library/%1.md"_qs.arg(i)));
+        // Equal names are told apart by the id; these do not follow the paths' order.
+        items.back().id = u"id-%1"_qs.arg((i * 3) % names.size());
+    }
+    store->replaceAll(items);
+    for (const int copied : {4, 4, 4, 7, 11, 2})
+        store->recordCopy(items[static_cast<std::size_t>(copied)].id);
+    SearchStoreProbe::metadataStore(*store).database().write([](SqliteTransaction& tx) {
+        tx.execute("UPDATE items SET tags_json = 'not json' WHERE name = 'Broken'");
+    });
+    store->rebuildFromMetadata();
+
+    for (const std::int64_t limit : {-1, 1, 3, 5, 12, 20}) {
+        const std::vector<SearchResult> read = store->emptyQueryResultsFromDatabase(limit);
+        const std::vector<SearchResult> searched = store->search(QString(), limit);
+        ASSERT_EQ(read.size(), searched.size()) << limit;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].id, searched[i].id) << limit << " at " << i;
+            EXPECT_EQ(read[i].item, searched[i].item);
+            // The copies' recency is reckoned at two moments a little apart.
+            EXPECT_NEAR(read[i].score, searched[i].score, 1e-6);
+            EXPECT_EQ(read[i].matchedText, searched[i].matchedText);
+            EXPECT_EQ(read[i].matches, searched[i].matches);
+        }
+    }
+    EXPECT_EQ(store->emptyQueryResultsFromDatabase(20).size(), items.size() - 1)
+        << "the damaged row is left out";
 }
 
 TEST_F(NativeSearchStoreTest, TheDefaultLimitIsTwenty) {

@@ -135,6 +135,72 @@ TEST_F(AppModelStartupTest, AHandedInNativeStoreIsReloadedFromItsDatabase) {
     EXPECT_EQ(model->results().size(), 1u);
 }
 
+// The database's entries are indexed after the model is made, off the main thread; whatever is typed
+// meanwhile waits for the index instead of being answered from an empty one.
+TEST_F(AppModelStartupTest, AQueryTypedWhileTheIndexLoadsIsAnsweredFromTheWholeLibrary) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 3000; ++i)
+        items.push_back(makeItem(u"entry "_qs + QString::number(i)));
+    {
+        QDir().mkpath(QFileInfo(paths::standardDatabasePath()).absolutePath());
+        NativeSearchStore(paths::standardDatabasePath()).replaceAll(items);
+    }
+    useOwnStore();
+    options.searchDebounce = std::chrono::milliseconds(0);
+    create();
+    std::vector<std::pair<QString, std::size_t>> published;
+    QObject::connect(model.get(), &AppModel::resultsChanged,
+                     [&] { published.emplace_back(model->resultsQuery(), model->results().size()); });
+    model->showSearch();
+    model->updateQuery(u"entry 2999"_qs);
+    EXPECT_TRUE(model->isSearching()) << "the panel shows that the answer is coming";
+    idle();
+    EXPECT_EQ(model->itemCount(), 3000);
+    ASSERT_FALSE(model->visibleResults().empty());
+    EXPECT_EQ(model->visibleResults().front().item.name, u"entry 2999"_qs);
+    EXPECT_FALSE(model->isSearching());
+    for (const auto& [query, count] : published)
+        EXPECT_GT(count, 0u) << "an answer for \"" << query.toStdString() << "\" came from an empty index";
+}
+
+// Meanwhile the empty query is answered from the database; that list must be the one the index gives.
+TEST_F(AppModelStartupTest, TheEmptyQuerysResultsShownWhileTheIndexLoadsAreItsAnswer) {
+    std::vector<TavrineItem> items;
+    for (int i = 0; i < 3000; ++i) {
+        // Many equal names, told apart by ids that do not follow the files' order.
+        items.push_back(makeItem(i % 3 == 0 ? u"Entry"_qs : u"entry "_qs + QString::number(i % 97),
+                                 u"id-%1"_qs.arg((i * 7) % 3000, 4, 10, QChar(u'0'))));
+        items.back().sourcePath = u"/library/%1.md"_qs.arg(i);
+    }
+    {
+        QDir().mkpath(QFileInfo(paths::standardDatabasePath()).absolutePath());
+        NativeSearchStore stored(paths::standardDatabasePath());
+        stored.replaceAll(items);
+        for (const std::size_t copied : {5u, 5u, 700u, 2999u})
+            stored.recordCopy(items[copied].id);
+    }
+    useOwnStore();
+    create();
+    std::vector<QStringList> published;
+    QObject::connect(model.get(), &AppModel::resultsChanged, [&] {
+        if (model->resultsQuery().isEmpty()) {
+            QStringList ids;
+            for (const SearchResult& result : model->results())
+                ids.append(result.id);
+            published.push_back(ids);
+        }
+    });
+    model->showSearch();
+    idle();
+    EXPECT_FALSE(model->isSearching());
+    ASSERT_FALSE(published.empty());
+    const QStringList final = published.back();
+    EXPECT_EQ(final.size(), 20);
+    EXPECT_EQ(final.front(), items[5].id) << "copied twice";
+    for (const QStringList& ids : published)
+        EXPECT_EQ(ids, final);
+}
+
 struct SwitchCase {
     std::optional<bool> argument;
     std::optional<bool> stored;

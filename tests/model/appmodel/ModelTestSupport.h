@@ -192,11 +192,11 @@ public:
 
     ~ScriptedEngine() override { releaseAll(); }
 
-    void replaceAll(const std::vector<TavrineItem>& items) override {
+    void replaceAll(std::vector<TavrineItem> items) override {
         const std::lock_guard lock(mutex_);
         calls_.append(u"replaceAll:"_qs + QString::number(items.size()));
         throwIfFailing(u"replaceAll"_qs);
-        items_ = items;
+        items_ = std::move(items);
     }
     void upsert(const TavrineItem& item) override {
         const std::lock_guard lock(mutex_);
@@ -421,10 +421,11 @@ public:
             changed_.wait(lock, [&] { return open_; });
             --held_;
         }
-        engine->replaceAll(parsed.entries);
+        const auto imported = static_cast<std::int64_t>(parsed.entries.size());
+        engine->replaceAll(std::move(parsed.entries));
         const std::lock_guard lock(mutex_);
         ++imports_;
-        return {static_cast<std::int64_t>(parsed.entries.size()), std::move(parsed.issues)};
+        return {imported, std::move(parsed.issues)};
     }
     TavrineItem parse(const QString& filePath, const QString& rootPath) override {
         {

@@ -171,7 +171,7 @@ TEST_F(FilterSuggestionsTest, SortsByCountThenKindThenTitle) {
 }
 
 TEST_F(FilterSuggestionsTest, NoEntriesGiveNoSuggestions) {
-    EXPECT_TRUE(buildFilterSuggestions({}).empty());
+    EXPECT_TRUE(buildFilterSuggestions(std::vector<TavrineItem>{}).empty());
     EXPECT_TRUE(buildFilterSuggestions({itemWith({})}).empty());
 }
 

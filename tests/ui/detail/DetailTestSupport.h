@@ -82,7 +82,7 @@ class CountingStore final : public SearchEngine {
 public:
     CountingStore();
 
-    void replaceAll(const std::vector<TavrineItem>& items) override { store_->replaceAll(items); }
+    void replaceAll(std::vector<TavrineItem> items) override { store_->replaceAll(std::move(items)); }
     void upsert(const TavrineItem& item) override { store_->upsert(item); }
     void deleteSourcePaths(const QStringList& paths) override { store_->deleteSourcePaths(paths); }
     std::vector<SearchResult> search(const QString& query, std::int64_t limit) override {

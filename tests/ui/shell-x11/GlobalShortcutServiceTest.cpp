@@ -1,6 +1,6 @@
 // The hot key on a real X server (this program runs under tests/support/with-xvfb): the grab, its
 // lock-key variants, the action on key up, re-recording, a combination another client holds, the keys
-// typed before the panel has the focus, and the panel's desktop hints.
+// typed before the panel has the focus and while the bridge lets go, and the panel's desktop hints.
 
 #include "ui/shell/GlobalShortcutService.h"
 #include "ui/shell/KeyboardBridge.h"
@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,37 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeTheWindowIsShownReachItInOrder)
     // Once the window has the focus the keyboard is the user's again: keys go where the focus is.
     ASSERT_TRUE(xdotool({u"type"_qs, u"!"_qs}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"Kept keys 42!"_qs; }, 3000));
+}
+
+// A busy program reads the keys late: some the server sent through the grab arrive after the bridge let
+// go, and keys typed meanwhile reach the window directly before the caught ones are back from the server.
+TEST_F(GlobalShortcutServiceTest, KeysTypedWhileTheBridgeLetsGoAreKeptInOrder) {
+    QLineEdit field;
+    field.setWindowTitle(u"bridge target"_qs);
+    field.resize(300, 40);
+    field.winId();
+    // Busy when the window takes the focus, before the bridge lets go and again after.
+    const auto busy = [&](QWindow* focused) {
+        if (focused == field.windowHandle())
+            QThread::msleep(250);
+    };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &field, busy);
+    KeyboardBridge bridge;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &field, busy);
+    service_->setKeyboardBridge(&bridge);
+    WindowActivator activator;
+    activator.setKeyboardBridge(&bridge);
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        field.show();
+        activator.activate(field);
+    });
+    QProcess typing;
+    typing.start(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"80"_qs,
+                                 u"Kept keys 42"_qs});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"Kept keys 42"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    EXPECT_FALSE(bridge.isActive());
 }
 
 // The panel's window asks the window manager for what Qt has no words for.

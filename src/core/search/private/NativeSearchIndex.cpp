@@ -2,9 +2,12 @@
 
 #include "core/search/private/CharacterDistance.h"
 #include "core/search/private/SearchTokenizer.h"
+#include "core/search/private/WorkerPool.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -16,10 +19,6 @@ namespace {
 constexpr qsizetype longestPrefix = 24;
 constexpr qsizetype shortestNgramToken = 4;
 constexpr std::array<qsizetype, 2> ngramSizes{3, 4};
-
-QString exactKey(const QString& text) {
-    return text::nfc(text::lower(text::trimmed(text)));
-}
 
 } // namespace
 
@@ -70,47 +69,13 @@ QStringList sortedUnique(QStringList list) {
     return list;
 }
 
-// The keys an entry is filed under in the exact maps and the filter map.
-struct ExactKeys {
-    QString name;
-    QStringList aliases; // the display label first
-    QStringList bugIDs;
-    QStringList tagsAndTopics;
-};
-
-ExactKeys exactKeys(const TavrineItem& item, const QueryNormalizer& normalizer) {
-    ExactKeys keys;
-    keys.name = exactKey(item.name);
-    if (item.display && item.display->label)
-        keys.aliases.append(exactKey(*item.display->label));
-    for (const QString& alias : item.aliases)
-        keys.aliases.append(exactKey(alias));
-    if (item.bugID) {
-        for (const QString& variant : normalizer.normalizedBugIDVariants(*item.bugID))
-            keys.bugIDs.append(compactBugIDKey(variant));
-    }
-    for (const QString& tag : item.tags)
-        keys.tagsAndTopics.append(exactKey(tag));
-    for (const QString& topic : item.topics)
-        keys.tagsAndTopics.append(exactKey(topic));
-    return keys;
-}
-
 } // namespace
 
-// The entries added since the last commit. Tokens get batch numbers, and each distinct raw token
-// of the batch is widened into its variants once: a library repeats its words many times.
+// The entries filed since the last commit, their tokens numbered in the order they first appear.
 struct NativeSearchIndex::Batch {
-    QHash<QString, TokenNumber> numbers;              // variant text to batch number
-    std::vector<QString> texts;                       // by batch number
-    std::vector<Postings> postings;                   // by batch number, in insertion order
-    QHash<QString, std::vector<TokenNumber>> widened; // raw run to its variants' batch numbers
-    std::vector<text::TextRange> runs;
-    // The strongest posting of each token of the entry being added.
-    std::vector<std::size_t> bestStamps; // by batch number: the entry whose best is held
-    std::vector<IndexPosting> best;      // by batch number
-    std::vector<TokenNumber> touched;    // the entry's tokens
-    std::size_t stamp = 0;
+    QHash<QString, TokenNumber> numbers; // text to batch number
+    std::vector<QString> texts;          // by batch number
+    std::vector<Postings> postings;      // by batch number, in insertion order
 
     TokenNumber number(const QString& text) {
         const auto it = numbers.constFind(text);
@@ -120,45 +85,97 @@ struct NativeSearchIndex::Batch {
         numbers.insert(text, created);
         texts.push_back(text);
         postings.emplace_back();
-        bestStamps.push_back(0);
-        best.emplace_back();
         return created;
-    }
-
-    // Marks a variant number as the token itself.
-    static constexpr TokenNumber directMark = TokenNumber{1} << 31;
-
-    // The variants of the token a raw run gives, none when it gives none; the token itself (the
-    // first variant) carries directMark.
-    const std::vector<TokenNumber>& variantNumbers(QStringView run) {
-        // Looked up without copying the run; only a run seen for the first time is copied.
-        auto it = widened.find(QString::fromRawData(run.data(), run.size()));
-        if (it == widened.end()) {
-            std::vector<TokenNumber> found;
-            for (const SearchTokenizer::TokenRange& range : SearchTokenizer::tokenRanges(run)) {
-                const QStringList variants = SearchTokenizer::variants(range.token);
-                for (qsizetype v = 0; v < variants.size(); ++v) {
-                    if (text::Graphemes::count(variants[v]) >= 2)
-                        found.push_back(number(variants[v]) | (v == 0 ? directMark : 0));
-                }
-            }
-            it = widened.insert(run.toString(), std::move(found));
-        }
-        return it.value();
     }
 };
 
-NativeSearchIndex::NativeSearchIndex(const std::vector<TavrineItem>& items,
-                                     const QueryNormalizer& normalizer) {
+namespace {
+
+// A large library is prepared on several threads, a round of entries at a time so that little of it
+// is held prepared at once. A short list is prepared on the calling thread alone: threads would cost
+// it more than they save.
+constexpr std::size_t parallelFrom = 2048;
+constexpr int mostWorkers = 8;
+constexpr std::size_t roundSize = 4096;
+constexpr std::size_t chunkSize = 64;
+
+constexpr std::uint32_t unnumbered = std::numeric_limits<std::uint32_t>::max();
+
+std::span<const IndexEntryPreparer::TokenPosting> postingsOf(const PreparedIndexEntry& prepared,
+                                                             const IndexEntryPreparer& preparer) {
+    return std::span(preparer.postings()).subspan(prepared.firstPosting, prepared.postingCount);
+}
+
+} // namespace
+
+template <typename Take>
+void NativeSearchIndex::build(std::size_t count, const QueryNormalizer& normalizer, Take&& take) {
+    const int workers = count >= parallelFrom ? std::clamp(QThread::idealThreadCount(), 1, mostWorkers) : 1;
+    std::optional<WorkerPool> pool;
+    if (workers > 1)
+        pool.emplace(workers - 1);
+    WorkerPool* const threads = pool ? &*pool : nullptr;
+    std::vector<IndexEntryPreparer> preparers(static_cast<std::size_t>(workers));
+    std::vector<std::vector<TokenNumber>> numbers(preparers.size());
+    std::vector<PreparedIndexEntry> round;
+    std::vector<int> preparedBy;
+    std::vector<ItemSlot> filedSlots;
     Batch batch;
-    for (const TavrineItem& item : items)
-        add(item, normalizer, batch);
+    for (std::size_t begin = 0; begin < count; begin += roundSize) {
+        const std::size_t size = std::min(roundSize, count - begin);
+        round.resize(size); // each is replaced on the thread that prepares the next, which frees the old
+        preparedBy.assign(size, 0);
+        filedSlots.assign(size, 0);
+        WorkerPool::forChunksOn(threads, size, chunkSize, 0,
+                                [&](std::size_t first, std::size_t last, int worker) {
+                                    for (std::size_t i = first; i < last; ++i) {
+                                        round[i] = preparers[worker].prepare(take(begin + i), normalizer);
+                                        preparedBy[i] = worker;
+                                    }
+                                });
+        // In entry order, so that slots and token numbers come out as one thread makes them.
+        for (std::size_t i = 0; i < size; ++i)
+            filedSlots[i] = file(round[i], preparers[preparedBy[i]], numbers[preparedBy[i]], batch);
+        // Each thread takes a share of the tokens and keys and goes through the entries in order, so
+        // that every list keeps the entry order.
+        const auto parts = static_cast<std::size_t>(workers);
+        WorkerPool::forChunksOn(threads, parts, 1, 0, [&](std::size_t first, std::size_t last, int) {
+            for (std::size_t part = first; part < last; ++part)
+                for (std::size_t i = 0; i < size; ++i)
+                    filePart(round[i], preparers[preparedBy[i]], numbers[preparedBy[i]], filedSlots[i], batch,
+                             part, parts);
+        });
+        for (IndexEntryPreparer& preparer : preparers)
+            preparer.clearPostings();
+    }
+    // The lists are final; trimmed here, commit() has only to move them.
+    WorkerPool::forChunksOn(threads, batch.postings.size(), 1024, 0,
+                            [&](std::size_t first, std::size_t last, int) {
+                                for (std::size_t i = first; i < last; ++i)
+                                    batch.postings[i].shrink_to_fit();
+                            });
     commit(batch);
 }
 
+NativeSearchIndex::NativeSearchIndex(const std::vector<TavrineItem>& items,
+                                     const QueryNormalizer& normalizer) {
+    build(items.size(), normalizer,
+          [&](std::size_t i) { return std::make_shared<const TavrineItem>(items[i]); });
+}
+
+NativeSearchIndex::NativeSearchIndex(std::vector<TavrineItem>&& items, const QueryNormalizer& normalizer) {
+    build(items.size(), normalizer,
+          [&](std::size_t i) { return std::make_shared<const TavrineItem>(std::move(items[i])); });
+    std::vector<TavrineItem>().swap(items); // the emptied shells are a large block of their own
+}
+
 void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& normalizer) {
+    IndexEntryPreparer preparer;
+    PreparedIndexEntry prepared = preparer.prepare(std::make_shared<const TavrineItem>(item), normalizer);
+    std::vector<TokenNumber> numbers;
     Batch batch;
-    add(item, normalizer, batch);
+    const ItemSlot slot = file(prepared, preparer, numbers, batch);
+    filePart(prepared, preparer, numbers, slot, batch, 0, 1);
     commit(batch);
 }
 
@@ -177,75 +194,58 @@ ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
     return slot;
 }
 
-void NativeSearchIndex::add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch) {
+ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
+                                 std::vector<TokenNumber>& numbers, Batch& batch) {
+    const TavrineItem& item = *prepared.item;
     const ItemSlot slot = slotFor(item.id);
-    items_.edit(slot) = std::make_shared<const TavrineItem>(item);
+    entryShapes_.edit(slot) = {prepared.present, item.type};
+    wordPairs_.edit(slot) = std::move(prepared.wordPairs);
+    nameKeys_.edit(slot) = std::move(prepared.nameKey);
+    namePrefixes_.edit(slot) = prepared.namePrefix;
+    items_.edit(slot) = std::move(prepared.item);
     allIDs_.insert(slot);
-
-    const ExactKeys keys = exactKeys(item, normalizer);
-    fileSlot(exactNames_[keys.name], slot);
-    for (const QString& key : keys.aliases)
-        fileSlot(exactAliases_[key], slot);
-    for (const QString& key : keys.bugIDs)
-        fileSlot(exactBugIDs_[key], slot);
-    for (const QString& key : keys.tagsAndTopics)
-        fileSlot(tagTopicIDs_[key], slot);
-
-    // Each token keeps its strongest field; among equal weights the earlier record.
-    const SearchDocument document(item, normalizer);
-    std::vector<QString> foldedTexts;
-    foldedTexts.reserve(document.fields.size());
-    for (const SearchFieldRecord& record : document.fields)
-        foldedTexts.push_back(text::foldForSearch(record.text));
-    entryShapes_.edit(slot) = {presentFields(item), item.type};
-    wordPairs_.edit(slot) = WordPairFilter(foldedTexts);
-    nameKeys_.edit(slot) = text::localizedCaseInsensitiveKey(item.name);
-    namePrefixes_.edit(slot) = text::caseFoldedOrderPrefix(item.name);
     // Keys made in two locales do not compare.
     if (allIDs_.size() == 1)
         nameKeyLocale_ = QLocale();
     else if (nameKeyLocale_ && *nameKeyLocale_ != QLocale())
         nameKeyLocale_.reset();
-    const std::size_t stamp = ++batch.stamp;
-    batch.touched.clear();
-    const bool foldsWithinTokens =
-        std::all_of(document.fields.begin(), document.fields.end(),
-                    [](const auto& record) { return SearchTokenizer::foldsWithinTokens(record.text); });
-    if (foldsWithinTokens)
+    if (prepared.foldsWithinTokens)
         foldUnsure_.erase(slot);
     else
         foldUnsure_.insert(slot);
-    for (const SearchFieldRecord& record : document.fields) {
-        const auto weight =
-            static_cast<std::uint32_t>(std::clamp(record.weight, 0.0, double{IndexPosting::heaviest}));
-        SearchTokenizer::tokenRuns(record.text, batch.runs);
-        for (const text::TextRange run : batch.runs) {
-            for (const TokenNumber marked :
-                 batch.variantNumbers(QStringView(record.text).mid(run.lower, run.length()))) {
-                const TokenNumber number = marked & ~Batch::directMark;
-                const bool direct = (marked & Batch::directMark) != 0;
-                IndexPosting& best = batch.best[number];
-                if (batch.bestStamps[number] != stamp) {
-                    batch.bestStamps[number] = stamp;
-                    best.item = slot;
-                    best.weight = weight;
-                    best.field = record.field;
-                    best.fields = fieldBit(record.field);
-                    best.direct = direct;
-                    batch.touched.push_back(number);
-                } else {
-                    if (best.weight < weight) {
-                        best.weight = weight;
-                        best.field = record.field;
-                    }
-                    best.fields |= fieldBit(record.field);
-                    best.direct = best.direct || direct;
-                }
-            }
-        }
+
+    numbers.resize(preparer.tokenCount(), unnumbered);
+    for (const IndexEntryPreparer::TokenPosting& token : postingsOf(prepared, preparer)) {
+        TokenNumber& number = numbers[token.token];
+        if (number == unnumbered)
+            number = batch.number(preparer.tokenText(token.token));
     }
-    for (const TokenNumber number : batch.touched)
-        batch.postings[number].push_back(batch.best[number]);
+    return slot;
+}
+
+void NativeSearchIndex::filePart(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
+                                 const std::vector<TokenNumber>& numbers, ItemSlot slot, Batch& batch,
+                                 std::size_t part, std::size_t parts) {
+    const auto fileKey = [&](SlotMap& map, const QString& key) {
+        if (parts == 1 || SlotMap::shardOf(key) % parts == part)
+            fileSlot(map[key], slot);
+    };
+    const ExactKeys& keys = prepared.keys;
+    fileKey(exactNames_, keys.name);
+    for (const QString& key : keys.aliases)
+        fileKey(exactAliases_, key);
+    for (const QString& key : keys.bugIDs)
+        fileKey(exactBugIDs_, key);
+    for (const QString& key : keys.tagsAndTopics)
+        fileKey(tagTopicIDs_, key);
+
+    for (const IndexEntryPreparer::TokenPosting& token : postingsOf(prepared, preparer)) {
+        const TokenNumber number = numbers[token.token];
+        if (number % parts != part)
+            continue;
+        IndexPosting& filed = batch.postings[number].emplace_back(token.posting);
+        filed.item = slot;
+    }
 }
 
 void NativeSearchIndex::commit(Batch& batch) {

@@ -2,6 +2,7 @@
 
 #include "core/library/TavrineItem.h"
 #include "core/search/QueryNormalizer.h"
+#include "core/search/private/IndexEntryPreparer.h"
 #include "core/search/private/IndexPosting.h"
 #include "core/search/private/ItemSlotSet.h"
 #include "core/search/private/SearchDocument.h"
@@ -38,6 +39,8 @@ class NativeSearchIndex {
 public:
     NativeSearchIndex() = default;
     NativeSearchIndex(const std::vector<TavrineItem>& items, const QueryNormalizer& normalizer);
+    // Takes the entries over instead of copying them: a large library is then held once.
+    NativeSearchIndex(std::vector<TavrineItem>&& items, const QueryNormalizer& normalizer);
 
     // Adds the entry under its ID; does not look for an earlier version.
     void insert(const TavrineItem& item, const QueryNormalizer& normalizer);
@@ -60,6 +63,8 @@ public:
         return slot < items_.size() ? items_[slot].get() : nullptr;
     }
     const TavrineItem* item(const QString& itemID) const;
+    // The indexed entry itself, to be kept beyond the index; null when the slot's entry is not indexed.
+    const std::shared_ptr<const TavrineItem>& sharedItem(ItemSlot slot) const { return items_[slot]; }
     // What a ranking bound reads of every candidate, kept small and apart from the entry so that many
     // are read quickly.
     struct EntryShape {
@@ -282,7 +287,18 @@ private:
     }
 
     struct Batch;
-    void add(const TavrineItem& item, const QueryNormalizer& normalizer, Batch& batch);
+    // Prepares `count` entries, `take(i)` giving the i-th, on several threads when there are many,
+    // and files them in order.
+    template <typename Take> void build(std::size_t count, const QueryNormalizer& normalizer, Take&& take);
+    // Files an entry under its ID, all but its postings, and gives its slot. `numbers` turns the
+    // preparer's token numbers into the batch's; the entry's tokens new to the batch are numbered.
+    ItemSlot file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
+                  std::vector<TokenNumber>& numbers, Batch& batch);
+    // Files the entry's postings and exact keys that fall to `part` of `parts`: tokens by batch
+    // number, keys by shard, so that calls for different parts touch different lists.
+    void filePart(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
+                  const std::vector<TokenNumber>& numbers, ItemSlot slot, Batch& batch, std::size_t part,
+                  std::size_t parts);
     void commit(Batch& batch);
     void fileNgrams(TokenNumber number);
     ItemSlot slotFor(const QString& itemID);

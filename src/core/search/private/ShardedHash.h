@@ -26,14 +26,16 @@ public:
     // The value under the key, default-constructed when it was absent.
     Value& operator[](const Key& key) { return shards_[shardOf(key)][key]; }
 
-private:
+    // Keys of different shards live apart: threads may each fill their own shards at once.
     static constexpr std::size_t shardBits = 6;
+    static constexpr std::size_t shardCount = std::size_t{1} << shardBits;
     // The top bits pick the shard, leaving the low bits a shard's own table uses evenly spread.
     static std::size_t shardOf(const Key& key) {
         return static_cast<std::size_t>(qHash(key, 0)) >> (sizeof(std::size_t) * CHAR_BIT - shardBits);
     }
 
-    std::array<QHash<Key, Value>, std::size_t{1} << shardBits> shards_;
+private:
+    std::array<QHash<Key, Value>, shardCount> shards_;
 };
 
 } // namespace tavrine

@@ -30,6 +30,8 @@ public:
     // Asks the processor to fetch what mayHold(pairKey) reads first.
     void prefetch(std::uint64_t pairKey) const;
 
+    friend bool operator==(const WordPairFilter&, const WordPairFilter&) = default;
+
 private:
     bool built_ = false;
     std::vector<std::uint64_t> bits_;
