@@ -77,39 +77,67 @@ QString fingerprintWithLine(const QString& fingerprint, const QString& path, con
     return lines.join(u'|');
 }
 
-LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& options) {
-    LibraryWalk walk;
-    std::string root = QFile::encodeName(rootPath).toStdString();
+namespace {
+
+// What one walk found, before it goes into a snapshot.
+struct Listing {
     std::vector<std::string> lines;
-    std::vector<std::string> pending{root};
-    bool atRoot = true;
+    std::vector<std::string> folders;
+    std::vector<std::string> unlistedFolders;
+    bool rootMissing = false; // the library folder itself could not be listed
+    bool cancelled = false;
+};
+
+std::string folderPrefix(const std::string& folder) {
+    return folder.ends_with('/') ? folder : folder + '/';
+}
+
+// The first string after every one that begins with `prefix` (which ends in "/").
+std::string pastPrefix(std::string prefix) {
+    prefix.back() = '/' + 1;
+    return prefix;
+}
+
+// Lists `start`, and when `deep` every folder below it. A start that is not the library folder and is
+// gone (or no folder) is simply not there, as its parent's listing would not show it.
+void listFolders(const std::string& start, bool deep, bool isRoot, const LibraryWalkOptions& options,
+                 Listing& into) {
+    std::vector<std::string> pending{start};
+    bool atStart = true;
     while (!pending.empty()) {
         if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
-            walk.cancelled = true;
-            return walk;
+            into.cancelled = true;
+            return;
         }
         const std::string folder = std::move(pending.back());
         pending.pop_back();
         struct stat folderInfo {};
-        if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
-            if (atRoot)
-                return walk; // the library folder cannot be listed
-            ++walk.unlistedFolders;
+        const int found =
+            atStart && !isRoot ? ::lstat(folder.c_str(), &folderInfo) : ::stat(folder.c_str(), &folderInfo);
+        if (found != 0 || !S_ISDIR(folderInfo.st_mode)) {
+            if (atStart) {
+                into.rootMissing = isRoot;
+                return;
+            }
+            into.unlistedFolders.push_back(folder);
             continue;
         }
         if (options.beforeListing)
             options.beforeListing(folder, folderInfo.st_dev);
         std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
         if (!directory) {
-            if (atRoot)
-                return walk;
-            ++walk.unlistedFolders; // skipped, as single items are
+            if (atStart && isRoot) {
+                into.rootMissing = true;
+                return;
+            }
+            atStart = false;
+            into.unlistedFolders.push_back(folder); // skipped, as single items are
             continue;
         }
-        atRoot = false;
-        ++walk.folders;
+        atStart = false;
+        into.folders.push_back(folder);
         const int folderDescriptor = ::dirfd(directory.get());
-        const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+        const std::string prefix = folderPrefix(folder);
         while (const dirent* entry = ::readdir(directory.get())) {
             const char* name = entry->d_name;
             if (name[0] == '.')
@@ -125,41 +153,148 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
                     type = DT_DIR;
                 } else if (S_ISREG(info.st_mode)) {
                     if (markdown) {
-                        walk.separatorInPath =
-                            walk.separatorInPath || prefix.find('|') != std::string::npos ||
-                            std::string_view(name, length).find('|') != std::string_view::npos;
                         std::string line = prefix;
                         line.append(name, length);
                         line += ':';
                         appendSeconds(line, modificationSeconds(info));
                         line += ':';
                         line += std::to_string(static_cast<long long>(info.st_size));
-                        lines.push_back(std::move(line));
+                        into.lines.push_back(std::move(line));
                     }
                     continue;
                 } else {
                     continue;
                 }
             }
-            if (type == DT_DIR)
+            if (type == DT_DIR && deep)
                 pending.push_back(prefix + std::string(name, length));
         }
     }
-    // Byte order of UTF-8 is code-point order.
-    std::sort(lines.begin(), lines.end());
-    std::string joined;
-    std::size_t total = lines.size();
-    for (const std::string& line : lines)
+}
+
+LibraryWalk walkOf(const LibrarySnapshot& snapshot) {
+    LibraryWalk walk;
+    walk.folders = static_cast<std::int64_t>(snapshot.folders.size());
+    walk.unlistedFolders = static_cast<std::int64_t>(snapshot.unlistedFolders.size());
+    std::size_t total = snapshot.lines.size();
+    for (const std::string& line : snapshot.lines) {
         total += line.size();
+        // Times and sizes hold no "|".
+        walk.separatorInPath = walk.separatorInPath || line.find('|') != std::string::npos;
+    }
+    std::string joined;
     joined.reserve(total);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < snapshot.lines.size(); ++i) {
         if (i > 0)
             joined += '|';
-        joined += lines[i];
+        joined += snapshot.lines[i];
     }
     walk.fingerprint =
         QFile::decodeName(QByteArray::fromRawData(joined.data(), static_cast<qsizetype>(joined.size())));
     return walk;
+}
+
+// Removes what the snapshot holds of `folder`: its own files, or with `deep` everything below it.
+void forget(LibrarySnapshot& snapshot, const std::string& folder, bool deep) {
+    const std::string prefix = folderPrefix(folder);
+    const std::string past = pastPrefix(prefix);
+    auto& lines = snapshot.lines;
+    const auto first = std::lower_bound(lines.begin(), lines.end(), prefix);
+    const auto last = std::lower_bound(first, lines.end(), past);
+    // Below the folder, a line of its own file has no further "/" (times and sizes hold none).
+    const auto kept = deep ? first : std::remove_if(first, last, [&](const std::string& line) {
+        return line.find('/', prefix.size()) == std::string::npos;
+    });
+    lines.erase(kept, last);
+    for (std::set<std::string>* folders : {&snapshot.folders, &snapshot.unlistedFolders}) {
+        folders->erase(folder);
+        if (deep)
+            folders->erase(folders->lower_bound(prefix), folders->lower_bound(past));
+    }
+}
+
+} // namespace
+
+LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& options,
+                        LibrarySnapshot& snapshot) {
+    snapshot = LibrarySnapshot{QFile::encodeName(rootPath).toStdString(), {}, {}, {}};
+    Listing listing;
+    listFolders(snapshot.root, true, true, options, listing);
+    if (listing.cancelled) {
+        LibraryWalk cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+    }
+    if (listing.rootMissing)
+        return {};
+    // Byte order of UTF-8 is code-point order.
+    std::sort(listing.lines.begin(), listing.lines.end());
+    snapshot.lines = std::move(listing.lines);
+    snapshot.folders.insert(listing.folders.begin(), listing.folders.end());
+    snapshot.unlistedFolders.insert(listing.unlistedFolders.begin(), listing.unlistedFolders.end());
+    return walkOf(snapshot);
+}
+
+LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& options) {
+    LibrarySnapshot snapshot;
+    return walkLibrary(rootPath, options, snapshot);
+}
+
+LibraryWalk rewalkFolders(LibrarySnapshot& snapshot, const std::vector<LibraryFolderRefresh>& folders,
+                          const LibraryWalkOptions& options) {
+    const QString rootPath = QFile::decodeName(QByteArray::fromStdString(snapshot.root));
+    if (snapshot.folders.empty())
+        return walkLibrary(rootPath, options, snapshot);
+    // Deep folders first and shallowest first, so that a folder inside one already taken is skipped; a
+    // folder the snapshot did not list has nothing known below it and goes deep.
+    std::vector<LibraryFolderRefresh> wanted;
+    for (LibraryFolderRefresh refresh : folders) {
+        refresh.deep = refresh.deep || !snapshot.folders.contains(refresh.path);
+        wanted.push_back(std::move(refresh));
+    }
+    std::sort(wanted.begin(), wanted.end(), [](const LibraryFolderRefresh& a, const LibraryFolderRefresh& b) {
+        if (a.deep != b.deep)
+            return a.deep;
+        if (a.path.size() != b.path.size())
+            return a.path.size() < b.path.size();
+        return a.path < b.path;
+    });
+    std::vector<LibraryFolderRefresh> taken;
+    for (LibraryFolderRefresh& refresh : wanted) {
+        const bool covered = std::any_of(taken.begin(), taken.end(), [&](const LibraryFolderRefresh& other) {
+            return other.path == refresh.path ||
+                   (other.deep && refresh.path.starts_with(folderPrefix(other.path)));
+        });
+        if (covered)
+            continue;
+        if (refresh.path == snapshot.root && refresh.deep)
+            return walkLibrary(rootPath, options, snapshot);
+        taken.push_back(std::move(refresh));
+    }
+    // Listed before anything is patched, so that a cancelled walk leaves the snapshot as it was.
+    Listing listing;
+    for (const LibraryFolderRefresh& refresh : taken) {
+        listFolders(refresh.path, refresh.deep, refresh.path == snapshot.root, options, listing);
+        if (listing.cancelled) {
+            LibraryWalk cancelled;
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+        if (listing.rootMissing) {
+            snapshot = LibrarySnapshot{snapshot.root, {}, {}, {}};
+            return {};
+        }
+    }
+    for (const LibraryFolderRefresh& refresh : taken)
+        forget(snapshot, refresh.path, refresh.deep);
+    std::sort(listing.lines.begin(), listing.lines.end());
+    const auto middle = static_cast<std::ptrdiff_t>(snapshot.lines.size());
+    snapshot.lines.insert(snapshot.lines.end(), std::make_move_iterator(listing.lines.begin()),
+                          std::make_move_iterator(listing.lines.end()));
+    std::inplace_merge(snapshot.lines.begin(), snapshot.lines.begin() + middle, snapshot.lines.end());
+    snapshot.folders.insert(listing.folders.begin(), listing.folders.end());
+    snapshot.unlistedFolders.insert(listing.unlistedFolders.begin(), listing.unlistedFolders.end());
+    return walkOf(snapshot);
 }
 
 QString libraryFingerprint(const QString& rootPath) {

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace tavrine {
 
@@ -42,6 +44,7 @@ struct LibraryWalk {
     std::int64_t unlistedFolders = 0; // folders below the library folder that could not be listed
     bool separatorInPath = false;     // a file's path holds "|", so the lines cannot be told apart again
     bool cancelled = false;           // the walk stopped early; its fingerprint means nothing
+    friend bool operator==(const LibraryWalk&, const LibraryWalk&) = default;
 };
 
 struct LibraryWalkOptions {
@@ -58,5 +61,31 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
 
 // The fingerprint alone.
 QString libraryFingerprint(const QString& rootPath);
+
+// What a walk saw, kept so that a later walk of a few folders can be patched into it. Paths in the file
+// system's encoding, beginning with the root as given.
+struct LibrarySnapshot {
+    std::string root;
+    std::vector<std::string> lines;        // the fingerprint's lines, in byte order
+    std::set<std::string> folders;         // listed; empty when the library folder could not be listed
+    std::set<std::string> unlistedFolders; // below the library folder
+};
+
+// A folder to look at again: its own files, or (deep) everything below it too.
+struct LibraryFolderRefresh {
+    std::string path;
+    bool deep = false;
+    friend bool operator==(const LibraryFolderRefresh&, const LibraryFolderRefresh&) = default;
+};
+
+// Walks the whole library into `snapshot`.
+LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& options,
+                        LibrarySnapshot& snapshot);
+
+// Walks only `folders` and patches what it finds into `snapshot`: the result is the whole walk's as long as
+// nothing else changed since the snapshot was taken. A folder the snapshot did not list is walked deep; a
+// snapshot without folders is walked whole. Cancelled, it leaves the snapshot as it was.
+LibraryWalk rewalkFolders(LibrarySnapshot& snapshot, const std::vector<LibraryFolderRefresh>& folders,
+                          const LibraryWalkOptions& options = {});
 
 } // namespace tavrine

@@ -28,19 +28,12 @@ constexpr std::uint32_t watchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_
                                     IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                     IN_EXCL_UNLINK;
 
-// Whether an event can change the fingerprint: a Markdown file or a folder (which may hold some) came,
-// went or changed, a watched folder itself went away, or events were lost.
-bool changesFingerprint(const inotify_event& event) {
-    if (event.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
-        return true;
-    if (event.len == 0)
-        return false; // the folder's own attributes
-    const std::string_view name(event.name);
-    if (name.empty() || name.front() == '.')
-        return false; // hidden files do not count
-    if (event.mask & IN_ISDIR)
-        return (event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) != 0;
-    return isMarkdownFileName(name);
+std::string folderPrefix(const std::string& folder) {
+    return folder.ends_with('/') ? folder : folder + '/';
+}
+
+bool isInside(const std::string& path, const std::string& folder) {
+    return path == folder || path.starts_with(folderPrefix(folder));
 }
 
 // File systems whose changes made elsewhere (on another machine, behind a FUSE server) raise no inotify
@@ -85,12 +78,15 @@ struct LibraryWatch::Listener {
     Listener& operator=(const Listener&) = delete;
 
     const int fd;
-    std::mutex mutex; // guards watches
-    std::unordered_set<int> watches;
+    // Held from adding a watch until its folder is recorded, so that no event names an unknown watch.
+    std::mutex mutex;
+    std::unordered_map<int, std::string> folders; // by watch descriptor
 };
 
 struct LibraryWatch::WalkOutcome {
     LibraryWalk walk;
+    std::shared_ptr<LibrarySnapshot> snapshot;
+    bool whole = false;
     bool listening = false; // every folder has a watch
 };
 
@@ -143,7 +139,10 @@ void LibraryWatch::stop() {
     listener_.reset(); // the descriptor closes once a walk still under way lets go of it
     mode_ = Mode::stopped;
     walking_ = false;
-    changedDuringWalk_ = false;
+    snapshot_.reset();
+    lastWalk_.reset();
+    changedFolders_.clear();
+    wholeWalkDue_ = false;
 }
 
 std::int64_t LibraryWatch::folderLimit() const {
@@ -152,11 +151,27 @@ std::int64_t LibraryWatch::folderLimit() const {
 }
 
 void LibraryWatch::startWalk() {
+    const bool whole = mode_ != Mode::events || !snapshot_ || snapshot_->folders.empty() || wholeWalkDue_;
+    if (!whole && changedFolders_.empty() && lastWalk_) {
+        // Nothing reported since the last walk: what it saw still holds.
+        const LibraryWalk walk = *lastWalk_;
+        handOver(walk);
+        return;
+    }
+    std::vector<LibraryFolderRefresh> folders;
+    if (!whole) {
+        for (const auto& [path, deep] : changedFolders_)
+            folders.push_back({path, deep});
+    }
+    changedFolders_.clear();
+    wholeWalkDue_ = false;
+    std::shared_ptr<LibrarySnapshot> snapshot =
+        whole ? std::make_shared<LibrarySnapshot>() : std::exchange(snapshot_, nullptr);
     walking_ = true;
-    changedDuringWalk_ = false;
     QPointer<LibraryWatch> self(this);
     pool_->start([self, generation = generation_, root = rootPath_, listener = listener_,
-                  cancel = cancelWalk_, limit = folderLimit()] {
+                  cancel = cancelWalk_, limit = folderLimit(), whole, folders = std::move(folders),
+                  snapshot = std::move(snapshot)] {
         WalkOutcome outcome;
         std::unordered_set<int> watched;
         std::unordered_map<dev_t, bool> silentDevices;
@@ -170,27 +185,51 @@ void LibraryWatch::startWalk() {
                 const auto [known, isNew] = silentDevices.try_emplace(device, false);
                 if (isNew)
                     known->second = raisesNoEvents(folder);
-                if (known->second || static_cast<std::int64_t>(watched.size()) >= limit) {
+                const std::lock_guard lock(listener->mutex);
+                const std::size_t count = whole ? watched.size() : listener->folders.size();
+                if (known->second || static_cast<std::int64_t>(count) >= limit) {
                     listening = false;
                     return;
                 }
                 const int wd = ::inotify_add_watch(listener->fd, folder.c_str(), watchMask);
-                if (wd >= 0)
+                if (wd >= 0) {
                     watched.insert(wd);
-                else if (errno == ENOSPC || errno == ENOMEM)
+                    listener->folders[wd] = folder;
+                } else if (errno == ENOSPC || errno == ENOMEM) {
                     listening = false; // the user's watch limit is reached
+                }
             };
         }
-        outcome.walk = walkLibrary(root, options);
-        if (listener && listening && !outcome.walk.cancelled) {
+        if (whole) {
+            outcome.walk = walkLibrary(root, options, *snapshot);
+        } else {
+            if (listener) {
+                // A folder that came or went takes its watches along; those still in the library are
+                // added again as it is walked.
+                const std::lock_guard lock(listener->mutex);
+                std::erase_if(listener->folders, [&](const auto& watch) {
+                    const bool below = std::any_of(folders.begin(), folders.end(), [&](const auto& refresh) {
+                        return refresh.deep && isInside(watch.second, refresh.path);
+                    });
+                    if (below)
+                        ::inotify_rm_watch(listener->fd, watch.first);
+                    return below;
+                });
+            }
+            outcome.walk = rewalkFolders(*snapshot, folders, options);
+        }
+        if (listener && listening && whole && !outcome.walk.cancelled) {
             // Folders that left the library since the last walk are no longer listened to.
             const std::lock_guard lock(listener->mutex);
-            for (const int wd : listener->watches) {
-                if (!watched.contains(wd))
-                    ::inotify_rm_watch(listener->fd, wd);
-            }
-            listener->watches = std::move(watched);
+            std::erase_if(listener->folders, [&](const auto& watch) {
+                const bool gone = !watched.contains(watch.first);
+                if (gone)
+                    ::inotify_rm_watch(listener->fd, watch.first);
+                return gone;
+            });
         }
+        outcome.snapshot = snapshot;
+        outcome.whole = whole;
         outcome.listening = listening;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -206,17 +245,31 @@ void LibraryWatch::finishWalk(std::uint64_t generation, const WalkOutcome& outco
     if (generation != generation_)
         return; // stopped or restarted meanwhile
     walking_ = false;
-    ++walkCount_;
+    if (outcome.whole)
+        ++wholeWalkCount_;
+    if (outcome.walk.cancelled) {
+        snapshot_.reset();
+        lastWalk_.reset();
+    } else {
+        snapshot_ = outcome.snapshot;
+        lastWalk_ = outcome.walk;
+    }
     if (mode_ == Mode::events && !outcome.listening)
         fallBackToTimer();
-    const bool settled = outcome.walk.cancelled || onWalk_(outcome.walk);
+    handOver(outcome.walk);
+}
+
+void LibraryWatch::handOver(const LibraryWalk& walk) {
+    const std::uint64_t generation = generation_;
+    ++walkCount_;
+    const bool settled = walk.cancelled || onWalk_(walk);
     if (generation != generation_)
         return; // the handler restarted or stopped the watch
     if (mode_ == Mode::timed)
         scheduleWalk(options_.period);
-    else if (changedDuringWalk_)
+    else if (!changedFolders_.empty() || wholeWalkDue_)
         scheduleWalk(options_.settle);
-    else if (!settled || outcome.walk.folders == 0)
+    else if (!settled || walk.folders == 0)
         // Asked again until an import has taken the change in; a library folder that cannot be listed
         // now has no watch and is looked at again on the timer.
         scheduleWalk(options_.period);
@@ -225,23 +278,61 @@ void LibraryWatch::finishWalk(std::uint64_t generation, const WalkOutcome& outco
 void LibraryWatch::readEvents() {
     if (!listener_)
         return;
+    const std::string root = QFile::encodeName(rootPath_).toStdString();
     alignas(inotify_event) char buffer[16 * 1024];
-    bool relevant = false;
+    bool changed = false;
+    const auto folderChanged = [&](const std::string& folder, bool deep) {
+        bool& known = changedFolders_[folder];
+        known = known || deep;
+        changed = true;
+    };
     for (;;) {
         const ssize_t length = ::read(listener_->fd, buffer, sizeof buffer);
         if (length <= 0)
             break; // drained (EAGAIN), or the descriptor failed
         for (const char* at = buffer; at < buffer + length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
-            relevant = relevant || changesFingerprint(*event);
             at += sizeof(inotify_event) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                wholeWalkDue_ = changed = true;
+                continue;
+            }
+            std::string folder;
+            {
+                const std::lock_guard lock(listener_->mutex);
+                const auto watch = listener_->folders.find(event->wd);
+                // A watch given up by a walk that then listed its folder again: what it reports, that walk
+                // has seen.
+                if (watch == listener_->folders.end())
+                    continue;
+                if (event->mask & IN_IGNORED) {
+                    listener_->folders.erase(watch);
+                    continue;
+                }
+                folder = watch->second;
+            }
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                if (folder == root)
+                    wholeWalkDue_ = changed = true;
+                else if (event->mask & IN_UNMOUNT)
+                    folderChanged(folder, true);
+                continue; // a sub-folder that went is reported by its parent too
+            }
+            if (event->len == 0)
+                continue; // the folder's own attributes
+            const std::string_view name(event->name);
+            if (name.empty() || name.front() == '.')
+                continue; // hidden files and folders do not count
+            if (event->mask & IN_ISDIR) {
+                // A folder that came, went or changed its permissions: all below it.
+                if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB))
+                    folderChanged(folderPrefix(folder) + std::string(name), true);
+            } else if (isMarkdownFileName(name)) {
+                folderChanged(folder, false);
+            }
         }
     }
-    if (!relevant)
-        return;
-    if (walking_)
-        changedDuringWalk_ = true;
-    else
+    if (changed && !walking_)
         scheduleWalk(options_.settle);
 }
 

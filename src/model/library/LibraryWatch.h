@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QSocketNotifier;
 class QThreadPool;
@@ -20,13 +23,15 @@ namespace tavrine {
 
 // Watches the library folder and walks it (computing its fingerprint) when it may have changed.
 //
-// Where it can, the watch listens to the kernel (inotify) on every folder of the library and walks only
-// after a change to a Markdown file or a folder, once the changes have been quiet for a moment. Where it
-// cannot (inotify unavailable, more folders than it may watch, a network or FUSE file system whose
-// remote changes raise no events), it walks on a timer, every period. The walk runs on the thread pool;
-// its fingerprint comes back to the main thread, where the handler says whether the index already holds
-// that state. While it does not, the watch walks again every period, whatever the mode, so that a
-// change an import has not yet taken in is asked for again.
+// Where it can, the watch listens to the kernel (inotify) on every folder of the library. It walks the
+// whole library once, then only the folders that reported a change to a Markdown file or a sub-folder,
+// once the changes have been quiet for a moment, and patches what it finds into what the whole walk saw;
+// when events were lost it walks the whole library again. Where it cannot listen (inotify unavailable,
+// more folders than it may watch, a network or FUSE file system whose remote changes raise no events), it
+// walks the whole library on a timer, every period. Walks run on the thread pool; the fingerprint comes
+// back to the main thread, where the handler says whether the index already holds that state. While it
+// does not, the watch hands the handler its latest fingerprint again every period (walking it again when
+// on the timer), so that a change an import has not yet taken in is asked for again.
 class LibraryWatch : public QObject {
     Q_OBJECT
 public:
@@ -57,8 +62,10 @@ public:
 
     Mode mode() const { return mode_; }
     const QString& rootPath() const { return rootPath_; }
-    // Walks finished since construction.
+    // Fingerprints handed to the handler since construction, repeated ones included.
     std::int64_t walkCount() const { return walkCount_; }
+    // Walks of the whole library since construction.
+    std::int64_t wholeWalkCount() const { return wholeWalkCount_; }
 
 private:
     struct Listener;
@@ -66,6 +73,7 @@ private:
 
     void startWalk();
     void finishWalk(std::uint64_t generation, const WalkOutcome& outcome);
+    void handOver(const LibraryWalk& walk);
     void readEvents();
     void scheduleWalk(std::chrono::milliseconds delay);
     void fallBackToTimer();
@@ -82,8 +90,15 @@ private:
     std::shared_ptr<std::atomic<bool>> cancelWalk_;
     std::uint64_t generation_ = 0; // raised by start and stop, so that a late walk is ignored
     bool walking_ = false;
-    bool changedDuringWalk_ = false;
+    // What the last walk saw (none while a walk has it, or after one was cancelled), and its fingerprint.
+    std::shared_ptr<LibrarySnapshot> snapshot_;
+    std::optional<LibraryWalk> lastWalk_;
+    // Folders that reported changes since the last walk began (deep: a sub-folder came or went), and
+    // whether events were lost.
+    std::map<std::string, bool> changedFolders_;
+    bool wholeWalkDue_ = false;
     std::int64_t walkCount_ = 0;
+    std::int64_t wholeWalkCount_ = 0;
 };
 
 } // namespace tavrine

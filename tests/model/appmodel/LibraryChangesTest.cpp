@@ -2,6 +2,7 @@
 
 #include "model/library/LibraryChanges.h"
 
+#include "LibraryEdits.h"
 #include "ModelTestSupport.h"
 
 #include <algorithm>
@@ -169,5 +170,43 @@ TEST_F(IncrementalRescanTest, OtherReasonsImportEverything) {
     idle();
     EXPECT_EQ(gatedIO->imports(), 2);
 }
+
+// Each edit, seen by the watch through its folders' events alone, leaves the index as a whole import would.
+class WatchedEditTest : public ModelTest, public ::testing::WithParamInterface<LibraryEdit> {
+protected:
+    WatchedEditTest() { writeSmallLibrary(library); }
+    // Each entry's file, name and body (entries without an id in their file get a new one each import).
+    static QStringList entriesOf(const std::vector<TavrineItem>& items) {
+        QStringList entries;
+        for (const TavrineItem& item : items)
+            entries.append(item.sourcePath + u' ' + item.name + u' ' + item.notes);
+        entries.sort();
+        return entries;
+    }
+};
+
+TEST_P(WatchedEditTest, LeavesTheIndexAsAWholeImport) {
+    const QString outside = home.filePath(u"outside"_qs);
+    QDir().mkpath(outside);
+    createLoaded();
+    chooseLibrary();
+    ASSERT_TRUE(waitUntil([&] { return model->watch().walkCount() > 0; }));
+    const QString before = model->lastFingerprint();
+    QThread::msleep(5);
+    GetParam().apply(library, outside);
+    ASSERT_TRUE(waitUntil([&] { return model->lastFingerprint() != before; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return model->lastFingerprint() == libraryFingerprint(library); }, 3000));
+    idle();
+    auto whole = std::make_shared<ScriptedEngine>();
+    const ImportSummary expected = MarkdownLibraryIO().importDirectory(library, whole);
+    EXPECT_EQ(entriesOf(engine->items()), entriesOf(whole->items()));
+    EXPECT_EQ(model->importSummary(), expected);
+    EXPECT_EQ(model->itemCount(), expected.importedCount);
+    EXPECT_EQ(gatedIO->imports(), 1) << "the changed files alone were imported";
+    EXPECT_EQ(model->watch().wholeWalkCount(), 1) << "only the watch's first walk took in everything";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, WatchedEditTest, ::testing::ValuesIn(libraryEdits()),
+                         [](const auto& tested) { return testNameOf(tested.param); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "model/library/LibraryFingerprint.h"
 
+#include "LibraryEdits.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -13,6 +14,14 @@
 #include <unistd.h>
 
 using namespace tavrine;
+
+namespace tavrine {
+void PrintTo(const LibraryWalk& walk, std::ostream* out) {
+    *out << "{" << walk.folders << " folders, " << walk.unlistedFolders << " unlisted, separator "
+         << walk.separatorInPath << ", cancelled " << walk.cancelled << ", \""
+         << walk.fingerprint.toStdString() << "\"}";
+}
+} // namespace tavrine
 
 namespace {
 
@@ -157,6 +166,103 @@ TEST(LibraryFingerprintTest, AFilesLineGoesInItsPlace) {
               u"/x:2.0:2|/x:y.md:1.0:1|/z.md:1.0:1"_qs)
         << "a path that begins another's is not that one";
     EXPECT_FALSE(fingerprintLineOf(root + u"/missing.md"_qs));
+}
+
+} // namespace
+
+// ---- Walking only the folders that changed --------------------------------------------------------
+
+namespace {
+
+using namespace tavrine::testing;
+
+class FolderRewalkTest : public ::testing::Test {
+protected:
+    FolderRewalkTest() {
+        root = home.filePath(u"library"_qs);
+        outside = home.filePath(u"outside"_qs);
+        QDir().mkpath(outside);
+        writeSmallLibrary(root);
+        initial = walkLibrary(root, {}, snapshot);
+    }
+    std::string pathOf(const QString& relative) const {
+        return QFile::encodeName(relative.isEmpty() ? root : root + u'/' + relative).toStdString();
+    }
+
+    QTemporaryDir home;
+    QString root;
+    QString outside;
+    LibrarySnapshot snapshot;
+    LibraryWalk initial;
+};
+
+class FolderRewalkEditTest : public FolderRewalkTest, public ::testing::WithParamInterface<LibraryEdit> {};
+
+TEST_P(FolderRewalkEditTest, WalkingTheReportedFoldersGivesTheWholeWalk) {
+    QThread::msleep(5); // a later modification time
+    GetParam().apply(root, outside);
+    std::vector<LibraryFolderRefresh> reported;
+    for (const auto& [relative, deep] : GetParam().reported)
+        reported.push_back({pathOf(relative), deep});
+    const LibraryWalk whole = walkLibrary(root);
+    ASSERT_NE(whole, initial) << "the edit changed the library";
+    EXPECT_EQ(rewalkFolders(snapshot, reported), whole);
+    EXPECT_EQ(rewalkFolders(snapshot, {}), whole) << "the snapshot holds the library as it is now";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, FolderRewalkEditTest, ::testing::ValuesIn(libraryEdits()),
+                         [](const auto& tested) { return testNameOf(tested.param); });
+
+TEST_F(FolderRewalkTest, OverlappingAndUnknownFoldersAreWalkedOnce) {
+    QThread::msleep(5);
+    appendLine(root + u"/Notes/Deep/d1.md"_qs);
+    writeEntry(root, u"Later/Inner/l.md"_qs, u"l"_qs);
+    // The same folders several times over, one inside another, and a folder the snapshot never saw
+    // reported as if only its files had changed.
+    const LibraryWalk walked = rewalkFolders(snapshot, {{pathOf(u"Notes/Deep"_qs), false},
+                                                        {pathOf(u"Notes"_qs), true},
+                                                        {pathOf(u"Notes/Deep"_qs), false},
+                                                        {pathOf(u"Notes"_qs), false},
+                                                        {pathOf(u"Later"_qs), false},
+                                                        {pathOf(u"Work"_qs), false},
+                                                        {pathOf(u"Work"_qs), false}});
+    EXPECT_EQ(walked, walkLibrary(root));
+    EXPECT_NE(walked, initial);
+    EXPECT_EQ(walked.folders, 7);
+}
+
+TEST_F(FolderRewalkTest, ALibraryFolderThatWentEmptiesTheWalkUntilItIsBack) {
+    ASSERT_TRUE(QDir().rename(root, outside + u"/gone"_qs));
+    EXPECT_EQ(rewalkFolders(snapshot, {{pathOf({}), false}}), LibraryWalk());
+    EXPECT_TRUE(snapshot.folders.empty());
+    ASSERT_TRUE(QDir().rename(outside + u"/gone"_qs, root));
+    EXPECT_EQ(rewalkFolders(snapshot, {}), walkLibrary(root)) << "an empty snapshot walks everything";
+}
+
+TEST_F(FolderRewalkTest, ACancelledWalkLeavesTheSnapshotAsItWas) {
+    const LibrarySnapshot before = snapshot;
+    QThread::msleep(5);
+    appendLine(root + u"/Notes/n1.md"_qs);
+    const std::atomic<bool> cancel{true};
+    LibraryWalkOptions options;
+    options.cancel = &cancel;
+    EXPECT_TRUE(rewalkFolders(snapshot, {{pathOf(u"Notes"_qs), false}}, options).cancelled);
+    EXPECT_EQ(snapshot.lines, before.lines);
+    EXPECT_EQ(snapshot.folders, before.folders);
+}
+
+TEST_F(FolderRewalkTest, AFolderThatCannotBeListedCountsLikeInAWholeWalk) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    const QString work = root + u"/Work"_qs;
+    ASSERT_TRUE(QFile::setPermissions(work, QFileDevice::WriteOwner));
+    const LibraryWalk closed = rewalkFolders(snapshot, {{pathOf(u"Work"_qs), true}});
+    EXPECT_EQ(closed.unlistedFolders, 1);
+    EXPECT_EQ(closed, walkLibrary(root));
+    ASSERT_TRUE(QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner));
+    // Reported by the folder's own events alone, it is walked deep: what is below it was never seen.
+    EXPECT_EQ(rewalkFolders(snapshot, {{pathOf(u"Work"_qs), false}}), walkLibrary(root));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "model/library/LibraryWatch.h"
 
+#include "LibraryEdits.h"
 #include "ModelTestSupport.h"
 
+#include <QDirIterator>
 #include <QThreadPool>
 
 using namespace tavrine;
@@ -37,6 +39,13 @@ protected:
         QFile file(root + u'/' + relativePath);
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write("more\n");
+    }
+
+    // Waits until the handler has been given the library as a whole walk sees it now.
+    bool waitForLibrary(int timeout = 2000) {
+        return waitUntil(
+            [&] { return !fingerprints.isEmpty() && fingerprints.last() == libraryFingerprint(root); },
+            timeout);
     }
 
     QTemporaryDir home;
@@ -89,6 +98,66 @@ TEST_F(LibraryWatchTest, AFolderMadeAfterTheStartIsWatchedToo) {
     QThread::msleep(20);
     edit(u"New/Deeper/b.md"_qs);
     ASSERT_TRUE(waitForWalk(walks, 1000)) << "the new folder's entries are listened to";
+}
+
+class LibraryWatchEditTest : public LibraryWatchTest, public ::testing::WithParamInterface<LibraryEdit> {
+protected:
+    LibraryWatchEditTest() { writeSmallLibrary(root); }
+};
+
+TEST_P(LibraryWatchEditTest, WalksOnlyTheFoldersThatChanged) {
+    const QString outside = home.filePath(u"outside"_qs);
+    QDir().mkpath(outside);
+    start();
+    ASSERT_TRUE(waitForWalk(0));
+    QThread::msleep(5); // a later modification time
+    GetParam().apply(root, outside);
+    ASSERT_TRUE(waitForLibrary()) << "the walk that followed the edit is the whole walk's";
+    EXPECT_EQ(watch->wholeWalkCount(), 1);
+    // Every folder the library has now is listened to, and none it lost.
+    QThread::msleep(5);
+    for (QDirIterator files(root, {u"*.md"_qs}, QDir::Files, QDirIterator::Subdirectories); files.hasNext();)
+        appendLine(files.next());
+    ASSERT_TRUE(waitForLibrary());
+    const std::int64_t walks = watch->walkCount();
+    for (QDirIterator files(outside, {u"*.md"_qs}, QDir::Files, QDirIterator::Subdirectories);
+         files.hasNext();)
+        appendLine(files.next());
+    spin(150);
+    EXPECT_EQ(watch->walkCount(), walks) << "a folder moved out is no longer listened to";
+    EXPECT_EQ(watch->wholeWalkCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, LibraryWatchEditTest, ::testing::ValuesIn(libraryEdits()),
+                         [](const auto& tested) { return testNameOf(tested.param); });
+
+TEST_F(LibraryWatchTest, LostEventsCallForAWholeWalk) {
+    std::int64_t queueLimit = 16384;
+    QFile limit(u"/proc/sys/fs/inotify/max_queued_events"_qs);
+    if (limit.open(QIODevice::ReadOnly))
+        queueLimit = limit.readAll().trimmed().toLongLong();
+    if (queueLimit <= 0 || queueLimit > 100000)
+        GTEST_SKIP() << "the event queue is too long to overflow here";
+    start();
+    ASSERT_TRUE(waitForWalk(0));
+    // Each new file raises three events, none read until the test lets the watch run.
+    const QString folder = root + u"/Notes/"_qs;
+    for (std::int64_t i = 0; i < queueLimit / 3 + 100; ++i) {
+        QFile file(folder + QString::number(i) + u".md"_qs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_TRUE(waitForLibrary(5000));
+    EXPECT_EQ(watch->wholeWalkCount(), 2);
+}
+
+TEST_F(LibraryWatchTest, AskingAgainWhileTheIndexIsBehindDoesNotWalk) {
+    settled = false;
+    start();
+    ASSERT_TRUE(waitForWalk(0));
+    ASSERT_TRUE(waitForWalk(2, 1000));
+    EXPECT_EQ(watch->wholeWalkCount(), 1) << "nothing was reported meanwhile";
+    EXPECT_EQ(fingerprints.last(), fingerprints.first());
 }
 
 TEST_F(LibraryWatchTest, WalksAgainWhileTheIndexIsBehind) {
