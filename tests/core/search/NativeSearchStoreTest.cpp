@@ -249,8 +249,8 @@ TEST_F(NativeSearchStoreTest, TheEmptyQueryFromTheDatabaseIsTheIndexsAnswer) {
         for (std::size_t i = 0; i < read.size(); ++i) {
             EXPECT_EQ(read[i].id, searched[i].id) << limit << " at " << i;
             EXPECT_EQ(read[i].item, searched[i].item);
-            // The copies' recency is reckoned at two moments a little apart.
-            EXPECT_NEAR(read[i].score, searched[i].score, 1e-6);
+            // The copies' recency is reckoned at two moments apart (a second on a slow machine).
+            EXPECT_NEAR(read[i].score, searched[i].score, 1e-3);
             EXPECT_EQ(read[i].matchedText, searched[i].matchedText);
             EXPECT_EQ(read[i].matches, searched[i].matches);
         }
