@@ -230,14 +230,7 @@ void NativeSearchIndex::filePart(const PreparedIndexEntry& prepared, const Index
         if (parts == 1 || SlotMap::shardOf(key) % parts == part)
             fileSlot(map[key], slot);
     };
-    const ExactKeys& keys = prepared.keys;
-    fileKey(exactNames_, keys.name);
-    for (const QString& key : keys.aliases)
-        fileKey(exactAliases_, key);
-    for (const QString& key : keys.bugIDs)
-        fileKey(exactBugIDs_, key);
-    for (const QString& key : keys.tagsAndTopics)
-        fileKey(tagTopicIDs_, key);
+    forEachExactKey(prepared.keys, fileKey);
 
     for (const IndexEntryPreparer::TokenPosting& token : postingsOf(prepared, preparer)) {
         const TokenNumber number = numbers[token.token];
@@ -345,14 +338,7 @@ void NativeSearchIndex::remove(const QString& itemID) {
         if (std::vector<ItemSlot>* members = map.findToEdit(key))
             unfileSlot(*members, slot);
     };
-    const ExactKeys keys = exactKeys(*item, QueryNormalizer());
-    unfile(exactNames_, keys.name);
-    for (const QString& key : keys.aliases)
-        unfile(exactAliases_, key);
-    for (const QString& key : keys.bugIDs)
-        unfile(exactBugIDs_, key);
-    for (const QString& key : keys.tagsAndTopics)
-        unfile(tagTopicIDs_, key);
+    forEachExactKey(exactKeys(*item, QueryNormalizer()), unfile);
 }
 
 ItemSlotSet NativeSearchIndex::itemIDs(const QStringList& filters) const {

@@ -300,6 +300,16 @@ private:
                   const std::vector<TokenNumber>& numbers, ItemSlot slot, Batch& batch, std::size_t part,
                   std::size_t parts);
     void commit(Batch& batch);
+    // Calls `visit(map, key)` for each exact map the keys file the entry under, and each key.
+    template <typename Visit> void forEachExactKey(const ExactKeys& keys, Visit&& visit) {
+        visit(exactNames_, keys.name);
+        for (const QString& key : keys.aliases)
+            visit(exactAliases_, key);
+        for (const QString& key : keys.bugIDs)
+            visit(exactBugIDs_, key);
+        for (const QString& key : keys.tagsAndTopics)
+            visit(tagTopicIDs_, key);
+    }
     void fileNgrams(TokenNumber number);
     ItemSlot slotFor(const QString& itemID);
 
