@@ -22,6 +22,7 @@
 #include "model/AppPaths.h"
 #include "support/LibraryGenerator.h"
 #include "support/MeasuredChild.h"
+#include "support/TypedQueries.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/SearchHeader.h"
 #include "ui/panel/SearchPanelView.h"
@@ -147,44 +148,6 @@ bool runUntil(const std::function<bool()>& done, int timeoutMilliseconds = 30000
 
 // What a user types into such a library, each query into a freshly shown panel: the start of entry
 // names, a word and the start of another, a tag filter before a word, bug IDs.
-QStringList typedQueries(const std::vector<TavrineItem>& items, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    QStringList names, tags, bugIDs;
-    QSet<QString> seenTags;
-    for (const TavrineItem& item : items) {
-        names << item.name;
-        if (item.bugID)
-            bugIDs << *item.bugID;
-        for (const QString& tag : item.tags)
-            if (!seenTags.contains(tag)) {
-                seenTags.insert(tag);
-                tags << tag.toLower();
-            }
-    }
-    const auto pick = [&](const QStringList& list) {
-        return list[std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(random)];
-    };
-    const QStringList& words = bench::generatorVocabulary();
-    QStringList queries;
-    for (int i = 0; i < 2000; ++i) {
-        switch (i % 4) {
-        case 0:
-            queries << pick(names).toLower().left(12).trimmed();
-            break;
-        case 1:
-            queries << pick(words) + u' ' + pick(words).left(3);
-            break;
-        case 2:
-            queries << (tags.isEmpty() ? pick(words) : u"@"_qs + pick(tags) + u' ' + pick(words).left(4));
-            break;
-        default:
-            queries << (bugIDs.isEmpty() ? pick(words) : pick(bugIDs));
-            break;
-        }
-    }
-    return queries;
-}
-
 struct Measured {
     double startToPanelShown = 0;
     double startToFirstResults = 0;
@@ -268,7 +231,7 @@ int measure(int keystrokes, std::uint32_t seed) {
     }
 
     // Keystrokes, each awaited to its painted rows before the next one.
-    const QStringList queries = typedQueries(model.store()->allItems(), seed);
+    const QStringList queries = bench::typedQueries(model.store()->allItems(), seed);
     QStringList searched;
     const auto press = [&](int key, const QString& text, Qt::KeyboardModifiers modifiers) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &panel;

@@ -1,10 +1,11 @@
 // Search latency of the native search store over a generated library, beside an SQLite FTS5 table
 // that holds the same searchable text and answers the same queries by bm25.
-// Usage: bench-search [--entries N] [--seed S] [--queries K] [--rounds R] [--slowest L]
+// Usage: bench-search [--entries N] [--seed S] [--queries K] [--rounds R] [--slowest L] [--typed T]
 //   (defaults 10000 entries, seed 20261212, every generated query, 3 rounds; K keeps the first K of
 //   the shuffled query set, for large libraries where each query takes long; R times every query
 //   in R rounds and takes the median of each; L lists the L slowest queries of the native store,
-//   at most 20)
+//   at most 20; T > 0 asks instead what bench-panel's first T keystrokes ask the engine, each
+//   distinct query once, and skips the FTS5 table)
 // Each engine is measured in a child process of its own, so its memory is its own.
 
 #include "core/library/MarkdownImporter.h"
@@ -13,8 +14,10 @@
 #include "core/search/QueryNormalizer.h"
 #include "core/search/private/NativeSearchIndex.h"
 #include "core/store/SqliteDatabase.h"
+#include "core/text/Text.h"
 #include "support/LibraryGenerator.h"
 #include "support/MeasuredChild.h"
+#include "support/TypedQueries.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -213,6 +216,33 @@ std::vector<Query> makeQueries(const bench::GeneratedLibrary& library, std::uint
     return queries;
 }
 
+// What the panel asks while bench-panel types: its queries built from the entries in the store's
+// listing order (names by code points), each distinct search once, the empty query first as the
+// panel shows it on opening.
+std::vector<Query> makeTypedQueries(const QString& root, std::uint32_t seed, long long keystrokes) {
+    const MarkdownImporter walker(MarkdownParser(), nullptr);
+    std::vector<TavrineItem> items = walker.parseDirectory(root).entries;
+    std::stable_sort(items.begin(), items.end(), [](const TavrineItem& a, const TavrineItem& b) {
+        return text::codePointLess(a.name, b.name);
+    });
+    std::vector<Query> queries{{QString(), QueryKind::empty}};
+    QSet<QString> seen{QString()};
+    for (const QString& text : bench::typedSearches(bench::typedQueries(items, seed), keystrokes)) {
+        if (seen.contains(text))
+            continue;
+        seen.insert(text);
+        QueryKind kind = QueryKind::prefix;
+        if (text.startsWith(u'@'))
+            kind = QueryKind::filter;
+        else if (text.contains(u' '))
+            kind = QueryKind::multiWord;
+        else if (text != text.toLower())
+            kind = QueryKind::bugID;
+        queries.push_back({text, kind});
+    }
+    return queries;
+}
+
 // The FTS5 baseline: one row per entry with the same searchable text in a few columns.
 constexpr const char* ftsSchema = "CREATE VIRTUAL TABLE entries USING fts5(name, aliases, bug_id, "
                                   "description, body, commands, script, tags, "
@@ -353,46 +383,7 @@ Report measureFts(const QString& root, const QString& databasePath, const std::v
     return report;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    long long entries = 10000;
-    std::uint32_t seed = 20261212;
-    long long queryCount = 0;
-    long long slowestShown = 0;
-    int rounds = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--entries") == 0)
-            entries = std::max(1LL, std::atoll(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--seed") == 0)
-            seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (std::strcmp(argv[i], "--queries") == 0)
-            queryCount = std::max(1LL, std::atoll(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = static_cast<int>(std::clamp(std::atoll(argv[i + 1]), 1LL, 15LL));
-        else if (std::strcmp(argv[i], "--slowest") == 0)
-            slowestShown =
-                std::clamp(std::atoll(argv[i + 1]), 0LL, static_cast<long long>(Report::slowestKept));
-    }
-
-    QTemporaryDir scratch;
-    const QString root = scratch.path() + u"/library"_qs;
-    const bench::GeneratedLibrary library = bench::generateLibrary(root, entries, seed);
-    std::vector<Query> queries = makeQueries(library, seed);
-    if (queryCount > 0 && static_cast<std::size_t>(queryCount) < queries.size())
-        queries.resize(static_cast<std::size_t>(queryCount));
-    std::printf(
-        "bench-search: %lld entries, %.1f MB of Markdown, %zu distinct queries, %d round%s (a query's "
-        "time is the median of its rounds)\n",
-        static_cast<long long>(library.entries), static_cast<double>(library.bytes) / 1e6, queries.size(),
-        rounds, rounds == 1 ? "" : "s");
-
-    const Report native =
-        inChild([&] { return measureNative(root, scratch.path() + u"/native.sqlite"_qs, queries, rounds); });
-    const Report fts =
-        inChild([&] { return measureFts(root, scratch.path() + u"/fts5.sqlite"_qs, queries, rounds); });
-
+void printNative(const Report& native, const std::vector<Query>& queries, long long slowestShown) {
     std::printf("index build      : %8.3f s   memory %.0f bytes per entry   peak RSS %.1f MB\n",
                 native.buildSeconds, native.bytesPerEntry,
                 static_cast<double>(native.peakKilobytes) / 1024.0);
@@ -409,6 +400,59 @@ int main(int argc, char** argv) {
                     native.slowestMicroseconds[static_cast<std::size_t>(i)],
                     kindNames[static_cast<std::size_t>(query.kind)], query.text.toUtf8().constData());
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    long long entries = 10000;
+    std::uint32_t seed = 20261212;
+    long long queryCount = 0;
+    long long slowestShown = 0;
+    int rounds = 3;
+    long long typedKeystrokes = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--entries") == 0)
+            entries = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--seed") == 0)
+            seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (std::strcmp(argv[i], "--queries") == 0)
+            queryCount = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = static_cast<int>(std::clamp(std::atoll(argv[i + 1]), 1LL, 15LL));
+        else if (std::strcmp(argv[i], "--typed") == 0)
+            typedKeystrokes = std::max(0LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--slowest") == 0)
+            slowestShown =
+                std::clamp(std::atoll(argv[i + 1]), 0LL, static_cast<long long>(Report::slowestKept));
+    }
+
+    QTemporaryDir scratch;
+    const QString root = scratch.path() + u"/library"_qs;
+    const bench::GeneratedLibrary library = bench::generateLibrary(root, entries, seed);
+    std::vector<Query> queries =
+        typedKeystrokes > 0 ? makeTypedQueries(root, seed, typedKeystrokes) : makeQueries(library, seed);
+    if (queryCount > 0 && static_cast<std::size_t>(queryCount) < queries.size())
+        queries.resize(static_cast<std::size_t>(queryCount));
+    std::printf(
+        "bench-search: %lld entries, %.1f MB of Markdown, %zu distinct queries, %d round%s (a query's "
+        "time is the median of its rounds)\n",
+        static_cast<long long>(library.entries), static_cast<double>(library.bytes) / 1e6, queries.size(),
+        rounds, rounds == 1 ? "" : "s");
+
+    const Report native =
+        inChild([&] { return measureNative(root, scratch.path() + u"/native.sqlite"_qs, queries, rounds); });
+    if (typedKeystrokes > 0) {
+        printNative(native, queries, slowestShown);
+        std::printf("typed search: p50 %.2f ms, p99 %.2f ms at %lld entries\n", native.all.p50 / 1000,
+                    native.all.p99 / 1000, entries);
+        return 0;
+    }
+    const Report fts =
+        inChild([&] { return measureFts(root, scratch.path() + u"/fts5.sqlite"_qs, queries, rounds); });
+
+    printNative(native, queries, slowestShown);
     std::printf("fts5 table build : %8.3f s   table %.0f bytes per entry   peak RSS %.1f MB\n",
                 fts.buildSeconds, fts.bytesPerEntry, static_cast<double>(fts.peakKilobytes) / 1024.0);
     std::printf("fts5 bm25 search : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us   (%lld of %lld queries found "
