@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tavrine::text {
 namespace {
@@ -119,6 +124,30 @@ FoldedPattern::FoldedPattern(QStringView foldedNeedle)
         }
     }
     whole_ = quint64{1} << length;
+    if (const char16_t first = needle_[0].unicode(); first < 0x80)
+        firstKey_ = static_cast<char16_t>(first | 0x20);
+}
+
+qsizetype FoldedPattern::nextPossibleStart(const char16_t* units, qsizetype at, qsizetype size) const {
+    // An ASCII unit may stand for the first unit only if it equals it once 0x20 is set (both cases
+    // of a letter, and some other units, which the caller then looks at in full).
+#ifdef __SSE2__
+    const __m128i key = _mm_set1_epi16(static_cast<short>(firstKey_));
+    const __m128i caseBit = _mm_set1_epi16(0x20);
+    const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8) {
+        const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        const int first = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(lanes, caseBit), key));
+        const int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(lanes, beyondAscii), zero));
+        if (const auto hits = static_cast<unsigned>(first | (~ascii & 0xFFFF)); hits != 0)
+            return at + std::countr_zero(hits) / 2;
+    }
+#endif
+    for (; at < size; ++at)
+        if (units[at] >= 0x80 || (units[at] | 0x20) == firstKey_)
+            return at;
+    return size;
 }
 
 bool FoldedPattern::foundIn(QStringView text) const {
@@ -144,6 +173,12 @@ bool FoldedPattern::foundIn(QStringView text) const {
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size;) {
+        // With no partial match under way, units that cannot begin one are skipped in bulk.
+        if (reached == 1) {
+            i = nextPossibleStart(units, i, size);
+            if (i == size)
+                break;
+        }
         const char16_t unit = units[i];
         if (unit < 0x80) {
             // ASCII folds to its lower case, which the table already allows for.

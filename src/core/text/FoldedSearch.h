@@ -27,10 +27,15 @@ public:
 private:
     static constexpr qsizetype longestNeedle = 63; // longer ones are looked for in the folded text
 
+    // The first position from `at` where the needle may begin: a unit that may fold to its first
+    // unit, or one beyond ASCII; `size` when there is none.
+    qsizetype nextPossibleStart(const char16_t* units, qsizetype at, qsizetype size) const;
+
     QString needle_;
     std::array<quint64, 128> asciiFollows_{}; // by ASCII unit of the text, either case: the prefixes it ends
     std::vector<std::pair<char16_t, quint64>> otherFollows_;
     quint64 whole_ = 0;
+    char16_t firstKey_ = 0xFFFF; // the needle's first unit with 0x20 set; none when beyond ASCII
 };
 
 // FoldedPattern(foldedNeedle).foundIn(text), for a needle looked for once.

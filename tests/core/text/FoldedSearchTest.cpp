@@ -69,25 +69,15 @@ namespace {
 // The streamed check must agree with folding the whole text and searching it.
 TEST(FoldsToContainTest, AgreesWithSearchingTheFoldedText) {
     const QStringList pieces = {
-        u"deploy"_qs, u" "_qs,      u"ROLL"_qs,    u"out"_qs,          u"d\u00e9"_qs,    u"\u00df"_qs,
-        u"ss"_qs,     u"\ufb03"_qs, u"e\u0301"_qs, u"\u65e5\u672c"_qs, u"\U0001D160"_qs, u"\u212a"_qs,
-        u"\u0130"_qs, u"\xd800"_qs, u"-"_qs,       u"\u00c5"_qs,       u"app"_qs};
-    const QStringList needles = {u"deploy rollout"_qs,
-                                 u"ss"_qs,
-                                 u"sss"_qs,
-                                 u"ffi"_qs,
-                                 u"de"_qs,
-                                 u"e ro"_qs,
-                                 u"\u65e5"_qs,
-                                 u"k"_qs,
-                                 u"i"_qs,
-                                 u"a-d"_qs,
-                                 u"sse"_qs,
-                                 u"out de"_qs,
-                                 u"apps"_qs,
-                                 u"ff"_qs,
-                                 u"s"_qs,
-                                 QString(u'x').repeated(70)};
+        u"deploy"_qs, u" "_qs, u"ROLL"_qs, u"out"_qs, u"d\u00e9"_qs, u"\u00df"_qs, u"ss"_qs, u"\ufb03"_qs,
+        u"e\u0301"_qs, u"\u65e5\u672c"_qs, u"\U0001D160"_qs, u"\u212a"_qs, u"\u0130"_qs, u"\xd800"_qs,
+        u"-"_qs, u"\u00c5"_qs, u"app"_qs,
+        // Long ASCII runs and units that only look like a needle's first unit once 0x20 is set.
+        u"Jumps over the lazy dog, quickly "_qs, u"\r"_qs, u"D"_qs};
+    const QStringList needles = {
+        u"deploy rollout"_qs, u"ss"_qs, u"sss"_qs, u"ffi"_qs,  u"de"_qs,     u"e ro"_qs,
+        u"\u65e5"_qs,         u"k"_qs,  u"i"_qs,   u"a-d"_qs,  u"sse"_qs,    u"out de"_qs,
+        u"apps"_qs,           u"ff"_qs, u"s"_qs,   u"-dog"_qs, u"dog, q"_qs, QString(u'x').repeated(70)};
     std::mt19937 random(7);
     int found = 0;
     for (int round = 0; round < 4000; ++round) {
