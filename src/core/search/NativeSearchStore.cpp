@@ -119,26 +119,30 @@ std::vector<RankedSearchCandidate> rankEmptyQuery(const QHash<QString, SearchUsa
 
     const SearchQueryPlan emptyPlan;
     SearchRanker::ItemRanker ranker(emptyPlan);
-    // Without query text there are no matches; an entry is listed all the same. Only the first few
-    // of a large library are kept, so the rest stay plain scores.
-    std::vector<std::pair<double, std::size_t>> scored; // score, position in `listed`
-    scored.reserve(listed.size());
+    // Without query text there are no matches; an entry is listed all the same, scored by its copies
+    // alone, as judge() scores it. Only the first few of a large library are judged, in that order;
+    // one the ranker turns away makes room for the next.
+    std::vector<std::pair<double, std::size_t>> scored(listed.size()); // score, position in `listed`
     for (std::size_t i = 0; i < listed.size(); ++i)
-        if (const auto verdict = ranker.judge(*index.item(listed[i].slot), 0, usageScores[i]))
-            scored.emplace_back(verdict->score, i);
-    const std::size_t kept =
-        std::min(scored.size(), static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)));
+        scored[i] = {RankingWeights::baseScore(0, usageScores[i]), i};
     const NativeSearchIndex::NameOrder names = index.nameOrder();
-    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(),
-                      [&](const auto& a, const auto& b) {
-                          return names.resultBefore(a.first, listed[a.second].slot, b.first,
-                                                    listed[b.second].slot);
-                      });
+    const auto before = [&](const auto& a, const auto& b) {
+        return names.resultBefore(a.first, listed[a.second].slot, b.first, listed[b.second].slot);
+    };
+    const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
     std::vector<Ranked> accepted;
-    for (std::size_t at = 0; at < kept; ++at) {
-        const SearchCandidateSet::Entry& entry = listed[scored[at].second];
-        const TavrineItem* item = index.item(entry.slot);
-        accepted.push_back({item, *ranker.judge(*item, 0, usageScores[scored[at].second]), entry});
+    std::size_t sorted = 0;
+    while (accepted.size() < wanted && sorted < scored.size()) {
+        const std::size_t from = sorted;
+        sorted = std::min(scored.size(), from + (wanted - accepted.size()));
+        std::partial_sort(scored.begin() + static_cast<std::ptrdiff_t>(from),
+                          scored.begin() + static_cast<std::ptrdiff_t>(sorted), scored.end(), before);
+        for (std::size_t at = from; at < sorted; ++at) {
+            const SearchCandidateSet::Entry& entry = listed[scored[at].second];
+            const TavrineItem* item = index.item(entry.slot);
+            if (const auto verdict = ranker.judge(*item, 0, usageScores[scored[at].second]))
+                accepted.push_back({item, *verdict, entry});
+        }
     }
     return bestResults(
         accepted, limit, resultOrder(index, accepted),
