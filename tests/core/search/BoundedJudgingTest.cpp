@@ -102,5 +102,48 @@ TEST(BoundedJudgingTest, KeepsWhatJudgingEveryCandidateKeeps) {
     EXPECT_GT(compared, 80);
 }
 
+// A query text ending in "-" after a word is placed only where the word stands before a joiner:
+// inside a longer token, or at the end of a run the joiner ended. Each entry's bound from the index
+// must stay at or above its judged score, also for a run that came with an entry added to a copy.
+TEST(BoundedJudgingTest, AQueryEndingInAJoinerIsNeverBoundBelowItsScore) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QStringList notes{
+        u"a score-based rank"_qs, u"the score- line"_qs, u"the score_ line"_qs, u"plain score"_qs,
+        u"CORE-12 failed"_qs,     u"core - apart"_qs,    u"SCORE-"_qs,          u"hard\u00e7ore- x"_qs,
+        u"an encore"_qs};
+    std::vector<TavrineItem> items;
+    for (const QString& note : notes) {
+        TavrineItem item = testing::entry(u"Entry "_qs + QString::number(items.size()));
+        item.notes = note;
+        items.push_back(item);
+    }
+    NativeSearchIndex index(items, QueryNormalizer());
+    // Added later: its run gives a token the index already holds a cut before a joiner.
+    TavrineItem later = testing::entry(u"Later"_qs);
+    later.notes = u"encore- again"_qs;
+    NativeSearchIndex copy(index);
+    copy.insert(later, QueryNormalizer());
+    items.push_back(later);
+
+    for (const QString& query : {u"core-"_qs, u"score-"_qs, u"plain score-"_qs, u"core_"_qs, u"score--"_qs}) {
+        const SearchQueryPlan plan = SearchRanker::plan(QueryNormalizer().parse(query));
+        const MatchBounds bounds(copy, plan);
+        SearchRanker::ItemRanker ranker(plan);
+        int judged = 0;
+        for (const TavrineItem& item : items) {
+            const ItemSlot slot = *copy.slot(item.id);
+            const auto verdict = ranker.judge(item, 0, 0, !copy.foldUnsureIDs().contains(slot));
+            MatchBounds::EntryFields fields;
+            if (!verdict || !bounds.fieldsOf(slot, fields))
+                continue;
+            ++judged;
+            EXPECT_GE(ranker.bound(&item, fields, 0, 0, false),
+                      verdict->score - SearchRanker::ItemRanker::scoreTolerance)
+                << "query '" << query.toStdString() << "', notes '" << item.notes.toStdString() << "'";
+        }
+        EXPECT_GT(judged, 0) << query.toStdString();
+    }
+}
+
 } // namespace
 } // namespace tavrine

@@ -40,6 +40,7 @@ std::uint32_t IndexEntryPreparer::number(const QString& text) {
     const auto created = static_cast<std::uint32_t>(texts_.size());
     numbers_.insert(text, created);
     texts_.push_back(text);
+    cutBeforeJoiner_.push_back(0);
     bestStamps_.push_back(0);
     best_.emplace_back();
     return created;
@@ -54,9 +55,15 @@ const std::vector<std::uint32_t>& IndexEntryPreparer::variantNumbers(QStringView
         std::vector<std::uint32_t> found;
         for (const SearchTokenizer::TokenRange& range : SearchTokenizer::tokenRanges(run)) {
             const QStringList variants = SearchTokenizer::variants(range.token);
+            const bool endsJoined = range.range.upper > range.range.lower &&
+                                    SearchTokenizer::isJoiner(run[range.range.upper - 1].unicode());
             for (qsizetype v = 0; v < variants.size(); ++v) {
-                if (text::Graphemes::count(variants[v]) >= 2)
-                    found.push_back(number(variants[v]) | (v == 0 ? directMark : 0));
+                if (text::Graphemes::count(variants[v]) >= 2) {
+                    const std::uint32_t numbered = number(variants[v]);
+                    if (v == 0 && endsJoined)
+                        cutBeforeJoiner_[numbered] = 1;
+                    found.push_back(numbered | (v == 0 ? directMark : 0));
+                }
             }
         }
         it = widened_.insert(run.toString(), std::move(found));

@@ -65,6 +65,8 @@ public:
     // Forgets the postings of the entries prepared so far; token numbers stay.
     void clearPostings() { postings_.clear(); }
     const QString& tokenText(std::uint32_t token) const { return texts_[token]; }
+    // Whether a run this preparer met ended in "-" or "_" right after the token, which trimming cut off.
+    bool cutBeforeJoiner(std::uint32_t token) const { return cutBeforeJoiner_[token] != 0; }
     std::uint32_t tokenCount() const { return static_cast<std::uint32_t>(texts_.size()); }
 
 private:
@@ -76,6 +78,7 @@ private:
 
     QHash<QString, std::uint32_t> numbers_;              // token text to number
     std::vector<QString> texts_;                         // by number
+    std::vector<char> cutBeforeJoiner_;                  // by number
     QHash<QString, std::vector<std::uint32_t>> widened_; // raw run to its variants' numbers
     std::vector<text::TextRange> runs_;
     // The strongest posting of each token of the entry being prepared.

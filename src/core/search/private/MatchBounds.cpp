@@ -89,17 +89,28 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
     // The phrase: every word of it stands inside a word of the field.
     const bool phraseSought = text::Graphemes::count(plan.lowerText) >= phraseMinimumLength;
     QStringList words;
+    // The joiners that end the query text right after its last word ("CORE-"): that word stands
+    // before them.
+    QString lastJoiners;
     if (phraseSought) {
         const QString folded = text::foldForSearch(plan.lowerText);
         phrasePairs_ = WordPairFilter::pairKeys(folded);
         words = phraseWords(folded);
+        qsizetype end = folded.size();
+        while (end > 0 && SearchTokenizer::isJoiner(folded[end - 1].unicode()))
+            --end;
+        if (end < folded.size() && !words.isEmpty() && QStringView(folded).left(end).endsWith(words.back()))
+            lastJoiners = folded.mid(end);
     }
     std::vector<std::vector<SearchFieldSet>> wordFields(static_cast<std::size_t>(words.size()));
     const auto placeWord = [&](qsizetype w) {
         std::vector<SearchFieldSet>& fields = wordFields[static_cast<std::size_t>(w)];
         fields.assign(slotTotal, 0);
-        index.forEachTokenContainingFolded(
-            words[w], [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
+        const auto fileHolders = [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); };
+        if (w == words.size() - 1 && !lastJoiners.isEmpty())
+            index.forEachTokenContainingFoldedBeforeJoiners(words[w], lastJoiners, fileHolders);
+        else
+            index.forEachTokenContainingFolded(words[w], fileHolders);
     };
 
     tokenFields_.resize(static_cast<std::size_t>(n));

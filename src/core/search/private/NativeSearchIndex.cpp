@@ -76,6 +76,7 @@ struct NativeSearchIndex::Batch {
     QHash<QString, TokenNumber> numbers; // text to batch number
     std::vector<QString> texts;          // by batch number
     std::vector<Postings> postings;      // by batch number, in insertion order
+    std::vector<char> cutBeforeJoiner;   // by batch number: Token::cutBeforeJoiner
 
     TokenNumber number(const QString& text) {
         const auto it = numbers.constFind(text);
@@ -85,6 +86,7 @@ struct NativeSearchIndex::Batch {
         numbers.insert(text, created);
         texts.push_back(text);
         postings.emplace_back();
+        cutBeforeJoiner.push_back(0);
         return created;
     }
 };
@@ -219,6 +221,8 @@ ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryP
         TokenNumber& number = numbers[token.token];
         if (number == unnumbered)
             number = batch.number(preparer.tokenText(token.token));
+        if (preparer.cutBeforeJoiner(token.token))
+            batch.cutBeforeJoiner[number] = 1;
     }
     return slot;
 }
@@ -250,7 +254,9 @@ void NativeSearchIndex::commit(Batch& batch) {
             continue;
         const size_t at = lowerBound(text);
         if (at < order_.size() && tokens_[order_[at]].text == text) {
-            std::shared_ptr<Postings>& postings = tokens_.edit(order_[at]).postings;
+            Token& token = tokens_.edit(order_[at]);
+            token.cutBeforeJoiner = token.cutBeforeJoiner || batch.cutBeforeJoiner[local] != 0;
+            std::shared_ptr<Postings>& postings = token.postings;
             // Copies of the index may be reading this list: change a private clone.
             if (postings.use_count() > 1) {
                 auto clone = std::make_shared<Postings>();
@@ -270,6 +276,7 @@ void NativeSearchIndex::commit(Batch& batch) {
             }
             const qsizetype length = text::Graphemes::count(text);
             tokens_.push_back({text, std::move(folded), static_cast<std::uint32_t>(length),
+                               batch.cutBeforeJoiner[local] != 0,
                                std::make_shared<Postings>(std::move(added))});
             shapes_.push_back({characterMask(text), length});
             fileNgrams(number);

@@ -152,36 +152,23 @@ public:
     // Visits `visit(std::span<const IndexPosting>)` with the postings of every token whose folded text
     // (case and diacritics removed) contains `foldedWord`.
     template <typename Visit> void forEachTokenContainingFolded(QStringView foldedWord, Visit&& visit) const {
-        const auto holds = [&](const Token& token) {
-            return QStringView(token.folded.isNull() ? token.text : token.folded).contains(foldedWord);
-        };
-        if (foldedWord.isEmpty())
-            return;
-        if (!text::isAscii(foldedWord)) {
-            // Only a token beyond ASCII folds to something beyond ASCII.
-            for (const TokenNumber number : nonAsciiTokens_)
-                if (holds(tokens_[number]))
-                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
-            return;
-        }
-        if (foldedWord.size() < 3) {
-            for (const TokenNumber number : order_)
-                if (holds(tokens_[number]))
-                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
-            return;
-        }
-        // An ASCII token holding the word is the word itself or holds its first three or four
-        // characters as a window; a token beyond ASCII may fold into it without holding that window.
-        if (foldedWord.size() == 3)
-            if (const std::span<const IndexPosting> itself = tokenPostings(foldedWord); !itself.empty())
-                visit(itself);
-        if (const TokenNumbers* holders = packedNgramTokens_.find(*packed(foldedWord.left(4))))
-            for (const TokenNumber number : *holders)
-                if (tokens_[number].folded.isNull() && holds(tokens_[number]))
-                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
-        for (const TokenNumber number : nonAsciiTokens_)
-            if (holds(tokens_[number]))
-                visit(std::span<const IndexPosting>(*tokens_[number].postings));
+        forEachTokenHoldingFolded(
+            foldedWord, [](const Token&) { return true; }, visit);
+    }
+    // The same for a word that the units `joiners` ("-", "_") follow: only tokens that hold the word
+    // followed by them, or end with it and were cut from a run that went on with a joiner. A text
+    // that folds within its tokens holds the word followed by joiners only in such a token.
+    template <typename Visit>
+    void forEachTokenContainingFoldedBeforeJoiners(QStringView foldedWord, QStringView joiners,
+                                                   Visit&& visit) const {
+        const QString followed = foldedWord.toString() + joiners.toString();
+        forEachTokenHoldingFolded(
+            foldedWord,
+            [&](const Token& token) {
+                const QStringView folded(token.folded.isNull() ? token.text : token.folded);
+                return folded.contains(followed) || (token.cutBeforeJoiner && folded.endsWith(foldedWord));
+            },
+            visit);
     }
     // Visits `visit(QStringView text, std::span<const IndexPosting>)` for every index token of
     // `shortest` to `longest` characters whose characterMask() `admits(mask)`, in no given order.
@@ -259,6 +246,8 @@ private:
         QString text;             // NFC, lower-cased
         QString folded;           // null when it equals the text (always for ASCII)
         std::uint32_t length = 0; // characters
+        // Whether a run it was cut from went on with "-" or "_" after it; never cleared.
+        bool cutBeforeJoiner = false;
         // Shared with copies of the index; a list is cloned before it changes while shared.
         std::shared_ptr<Postings> postings;
     };
@@ -284,6 +273,43 @@ private:
             if (text::hasCharacterPrefix(token.text, start))
                 visit(token);
         }
+    }
+
+    // Visits the postings of every token whose folded text contains `foldedWord` and that `accepts`.
+    template <typename Accepts, typename Visit>
+    void forEachTokenHoldingFolded(QStringView foldedWord, Accepts&& accepts, Visit&& visit) const {
+        const auto holds = [&](const Token& token) {
+            return QStringView(token.folded.isNull() ? token.text : token.folded).contains(foldedWord) &&
+                   accepts(token);
+        };
+        if (foldedWord.isEmpty())
+            return;
+        if (!text::isAscii(foldedWord)) {
+            // Only a token beyond ASCII folds to something beyond ASCII.
+            for (const TokenNumber number : nonAsciiTokens_)
+                if (holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+            return;
+        }
+        if (foldedWord.size() < 3) {
+            for (const TokenNumber number : order_)
+                if (holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+            return;
+        }
+        // An ASCII token holding the word is the word itself or holds its first three or four
+        // characters as a window; a token beyond ASCII may fold into it without holding that window.
+        if (foldedWord.size() == 3)
+            if (const size_t at = lowerBound(foldedWord);
+                at < order_.size() && tokens_[order_[at]].text == foldedWord && accepts(tokens_[order_[at]]))
+                visit(std::span<const IndexPosting>(*tokens_[order_[at]].postings));
+        if (const TokenNumbers* holders = packedNgramTokens_.find(*packed(foldedWord.left(4))))
+            for (const TokenNumber number : *holders)
+                if (tokens_[number].folded.isNull() && holds(tokens_[number]))
+                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+        for (const TokenNumber number : nonAsciiTokens_)
+            if (holds(tokens_[number]))
+                visit(std::span<const IndexPosting>(*tokens_[number].postings));
     }
 
     struct Batch;
