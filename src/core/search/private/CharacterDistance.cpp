@@ -79,6 +79,7 @@ NearWord::NearWord(QStringView token)
         asciiSymbols_.push_back(character.size() == 1 && character[0].unicode() < 0x80
                                     ? character[0].unicode()
                                     : char16_t{0xFFFF});
+    beyondAscii_ = std::count(asciiSymbols_.begin(), asciiSymbols_.end(), char16_t{0xFFFF});
 }
 
 bool NearWord::isNear(QStringView word) const {
@@ -99,7 +100,7 @@ bool NearWord::isNear(QStringView word) const {
 }
 
 bool NearWord::isNearAscii(QStringView text, text::TextRange word, std::vector<qsizetype>& rows) const {
-    if (std::abs(word.length() - characters()) > allowance_)
+    if (std::abs(word.length() - characters()) > allowance_ || beyondAscii_ > allowance_)
         return false;
     rows.resize(2 * (asciiSymbols_.size() + 1));
     const char16_t* units = text.utf16() + word.lower;

@@ -85,6 +85,8 @@ private:
     std::vector<QString> composed_;
     // The same characters as units; any that no ASCII unit can equal stands as U+FFFF.
     std::vector<char16_t> asciiSymbols_;
+    // How many of those: each takes an edit of its own against an ASCII word.
+    qsizetype beyondAscii_ = 0;
     qsizetype allowance_ = 1;
     std::uint64_t mask_ = 0;
     bool maskTells_ = false; // the token is ASCII
