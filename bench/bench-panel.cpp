@@ -121,6 +121,22 @@ protected:
     }
 };
 
+// Calls a callback after every paint of the panel while it lives; the callback may refer to the
+// caller's locals, which a later paint must not reach.
+class PaintWatch {
+public:
+    PaintWatch(PaintClock& clock, std::function<void()> onPaint)
+        : clock_(clock) {
+        clock_.painted = std::move(onPaint);
+    }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+    ~PaintWatch() { clock_.painted = nullptr; }
+
+private:
+    PaintClock& clock_;
+};
+
 // Whether the panel's list shows what the model publishes for its current query.
 bool showsAnswer(const AppModel& model, const SearchPanelView& panel) {
     if (model.isSearching() || model.resultsQuery() != model.query())
@@ -249,9 +265,19 @@ int measure(int keystrokes, std::uint32_t seed) {
         return 1;
     }
     measured.startToFirstResults = millisecondsSince(start);
+    paints.painted = nullptr;
     runUntil([&] { return model.isIdle(); });
     measured.startToIdle = millisecondsSince(start);
     measured.residentAfterStartKb = residentKilobytes();
+    if (qEnvironmentVariableIsSet("BENCH_PANEL_MEMORY")) {
+        const struct mallinfo2 heap = ::mallinfo2();
+        std::fprintf(stderr,
+                     "heap in use %.1f MB (arena %.1f, mmapped %.1f), free in arenas %.1f MB; RssAnon %ld kB "
+                     "RssFile %ld kB\n",
+                     double(heap.uordblks + heap.hblkhd) / 1048576, double(heap.arena) / 1048576,
+                     double(heap.hblkhd) / 1048576, double(heap.fordblks) / 1048576,
+                     bench::statusKilobytes("RssAnon:"), bench::statusKilobytes("RssFile:"));
+    }
 
     // Hot key: showSearch() on a hidden panel, to the end of its first paint.
     for (int i = 0; i < 40; ++i) {
@@ -259,7 +285,7 @@ int measure(int keystrokes, std::uint32_t seed) {
         runUntil([&] { return model.isIdle(); });
         QCoreApplication::processEvents();
         bool shown = false;
-        paints.painted = [&] { shown = true; };
+        const PaintWatch watch(paints, [&] { shown = true; });
         const auto pressed = SteadyClock::now();
         model.showSearch();
         runUntil([&] { return shown; });
@@ -277,12 +303,12 @@ int measure(int keystrokes, std::uint32_t seed) {
         std::optional<double> answer;
         double answerCpu = 0;
         double paintedCpu = 0;
-        paints.painted = [&] {
+        const PaintWatch watch(paints, [&] {
             if (!done && showsAnswer(model, panel)) {
                 done = true;
                 paintedCpu = threadMilliseconds();
             }
-        };
+        });
         const auto pressed = SteadyClock::now();
         const QMetaObject::Connection published =
             QObject::connect(&model, &AppModel::isSearchingChanged, [&] {
@@ -349,6 +375,16 @@ int measure(int keystrokes, std::uint32_t seed) {
         for (std::size_t i = 0; i < std::min<std::size_t>(15, order.size()); ++i)
             std::fprintf(stderr, "%8.2f ms cpu, %8.2f ms wall  #%zu \"%s\"\n", measured.showing[order[i]],
                          measured.keystroke[order[i]] - measured.answered[order[i]], order[i],
+                         qPrintable(searched[qsizetype(order[i])]));
+    }
+    if (qEnvironmentVariableIsSet("BENCH_PANEL_SLOWEST")) {
+        std::vector<std::size_t> order(measured.engine.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](auto a, auto b) { return measured.engine[a] > measured.engine[b]; });
+        for (std::size_t i = 0; i < std::min<std::size_t>(15, order.size()); ++i)
+            std::fprintf(stderr, "engine %8.2f ms  \"%s\"\n", measured.engine[order[i]],
                          qPrintable(searched[qsizetype(order[i])]));
     }
     const auto p50 = [](const std::vector<double>& v) { return percentile(v, 0.5); };
