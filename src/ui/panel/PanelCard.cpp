@@ -7,11 +7,16 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace tavrine {
 
-// Drawn over the card's children, so none of them covers the edge.
+// Drawn over the card's children, so none of them covers the edge. The rows under it repaint on
+// every keystroke, and an antialiased stroke around the whole card costs more than they do: the
+// stroke is drawn only when an update reaches the edge.
 class PanelCard::Border : public QWidget {
 public:
     explicit Border(QWidget* parent)
@@ -21,13 +26,30 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        const ThemeContext theme = ThemeScope::context(this);
+        const qreal radius = theme.tokens.panelCornerRadius;
+        const qreal width = PanelCard::borderWidth(theme.preset());
+        if (!event->region().intersects(edge(radius, width)))
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const ThemeContext theme = ThemeScope::context(this);
-        strokeRoundedRect(painter, rect(), theme.tokens.panelCornerRadius,
-                          theme.color(theme.tokens.panelStroke),
-                          StrokeStyle::inner(PanelCard::borderWidth(theme.preset())));
+        strokeRoundedRect(painter, rect(), radius, theme.color(theme.tokens.panelStroke),
+                          StrokeStyle::inner(width));
+    }
+
+private:
+    // Where the stroke has pixels: a band along the sides, widened into squares at the corners.
+    QRegion edge(qreal radius, qreal width) const {
+        const int side = int(std::ceil(width)) + 1;
+        const int corner = int(std::ceil(continuousCornerReach * radius + width)) + 1;
+        const QRect all = rect();
+        QRegion band = QRegion(all).subtracted(QRegion(all.adjusted(side, side, -side, -side)));
+        for (const QPoint& at : {all.topLeft(), QPoint(all.right() - corner + 1, all.top()),
+                                 QPoint(all.left(), all.bottom() - corner + 1),
+                                 QPoint(all.right() - corner + 1, all.bottom() - corner + 1)})
+            band += QRect(at, QSize(corner, corner));
+        return band;
     }
 };
 
