@@ -527,6 +527,7 @@ void SQLiteMetadataStore::replaceAll(const std::vector<TavrineItem>& items) {
         }
         moveUsage(transaction, moves);
     });
+    database_.releaseMemory();
 }
 
 void SQLiteMetadataStore::upsert(const TavrineItem& item) {
@@ -630,6 +631,7 @@ std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
         decodeRows(select, rows);
         return rows;
     });
+    database_.releaseMemory();
     // By name in code-point order, which is the byte order of their UTF-8; equal names as stored.
     std::stable_sort(all.items.begin(), all.items.end(), [](const TavrineItem& a, const TavrineItem& b) {
         return text::codePointLess(a.name, b.name);
