@@ -2,7 +2,8 @@
 // real AppModel and NativeSearchStore, started on an existing database as the application starts.
 // Usage: bench-panel [--entries N] [--keystrokes K] [--seed S]
 //   (defaults 10000 entries, 1000 keystrokes, seed 20261212; BENCH_PANEL_SLOWEST=1 lists the
-//   keystrokes whose rows took the main thread longest)
+//   keystrokes whose rows took the main thread longest and the engine's slowest queries;
+//   BENCH_PANEL_MEMORY=1 splits the memory after start into heap, SQLite and mapped files)
 // It prints, beside the engine's own search time for the same queries in the same run:
 //   keystroke to rows painted: from a key handed to the search field to the end of the first paint
 //     that shows that query's rows (the model's 12 ms debounce included, as the application has it);
@@ -35,6 +36,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -277,6 +279,7 @@ int measure(int keystrokes, std::uint32_t seed) {
                      double(heap.uordblks + heap.hblkhd) / 1048576, double(heap.arena) / 1048576,
                      double(heap.hblkhd) / 1048576, double(heap.fordblks) / 1048576,
                      bench::statusKilobytes("RssAnon:"), bench::statusKilobytes("RssFile:"));
+        std::fprintf(stderr, "sqlite %.1f MB\n", double(sqlite3_memory_used()) / 1048576);
     }
 
     // Hot key: showSearch() on a hidden panel, to the end of its first paint.
