@@ -35,8 +35,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     struct Written {
         QString path;
         TavrineItem item;
-        QString fingerprintBefore; // the library before the entry was written
-        QString fingerprintAfter;  // and with the entry
+        QString fingerprintBefore;  // the library before the entry was written
+        QString fingerprintAfter;   // and with the entry
         std::int64_t revision = -1; // of the store's entries with it
     };
     Written written;
@@ -100,7 +100,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     setImportSummary(std::move(summary));
     // The next start imports only what changes after this entry, unless an import or another entry
     // under way makes this one's view of the library incomplete.
-    if (importBaseValid_ && importedRoot_ == root && !isRescanning_ && !clearingIndex_ && savingEntries_ == 1) {
+    if (importBaseValid_ && importedRoot_ == root && !isRescanning_ && !clearingIndex_ &&
+        savingEntries_ == 1) {
         auto saving = saveImportBase(written.revision);
         co_await saving;
     }

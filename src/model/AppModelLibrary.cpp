@@ -74,8 +74,7 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         std::optional<ImportBase> base;
         if (reason.kind == LibraryRescanReason::Kind::filesystem && importBaseValid_ && importedRoot_ == root)
             base = ImportBase{root, previous, library_->parserVersion(), importSummary_};
-        else if (reason.kind == LibraryRescanReason::Kind::initial && !importBaseValid_)
-        {
+        else if (reason.kind == LibraryRescanReason::Kind::initial && !importBaseValid_) {
             auto reading = storedImportBase(root);
             base = co_await reading;
         }
@@ -140,8 +139,8 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
 }
 
 async::Task<std::optional<ImportBase>> AppModel::storedImportBase(QString root) {
-    auto reading = offThread(
-        [store = store_, root, parser = library_->parserVersion()]() -> std::optional<ImportBase> {
+    auto reading =
+        offThread([store = store_, root, parser = library_->parserVersion()]() -> std::optional<ImportBase> {
             try {
                 std::optional<ImportBase> base = store->importBase();
                 // The stored entries must be exactly what that import left: an entry written since from
@@ -158,15 +157,15 @@ async::Task<std::optional<ImportBase>> AppModel::storedImportBase(QString root) 
 }
 
 async::Task<> AppModel::saveImportBase(std::int64_t revision) {
-    auto saving = offThread([store = store_, revision,
-                             base = ImportBase{importedRoot_, lastFingerprint_, library_->parserVersion(),
-                                               importSummary_}] {
-        try {
-            store->saveImportBase(base, revision);
-        } catch (const std::exception&) {
-            // Unsaved, it costs the next start a whole import, nothing else.
-        }
-    });
+    auto saving = offThread(
+        [store = store_, revision,
+         base = ImportBase{importedRoot_, lastFingerprint_, library_->parserVersion(), importSummary_}] {
+            try {
+                store->saveImportBase(base, revision);
+            } catch (const std::exception&) {
+                // Unsaved, it costs the next start a whole import, nothing else.
+            }
+        });
     co_await saving;
 }
 

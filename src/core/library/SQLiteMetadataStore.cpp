@@ -660,10 +660,11 @@ bool SQLiteMetadataStore::saveImportBase(const ImportBase& base, std::int64_t re
         if (revision < 0 || !current || current->type() != SqliteValue::Type::integer ||
             current->toInt64() != revision)
             return false;
-        transaction.execute("UPDATE import_base SET base_revision = ?, migrations = ?, root = ?, fingerprint = ?,\n"
-                            "    parser = ?, summary_json = ?\nWHERE id = 1",
-                            {revision, static_cast<std::int64_t>(migrationNames().size()), base.root,
-                             base.fingerprint, base.parser, QString::fromUtf8(summary)});
+        transaction.execute(
+            "UPDATE import_base SET base_revision = ?, migrations = ?, root = ?, fingerprint = ?,\n"
+            "    parser = ?, summary_json = ?\nWHERE id = 1",
+            {revision, static_cast<std::int64_t>(migrationNames().size()), base.root, base.fingerprint,
+             base.parser, QString::fromUtf8(summary)});
         return true;
     });
 }
@@ -671,9 +672,9 @@ bool SQLiteMetadataStore::saveImportBase(const ImportBase& base, std::int64_t re
 std::optional<ImportBase> SQLiteMetadataStore::importBase() {
     try {
         return database_.read([](SqliteTransaction& transaction) -> std::optional<ImportBase> {
-            const std::optional<SqliteRow> row =
-                transaction.fetchOne("SELECT entries_revision, base_revision, migrations, root, fingerprint,\n"
-                                     "    parser, summary_json\nFROM import_base WHERE id = 1");
+            const std::optional<SqliteRow> row = transaction.fetchOne(
+                "SELECT entries_revision, base_revision, migrations, root, fingerprint,\n"
+                "    parser, summary_json\nFROM import_base WHERE id = 1");
             if (!row || row->isNull(u"base_revision"_qs) ||
                 row->int64(u"base_revision"_qs) != row->int64(u"entries_revision"_qs) ||
                 row->int64(u"migrations"_qs) != migrationNames().size())
