@@ -72,11 +72,14 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         LibraryImport done;
         // What the entries were imported from: this run's last import, or at start the last run's.
         std::optional<ImportBase> base;
-        if (reason.kind == LibraryRescanReason::Kind::filesystem && importBaseValid_ && importedRoot_ == root)
+        bool baseStored = false;
+        if (reason.kind == LibraryRescanReason::Kind::filesystem && importBaseValid_ &&
+            importedRoot_ == root) {
             base = ImportBase{root, previous, library_->parserVersion(), importSummary_};
-        else if (reason.kind == LibraryRescanReason::Kind::initial && !importBaseValid_) {
+        } else if (reason.kind == LibraryRescanReason::Kind::initial && !importBaseValid_) {
             auto reading = storedImportBase(root);
             base = co_await reading;
+            baseStored = base.has_value();
         }
         const bool fewChangesLikely = base && !base->fingerprint.isEmpty();
         importBaseValid_ = false; // until this import has succeeded
@@ -115,7 +118,9 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         importBaseValid_ = !done.walk.separatorInPath;
         importedRoot_ = root;
         setImportSummary(std::move(*done.summary));
-        if (importBaseValid_) {
+        // A start on an unchanged library wrote nothing, and the stored base still holds.
+        const bool baseHolds = baseStored && fingerprintBefore == base->fingerprint;
+        if (importBaseValid_ && !baseHolds) {
             auto saving = saveImportBase(done.revision);
             co_await saving;
         }
