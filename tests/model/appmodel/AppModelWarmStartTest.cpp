@@ -135,6 +135,16 @@ TEST_P(WarmStartTest, TheStartImportsOnlyWhatChangedAndEndsAsAWholeImportWould) 
     EXPECT_EQ(model->importSummary(), whole.summary);
 }
 
+// A note made with the application's creator, which writes its file and stores it outside an import.
+void createNote(WarmStartTest& run) {
+    TavrineEntryDraft draft;
+    draft.type = TavrineItemType::note;
+    draft.name = u"Created"_qs;
+    draft.notes = u"Some words."_qs;
+    QFuture<void> saved = run.model->saveCreatedEntry(draft);
+    EXPECT_TRUE(waitUntil([&] { return saved.isFinished(); }));
+}
+
 const auto removeFile = [](const QString& path) { EXPECT_TRUE(QFile::remove(path)) << path.toStdString(); };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,27 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       true,
                       0},
-        WarmStartCase{"an entry created in the application",
-                      [](WarmStartTest& run) {
-                          TavrineEntryDraft draft;
-                          draft.type = TavrineItemType::note;
-                          draft.name = u"Created"_qs;
-                          draft.notes = u"Some words."_qs;
-                          QFuture<void> saved = run.model->saveCreatedEntry(draft);
-                          EXPECT_TRUE(waitUntil([&] { return saved.isFinished(); }));
-                      },
-                      {},
-                      false,
-                      0},
-        WarmStartCase{"an entry created in the application, then removed",
-                      [](WarmStartTest& run) {
-                          TavrineEntryDraft draft;
-                          draft.type = TavrineItemType::note;
-                          draft.name = u"Created"_qs;
-                          draft.notes = u"Some words."_qs;
-                          QFuture<void> saved = run.model->saveCreatedEntry(draft);
-                          EXPECT_TRUE(waitUntil([&] { return saved.isFinished(); }));
-                      },
+        WarmStartCase{"an entry created in the application", createNote, {}, false, 0},
+        WarmStartCase{"an entry created in the application, then removed", createNote,
                       [](WarmStartTest& run) {
                           for (const QString& name : QDir(run.library).entryList({u"*.md"_qs}, QDir::Files)) {
                               if (name.startsWith(u"created"_qs, Qt::CaseInsensitive))
