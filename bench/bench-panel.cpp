@@ -2,7 +2,8 @@
 // real AppModel and NativeSearchStore, started on an existing database as the application starts.
 // Usage: bench-panel [--entries N] [--keystrokes K] [--seed S]
 //   (defaults 10000 entries, 1000 keystrokes, seed 20261212; BENCH_PANEL_SLOWEST=1 lists the
-//   keystrokes whose rows took the main thread longest)
+//   keystrokes whose rows took the main thread longest and the engine's slowest queries;
+//   BENCH_PANEL_MEMORY=1 splits the memory after start into heap, SQLite and mapped files)
 // It prints, beside the engine's own search time for the same queries in the same run:
 //   keystroke to rows painted: from a key handed to the search field to the end of the first paint
 //     that shows that query's rows (the model's 12 ms debounce included, as the application has it);
@@ -36,6 +37,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +122,22 @@ protected:
             painted();
         return true;
     }
+};
+
+// Calls a callback after every paint of the panel while it lives; the callback may refer to the
+// caller's locals, which a later paint must not reach.
+class PaintWatch {
+public:
+    PaintWatch(PaintClock& clock, std::function<void()> onPaint)
+        : clock_(clock) {
+        clock_.painted = std::move(onPaint);
+    }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+    ~PaintWatch() { clock_.painted = nullptr; }
+
+private:
+    PaintClock& clock_;
 };
 
 // Whether the panel's list shows what the model publishes for its current query.
@@ -212,9 +230,20 @@ int measure(int keystrokes, std::uint32_t seed) {
         return 1;
     }
     measured.startToFirstResults = millisecondsSince(start);
+    paints.painted = nullptr;
     runUntil([&] { return model.isIdle(); });
     measured.startToIdle = millisecondsSince(start);
     measured.residentAfterStartKb = residentKilobytes();
+    if (qEnvironmentVariableIsSet("BENCH_PANEL_MEMORY")) {
+        const struct mallinfo2 heap = ::mallinfo2();
+        std::fprintf(stderr,
+                     "heap in use %.1f MB (arena %.1f, mmapped %.1f), free in arenas %.1f MB; RssAnon %ld kB "
+                     "RssFile %ld kB\n",
+                     double(heap.uordblks + heap.hblkhd) / 1048576, double(heap.arena) / 1048576,
+                     double(heap.hblkhd) / 1048576, double(heap.fordblks) / 1048576,
+                     bench::statusKilobytes("RssAnon:"), bench::statusKilobytes("RssFile:"));
+        std::fprintf(stderr, "sqlite %.1f MB\n", double(sqlite3_memory_used()) / 1048576);
+    }
 
     // Hot key: showSearch() on a hidden panel, to the end of its first paint.
     for (int i = 0; i < 40; ++i) {
@@ -222,7 +251,7 @@ int measure(int keystrokes, std::uint32_t seed) {
         runUntil([&] { return model.isIdle(); });
         QCoreApplication::processEvents();
         bool shown = false;
-        paints.painted = [&] { shown = true; };
+        const PaintWatch watch(paints, [&] { shown = true; });
         const auto pressed = SteadyClock::now();
         model.showSearch();
         runUntil([&] { return shown; });
@@ -240,12 +269,12 @@ int measure(int keystrokes, std::uint32_t seed) {
         std::optional<double> answer;
         double answerCpu = 0;
         double paintedCpu = 0;
-        paints.painted = [&] {
+        const PaintWatch watch(paints, [&] {
             if (!done && showsAnswer(model, panel)) {
                 done = true;
                 paintedCpu = threadMilliseconds();
             }
-        };
+        });
         const auto pressed = SteadyClock::now();
         const QMetaObject::Connection published =
             QObject::connect(&model, &AppModel::isSearchingChanged, [&] {
@@ -312,6 +341,16 @@ int measure(int keystrokes, std::uint32_t seed) {
         for (std::size_t i = 0; i < std::min<std::size_t>(15, order.size()); ++i)
             std::fprintf(stderr, "%8.2f ms cpu, %8.2f ms wall  #%zu \"%s\"\n", measured.showing[order[i]],
                          measured.keystroke[order[i]] - measured.answered[order[i]], order[i],
+                         qPrintable(searched[qsizetype(order[i])]));
+    }
+    if (qEnvironmentVariableIsSet("BENCH_PANEL_SLOWEST")) {
+        std::vector<std::size_t> order(measured.engine.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](auto a, auto b) { return measured.engine[a] > measured.engine[b]; });
+        for (std::size_t i = 0; i < std::min<std::size_t>(15, order.size()); ++i)
+            std::fprintf(stderr, "engine %8.2f ms  \"%s\"\n", measured.engine[order[i]],
                          qPrintable(searched[qsizetype(order[i])]));
     }
     const auto p50 = [](const std::vector<double>& v) { return percentile(v, 0.5); };

@@ -395,7 +395,14 @@ private:
         LibraryWalk walk;
         bool walked = false;
         std::optional<ImportSummary> summary;
+        std::int64_t revision = -1; // of the store's entries right after the import
     };
+    // The base the store kept from the last import of `root` (by an earlier run, say), when it still
+    // describes the store's entries and was read by this parser.
+    async::Task<std::optional<ImportBase>> storedImportBase(QString root);
+    // Saves the base (importedRoot_, lastFingerprint_, importSummary_) with the entries at `revision`, for
+    // the next start; the store refuses it when the entries changed since.
+    async::Task<> saveImportBase(std::int64_t revision);
     // Walks the library and, when few files changed since the import that gave `previousFingerprint`,
     // imports just those (on the thread pool).
     static LibraryImport importChangesIfFew(LibraryIO& library, const std::shared_ptr<SearchEngine>& store,

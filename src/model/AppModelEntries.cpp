@@ -35,8 +35,9 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
     struct Written {
         QString path;
         TavrineItem item;
-        QString fingerprintBefore; // the library before the entry was written
-        QString fingerprintAfter;  // and with the entry
+        QString fingerprintBefore;  // the library before the entry was written
+        QString fingerprintAfter;   // and with the entry
+        std::int64_t revision = -1; // of the store's entries with it
     };
     Written written;
     QString root;
@@ -54,7 +55,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
                 store->upsert(item);
                 const std::optional<QString> line = fingerprintLineOf(path);
                 QString after = line ? fingerprintWithLine(before, path, *line) : before;
-                return Written{path, std::move(item), std::move(before), std::move(after)};
+                const std::int64_t revision = store->entriesRevision();
+                return Written{path, std::move(item), std::move(before), std::move(after), revision};
             } catch (...) {
                 // An entry that cannot be read back or indexed is not left behind.
                 QFile::remove(path);
@@ -96,6 +98,13 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
             summary.issues.push_back(issue);
     }
     setImportSummary(std::move(summary));
+    // The next start imports only what changes after this entry, unless an import or another entry
+    // under way makes this one's view of the library incomplete.
+    if (importBaseValid_ && importedRoot_ == root && !isRescanning_ && !clearingIndex_ &&
+        savingEntries_ == 1) {
+        auto saving = saveImportBase(written.revision);
+        co_await saving;
+    }
 
     const QString shown =
         written.item.bugID && !written.item.bugID->isEmpty() ? *written.item.bugID : written.item.name;

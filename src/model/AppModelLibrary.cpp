@@ -70,14 +70,27 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
     QString fingerprintBefore;
     try {
         LibraryImport done;
-        const bool fewChangesLikely = reason.kind == LibraryRescanReason::Kind::filesystem &&
-                                      importBaseValid_ && importedRoot_ == root && !previous.isEmpty();
+        // What the entries were imported from: this run's last import, or at start the last run's.
+        std::optional<ImportBase> base;
+        bool baseStored = false;
+        if (reason.kind == LibraryRescanReason::Kind::filesystem && importBaseValid_ &&
+            importedRoot_ == root) {
+            base = ImportBase{root, previous, library_->parserVersion(), importSummary_};
+        } else if (reason.kind == LibraryRescanReason::Kind::initial && !importBaseValid_) {
+            auto reading = storedImportBase(root);
+            base = co_await reading;
+            baseStored = base.has_value();
+        }
+        const bool fewChangesLikely = base && !base->fingerprint.isEmpty();
         importBaseValid_ = false; // until this import has succeeded
         if (fewChangesLikely) {
-            auto changes = offThread(
-                [library = library_, store = store_, root, walked, previous, summary = importSummary_] {
-                    return importChangesIfFew(*library, store, root, walked, previous, summary);
-                });
+            auto changes = offThread([library = library_, store = store_, root, walked, base = *base] {
+                LibraryImport changed =
+                    importChangesIfFew(*library, store, root, walked, base.fingerprint, base.summary);
+                if (changed.summary)
+                    changed.revision = store->entriesRevision();
+                return changed;
+            });
             done = co_await changes;
         } else if (walked) {
             done.walk = std::move(*walked);
@@ -90,9 +103,13 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
                 auto walk = offThread([root] { return walkLibrary(root); });
                 done.walk = co_await walk;
             }
-            auto importing = offThread(
-                [library = library_, store = store_, root] { return library->importDirectory(root, store); });
-            done.summary = co_await importing;
+            auto importing = offThread([library = library_, store = store_, root] {
+                ImportSummary summary = library->importDirectory(root, store);
+                return std::pair(std::move(summary), store->entriesRevision());
+            });
+            std::pair<ImportSummary, std::int64_t> whole = co_await importing;
+            done.summary = std::move(whole.first);
+            done.revision = whole.second;
         }
         imported = true;
         // The index holds this state now, whatever fails below.
@@ -101,6 +118,12 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         importBaseValid_ = !done.walk.separatorInPath;
         importedRoot_ = root;
         setImportSummary(std::move(*done.summary));
+        // A start on an unchanged library wrote nothing, and the stored base still holds.
+        const bool baseHolds = baseStored && fingerprintBefore == base->fingerprint;
+        if (importBaseValid_ && !baseHolds) {
+            auto saving = saveImportBase(done.revision);
+            co_await saving;
+        }
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
         setStatusText(status::indexed(itemCount_, static_cast<std::int64_t>(importSummary_.issues.size())));
@@ -118,6 +141,37 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         announceLibraryChange(reason, previous, fingerprintBefore, root);
     setIsRescanning(false);
     finishLibraryWork();
+}
+
+async::Task<std::optional<ImportBase>> AppModel::storedImportBase(QString root) {
+    auto reading =
+        offThread([store = store_, root, parser = library_->parserVersion()]() -> std::optional<ImportBase> {
+            try {
+                std::optional<ImportBase> base = store->importBase();
+                // The stored entries must be exactly what that import left: an entry written since from
+                // a file it never saw would survive the file's removal.
+                if (!base || base->root != root || base->parser != parser ||
+                    !fingerprintNamesEntries(base->fingerprint, base->summary, store->sharedItems()))
+                    return std::nullopt;
+                return base;
+            } catch (const std::exception&) {
+                return std::nullopt; // then the library is imported whole
+            }
+        });
+    co_return co_await reading;
+}
+
+async::Task<> AppModel::saveImportBase(std::int64_t revision) {
+    auto saving = offThread(
+        [store = store_, revision,
+         base = ImportBase{importedRoot_, lastFingerprint_, library_->parserVersion(), importSummary_}] {
+            try {
+                store->saveImportBase(base, revision);
+            } catch (const std::exception&) {
+                // Unsaved, it costs the next start a whole import, nothing else.
+            }
+        });
+    co_await saving;
 }
 
 void AppModel::announceLibraryChange(const LibraryRescanReason& reason, const QString& previousFingerprint,

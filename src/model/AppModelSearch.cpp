@@ -40,18 +40,21 @@ async::Task<> AppModel::searchAndPublish(qint64 generation, std::chrono::millise
         std::optional<std::vector<SearchResult>> results; // none: superseded during the debounce
         std::chrono::steady_clock::time_point started;
     };
-    // The debounce is slept on the search thread, so that the search starts without another hop.
-    auto search = onSearchThread([store = store_, query, debounce, generation, live = liveSearchGeneration_] {
-        Answer answer;
-        if (debounce.count() > 0) {
-            std::this_thread::sleep_for(debounce);
-            if (live->load() != generation)
-                return answer;
-        }
-        answer.started = std::chrono::steady_clock::now();
-        answer.results = store->search(query, resultLimit);
-        return answer;
-    });
+    // The debounce is slept on the search thread, so that the search starts without another hop; it
+    // counts from the query's change, not from when that thread took the task up.
+    const auto quietUntil = std::chrono::steady_clock::now() + debounce;
+    auto search = onSearchThread(
+        [store = store_, query, debounce, quietUntil, generation, live = liveSearchGeneration_] {
+            Answer answer;
+            if (debounce.count() > 0) {
+                std::this_thread::sleep_until(quietUntil);
+                if (live->load() != generation)
+                    return answer;
+            }
+            answer.started = std::chrono::steady_clock::now();
+            answer.results = store->search(query, resultLimit);
+            return answer;
+        });
     try {
         Answer answer = co_await search;
         if (!answer.results)

@@ -17,6 +17,9 @@ class MarkdownParser {
 public:
     // Larger entry files are refused, so that one file cannot exhaust memory.
     static constexpr qint64 maxFileSize = 8 * 1024 * 1024;
+    // Raised whenever a file parses into another entry or issue than before, so that the entries an
+    // earlier version stored are all read again.
+    static constexpr int version = 1;
 
     // Reads the file as UTF-8 with its modification time and parses it. Throws IoError when the file
     // cannot be read, is larger than maxFileSize or is not valid UTF-8; otherwise as the overload below.

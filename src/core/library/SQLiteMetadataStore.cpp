@@ -254,6 +254,60 @@ void dropSearchArtifacts(SqliteTransaction& transaction) {
     transaction.execute("DROP TABLE IF EXISTS vocabulary");
 }
 
+// The import base's table as this version writes it; one of another layout (a damaged file) is made
+// again, empty: the base is only a short cut, and without it the next import reads every file.
+void makeImportBaseTable(SqliteTransaction& transaction) {
+    QSet<QString> present;
+    for (const SqliteRow& row : transaction.fetchAll("SELECT name FROM pragma_table_info('import_base')"))
+        present.insert(row.text(u"name"_qs));
+    const QStringList lines = fromAscii(SQLiteMetadataStore::createImportBaseSql).split(u'\n');
+    bool complete = !present.isEmpty();
+    for (const QString& line : lines) {
+        if (line.startsWith(u"    "_qs) && !present.contains(line.trimmed().section(u' ', 0, 0)))
+            complete = false;
+    }
+    if (!complete) {
+        transaction.execute("DROP TABLE IF EXISTS import_base");
+        transaction.execute(SQLiteMetadataStore::createImportBaseSql);
+    }
+    transaction.execute("INSERT OR IGNORE INTO import_base(id, entries_revision) VALUES (1, 0)");
+}
+
+void raiseEntriesRevision(SqliteTransaction& transaction) {
+    transaction.execute("UPDATE import_base SET entries_revision = entries_revision + 1 WHERE id = 1");
+}
+
+QByteArray encodeSummary(const ImportSummary& summary) {
+    QJsonArray issues;
+    for (const ImportIssue& issue : summary.issues)
+        issues.append(QJsonObject{{u"path"_qs, issue.path}, {u"message"_qs, issue.message}});
+    const QJsonObject object{{u"importedCount"_qs, QString::number(summary.importedCount)},
+                             {u"issues"_qs, issues}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+ImportSummary decodeSummary(const QString& text) {
+    const QJsonDocument document = parseJson(u"summary_json"_qs, text);
+    if (!document.isObject())
+        throw DecodingError(u"The column summary_json does not hold a JSON object."_qs);
+    const QJsonObject object = document.object();
+    ImportSummary summary;
+    bool counted = false;
+    summary.importedCount = json::requiredString(object, u"importedCount"_qs).toLongLong(&counted);
+    if (!counted || summary.importedCount < 0)
+        throw DecodingError(u"The column summary_json holds no count of imported entries."_qs);
+    if (!object.value(u"issues"_qs).isArray())
+        throw DecodingError(u"The column summary_json holds no list of issues."_qs);
+    for (const QJsonValue& value : object.value(u"issues"_qs).toArray()) {
+        if (!value.isObject())
+            throw DecodingError(u"The column summary_json holds an issue that is not a JSON object."_qs);
+        const QJsonObject issue = value.toObject();
+        summary.issues.push_back(
+            {json::requiredString(issue, u"path"_qs), json::requiredString(issue, u"message"_qs)});
+    }
+    return summary;
+}
+
 SqliteMigrator makeMigrator() {
     SqliteMigrator migrator;
     const auto nothing = [](SqliteTransaction&) {};
@@ -272,6 +326,7 @@ SqliteMigrator makeMigrator() {
         addRichFieldColumns(transaction);
         addScriptColumns(transaction);
     });
+    migrator.registerMigration(u"v8-import-base"_qs, makeImportBaseTable);
     return migrator;
 }
 
@@ -423,6 +478,7 @@ const QStringList& SQLiteMetadataStore::migrationNames() {
 
 void SQLiteMetadataStore::migrate() {
     migrator().migrate(database_);
+    database_.write(makeImportBaseTable);
 }
 
 // Tables of the same names but another layout (another program's file, a damaged one) are refused
@@ -502,6 +558,7 @@ void SQLiteMetadataStore::replaceAll(const std::vector<TavrineItem>& items) {
             }
         }
 
+        raiseEntriesRevision(transaction);
         transaction.execute("DELETE FROM commands");
         transaction.execute("DELETE FROM items");
 
@@ -527,6 +584,7 @@ void SQLiteMetadataStore::replaceAll(const std::vector<TavrineItem>& items) {
         }
         moveUsage(transaction, moves);
     });
+    database_.releaseMemory();
 }
 
 void SQLiteMetadataStore::upsert(const TavrineItem& item) {
@@ -536,6 +594,7 @@ void SQLiteMetadataStore::upsert(const TavrineItem& item) {
             "FROM items JOIN usage_events ON usage_events.item_id = items.item_id\n"
             "WHERE items.source_path = ?",
             {item.sourcePath});
+        raiseEntriesRevision(transaction);
         ItemWriter writer(transaction, false);
         writer.write(item);
         if (stored && stored->value(0).type() == SqliteValue::Type::text &&
@@ -549,6 +608,7 @@ void SQLiteMetadataStore::deleteSourcePaths(const QStringList& sourcePaths) {
     if (sourcePaths.isEmpty())
         return;
     database_.write([&](SqliteTransaction& transaction) {
+        raiseEntriesRevision(transaction);
         SqliteStatement select =
             transaction.prepare("SELECT rowid, item_id FROM items WHERE source_path = ?");
         SqliteStatement deleteCommands = transaction.prepare("DELETE FROM commands WHERE item_rowid = ?");
@@ -583,6 +643,54 @@ std::int64_t SQLiteMetadataStore::countItems() {
         const std::optional<SqliteValue> count = transaction.fetchValue("SELECT COUNT(*) FROM items");
         return count && !count->isNull() ? count->toInt64(u"COUNT(*)"_qs) : 0;
     });
+}
+
+std::int64_t SQLiteMetadataStore::entriesRevision() {
+    return database_.read([](SqliteTransaction& transaction) -> std::int64_t {
+        const std::optional<SqliteValue> revision =
+            transaction.fetchValue("SELECT entries_revision FROM import_base WHERE id = 1");
+        return revision && revision->type() == SqliteValue::Type::integer ? revision->toInt64() : -1;
+    });
+}
+
+bool SQLiteMetadataStore::saveImportBase(const ImportBase& base, std::int64_t revision) {
+    const QByteArray summary = encodeSummary(base.summary);
+    return database_.write([&](SqliteTransaction& transaction) {
+        const std::optional<SqliteValue> current =
+            transaction.fetchValue("SELECT entries_revision FROM import_base WHERE id = 1");
+        if (revision < 0 || !current || current->type() != SqliteValue::Type::integer ||
+            current->toInt64() != revision)
+            return false;
+        transaction.execute(
+            "UPDATE import_base SET base_revision = ?, migrations = ?, root = ?, fingerprint = ?,\n"
+            "    parser = ?, summary_json = ?\nWHERE id = 1",
+            {revision, static_cast<std::int64_t>(migrationNames().size()), base.root, base.fingerprint,
+             base.parser, QString::fromUtf8(summary)});
+        return true;
+    });
+}
+
+std::optional<ImportBase> SQLiteMetadataStore::importBase() {
+    try {
+        return database_.read([](SqliteTransaction& transaction) -> std::optional<ImportBase> {
+            const std::optional<SqliteRow> row = transaction.fetchOne(
+                "SELECT entries_revision, base_revision, migrations, root, fingerprint,\n"
+                "    parser, summary_json\nFROM import_base WHERE id = 1");
+            if (!row || row->isNull(u"base_revision"_qs) ||
+                row->int64(u"base_revision"_qs) != row->int64(u"entries_revision"_qs) ||
+                row->int64(u"migrations"_qs) != migrationNames().size())
+                return std::nullopt;
+            ImportBase base;
+            base.root = row->text(u"root"_qs);
+            base.fingerprint = row->text(u"fingerprint"_qs);
+            base.parser = row->text(u"parser"_qs);
+            base.summary = decodeSummary(row->text(u"summary_json"_qs));
+            return base;
+        });
+    } catch (const Error&) {
+        // Unreadable, it is as good as none: the next import reads every file.
+        return std::nullopt;
+    }
 }
 
 namespace {
@@ -630,6 +738,7 @@ std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
         decodeRows(select, rows);
         return rows;
     });
+    database_.releaseMemory();
     // By name in code-point order, which is the byte order of their UTF-8; equal names as stored.
     std::stable_sort(all.items.begin(), all.items.end(), [](const TavrineItem& a, const TavrineItem& b) {
         return text::codePointLess(a.name, b.name);

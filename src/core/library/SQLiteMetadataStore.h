@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/ImportBase.h"
 #include "core/library/ImportSummary.h"
 #include "core/library/SearchUsageSnapshot.h"
 #include "core/library/TavrineItem.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,11 @@ namespace tavrine {
 // a copy counter per entry id (usage_events). Each operation is one transaction on the database's
 // connection, so callers on any thread wait for each other; listing() and itemsWithIDs() read on a
 // connection of their own instead, so that they need not wait for a long read (the index's load).
+//
+// Every change of the entries raises their revision in its own transaction. The base of the last import
+// (importBase) is stored with the revision it describes and counts only while no change came after it,
+// so an entry written by anything but an import that then saves its base again, or an import that stopped
+// half-way, makes the next import a whole one.
 //
 // Copy counters follow their file: when an entry replaces the stored entry of the same source path
 // under a new id (every parse makes fresh ids), upsert and replaceAll move that entry's counter to
@@ -49,6 +56,16 @@ public:
     void recordCopy(const QString& itemID);
 
     std::int64_t countItems();
+
+    // The revision of the entries: raised by replaceAll, upsert and deleteSourcePaths. -1 when the
+    // database holds none (a damaged file).
+    std::int64_t entriesRevision();
+    // Stores the base of an import that left the entries at `revision`; false, storing nothing, when
+    // they have changed since. Throws the database's errors.
+    bool saveImportBase(const ImportBase& base, std::int64_t revision);
+    // The stored base, when it still describes the entries: none when there is none, the entries
+    // changed after it was saved, a migration ran since, or it cannot be read.
+    std::optional<ImportBase> importBase();
     // Every readable entry, ordered by name in byte order of the UTF-8 text (equal names in the order
     // they were stored). A row that cannot be
     // decoded is skipped and reported by unreadableRows(); the next replaceAll rewrites it.
@@ -119,6 +136,16 @@ public:
                                                              "    copy_count INTEGER NOT NULL DEFAULT 0,\n"
                                                              "    last_copied_at REAL\n"
                                                              ")";
+    static constexpr std::string_view createImportBaseSql = "CREATE TABLE import_base (\n"
+                                                            "    id INTEGER PRIMARY KEY CHECK (id = 1),\n"
+                                                            "    entries_revision INTEGER NOT NULL,\n"
+                                                            "    base_revision INTEGER,\n"
+                                                            "    migrations INTEGER,\n"
+                                                            "    root TEXT,\n"
+                                                            "    fingerprint TEXT,\n"
+                                                            "    parser TEXT,\n"
+                                                            "    summary_json TEXT\n"
+                                                            ")";
     static constexpr std::string_view upsertItemSql =
         "INSERT INTO items (\n"
         "    item_id, schema, type, source_path, relative_path, name, description, bug_id, command,\n"

@@ -323,6 +323,20 @@ std::vector<std::shared_ptr<const TavrineItem>> NativeSearchStore::sharedItems()
     return shared;
 }
 
+std::int64_t NativeSearchStore::entriesRevision() {
+    return metadataStore_.entriesRevision();
+}
+
+bool NativeSearchStore::saveImportBase(const ImportBase& base, std::int64_t revision) {
+    return metadataStore_.saveImportBase(base, revision);
+}
+
+std::optional<ImportBase> NativeSearchStore::importBase() {
+    if (!metadataStore_.unreadableRows().empty())
+        return std::nullopt;
+    return metadataStore_.importBase();
+}
+
 std::vector<SearchResult> NativeSearchStore::emptyQueryResultsFromDatabase(std::int64_t limit) {
     const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(limit, 1));
     const SQLiteMetadataStore::Listing listing = metadataStore_.listing();

@@ -66,6 +66,10 @@ public:
     std::vector<TavrineItem> allItems() override;
     // From the index, which holds what the database holds.
     std::vector<std::shared_ptr<const TavrineItem>> sharedItems() override;
+    std::int64_t entriesRevision() override;
+    bool saveImportBase(const ImportBase& base, std::int64_t revision) override;
+    // None as well when the last load of the index had to leave rows out: an import writes them again.
+    std::optional<ImportBase> importBase() override;
 
 private:
     // Tests and benchmarks look inside through it (core/search/private/SearchStoreProbe.h).

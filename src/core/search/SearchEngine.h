@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/ImportBase.h"
 #include "core/library/ImportDestination.h"
 #include "core/library/TavrineItem.h"
 #include "core/search/SearchResult.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavrine {
@@ -39,6 +41,13 @@ public:
             shared.push_back(std::make_shared<const TavrineItem>(std::move(item)));
         return shared;
     }
+
+    // The base of the last import, where the engine keeps one with its entries (see SQLiteMetadataStore):
+    // the revision of the entries after an import, the base saved for that revision (false when the
+    // entries changed since), and the base while it still describes the entries.
+    virtual std::int64_t entriesRevision() { return -1; }
+    virtual bool saveImportBase(const ImportBase&, std::int64_t) { return false; }
+    virtual std::optional<ImportBase> importBase() { return std::nullopt; }
 
     std::vector<SearchResult> search(const QString& query) { return search(query, 20); }
 };

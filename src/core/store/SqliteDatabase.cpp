@@ -92,6 +92,11 @@ void SqliteDatabase::rollbackTransaction() noexcept {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+void SqliteDatabase::releaseMemory() {
+    Lock lock(*this);
+    sqlite3_db_release_memory(db_);
+}
+
 int SqliteDatabase::hostParameterLimit() const {
     Lock lock(const_cast<SqliteDatabase&>(*this));
     return sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1);

@@ -73,6 +73,10 @@ public:
         return transact(Begin::deferred, fn);
     }
 
+    // Returns the connection's cached pages to the heap: after a read or write of the whole library
+    // they hold tens of megabytes that are seldom read again.
+    void releaseMemory();
+
     // SQLITE_LIMIT_VARIABLE_NUMBER of this connection; setting returns the previous value.
     int hostParameterLimit() const;
     int setHostParameterLimit(int limit);

@@ -75,6 +75,34 @@ std::optional<LibraryChanges> libraryChanges(const QString& before, const QStrin
     return changes;
 }
 
+bool fingerprintNamesEntries(const QString& fingerprint, const ImportSummary& summary,
+                             const std::vector<std::shared_ptr<const TavrineItem>>& entries) {
+    if (summary.importedCount != static_cast<std::int64_t>(entries.size()))
+        return false;
+    QSet<QStringView> files;
+    for (const QStringView line : linesOf(fingerprint)) {
+        const std::optional<QStringView> path = pathOf(line);
+        if (!path)
+            return false;
+        files.insert(*path);
+    }
+    if (files.size() != static_cast<qsizetype>(entries.size() + summary.issues.size()))
+        return false;
+    // As many files as paths below, each of them among the files and none twice: the same paths.
+    QSet<QStringView> named;
+    for (const auto& entry : entries) {
+        if (!files.contains(entry->sourcePath) || named.contains(entry->sourcePath))
+            return false;
+        named.insert(entry->sourcePath);
+    }
+    for (const ImportIssue& issue : summary.issues) {
+        if (!files.contains(issue.path) || named.contains(issue.path))
+            return false;
+        named.insert(issue.path);
+    }
+    return true;
+}
+
 ImportSummary importChanges(LibraryIO& library, const std::shared_ptr<SearchEngine>& engine,
                             const QString& rootPath, const LibraryChanges& changes,
                             const ImportSummary& previous) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavrine {
 
@@ -25,6 +26,12 @@ struct LibraryChanges {
 // None when a fingerprint cannot be read back line by line, or its lines are out of order. Linear in the
 // fingerprints' length: their lines are compared in place, in the order they share.
 std::optional<LibraryChanges> libraryChanges(const QString& before, const QString& after);
+
+// Whether the fingerprint names exactly the files of the entries and of the summary's issues, each once,
+// and the summary counts the entries: then the entries can be what an import that took this fingerprint
+// left, and not, say, an entry written from a file the fingerprint never saw.
+bool fingerprintNamesEntries(const QString& fingerprint, const ImportSummary& summary,
+                             const std::vector<std::shared_ptr<const TavrineItem>>& entries);
 
 // Brings the engine from an import of the library that gave `previous` to the library as it is after
 // `changes`, parsing only the added and changed files: they replace their entries, and the entries of

@@ -19,4 +19,8 @@ QString MarkdownLibraryIO::write(const TavrineEntryDraft& draft, const QString& 
     return MarkdownEntryWriter().write(draft, rootPath);
 }
 
+QString MarkdownLibraryIO::parserVersion() const {
+    return u"markdown-"_qs + QString::number(MarkdownParser::version);
+}
+
 } // namespace tavrine

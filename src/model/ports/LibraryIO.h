@@ -27,6 +27,8 @@ public:
     // Writes a new entry file for the draft and returns its path. Throws the draft's validation error
     // or the file system's error; when it throws, no new file exists.
     virtual QString write(const TavrineEntryDraft& draft, const QString& rootPath) = 0;
+    // Names the parser: entries another one stored are read again.
+    virtual QString parserVersion() const { return {}; }
 };
 
 // The library's own Markdown importer, parser and writer.
@@ -36,6 +38,7 @@ public:
                                   const std::shared_ptr<SearchEngine>& engine) override;
     TavrineItem parse(const QString& filePath, const QString& rootPath) override;
     QString write(const TavrineEntryDraft& draft, const QString& rootPath) override;
+    QString parserVersion() const override;
 };
 
 } // namespace tavrine

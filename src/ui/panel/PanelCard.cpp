@@ -7,11 +7,17 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace tavrine {
 
-// Drawn over the card's children, so none of them covers the edge.
+// Drawn over the card's children, so none of them covers the edge. The rows under it repaint on
+// every keystroke and the search's progress bar on every frame, and an antialiased stroke around the
+// whole card costs more than they do: the stroke is drawn only when an update reaches the edge, and
+// then copied from a picture of it at the painter's scale.
 class PanelCard::Border : public QWidget {
 public:
     explicit Border(QWidget* parent)
@@ -21,14 +27,65 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+    void paintEvent(QPaintEvent* event) override {
         const ThemeContext theme = ThemeScope::context(this);
-        strokeRoundedRect(painter, rect(), theme.tokens.panelCornerRadius,
-                          theme.color(theme.tokens.panelStroke),
-                          StrokeStyle::inner(PanelCard::borderWidth(theme.preset())));
+        Stroke stroke{size(), 0, theme.tokens.panelCornerRadius, PanelCard::borderWidth(theme.preset()),
+                      theme.color(theme.tokens.panelStroke)};
+        if (!event->region().intersects(edge(stroke)))
+            return;
+        QPainter painter(this);
+        // The picture is copied pixel for pixel only under a plain scale and a whole-pixel offset.
+        const QTransform device = painter.deviceTransform();
+        stroke.scale = device.m11();
+        const bool copies = device.type() <= QTransform::TxScale && stroke.scale > 0 &&
+                            device.m22() == stroke.scale && device.dx() == std::round(device.dx()) &&
+                            device.dy() == std::round(device.dy());
+        if (!copies) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter, stroke);
+            return;
+        }
+        if (!(stroke == drawn_)) {
+            picture_ =
+                QImage((QSizeF(stroke.size) * stroke.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(stroke.scale);
+            picture_.fill(Qt::transparent);
+            QPainter picture(&picture_);
+            picture.setRenderHint(QPainter::Antialiasing);
+            draw(picture, stroke);
+            drawn_ = stroke;
+        }
+        painter.drawImage(QPointF(0, 0), picture_);
     }
+
+private:
+    struct Stroke {
+        QSize size;
+        qreal scale = 0;
+        qreal radius = 0;
+        qreal width = 0;
+        QColor color;
+        bool operator==(const Stroke&) const = default;
+    };
+
+    void draw(QPainter& painter, const Stroke& stroke) const {
+        strokeRoundedRect(painter, rect(), stroke.radius, stroke.color, StrokeStyle::inner(stroke.width));
+    }
+    // Where the stroke has pixels: a band along the sides, widened into squares at the corners.
+    QRegion edge(const Stroke& stroke) const {
+        const int side = int(std::ceil(stroke.width)) + 1;
+        const int corner = int(std::ceil(continuousCornerReach * stroke.radius + stroke.width)) + 1;
+        const QRect all = rect();
+        QRegion band = QRegion(all).subtracted(QRegion(all.adjusted(side, side, -side, -side)));
+        for (const QPoint& at : {all.topLeft(), QPoint(all.right() - corner + 1, all.top()),
+                                 QPoint(all.left(), all.bottom() - corner + 1),
+                                 QPoint(all.right() - corner + 1, all.bottom() - corner + 1)})
+            band += QRect(at, QSize(corner, corner));
+        return band;
+    }
+
+    QImage picture_;
+    Stroke drawn_;
 };
 
 PanelCard::PanelCard(QWidget* parent)

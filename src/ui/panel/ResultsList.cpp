@@ -78,13 +78,24 @@ void ResultsList::setResults(const std::vector<SearchResult>& results, qint64 ba
     const int bottom = verticalScrollBar()->value() + viewport()->height();
     int y = margins.top();
     while (pending_ && pending_->next < count && y <= bottom) {
-        SearchResultRow* row = applyNext();
-        y += row->layout()->totalHeightForWidth(rowWidth) + layout_->spacing();
+        const QLayout* rowLayout = applyNext()->layout();
+        // A row without wrapped text has no height for a width; its size hint has its height.
+        y += (rowLayout->hasHeightForWidth() ? rowLayout->totalHeightForWidth(rowWidth)
+                                             : rowLayout->totalSizeHint().height()) +
+             layout_->spacing();
     }
-    if (pending_ && pending_->next < count)
-        rest_->start();
-    else
+    if (!pending_ || pending_->next >= count)
         pending_.reset();
+    else if (!restHeld_)
+        rest_->start();
+}
+
+void ResultsList::setRestHeld(bool held) {
+    restHeld_ = held;
+    if (held)
+        rest_->stop();
+    else if (pending_ && !rest_->isActive())
+        rest_->start();
 }
 
 SearchResultRow* ResultsList::applyNext() const {
@@ -111,7 +122,7 @@ void ResultsList::applyRest() {
     // Three rows a turn: a keystroke waits for no more than that.
     if (pending_)
         applyPending(pending_->next + 3);
-    if (pending_)
+    if (pending_ && !restHeld_)
         rest_->start();
 }
 

@@ -36,6 +36,9 @@ public:
     // Selects the row at `index` (none when it matches no row) and, when `scroll`, brings it to the
     // middle of the visible area.
     void setSelectedIndex(qint64 index, bool scroll);
+    // While a newer answer is on its way, the rows out of sight wait for it rather than take the old
+    // answer's results: that work would be thrown away and would hold up the new rows.
+    void setRestHeld(bool held);
     // 56 points above the first row under medievalScroll (room for its artwork rail), 88 below the
     // last under pixelArt; otherwise 0 and 8.
     void setThemePreset(AppThemePreset preset);
@@ -69,6 +72,7 @@ private:
     ThemeAnimation* scrollAnimation_;
     mutable std::optional<Pending> pending_;
     QTimer* rest_;
+    bool restHeld_ = false;
 };
 
 } // namespace tavrine

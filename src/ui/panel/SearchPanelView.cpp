@@ -325,6 +325,7 @@ void SearchPanelView::sync() {
 void SearchPanelView::showResults() {
     const std::vector<SearchResult> visible = model_.visibleResults();
     ResultsList* list = area_->list();
+    list->setRestHeld(model_.isSearching());
     if (visible.empty() && model_.isSearching() && area_->showsList() && list->rowCount() > 0) {
         if (!holdingRows_) {
             holdingRows_ = true;

@@ -121,8 +121,12 @@ bool KeyboardBridge::takeWindowKey(const void* keyEvent) {
 }
 
 void KeyboardBridge::keep(const void* keyEvent) {
-    if (waiting_.size() < keptKeyEvents)
-        waiting_.append(QByteArray(static_cast<const char*>(keyEvent), sizeof(xcb_key_press_event_t)));
+    static_assert(sizeof(xcb_key_press_event_t) == std::tuple_size_v<decltype(waiting_)::value_type>);
+    if (waiting_.size() >= keptKeyEvents)
+        return;
+    std::array<char, sizeof(xcb_key_press_event_t)> bytes;
+    std::memcpy(bytes.data(), keyEvent, bytes.size());
+    waiting_.append(bytes);
 }
 
 // Every caught key travels the same road, back through the server to the panel's window, so the keys
@@ -132,9 +136,9 @@ void KeyboardBridge::flush() {
     if (!c || !target_ || waiting_.isEmpty())
         return;
     const auto window = static_cast<xcb_window_t>(target_->winId());
-    for (const QByteArray& bytes : std::as_const(waiting_)) {
+    for (const auto& bytes : std::as_const(waiting_)) {
         xcb_key_press_event_t key;
-        std::memcpy(&key, bytes.constData(), sizeof key);
+        std::memcpy(&key, bytes.data(), sizeof key);
         key.event = window;
         key.child = XCB_NONE;
         key.same_screen = 1;

@@ -12,13 +12,13 @@
 
 #include "ui/shell/X11Desktop.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -67,7 +67,8 @@ private:
 
     bool active_ = false;
     QPointer<QWindow> target_;
-    QList<QByteArray> waiting_;
+    // Key events as the server sent them (32 bytes each).
+    QList<std::array<char, 32>> waiting_;
     QTimer limit_;
     // The request that gave the keyboard back: keys the server reported before it were caught.
     std::optional<std::uint32_t> ungrabSequence_;

@@ -3,13 +3,18 @@
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
 
-#include <QVariant>
+#include <QHash>
 #include <QWidget>
 
 namespace tavrine {
 namespace {
 
-constexpr const char* scopeProperty = "tavrineThemeScope";
+// Scopes by their root. Every themed widget looks its scope up on each paint, so this is a hash
+// lookup per ancestor rather than a property lookup by name. Widgets live on the main thread only.
+QHash<const QWidget*, ThemeScope*>& scopesByRoot() {
+    static QHash<const QWidget*, ThemeScope*> scopes;
+    return scopes;
+}
 
 } // namespace
 
@@ -23,25 +28,29 @@ QColor ThemeContext::system(SystemColor value, double alpha) const {
 
 ThemeScope::ThemeScope(QWidget* root)
     : QObject(root)
-    , root_(root) {
+    , root_(root)
+    , rootKey_(root) {
     context_.environment = systemColorEnvironment();
 }
 
+ThemeScope::~ThemeScope() {
+    scopesByRoot().remove(rootKey_);
+}
+
 ThemeScope* ThemeScope::attach(QWidget* root) {
-    if (auto* existing = qobject_cast<ThemeScope*>(root->property(scopeProperty).value<QObject*>()))
+    if (ThemeScope* existing = scopesByRoot().value(root))
         return existing;
     auto* scope = new ThemeScope(root);
-    root->setProperty(scopeProperty, QVariant::fromValue<QObject*>(scope));
+    scopesByRoot().insert(root, scope);
     scope->apply();
     return scope;
 }
 
 ThemeScope* ThemeScope::find(const QWidget* widget) {
-    for (const QWidget* current = widget; current; current = current->parentWidget()) {
-        const QVariant value = current->property(scopeProperty);
-        if (value.isValid())
-            return qobject_cast<ThemeScope*>(value.value<QObject*>());
-    }
+    const QHash<const QWidget*, ThemeScope*>& scopes = scopesByRoot();
+    for (const QWidget* current = widget; current; current = current->parentWidget())
+        if (ThemeScope* scope = scopes.value(current))
+            return scope;
     return nullptr;
 }
 

@@ -33,6 +33,7 @@ class ThemeScope : public QObject {
 public:
     // The scope of `root`, created on first use and owned by it.
     static ThemeScope* attach(QWidget* root);
+    ~ThemeScope() override;
     // The nearest scope at or above `widget`; none when no ancestor has one.
     static ThemeScope* find(const QWidget* widget);
     // What `widget` paints with: its nearest scope's context, else the nativeGlass tokens in the
@@ -62,6 +63,7 @@ private:
     void apply();
 
     QPointer<QWidget> root_;
+    const QWidget* rootKey_; // the root's address, still known while the root is being destroyed
     ThemeContext context_;
     std::optional<ColorScheme> inherited_;
     bool accentFromTheme_ = false;

@@ -147,19 +147,19 @@ TEST(DamagedDatabaseTest, AFileFromANewerVersionIsRefusedUntouched) {
         SQLiteMetadataStore store(path);
         store.replaceAll({item});
         store.database().write([](SqliteTransaction& tx) {
-            tx.execute("INSERT INTO tavrine_migrations(name) VALUES ('v8-something-new')");
+            tx.execute("INSERT INTO tavrine_migrations(name) VALUES ('v99-something-new')");
         });
     }
     try {
         SQLiteMetadataStore store(path);
         FAIL() << "opened a newer file";
     } catch (const SqliteError& error) {
-        EXPECT_TRUE(error.description().contains(u"\"v8-something-new\""_qs));
+        EXPECT_TRUE(error.description().contains(u"\"v99-something-new\""_qs));
     }
     {
         SqliteDatabase db(path);
         db.write([](SqliteTransaction& tx) {
-            tx.execute("DELETE FROM tavrine_migrations WHERE name LIKE 'v8%'");
+            tx.execute("DELETE FROM tavrine_migrations WHERE name LIKE 'v99%'");
         });
     }
     EXPECT_EQ(SQLiteMetadataStore(path).allItems(), std::vector<TavrineItem>{item});

@@ -104,7 +104,7 @@ TEST_P(MigrationFromEarlierVersionTest, BringsTheFileToTheCurrentSchemaAndKeepsI
     for (const SqliteRow& row : rows(db, "SELECT name FROM sqlite_master WHERE type = 'table'"))
         tables.insert(row.text(u"name"_qs));
     EXPECT_EQ(tables, (QSet<QString>{u"items"_qs, u"commands"_qs, u"usage_events"_qs,
-                                     u"tavrine_migrations"_qs, u"sqlite_sequence"_qs}));
+                                     u"tavrine_migrations"_qs, u"sqlite_sequence"_qs, u"import_base"_qs}));
 
     const auto columns = [&](const char* table) {
         QSet<QString> names;
@@ -184,7 +184,7 @@ TEST(MigrationTest, AMigratedFileWithoutSearchTablesOpensAsIs) {
         plain.migrate(db);
     }
     SQLiteMetadataStore store(path);
-    EXPECT_EQ(SqliteMigrator::appliedMigrations(store.database()).size(), 7);
+    EXPECT_EQ(SqliteMigrator::appliedMigrations(store.database()), SQLiteMetadataStore::migrationNames());
 }
 
 } // namespace

@@ -29,7 +29,8 @@ const QStringList allMigrations = {u"v1"_qs,
                                    u"v4-search-relevance-indexes"_qs,
                                    u"v5-script-items"_qs,
                                    u"v6-trigram-search-index"_qs,
-                                   u"v7-remove-sqlite-search-indexes"_qs};
+                                   u"v7-remove-sqlite-search-indexes"_qs,
+                                   u"v8-import-base"_qs};
 
 class SQLiteMetadataStoreTest : public ::testing::Test {
 protected:

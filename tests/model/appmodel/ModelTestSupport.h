@@ -357,6 +357,11 @@ public:
         const std::lock_guard lock(mutex_);
         return imports_;
     }
+    // Files parsed one by one (as an import of a few changes does); whole imports are not counted.
+    int parses() const {
+        const std::lock_guard lock(mutex_);
+        return parses_;
+    }
     void failImports(std::optional<QString> message) {
         const std::lock_guard lock(mutex_);
         importFailure_ = std::move(message);
@@ -390,6 +395,7 @@ public:
     TavrineItem parse(const QString& filePath, const QString& rootPath) override {
         {
             const std::lock_guard lock(mutex_);
+            ++parses_;
             if (parseFailure_)
                 throw TavrineError::database(*parseFailure_);
         }
@@ -405,6 +411,7 @@ private:
     bool open_ = true;
     int held_ = 0;
     int imports_ = 0;
+    int parses_ = 0;
     std::optional<QString> importFailure_;
     std::optional<QString> parseFailure_;
 };

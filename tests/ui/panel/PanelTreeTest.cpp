@@ -90,5 +90,34 @@ TEST(PanelTree, ANewAnswerReusesTheRowsItAlreadyHas) {
     EXPECT_EQ(list->content()->findChildren<SearchResultRow*>().size(), 4);
 }
 
+TEST(PanelTree, RowsOutOfSightWaitWhileANewerAnswerIsOnItsWay) {
+    ResultsList list;
+    list.resize(600, 90); // room for a row or two
+    list.show();
+    std::vector<SearchResult> results;
+    for (int i = 0; i < 12; ++i) {
+        const TavrineItem item = commandItem(u"Entry %1"_qs.arg(i), u"echo %1"_qs.arg(i));
+        results.push_back(SearchResult{item.id, item, 1, {}, {}});
+    }
+    const auto rows = [&] { return list.content()->findChildren<SearchResultRow*>(); };
+    const auto settle = [] {
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+    };
+    list.setRestHeld(true);
+    list.setResults(results, 0, AppFontPreset::systemRounded);
+    settle();
+    ASSERT_EQ(rows().size(), 12);
+    EXPECT_EQ(rows().first()->result().id, results.front().id);
+    EXPECT_TRUE(rows().last()->result().id.isEmpty()); // held
+    // A row asked for is filled in at once all the same.
+    EXPECT_EQ(list.row(6)->result().id, results[6].id);
+    EXPECT_TRUE(rows().last()->result().id.isEmpty());
+    list.setRestHeld(false);
+    settle();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(rows()[i]->result().id, results[size_t(i)].id) << i;
+}
+
 } // namespace
 } // namespace tavrine::testing
