@@ -79,6 +79,17 @@ double percentile(std::vector<double> values, double fraction) {
     return values[std::min(index, values.size() - 1)];
 }
 
+// The positions of the `count` largest values, largest first.
+std::vector<std::size_t> slowest(const std::vector<double>& values, std::size_t count) {
+    std::vector<std::size_t> order(values.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return values[a] > values[b]; });
+    order.resize(std::min(count, order.size()));
+    return order;
+}
+
 long residentKilobytes() {
     ::malloc_trim(0);
     return bench::statusKilobytes("VmRSS:");
@@ -333,25 +344,12 @@ int measure(int keystrokes, std::uint32_t seed) {
     }
 
     if (qEnvironmentVariableIsSet("BENCH_PANEL_SLOWEST")) {
-        std::vector<std::size_t> order(measured.showing.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [&](auto a, auto b) { return measured.showing[a] > measured.showing[b]; });
-        for (std::size_t i = 0; i < std::min<std::size_t>(15, order.size()); ++i)
-            std::fprintf(stderr, "%8.2f ms cpu, %8.2f ms wall  #%zu \"%s\"\n", measured.showing[order[i]],
-                         measured.keystroke[order[i]] - measured.answered[order[i]], order[i],
-                         qPrintable(searched[qsizetype(order[i])]));
-    }
-    if (qEnvironmentVariableIsSet("BENCH_PANEL_SLOWEST")) {
-        std::vector<std::size_t> order(measured.engine.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [&](auto a, auto b) { return measured.engine[a] > measured.engine[b]; });
-        for (std::size_t i = 0; i < std::min<std::size_t>(15, order.size()); ++i)
-            std::fprintf(stderr, "engine %8.2f ms  \"%s\"\n", measured.engine[order[i]],
-                         qPrintable(searched[qsizetype(order[i])]));
+        for (const std::size_t i : slowest(measured.showing, 15))
+            std::fprintf(stderr, "%8.2f ms cpu, %8.2f ms wall  #%zu \"%s\"\n", measured.showing[i],
+                         measured.keystroke[i] - measured.answered[i], i, qPrintable(searched[qsizetype(i)]));
+        for (const std::size_t i : slowest(measured.engine, 15))
+            std::fprintf(stderr, "engine %8.2f ms  \"%s\"\n", measured.engine[i],
+                         qPrintable(searched[qsizetype(i)]));
     }
     const auto p50 = [](const std::vector<double>& v) { return percentile(v, 0.5); };
     const auto p99 = [](const std::vector<double>& v) { return percentile(v, 0.99); };

@@ -105,6 +105,20 @@ std::vector<double> usageScoresOf(const NativeSearchIndex& index,
     return scores;
 }
 
+// Puts the first elements of `order` in the order `before` gives, a stretch at a time and only as far
+// as needed: `take(from, to)` gets each newly ordered stretch and returns how many more it still wants.
+template <typename T, typename Before, typename Take>
+void orderAsFarAsWanted(std::vector<T>& order, std::size_t wanted, const Before& before, const Take& take) {
+    std::size_t sorted = 0;
+    while (wanted > 0 && sorted < order.size()) {
+        const std::size_t from = sorted;
+        sorted = std::min(order.size(), from + wanted);
+        std::partial_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                          order.begin() + static_cast<std::ptrdiff_t>(sorted), order.end(), before);
+        wanted = take(from, sorted);
+    }
+}
+
 // Without query text: every allowed entry, by its copies and then in the result order.
 std::vector<RankedSearchCandidate> rankEmptyQuery(const QHash<QString, SearchUsageSnapshot>& usage,
                                                   const NativeSearchIndex& index, const ItemSlotSet& allowed,
@@ -131,19 +145,15 @@ std::vector<RankedSearchCandidate> rankEmptyQuery(const QHash<QString, SearchUsa
     };
     const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
     std::vector<Ranked> accepted;
-    std::size_t sorted = 0;
-    while (accepted.size() < wanted && sorted < scored.size()) {
-        const std::size_t from = sorted;
-        sorted = std::min(scored.size(), from + (wanted - accepted.size()));
-        std::partial_sort(scored.begin() + static_cast<std::ptrdiff_t>(from),
-                          scored.begin() + static_cast<std::ptrdiff_t>(sorted), scored.end(), before);
-        for (std::size_t at = from; at < sorted; ++at) {
+    orderAsFarAsWanted(scored, wanted, before, [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to; ++at) {
             const SearchCandidateSet::Entry& entry = listed[scored[at].second];
             const TavrineItem* item = index.item(entry.slot);
             if (const auto verdict = ranker.judge(*item, 0, usageScores[scored[at].second]))
                 accepted.push_back({item, *verdict, entry});
         }
-    }
+        return wanted - std::min(wanted, accepted.size());
+    });
     return bestResults(
         accepted, limit, resultOrder(index, accepted),
         [&](const std::vector<std::pair<const TavrineItem*, SearchRanker::ItemRanker::Verdict>>& chosen) {
@@ -367,14 +377,9 @@ std::vector<SearchResult> NativeSearchStore::emptyQueryResultsFromDatabase(std::
     SearchRanker::ItemRanker ranker(emptyPlan);
     std::vector<SearchResult> results;
     // A row that cannot be decoded is not in the index either: the next entries take its place.
-    std::size_t sorted = 0;
-    while (results.size() < wanted && sorted < order.size()) {
-        const std::size_t from = sorted;
-        sorted = std::min(order.size(), from + (wanted - results.size()));
-        std::partial_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
-                          order.begin() + static_cast<std::ptrdiff_t>(sorted), order.end(), before);
+    orderAsFarAsWanted(order, wanted, before, [&](std::size_t from, std::size_t to) {
         QStringList ids;
-        for (std::size_t at = from; at < sorted; ++at)
+        for (std::size_t at = from; at < to; ++at)
             ids.append(entries[order[at]].id);
         for (const TavrineItem& item : metadataStore_.itemsWithIDs(ids)) {
             const std::optional<SearchRanker::ItemRanker::Verdict> verdict =
@@ -385,7 +390,8 @@ std::vector<SearchResult> NativeSearchStore::emptyQueryResultsFromDatabase(std::
             results.push_back(SearchResult{item.id, item, explained.score, std::move(explained.matchedText),
                                            std::move(explained.matches)});
         }
-    }
+        return wanted - std::min(wanted, results.size());
+    });
     return results;
 }
 
