@@ -203,6 +203,9 @@ void SearchResultRow::showPreview() {
     case RowPreviewKind::groupDescription:
     case RowPreviewKind::scriptDescription:
     case RowPreviewKind::noteText: {
+        // An entry without the text would show an empty box of the text's least height.
+        if (preview_.text.trimmed().isEmpty())
+            break;
         SelectableText* text = primary(description_);
         const bool regular = preview_.kind == RowPreviewKind::groupDescription;
         text->setTextFont(PanelFonts::system(13, regular ? FontWeight::regular : FontWeight::medium));

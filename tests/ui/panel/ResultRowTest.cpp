@@ -124,6 +124,17 @@ TEST(ResultRow, AScriptShowsItsLanguageAndDescription) {
     EXPECT_TRUE(row->matchedField() == nullptr || !row->matchedField()->isVisible());
 }
 
+TEST(ResultRow, AnEntryWithoutItsPreviewTextShowsNoEmptyBox) {
+    for (const TavrineItem& item :
+         {scriptItem(u"Nightly backup"_qs, u"python"_qs, {}), noteItem(u"Empty"_qs, u"  "_qs, {}),
+          scriptItem(u"Spaced"_qs, u"python"_qs, u" \n "_qs)}) {
+        RowHost host(resultOf(item, {match(SearchField::name, item.name, 0, 5)}));
+        SearchResultRow* row = host.row;
+        EXPECT_TRUE(row->descriptionText() == nullptr || !row->descriptionText()->isVisible())
+            << item.name.toStdString();
+    }
+}
+
 TEST(ResultRow, ANoteShowsItsOwnMatchOrElseItsText) {
     const TavrineItem note = noteItem(u"Bridges"_qs, u"Bridge networks are the default."_qs, u"Networks"_qs);
     RowHost matched(resultOf(note, {match(SearchField::notes, note.notes, 0, 6)}));
