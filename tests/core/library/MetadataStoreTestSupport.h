@@ -4,6 +4,7 @@
 
 #include "core/library/SQLiteMetadataStore.h"
 #include "core/store/SqliteDatabase.h"
+#include "core/store/SqliteMigrator.h"
 #include "core/text/Uuid.h"
 
 #include <QString>
@@ -48,6 +49,21 @@ inline TavrineItem makeItem(const QString& name, const QString& sourcePath,
         break;
     }
     return item;
+}
+
+// Records `names` as applied to `db` while making only the first version's tables: a file an earlier
+// version migrated, without the tables of the migrations after v1.
+inline void recordMigrationsWithFirstTablesOnly(SqliteDatabase& db, const QStringList& names) {
+    SqliteMigrator plain;
+    for (const QString& name : names)
+        plain.registerMigration(name, [name](SqliteTransaction& tx) {
+            if (name == u"v1"_qs) {
+                tx.execute(SQLiteMetadataStore::createItemsSql);
+                tx.execute(SQLiteMetadataStore::createCommandsSql);
+                tx.execute(SQLiteMetadataStore::createUsageEventsSql);
+            }
+        });
+    plain.migrate(db);
 }
 
 // The same file parsed again: equal content, fresh ids.

@@ -133,19 +133,8 @@ TEST(ImportBaseTest, ADatabaseOfAnEarlierVersionOpensWithNone) {
     const QString path = dir.filePath(u"tavrine.sqlite"_qs);
     {
         SqliteDatabase db(path);
-        SqliteMigrator earlier;
-        for (const QString& name : SQLiteMetadataStore::migrationNames()) {
-            if (name == u"v8-import-base"_qs)
-                break;
-            earlier.registerMigration(name, [name](SqliteTransaction& tx) {
-                if (name == u"v1"_qs) {
-                    tx.execute(SQLiteMetadataStore::createItemsSql);
-                    tx.execute(SQLiteMetadataStore::createCommandsSql);
-                    tx.execute(SQLiteMetadataStore::createUsageEventsSql);
-                }
-            });
-        }
-        earlier.migrate(db);
+        const QStringList all = SQLiteMetadataStore::migrationNames();
+        recordMigrationsWithFirstTablesOnly(db, all.mid(0, all.indexOf(u"v8-import-base"_qs)));
     }
     SQLiteMetadataStore store(path);
     EXPECT_EQ(SqliteMigrator::appliedMigrations(store.database()), SQLiteMetadataStore::migrationNames());

@@ -172,16 +172,7 @@ TEST(MigrationTest, AMigratedFileWithoutSearchTablesOpensAsIs) {
         SqliteDatabase db(path);
         // Recorded up to v6, but the search tables were never made.
         SqliteMigrator m = historicalMigrator(6);
-        SqliteMigrator plain;
-        for (const QString& name : m.names())
-            plain.registerMigration(name, [name](SqliteTransaction& tx) {
-                if (name == u"v1"_qs) {
-                    tx.execute(SQLiteMetadataStore::createItemsSql);
-                    tx.execute(SQLiteMetadataStore::createCommandsSql);
-                    tx.execute(SQLiteMetadataStore::createUsageEventsSql);
-                }
-            });
-        plain.migrate(db);
+        recordMigrationsWithFirstTablesOnly(db, m.names());
     }
     SQLiteMetadataStore store(path);
     EXPECT_EQ(SqliteMigrator::appliedMigrations(store.database()), SQLiteMetadataStore::migrationNames());
