@@ -7,8 +7,10 @@
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/SurfaceCache.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -106,25 +108,65 @@ void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePre
     }
 }
 
-void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
-                    AppFontPreset fontPreset, const ThemeContext& theme) {
-    paintBadgePillBackground(painter, rect, theme.preset(), theme, badge.color);
+namespace {
+
+// The label as the pill shows it: its font, shrunk to fit, and its text, cut off when even the
+// smallest size does not fit.
+struct FittedLabel {
+    QFont font;
+    QString text;
+    qreal width = 0;
+};
+
+// Fitting measures the label at up to four sizes, and every row shows a pill: a label is fitted once.
+FittedLabel fittedLabel(const QString& label, AppFontPreset fontPreset, qreal room) {
+    static QHash<QString, FittedLabel> fitted;
+    const QString key = label + u'\x1f' + QString::number(int(fontPreset)) + u'\x1f' + QString::number(room);
+    if (const auto found = fitted.constFind(key); found != fitted.cend())
+        return *found;
+    if (fitted.size() >= 256)
+        fitted.clear();
+    FittedLabel result;
+    result.font = badgePillLabelFont(label, fontPreset, room);
+    const QFontMetricsF metrics(result.font);
+    result.text = metrics.elidedText(label, Qt::ElideRight, room);
+    result.width = std::ceil(metrics.horizontalAdvance(result.text));
+    fitted.insert(key, result);
+    return result;
+}
+
+} // namespace
+
+void paintBadgePillContent(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
+                           AppFontPreset fontPreset, const ThemeContext& theme) {
     const QColor foreground = legibleOn(theme.color(badge.color), textSurface(theme));
     const qreal iconWidth = badgeIconWidth(badge);
     // The label gets what the icon leaves of the pill; it shrinks, then is cut off.
     const qreal labelRoom = std::max(qreal(0), rect.width() - iconWidth - badgePillSpacing - 8);
-    const QFont font = badgePillLabelFont(badge.label, fontPreset, labelRoom);
-    const QFontMetricsF metrics(font);
-    const QString label = metrics.elidedText(badge.label, Qt::ElideRight, labelRoom);
-    const qreal labelWidth = std::ceil(metrics.horizontalAdvance(label));
-    const qreal contentWidth = iconWidth + (label.isEmpty() ? 0 : badgePillSpacing + labelWidth);
+    const FittedLabel label = fittedLabel(badge.label, fontPreset, labelRoom);
+    const qreal contentWidth = iconWidth + (label.text.isEmpty() ? 0 : badgePillSpacing + label.width);
     const qreal left = rect.center().x() - contentWidth / 2;
     const QRectF iconRect(left, rect.top(), iconWidth, rect.height());
     paintBadgeIcon(painter, iconRect, badge, foreground);
-    painter.setFont(font);
+    painter.setFont(label.font);
     painter.setPen(foreground);
-    painter.drawText(QRectF(iconRect.right() + badgePillSpacing, rect.top(), labelWidth + 1, rect.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    painter.drawText(QRectF(iconRect.right() + badgePillSpacing, rect.top(), label.width + 1, rect.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.text);
+}
+
+void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
+                    AppFontPreset fontPreset, const ThemeContext& theme) {
+    const BadgePillBackground background = badgePillBackground(theme.preset(), badge.color);
+    // The background's shapes are kept as a picture; a colour names it, whatever token it came from.
+    PictureKey key(u"badgePill");
+    key << qint64(theme.preset()) << theme.color(background.fill)
+        << (background.fillGradientEnd ? theme.color(*background.fillGradientEnd) : QColor())
+        << theme.color(background.outlineColor)
+        << (background.mark ? theme.color(background.mark->color) : QColor());
+    paintCachedPicture(painter, rect, key, PaintOn::fillThread, [&](QPainter& picture, const QRectF& area) {
+        paintBadgePillBackground(picture, area, theme.preset(), theme, badge.color);
+    });
+    paintBadgePillContent(painter, rect, badge, fontPreset, theme);
 }
 
 BadgePill::BadgePill(const ResolvedBadge& badge, AppFontPreset fontPreset, QWidget* parent)

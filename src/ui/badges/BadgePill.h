@@ -28,6 +28,10 @@ void paintBadgeIcon(QPainter& painter, const QRectF& rect, const ResolvedBadge& 
 
 void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePreset preset,
                               const ThemeContext& theme, const AppearanceColor& color);
+// The icon and the label, centred together.
+void paintBadgePillContent(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
+                           AppFontPreset fontPreset, const ThemeContext& theme);
+// The background, then the content.
 void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
                     AppFontPreset fontPreset, const ThemeContext& theme);
 

@@ -3,6 +3,7 @@
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/SurfaceCache.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -49,9 +50,15 @@ void CapsuleLabel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     const QRectF bounds = rect();
-    fillCapsule(painter, bounds, theme.color(style_.fill));
-    if (style_.border)
-        strokeCapsule(painter, bounds, theme.color(*style_.border), StrokeStyle::inner(style_.borderWidth));
+    const QColor fill = theme.color(style_.fill);
+    const QColor border = style_.border ? theme.color(*style_.border) : QColor();
+    PictureKey key(u"capsuleLabel");
+    key << fill << border << double(style_.borderWidth);
+    paintCachedPicture(painter, bounds, key, PaintOn::fillThread, [&](QPainter& picture, const QRectF& area) {
+        fillCapsule(picture, area, fill);
+        if (border.isValid())
+            strokeCapsule(picture, area, border, StrokeStyle::inner(style_.borderWidth));
+    });
 
     const QColor foreground = legibleOn(theme.color(style_.foreground), textSurface(theme));
     const QSizeF content = contentSize();

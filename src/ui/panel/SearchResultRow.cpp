@@ -10,7 +10,7 @@
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/RowPreviews.h"
 #include "ui/panel/SelectableText.h"
-#include "ui/panel/SurfaceCache.h"
+#include "ui/theme/SurfaceCache.h"
 #include "ui/panel/SymbolButton.h"
 #include "ui/panel/SymbolLabel.h"
 #include "ui/theme/QtAppearance.h"

@@ -1,0 +1,45 @@
+#pragma once
+
+// Pictures drawn once and then copied: antialiased shapes cost more than copying their pixels, and
+// a typed character repaints every row with its capsules and badges.
+
+#include "ui/theme/ThemeScope.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QString>
+
+#include <functional>
+
+namespace tavrine {
+
+// What names a kept picture: its kind and every value that decides its pixels.
+class PictureKey {
+public:
+    explicit PictureKey(QStringView kind);
+    PictureKey& operator<<(QStringView text);
+    PictureKey& operator<<(const QString& text) { return *this << QStringView(text); }
+    PictureKey& operator<<(qint64 number);
+    PictureKey& operator<<(double number);
+    PictureKey& operator<<(const QColor& color);
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+enum class PaintOn {
+    fillThread, // shapes and text only (RasterFills::paintPicture)
+    thisThread, // anything, pixmaps and images included
+};
+
+// Draws `paint` into `rect` through a picture kept under `key` and the rectangle's size in pixels at
+// the painter's device pixel ratio.
+void paintCachedPicture(QPainter& painter, const QRectF& rect, const PictureKey& key, PaintOn where,
+                        const std::function<void(QPainter&, const QRectF&)>& paint);
+
+// A themed background of shapes, kept under `kind`, the theme and `state`.
+void paintCachedSurface(QPainter& painter, const QRectF& rect, QStringView kind, const ThemeContext& theme,
+                        int state, const std::function<void(QPainter&, const QRectF&)>& paint);
+
+} // namespace tavrine
