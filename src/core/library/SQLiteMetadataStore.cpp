@@ -3,6 +3,7 @@
 #include "core/store/Json.h"
 
 #include "core/Error.h"
+#include "core/library/EntryTextPool.h"
 #include "core/library/TavrineError.h"
 #include "core/store/SqliteError.h"
 #include "core/store/SqliteMigrator.h"
@@ -704,9 +705,11 @@ struct DecodedRows {
 // Steps the statement, which selects the item columns, to its end.
 void decodeRows(SqliteStatement& select, DecodedRows& into) {
     const ItemColumns columns(select);
+    EntryTextPool repeated;
     while (select.step()) {
         try {
             into.items.push_back(decodeItem(select, columns));
+            repeated.share(into.items.back());
         } catch (const DecodingError& error) {
             into.unreadable.push_back(unreadableRow(select, columns, error.description()));
         }
