@@ -640,10 +640,13 @@ void SQLiteMetadataStore::recordCopy(const QString& itemID) {
 // ---- reading -----------------------------------------------------------------------------------------
 
 std::int64_t SQLiteMetadataStore::countItems() {
-    return database_.read([](SqliteTransaction& transaction) -> std::int64_t {
+    const std::int64_t items = database_.read([](SqliteTransaction& transaction) -> std::int64_t {
         const std::optional<SqliteValue> count = transaction.fetchValue("SELECT COUNT(*) FROM items");
         return count && !count->isNull() ? count->toInt64(u"COUNT(*)"_qs) : 0;
     });
+    // Counting reads every page of the table into the cache, where nothing needs them afterwards.
+    database_.releaseMemory();
+    return items;
 }
 
 std::int64_t SQLiteMetadataStore::entriesRevision() {
