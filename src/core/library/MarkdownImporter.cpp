@@ -1,5 +1,7 @@
 #include "core/library/MarkdownImporter.h"
 
+#include "core/library/EntryTextPool.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -323,12 +325,14 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
     requireListableFolders(rejectedFiles);
 
     ParsedLibrary library;
+    EntryTextPool repeated;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (rejected[i]) {
             library.issues.push_back({files[i], std::move(problems[i])});
             continue;
         }
+        repeated.share(parsed[i]);
         if (kept != i)
             parsed[kept] = std::move(parsed[i]);
         ++kept;

@@ -3,6 +3,7 @@
 #include "core/store/Json.h"
 
 #include "core/Error.h"
+#include "core/library/EntryTextPool.h"
 #include "core/library/TavrineError.h"
 #include "core/store/SqliteError.h"
 #include "core/store/SqliteMigrator.h"
@@ -639,10 +640,13 @@ void SQLiteMetadataStore::recordCopy(const QString& itemID) {
 // ---- reading -----------------------------------------------------------------------------------------
 
 std::int64_t SQLiteMetadataStore::countItems() {
-    return database_.read([](SqliteTransaction& transaction) -> std::int64_t {
+    const std::int64_t items = database_.read([](SqliteTransaction& transaction) -> std::int64_t {
         const std::optional<SqliteValue> count = transaction.fetchValue("SELECT COUNT(*) FROM items");
         return count && !count->isNull() ? count->toInt64(u"COUNT(*)"_qs) : 0;
     });
+    // Counting reads every page of the table into the cache, where nothing needs them afterwards.
+    database_.releaseMemory();
+    return items;
 }
 
 std::int64_t SQLiteMetadataStore::entriesRevision() {
@@ -704,9 +708,11 @@ struct DecodedRows {
 // Steps the statement, which selects the item columns, to its end.
 void decodeRows(SqliteStatement& select, DecodedRows& into) {
     const ItemColumns columns(select);
+    EntryTextPool repeated;
     while (select.step()) {
         try {
             into.items.push_back(decodeItem(select, columns));
+            repeated.share(into.items.back());
         } catch (const DecodingError& error) {
             into.unreadable.push_back(unreadableRow(select, columns, error.description()));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/HeapOptional.h"
 #include "core/library/TavrineCommand.h"
 #include "core/library/TavrineDisplay.h"
 #include "core/library/TavrineItemType.h"
@@ -30,7 +31,7 @@ struct TavrineItem {
     QString expectedOutput;
     QString workaround;
     QString resolution;
-    std::optional<TavrineDisplay> display;
+    HeapOptional<TavrineDisplay> display; // few entries have one
     QStringList tags;
     QStringList aliases;
     QStringList topics; // folders between the library folder and the file, outermost first

@@ -234,6 +234,44 @@ TEST_F(SQLiteMetadataStoreTest, EntriesOfEveryTypeRoundTrip) {
     EXPECT_TRUE(store.unreadableRows().empty());
 }
 
+// A read keeps one copy of the tags, topics and lists that entries repeat; every entry read still
+// equals the one stored, and a change to one entry's list leaves the others as they were.
+TEST_F(SQLiteMetadataStoreTest, RepeatedListsReadBackEqualAndEachEntryOnItsOwn) {
+    struct Lists {
+        QStringList tags, aliases, topics;
+    };
+    const std::vector<Lists> table = {
+        {{u"git"_qs, u"deploy"_qs}, {}, {u"Commands"_qs, u"Git"_qs}},
+        {{u"git"_qs, u"deploy"_qs}, {u"git"_qs}, {u"Commands"_qs, u"Git"_qs}},
+        {{u"deploy"_qs, u"git"_qs}, {u"Git"_qs}, {u"Commands"_qs}},
+        {{u"git"_qs}, {u"deploy"_qs}, {u"git"_qs, u"deploy"_qs}},
+        {{u"git"_qs, u"git"_qs}, {u"GIT"_qs}, {u"Commands"_qs, u"Git"_qs, u"part-1"_qs}},
+        {{QString(), u"git"_qs}, {u""_qs}, {u"Commands"_qs, u"Git"_qs}},
+        {{u"st\u00e9p"_qs, u"git"_qs}, {u"deploy"_qs}, {u"Commands"_qs, u"Git"_qs}},
+    };
+    std::vector<TavrineItem> items;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const TavrineItemType type = i % 2 ? TavrineItemType::script : TavrineItemType::commandGroup;
+        items.push_back(makeItem(u"Entry %1"_qs.arg(i), u"/l/%1.md"_qs.arg(i), type));
+        items.back().tags = table[i].tags;
+        items.back().aliases = table[i].aliases;
+        items.back().topics = table[i].topics;
+        items.back().display = TavrineDisplay{u"Ops"_qs, std::nullopt, std::nullopt, std::nullopt, u"red"_qs};
+    }
+    store.replaceAll(items);
+
+    std::vector<TavrineItem> read = store.allItems();
+    ASSERT_EQ(read, items);
+    read[0].tags[0] = u"changed"_qs;
+    read[1].topics.append(u"More"_qs);
+    read[3].aliases[0].append(u'!');
+    read[5].display->label->append(u'!');
+    read[6].commands.clear();
+    for (std::size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i] == items[i], i == 2 || i == 4) << "entry " << i;
+    EXPECT_EQ(store.allItems(), items);
+}
+
 TEST_F(SQLiteMetadataStoreTest, ColumnsHoldCompactJsonAndNullForAbsentValues) {
     TavrineItem group = makeItem(u"Group"_qs, u"/lib/group.md"_qs, TavrineItemType::commandGroup);
     TavrineItem plain = makeItem(u"Plain"_qs, u"/lib/plain.md"_qs);

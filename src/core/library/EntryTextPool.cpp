@@ -1,0 +1,54 @@
+#include "core/library/EntryTextPool.h"
+
+#include <algorithm>
+
+namespace tavrine {
+
+void EntryTextPool::share(TavrineItem& item) {
+    share(item.schema);
+    share(item.scriptLanguage);
+    share(item.tags);
+    share(item.aliases);
+    share(item.topics);
+    for (TavrineCommand& variant : item.commands) {
+        share(variant.name);
+        share(variant.expectedOutput);
+    }
+    if (item.display) {
+        share(item.display->label);
+        share(item.display->icon);
+        share(item.display->svgIcon);
+        share(item.display->imageIcon);
+        share(item.display->color);
+    }
+}
+
+void EntryTextPool::share(QString& text) {
+    // An empty text holds no memory, and a null one must stay null (QString calls them equal).
+    if (text.isEmpty())
+        return;
+    text = *texts_.insert(text);
+}
+
+void EntryTextPool::share(std::optional<QString>& text) {
+    if (text)
+        share(*text);
+}
+
+void EntryTextPool::share(QStringList& list) {
+    if (list.isEmpty())
+        return;
+    // Lists are equal when their texts are, so one that holds an empty text could trade a null text
+    // for an empty one; such a list keeps its own.
+    if (std::any_of(list.cbegin(), list.cend(), [](const QString& text) { return text.isEmpty(); }))
+        return;
+    if (const auto found = lists_.constFind(list); found != lists_.cend()) {
+        list = *found;
+        return;
+    }
+    for (QString& text : list)
+        share(text);
+    lists_.insert(list);
+}
+
+} // namespace tavrine

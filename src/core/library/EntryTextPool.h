@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/library/TavrineItem.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tavrine {
+
+// One copy of each text and list that many entries repeat (tags, topics, aliases, schema, script
+// language, badge overrides): an entry given to share() then holds the pool's copy, which Qt shares
+// implicitly, instead of one of its own. A large library repeats a few hundred tags and folders a
+// hundred thousand times. The pool only replaces values by equal ones; an entry changed later
+// detaches as any Qt value does. Meant to live for one pass over many entries, on one thread.
+class EntryTextPool {
+public:
+    void share(TavrineItem& item);
+
+    // The pool's copy of a text equal to `text`; an empty text is left as it is (null or not).
+    void share(QString& text);
+    void share(std::optional<QString>& text);
+    // The pool's copy of an equal list, whose texts are themselves shared.
+    void share(QStringList& list);
+
+private:
+    QSet<QString> texts_;
+    QSet<QStringList> lists_;
+};
+
+} // namespace tavrine
