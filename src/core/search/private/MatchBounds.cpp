@@ -160,6 +160,14 @@ bool MatchBounds::mayCover(ItemSlot slot) const {
     return covered >= required_;
 }
 
+ItemSlotSet MatchBounds::coverable() const {
+    ItemSlotSet found;
+    for (std::size_t slot = 0; slot < index_.slotCount(); ++slot)
+        if (mayCover(static_cast<ItemSlot>(slot)))
+            found.insert(static_cast<ItemSlot>(slot));
+    return found;
+}
+
 void MatchBounds::prefetch(ItemSlot slot, bool early) const {
     if (slot >= index_.slotCount())
         return;
