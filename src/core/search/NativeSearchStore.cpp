@@ -12,6 +12,7 @@
 #include "core/search/private/SearchCandidateStages.h"
 #include "core/search/private/SearchRanker.h"
 #include "core/store/TemporaryFolder.h"
+#include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 #include "core/text/Timestamp.h"
 
@@ -85,6 +86,63 @@ std::vector<RankedSearchCandidate> bestResults(std::vector<Ranked>& ranked, std:
 
 // From this many entries, the index's readings for a search are worth other threads' waking up.
 constexpr std::size_t sideBySideReadings = 16384;
+
+// Three readings of the index at once: the exact and token stages credit candidates, while the
+// n-gram stage's hits and the bounds (unless `placed` already holds them) are worked out apart.
+// N-gram credits come after the token stage's, as they would one stage after the other.
+void readCandidatesSideBySide(SearchCandidateSet& candidates, std::optional<MatchBounds>& placed,
+                              const NativeSearchIndex& index, const SearchQueryPlan& plan,
+                              const ItemSlotSet& allowed, WorkerPool* pool) {
+    SearchCandidateStages::NgramHits ngramHits;
+    const auto read = [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t task = begin; task < end; ++task) {
+            if (task == 0) {
+                SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
+                SearchCandidateStages::addTokenCandidates(candidates, index, plan, allowed);
+            } else if (task == 1) {
+                ngramHits = SearchCandidateStages::ngramHits(index, plan, allowed);
+            } else if (!placed) {
+                placed.emplace(index, plan, pool);
+            }
+        }
+    };
+    WorkerPool::forChunksOn(pool, 3, 1, 2, read);
+    SearchCandidateStages::creditNgramHits(candidates, ngramHits);
+}
+
+// Words this short are placed from their own postings alone, without the scans for words that hold
+// them or are near them: the bounds then cost far less than crediting every word the query begins,
+// most of which they drop ("co" begins a word of most entries).
+bool boundsComeCheap(const SearchQueryPlan& plan) {
+    return std::all_of(plan.tokens.begin(), plan.tokens.end(), [](const SearchQueryPlan::Token& token) {
+        return text::Graphemes::count(token.text) < RankingWeights::insideMinimumLength;
+    });
+}
+
+// Credits only the candidates that the bounds let be ranked: the entries that may cover enough tokens
+// and the exact hits. Returns true when the others, uncredited, were enough to rule out the fuzzy
+// rescue; when there were too few for that, every candidate is credited, as the rescue reads them all.
+bool readKeptCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                        const SearchQueryPlan& plan, const ItemSlotSet& allowed, const MatchBounds& bounds) {
+    SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
+    ItemSlotSet kept = bounds.coverable();
+    for (const SearchCandidateSet::Entry& entry : candidates.entries())
+        kept.insert(entry.slot);
+    const auto enough = static_cast<std::size_t>(FuzzyRescue::largestCandidateCeiling);
+    SearchCandidateStages::KeptCandidates keeping(std::move(kept), enough);
+    SearchCandidateStages::addKeptTokenCandidates(candidates, index, plan, allowed, keeping);
+    SearchCandidateStages::creditKeptNgramHits(
+        candidates, SearchCandidateStages::ngramHits(index, plan, allowed), keeping);
+    if (keeping.droppedCount() == 0)
+        return false;
+    if (candidates.size() + keeping.droppedCount() >= enough)
+        return true;
+    candidates = SearchCandidateSet();
+    SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
+    SearchCandidateStages::addTokenCandidates(candidates, index, plan, allowed);
+    SearchCandidateStages::addNgramCandidates(candidates, index, plan, allowed);
+    return false;
+}
 
 // The usage score of each entry. Only entries with copies have one, so they are looked up from
 // their side and no other entry is read.
@@ -416,31 +474,21 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     if (plan.rawText.isEmpty()) {
         ranked = rankEmptyQuery(usageCounters(snapshot.cacheEpoch), index, allowed, effectiveLimit);
     } else {
-        // Three readings of the index at once: the exact and token stages credit candidates, while
-        // the n-gram stage's hits and the bounds are worked out apart. N-gram credits come after the
-        // token stage's, as they would one stage after the other.
         SearchCandidateSet candidates;
-        SearchCandidateStages::NgramHits ngramHits;
         std::optional<MatchBounds> placed;
-        WorkerPool* const readingPool =
-            index.slotCount() >= sideBySideReadings ? rankingPool_.get() : nullptr;
-        const auto read = [&](std::size_t begin, std::size_t end, int) {
-            for (std::size_t task = begin; task < end; ++task) {
-                if (task == 0) {
-                    SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
-                    SearchCandidateStages::addTokenCandidates(candidates, index, plan, allowed);
-                } else if (task == 1) {
-                    ngramHits = SearchCandidateStages::ngramHits(index, plan, allowed);
-                } else {
-                    placed.emplace(index, plan, readingPool);
-                }
-            }
-        };
-        WorkerPool::forChunksOn(readingPool, 3, 1, 2, read);
-        SearchCandidateStages::creditNgramHits(candidates, ngramHits);
-        if (FuzzyRescue::shouldRun(candidates, effectiveLimit))
+        bool rescueRuledOut = false;
+        // Short words: the bounds first, so that only the entries they let be ranked are credited.
+        if (boundsComeCheap(plan))
+            placed.emplace(index, plan);
+        if (placed && placed->narrows())
+            rescueRuledOut = readKeptCandidates(candidates, index, plan, allowed, *placed);
+        else
+            readCandidatesSideBySide(candidates, placed, index, plan, allowed,
+                                     index.slotCount() >= sideBySideReadings ? rankingPool_.get() : nullptr);
+        if (!rescueRuledOut && FuzzyRescue::shouldRun(candidates, effectiveLimit))
             fuzzyRescue_->addFuzzyCandidates(candidates, index, plan, allowed, rankingPool_.get());
-        if (candidates.isEmpty())
+        // Entries left uncredited were candidates all the same: the search goes on and ranks none.
+        if (candidates.isEmpty() && !rescueRuledOut)
             return {};
 
         // Entries that cannot cover enough tokens are not ranked; an exact hit (such as a bug ID,

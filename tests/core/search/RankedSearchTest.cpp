@@ -108,6 +108,49 @@ TEST(CandidateStagesTest, StagesCreditOnlyAllowedEntries) {
     EXPECT_EQ(index.item(candidates.entries().front().slot)->name, u"Deploy tagged"_qs);
 }
 
+// Crediting only the entries a search keeps gives each of them the credits, sources and place that
+// crediting every entry gives, and counts the others up to the cap.
+TEST(CandidateStagesTest, KeptCandidatesAreCreditedAsInTheFullStages) {
+    const QStringList descriptions{u"co"_qs,        u"code review"_qs, u"cobalt code"_qs, u"co co-op"_qs,
+                                   u"deco code"_qs, u"cobweb"_qs,      u"colour"_qs,      u"codec codes"_qs};
+    std::vector<TavrineItem> items;
+    for (qsizetype i = 0; i < descriptions.size(); ++i) {
+        TavrineItem item = entry(u"Entry "_qs + QString::number(i));
+        item.description = descriptions[i];
+        items.push_back(item);
+    }
+    items.push_back(entry(u"co"_qs));
+    const NativeSearchIndex index(items, QueryNormalizer());
+    const ItemSlotSet allowed = index.itemIDs({});
+    ItemSlotSet everyOther;
+    for (ItemSlot slot = 0; slot < index.slotCount(); slot += 2)
+        everyOther.insert(slot);
+
+    for (const QString& query : {u"co"_qs, u"cod"_qs, u"co re"_qs, u"codecs"_qs, u"cobalt code"_qs}) {
+        const SearchQueryPlan plan = planFor(query);
+        SearchCandidateSet full;
+        SearchCandidateStages::addTokenCandidates(full, index, plan, allowed);
+        SearchCandidateStages::addNgramCandidates(full, index, plan, allowed);
+        const std::optional<ItemSlotSet> coverable = SearchCandidateStages::coverableEntries(index, plan);
+        for (const ItemSlotSet& kept : {coverable.value_or(allowed), everyOther}) {
+            for (const std::size_t cap : {std::size_t{1}, std::size_t{8}}) {
+                SCOPED_TRACE(query.toStdString() + " cap " + std::to_string(cap));
+                SearchCandidateStages::KeptCandidates keeping(kept, cap);
+                SearchCandidateSet credited;
+                SearchCandidateStages::addKeptTokenCandidates(credited, index, plan, allowed, keeping);
+                SearchCandidateStages::creditKeptNgramHits(
+                    credited, SearchCandidateStages::ngramHits(index, plan, allowed), keeping);
+                std::vector<SearchCandidateSet::Entry> expected;
+                for (const SearchCandidateSet::Entry& candidate : full.entries())
+                    if (kept.contains(candidate.slot))
+                        expected.push_back(candidate);
+                EXPECT_EQ(credited.entries(), expected);
+                EXPECT_EQ(keeping.droppedCount(), std::min(cap, full.size() - expected.size()));
+            }
+        }
+    }
+}
+
 class RankedSearchTest : public StoreTest {};
 
 TEST_F(RankedSearchTest, TheCacheKeyIsTheTrimmedLowerCasedQueryAndTheEffectiveLimit) {

@@ -160,6 +160,26 @@ bool MatchBounds::mayCover(ItemSlot slot) const {
     return covered >= required_;
 }
 
+ItemSlotSet MatchBounds::coverable() const {
+    // mayCover() for every slot, a token at a time, so that each list is read straight through.
+    const std::size_t slotTotal = index_.slotCount();
+    std::vector<std::uint16_t> covered(slotTotal, 0);
+    for (const std::vector<SearchFieldSet>& fields : tokenFields_) {
+        if (fields.empty()) {
+            for (std::uint16_t& count : covered)
+                ++count;
+            continue;
+        }
+        for (std::size_t slot = 0; slot < std::min(slotTotal, fields.size()); ++slot)
+            covered[slot] = static_cast<std::uint16_t>(covered[slot] + (fields[slot] != 0 ? 1 : 0));
+    }
+    ItemSlotSet found;
+    for (std::size_t slot = 0; slot < slotTotal; ++slot)
+        if (covered[slot] >= required_ || index_.foldUnsureIDs().contains(static_cast<ItemSlot>(slot)))
+            found.insert(static_cast<ItemSlot>(slot));
+    return found;
+}
+
 void MatchBounds::prefetch(ItemSlot slot, bool early) const {
     if (slot >= index_.slotCount())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/search/private/IndexPosting.h"
+#include "core/search/private/ItemSlotSet.h"
 #include "core/search/private/NativeSearchIndex.h"
 #include "core/search/private/SearchQueryPlan.h"
 #include "core/search/private/WorkerPool.h"
@@ -39,6 +40,8 @@ public:
     bool narrows() const { return narrows_; }
     // Whether the entry can cover as many tokens as the ranking requires.
     bool mayCover(ItemSlot slot) const;
+    // Every slot of the index that mayCover().
+    ItemSlotSet coverable() const;
     // The entry's fields; false when the index cannot tell for this entry.
     bool fieldsOf(ItemSlot slot, EntryFields& out) const;
     // Asks the processor to fetch what fieldsOf() will read of the entry, in two steps: `early`

@@ -54,8 +54,11 @@ void addExactCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
     }
 }
 
-void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
-                        const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
+namespace {
+
+// Without `kept`, every allowed entry is credited.
+void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index, const SearchQueryPlan& plan,
+                  const ItemSlotSet& allowed, KeptCandidates* kept) {
     if (plan.tokens.empty())
         return;
     std::vector<std::uint16_t> tokensHit(index.slotCount(), 0); // by slot
@@ -74,13 +77,13 @@ void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
             if (!longEnough(variant))
                 continue;
             for (const IndexPosting& posting : index.tokenPostings(variant)) {
-                if (!allowed.contains(posting.item))
+                if (!allowed.contains(posting.item) || (kept && !kept->keeps(posting.item)))
                     continue;
                 hit(posting.item);
                 candidates.credit(posting.item, posting.weight, CandidateSource::token);
             }
             index.forEachPrefixPosting(variant, [&](const IndexPosting& posting) {
-                if (!allowed.contains(posting.item))
+                if (!allowed.contains(posting.item) || (kept && !kept->keeps(posting.item)))
                     return;
                 hit(posting.item);
                 candidates.credit(posting.item, posting.weight * prefixFactor, CandidateSource::prefix);
@@ -96,6 +99,27 @@ void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
             covered.push_back(static_cast<ItemSlot>(slot));
     for (const ItemSlot slot : covered)
         candidates.credit(slot, coverage, CandidateSource::token);
+}
+
+void creditNgrams(SearchCandidateSet& candidates, const NgramHits& hits, KeptCandidates* kept) {
+    for (const auto& [slot, hit] : hits.reached)
+        if (!kept || kept->keeps(slot))
+            candidates.credit(slot,
+                              ngramBaseCredit + ngramShareCredit * static_cast<double>(hit) /
+                                                    static_cast<double>(hits.ngramCount),
+                              CandidateSource::ngram);
+}
+
+} // namespace
+
+void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                        const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
+    creditTokens(candidates, index, plan, allowed, nullptr);
+}
+
+void addKeptTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                            const SearchQueryPlan& plan, const ItemSlotSet& allowed, KeptCandidates& kept) {
+    creditTokens(candidates, index, plan, allowed, &kept);
 }
 
 NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan, const ItemSlotSet& allowed) {
@@ -155,11 +179,11 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
 }
 
 void creditNgramHits(SearchCandidateSet& candidates, const NgramHits& hits) {
-    for (const auto& [slot, hit] : hits.reached)
-        candidates.credit(slot,
-                          ngramBaseCredit + ngramShareCredit * static_cast<double>(hit) /
-                                                static_cast<double>(hits.ngramCount),
-                          CandidateSource::ngram);
+    creditNgrams(candidates, hits, nullptr);
+}
+
+void creditKeptNgramHits(SearchCandidateSet& candidates, const NgramHits& hits, KeptCandidates& kept) {
+    creditNgrams(candidates, hits, &kept);
 }
 
 void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
@@ -173,11 +197,7 @@ std::optional<ItemSlotSet> coverableEntries(const NativeSearchIndex& index, cons
     const MatchBounds bounds(index, plan);
     if (!bounds.narrows())
         return std::nullopt;
-    ItemSlotSet coverable;
-    for (std::size_t slot = 0; slot < index.slotCount(); ++slot)
-        if (bounds.mayCover(static_cast<ItemSlot>(slot)))
-            coverable.insert(static_cast<ItemSlot>(slot));
-    return coverable;
+    return bounds.coverable();
 }
 
 double usageScore(const std::optional<SearchUsageSnapshot>& usage, Timestamp now) {

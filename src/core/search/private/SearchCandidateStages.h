@@ -7,7 +7,10 @@
 #include "core/search/private/SearchQueryPlan.h"
 #include "core/text/Timestamp.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tavrine {
 
@@ -29,6 +32,30 @@ inline constexpr double ngramShareCredit = 120;
 // Words and variants shorter than this are not looked up.
 inline constexpr qsizetype shortestLookup = 2;
 
+// The entries whose credits count: the others are dropped before ranking, so the stages skip them
+// and only note how many there were, up to a cap (the fuzzy rescue asks whether there were a few).
+class KeptCandidates {
+public:
+    KeptCandidates(ItemSlotSet kept, std::size_t droppedCountedUpTo)
+        : kept_(std::move(kept))
+        , cap_(droppedCountedUpTo) {}
+
+    bool keeps(ItemSlot slot) {
+        if (kept_.contains(slot))
+            return true;
+        if (dropped_.size() < cap_ && std::find(dropped_.begin(), dropped_.end(), slot) == dropped_.end())
+            dropped_.push_back(slot);
+        return false;
+    }
+    // How many distinct entries were dropped, counted up to the cap.
+    std::size_t droppedCount() const { return dropped_.size(); }
+
+private:
+    ItemSlotSet kept_;
+    std::size_t cap_;
+    std::vector<ItemSlot> dropped_;
+};
+
 // Bug-ID keys (500), then names (470) and aliases (450) equal to the whole query or a token variant.
 void addExactCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
                         const SearchQueryPlan& plan, const ItemSlotSet& allowed);
@@ -36,6 +63,9 @@ void addExactCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
 // that every query token hits.
 void addTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
                         const SearchQueryPlan& plan, const ItemSlotSet& allowed);
+// The same for only the entries `kept` keeps.
+void addKeptTokenCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
+                            const SearchQueryPlan& plan, const ItemSlotSet& allowed, KeptCandidates& kept);
 // Entries that share at least 45% of the query's n-grams: 70 + 120 x the share they hit.
 void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex& index,
                         const SearchQueryPlan& plan, const ItemSlotSet& allowed);
@@ -47,6 +77,7 @@ struct NgramHits {
 };
 NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan, const ItemSlotSet& allowed);
 void creditNgramHits(SearchCandidateSet& candidates, const NgramHits& hits);
+void creditKeptNgramHits(SearchCandidateSet& candidates, const NgramHits& hits, KeptCandidates& kept);
 
 // The entries that could match enough query tokens to be ranked at all, judged from the index
 // alone; none when the plan leaves nothing to narrow. A token matches a text as one of its words,
