@@ -1,9 +1,9 @@
 #include "ui/panel/CommandLineCapsule.h"
 
 #include "ui/panel/PanelFonts.h"
-#include "ui/theme/SurfaceCache.h"
 #include "ui/panel/SymbolButton.h"
 #include "ui/theme/Contrast.h"
+#include "ui/theme/SurfaceCache.h"
 #include "ui/theme/ThemedCommandCapsule.h"
 
 #include <QEvent>
