@@ -2,7 +2,8 @@
 // real AppModel and NativeSearchStore, started on an existing database as the application starts.
 // Usage: bench-panel [--entries N] [--keystrokes K] [--seed S]
 //   (defaults 10000 entries, 1000 keystrokes, seed 20261212; BENCH_PANEL_SLOWEST=1 lists the
-//   keystrokes whose rows took the main thread longest and the engine's slowest queries;
+//   keystrokes whose rows took the main thread longest, the engine's slowest queries and the
+//   slowest keystrokes with where their time went;
 //   BENCH_PANEL_MEMORY=1 splits the memory after start into heap, SQLite and mapped files)
 // It prints, beside the engine's own search time for the same queries in the same run:
 //   keystroke to rows painted: from a key handed to the search field to the end of the first paint
@@ -349,6 +350,14 @@ int measure(int keystrokes, std::uint32_t seed) {
                          measured.keystroke[i] - measured.answered[i], i, qPrintable(searched[qsizetype(i)]));
         for (const std::size_t i : slowest(measured.engine, 15))
             std::fprintf(stderr, "engine %8.2f ms  \"%s\"\n", measured.engine[i],
+                         qPrintable(searched[qsizetype(i)]));
+        // Where the slowest keystrokes spent their time.
+        for (const std::size_t i : slowest(measured.keystroke, 15))
+            std::fprintf(stderr,
+                         "keystroke %8.2f ms: published after %.2f ms (engine alone %.2f ms), then %.2f ms "
+                         "(%.2f ms cpu) to painted  \"%s\"\n",
+                         measured.keystroke[i], measured.answered[i], measured.engine[i],
+                         measured.keystroke[i] - measured.answered[i], measured.showing[i],
                          qPrintable(searched[qsizetype(i)]));
     }
     const auto p50 = [](const std::vector<double>& v) { return percentile(v, 0.5); };
