@@ -32,7 +32,9 @@
 #include "ui/panel/TokenizedSearchField.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSet>
@@ -193,7 +195,7 @@ struct Measured {
 };
 
 // The measuring process: starts as the application does, on the database in its data folder.
-int measure(int keystrokes, std::uint32_t seed) {
+int measure(int keystrokes, const QString& queriesFile) {
     const auto start = SteadyClock::now();
     int argc = 1;
     char name[] = "bench-panel";
@@ -272,7 +274,18 @@ int measure(int keystrokes, std::uint32_t seed) {
     }
 
     // Keystrokes, each awaited to its painted rows before the next one.
-    const QStringList queries = bench::typedQueries(model.store()->allItems(), seed);
+    // Made by the parent from the library it wrote: decoding the library here for them would leave
+    // its traces in the memory measured after the searches.
+    QStringList queries;
+    {
+        QFile file(queriesFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "bench-panel: cannot read %s\n", qPrintable(queriesFile));
+            return 1;
+        }
+        QDataStream stream(&file);
+        stream >> queries;
+    }
     QStringList searched;
     const auto press = [&](int key, const QString& text, Qt::KeyboardModifiers modifiers) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &panel;
@@ -407,8 +420,8 @@ int main(int argc, char** argv) {
     const std::int64_t entries = std::stoll(argument(argc, argv, "--entries", "10000"));
     const int keystrokes = std::stoi(argument(argc, argv, "--keystrokes", "1000"));
     const auto seed = static_cast<std::uint32_t>(std::stoul(argument(argc, argv, "--seed", "20261212")));
-    if (argument(argc, argv, "--measure", "").size() > 0)
-        return measure(keystrokes, seed);
+    if (const std::string queriesFile = argument(argc, argv, "--measure", ""); !queriesFile.empty())
+        return measure(keystrokes, QString::fromStdString(queriesFile));
 
     // Homes of its own: the measuring process finds the database where the application keeps it.
     QTemporaryDir home;
@@ -418,6 +431,7 @@ int main(int argc, char** argv) {
         ::setenv(variable, path.toLocal8Bit().constData(), 1);
     }
     std::int64_t markdownBytes = 0;
+    const QString queriesFile = home.path() + u"/queries"_qs;
     {
         int coreArgc = 1;
         char name[] = "bench-panel";
@@ -432,13 +446,18 @@ int main(int argc, char** argv) {
         NativeSearchStore store(paths::standardDatabasePath());
         MarkdownImporter importer(MarkdownParser(), nullptr);
         store.replaceAll(importer.parseDirectory(library.root).entries);
+        QFile file(queriesFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        QDataStream stream(&file);
+        stream << bench::typedQueries(store.allItems(), seed);
     }
     std::printf("bench-panel: %lld entries, %.1f MB of Markdown\n", static_cast<long long>(entries),
                 double(markdownBytes) / (1024 * 1024));
     std::fflush(stdout);
 
-    const std::string command = std::string(argv[0]) + " --measure 1 --keystrokes " +
-                                std::to_string(keystrokes) + " --seed " + std::to_string(seed);
+    const std::string command = std::string(argv[0]) + " --measure '" + queriesFile.toStdString() +
+                                "' --keystrokes " + std::to_string(keystrokes);
     FILE* child = ::popen(command.c_str(), "r");
     if (!child)
         return 1;
