@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -44,6 +45,13 @@ bool kdeDisablesAnimations() {
     return ok && factor == 0;
 }
 
+// Not the global pool: the raster engine waits on that one for its fills, and asking the desktop may
+// take half a second.
+QThreadPool& readingPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
 bool readDesktop() {
     const QByteArray forced = qgetenv("TAVRINE_REDUCE_MOTION").trimmed();
     if (!forced.isEmpty())
@@ -57,7 +65,7 @@ void startReading() {
     const std::lock_guard lock(readingMutex);
     if (reduced.load() >= 0 || reading)
         return;
-    reading = QtConcurrent::run(readDesktop);
+    reading = QtConcurrent::run(&readingPool(), readDesktop);
 }
 
 bool reduceMotion() {
