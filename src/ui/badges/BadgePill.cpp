@@ -163,7 +163,7 @@ void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& 
         << (background.fillGradientEnd ? theme.color(*background.fillGradientEnd) : QColor())
         << theme.color(background.outlineColor)
         << (background.mark ? theme.color(background.mark->color) : QColor());
-    paintCachedPicture(painter, rect, key, PaintOn::fillThread, [&](QPainter& picture, const QRectF& area) {
+    paintCachedPicture(painter, rect, key, [&](QPainter& picture, const QRectF& area) {
         paintBadgePillBackground(picture, area, theme.preset(), theme, badge.color);
     });
     paintBadgePillContent(painter, rect, badge, fontPreset, theme);

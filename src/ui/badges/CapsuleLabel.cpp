@@ -54,7 +54,7 @@ void CapsuleLabel::paintEvent(QPaintEvent*) {
     const QColor border = style_.border ? theme.color(*style_.border) : QColor();
     PictureKey key(u"capsuleLabel");
     key << fill << border << double(style_.borderWidth);
-    paintCachedPicture(painter, bounds, key, PaintOn::fillThread, [&](QPainter& picture, const QRectF& area) {
+    paintCachedPicture(painter, bounds, key, [&](QPainter& picture, const QRectF& area) {
         fillCapsule(picture, area, fill);
         if (border.isValid())
             strokeCapsule(picture, area, border, StrokeStyle::inner(style_.borderWidth));

@@ -38,7 +38,7 @@ PictureKey& PictureKey::operator<<(const QColor& color) {
     return *this;
 }
 
-void paintCachedPicture(QPainter& painter, const QRectF& rect, const PictureKey& key, PaintOn where,
+void paintCachedPicture(QPainter& painter, const QRectF& rect, const PictureKey& key,
                         const std::function<void(QPainter&, const QRectF&)>& paint) {
     const QRectF area(QPointF(0, 0), rect.size());
     // A picture is copied pixel for pixel only under a plain scale that puts its corner on a pixel;
@@ -62,17 +62,8 @@ void paintCachedPicture(QPainter& painter, const QRectF& rect, const PictureKey&
                          QString::number(pixels.height()) + u'@' + QString::number(scale);
     QPixmap picture;
     if (!QPixmapCache::find(name, &picture)) {
-        if (where == PaintOn::fillThread) {
-            picture = QPixmap::fromImage(
-                RasterFills::paintPicture(pixels, scale, [&](QPainter& surface) { paint(surface, area); }));
-        } else {
-            picture = QPixmap(pixels);
-            picture.setDevicePixelRatio(scale);
-            picture.fill(Qt::transparent);
-            QPainter surface(&picture);
-            surface.setRenderHint(QPainter::Antialiasing);
-            paint(surface, area);
-        }
+        picture = QPixmap::fromImage(
+            RasterFills::paintPicture(pixels, scale, [&](QPainter& surface) { paint(surface, area); }));
         QPixmapCache::insert(name, picture);
     }
     painter.drawPixmap(rect.topLeft(), picture);
@@ -83,7 +74,7 @@ void paintCachedSurface(QPainter& painter, const QRectF& rect, QStringView kind,
     PictureKey key(kind);
     key << qint64(theme.preset()) << qint64(theme.environment.scheme) << theme.color(theme.tokens.accent)
         << qint64(state);
-    paintCachedPicture(painter, rect, key, PaintOn::fillThread, paint);
+    paintCachedPicture(painter, rect, key, paint);
 }
 
 } // namespace tavrine

@@ -28,14 +28,10 @@ private:
     QString text_;
 };
 
-enum class PaintOn {
-    fillThread, // shapes and text only (RasterFills::paintPicture)
-    thisThread, // anything, pixmaps and images included
-};
-
 // Draws `paint` into `rect` through a picture kept under `key` and the rectangle's size in pixels at
-// the painter's device pixel ratio.
-void paintCachedPicture(QPainter& painter, const QRectF& rect, const PictureKey& key, PaintOn where,
+// the painter's scale. A missing picture is drawn by RasterFills::paintPicture: `paint` draws shapes
+// and text only.
+void paintCachedPicture(QPainter& painter, const QRectF& rect, const PictureKey& key,
                         const std::function<void(QPainter&, const QRectF&)>& paint);
 
 // A themed background of shapes, kept under `kind`, the theme and `state`.

@@ -36,20 +36,16 @@ QImage canvas(qreal scale) {
     return image;
 }
 
-// Kept pictures are copied pixel for pixel, so they must be drawn at the scale of the device they
-// land on, on whichever thread draws them; under a transform that would resample them the shapes are
-// drawn as they are.
+// Kept pictures are copied pixel for pixel, so they must be drawn, on the pool's thread, at the scale
+// of the device they land on; under a transform that would resample them the shapes are drawn as they
+// are.
 TEST(SurfaceCacheTest, AKeptPictureLooksAsTheShapesDrawnDirectly) {
     struct Case {
         const char* name;
         qreal scale;
         qreal rotation;
-        PaintOn where;
     };
-    for (const Case& test : {Case{"at 1x on the fill thread", 1, 0, PaintOn::fillThread},
-                             Case{"at 2x on the fill thread", 2, 0, PaintOn::fillThread},
-                             Case{"at 2x on this thread", 2, 0, PaintOn::thisThread},
-                             Case{"rotated", 1, 10, PaintOn::fillThread}}) {
+    for (const Case& test : {Case{"at 1x", 1, 0}, Case{"at 2x", 2, 0}, Case{"rotated", 1, 10}}) {
         SCOPED_TRACE(test.name);
         QPixmapCache::clear();
         const QRectF rect(12, 10, 90, 30);
@@ -69,7 +65,7 @@ TEST(SurfaceCacheTest, AKeptPictureLooksAsTheShapesDrawnDirectly) {
                 painter.translate(rect.topLeft());
                 paintShapes(painter, QRectF(QPointF(0, 0), rect.size()));
             } else {
-                paintCachedPicture(painter, rect, PictureKey(u"test.capsule"), test.where, countedShapes);
+                paintCachedPicture(painter, rect, PictureKey(u"test.capsule"), countedShapes);
             }
         }
         EXPECT_EQ(paints, test.rotation == 0 ? 1 : 2); // the second copy comes from the cache
@@ -86,8 +82,7 @@ TEST(SurfaceCacheTest, AWidgetRenderedAtTwiceItsScreensScaleGetsSharpPictures) {
     protected:
         void paintEvent(QPaintEvent*) override {
             QPainter painter(this);
-            paintCachedPicture(painter, QRectF(rect()), PictureKey(u"test.widget"), PaintOn::fillThread,
-                               paintShapes);
+            paintCachedPicture(painter, QRectF(rect()), PictureKey(u"test.widget"), paintShapes);
         }
     };
     QPixmapCache::clear();
