@@ -1,8 +1,10 @@
 #include "core/appearance/AppearanceAnimation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace tavrine {
 namespace {
@@ -56,7 +58,22 @@ double dampedSpringSettleTime(double response, double dampingFraction, double to
 double AppearanceAnimation::totalDuration() const {
     if (kind == Kind::easeOut)
         return std::max(duration, 0.0);
-    return dampedSpringSettleTime(response, dampingFraction);
+    // Finding a settle time takes thousands of steps, and a theme has few springs, asked for on every
+    // keystroke (the search's progress bar fades in and out with the theme's).
+    struct Settled {
+        double response;
+        double dampingFraction;
+        double seconds;
+    };
+    thread_local std::array<std::optional<Settled>, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const std::optional<Settled>& settled : recent)
+        if (settled && settled->response == response && settled->dampingFraction == dampingFraction)
+            return settled->seconds;
+    const double seconds = dampedSpringSettleTime(response, dampingFraction);
+    recent[next] = Settled{response, dampingFraction, seconds};
+    next = (next + 1) % recent.size();
+    return seconds;
 }
 
 double AppearanceAnimation::progress(double seconds) const {
