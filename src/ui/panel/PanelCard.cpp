@@ -55,7 +55,16 @@ protected:
             draw(picture, stroke);
             drawn_ = stroke;
         }
-        painter.drawImage(QPointF(0, 0), picture_);
+        // Only the band holds pixels: copying the rest would blend a card's worth of nothing.
+        const QRegion copied = event->region() & edge(stroke);
+        if (stroke.scale != std::round(stroke.scale)) {
+            painter.setClipRegion(copied);
+            painter.drawImage(QPointF(0, 0), picture_);
+            return;
+        }
+        for (const QRect& part : copied)
+            painter.drawImage(part, picture_,
+                              QRect(part.topLeft() * stroke.scale, part.size() * stroke.scale));
     }
 
 private:
