@@ -40,10 +40,18 @@ ResultsArea::ResultsArea(QWidget* parent)
     connect(swap_, &QVariantAnimation::finished, this, &ResultsArea::finishSwap);
 }
 
+void ResultsArea::setEmptyInput(const EmptySearchInput& input) {
+    emptyInput_ = input;
+    if (!showsList_)
+        empty_->setInput(input);
+}
+
 void ResultsArea::showList(bool list, bool animated) {
     if (list == showsList_)
         return;
     showsList_ = list;
+    if (!list)
+        empty_->setInput(emptyInput_);
     swap_->stop();
     finishSwap();
     const AppearanceAnimation curve = ThemeScope::context(this).tokens.animation;

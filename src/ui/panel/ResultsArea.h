@@ -6,6 +6,7 @@
 // the empty state fades in or out with the theme's animation.
 
 #include "core/appearance/AppearancePresets.h"
+#include "model/panel/EmptySearchState.h"
 
 #include <QWidget>
 
@@ -27,6 +28,9 @@ public:
     EmptySearchView* emptyState() const { return empty_; }
     ThemedArtworkRail* rail() const { return rail_; }
 
+    // What the empty state should tell. Behind the list it keeps what it last showed: a fading
+    // state does not change its words, and an unseen one costs the rows under it no repaint.
+    void setEmptyInput(const EmptySearchInput& input);
     // Shows the list (else the empty state); `animated` cross-fades the two.
     void showList(bool list, bool animated);
     bool showsList() const { return showsList_; }
@@ -44,6 +48,7 @@ private:
     ThemedArtworkRail* rail_;
     AppThemePreset preset_ = AppThemePreset::nativeGlass;
     bool showsList_ = false;
+    EmptySearchInput emptyInput_;
     QVariantAnimation* swap_;
     bool fadingOut_ = false; // the empty state fades out (the list came), else in
 };

@@ -316,9 +316,8 @@ void SearchPanelView::scheduleSync() {
 void SearchPanelView::sync() {
     // A scheduled sync that finds nothing new is cheap: the rows compare their results first.
     syncScheduled_ = false;
-    area_->emptyState()->setInput({model_.isSearching(), model_.itemCount(),
-                                   model_.importRootURL().has_value(),
-                                   qint64(model_.importSummary().issues.size())});
+    area_->setEmptyInput({model_.isSearching(), model_.itemCount(), model_.importRootURL().has_value(),
+                          qint64(model_.importSummary().issues.size())});
     showResults();
 }
 

@@ -72,6 +72,23 @@ TEST(EmptyState, ShowsNothingWhileASearchIsPending) {
     EXPECT_EQ(view.content()->title, u"No import directory"_qs);
 }
 
+TEST(EmptyState, BehindTheListKeepsItsWordsAndTakesTheNewestWhenTheListGoes) {
+    ResultsArea area;
+    area.resize(400, 300);
+    area.setEmptyInput({false, 3, true, 0});
+    area.showList(true, true);
+    // Fading out over the list, or hidden by it: the words stay as they were seen.
+    area.setEmptyInput({true, 3, true, 0});
+    ASSERT_TRUE(area.emptyState()->content().has_value());
+    EXPECT_EQ(area.emptyState()->content()->title, u"No results"_qs);
+    area.setEmptyInput({false, 3, true, 1});
+    area.showList(false, false);
+    ASSERT_TRUE(area.emptyState()->content().has_value());
+    EXPECT_EQ(area.emptyState()->content()->title, u"No matching indexed items"_qs);
+    area.setEmptyInput({true, 3, true, 1});
+    EXPECT_FALSE(area.emptyState()->content().has_value());
+}
+
 TEST(ImportIssues, ShowInTheHeaderFooterAndEmptyState) {
     PanelHarness harness;
     harness.choosers().folder = writeLibrary(harness.libraryFolder() + u"/library"_qs, true);
