@@ -50,10 +50,22 @@ void EmptySearchView::setInput(const EmptySearchInput& input) {
     update();
 }
 
+void EmptySearchView::setOpacity(qreal opacity) {
+    if (opacity == opacity_)
+        return;
+    opacity_ = opacity;
+    if (drawn_.isEmpty())
+        update();
+    else
+        update(drawn_);
+}
+
 void EmptySearchView::paintEvent(QPaintEvent*) {
-    if (!content_)
+    drawn_ = QRect();
+    if (!content_ || opacity_ <= 0)
         return;
     QPainter painter(this);
+    painter.setOpacity(opacity_);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     const QColor secondary = theme.system(SystemColor::secondary);
@@ -67,6 +79,11 @@ void EmptySearchView::paintEvent(QPaintEvent*) {
     const qreal side = SymbolRegistry::symbolSide(symbolSize);
     const qreal total = side + symbolToTexts + titleHeight + titleToMessage + messageHeight;
     qreal y = (height() - total) / 2;
+    // A pixel more each way for antialiased edges.
+    drawn_ = QRectF(padding, y, width, total)
+                 .united(QRectF((this->width() - side) / 2, y, side, side))
+                 .toAlignedRect()
+                 .adjusted(-1, -1, 1, 1);
 
     SymbolRegistry::paint(painter, QRectF((this->width() - side) / 2, y, side, side), content_->icon,
                           SymbolWeight::regular, secondary);

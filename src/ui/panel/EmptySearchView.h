@@ -21,12 +21,17 @@ public:
     void setInput(const EmptySearchInput& input);
     // What it shows now; none while searching.
     const std::optional<EmptySearchTexts>& content() const { return content_; }
+    // Drawn at this opacity; a change repaints only where the words and the symbol are.
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return opacity_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<EmptySearchTexts> content_;
+    qreal opacity_ = 1;
+    QRect drawn_; // where the last paint put its words and symbol
 };
 
 } // namespace tavrine

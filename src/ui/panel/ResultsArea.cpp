@@ -6,7 +6,6 @@
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedArtworkRail.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 
 namespace tavrine {
@@ -33,9 +32,10 @@ ResultsArea::ResultsArea(QWidget* parent)
     swap_->setStartValue(0.0);
     swap_->setEndValue(1.0);
     connect(swap_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!swapping_)
+            return;
         const qreal progress = value.toReal();
-        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(empty_->graphicsEffect()))
-            effect->setOpacity(fadingOut_ ? 1 - progress : progress);
+        empty_->setOpacity(fadingOut_ ? 1 - progress : progress);
     });
     connect(swap_, &QVariantAnimation::finished, this, &ResultsArea::finishSwap);
 }
@@ -58,7 +58,8 @@ void ResultsArea::showList(bool list, bool animated) {
     const int duration = animated && isVisible() ? animationDurationMs(curve) : 0;
     // Only the empty state fades, in or out, over or under the list, which itself comes and goes at
     // once: a list under an opacity effect is drawn through an offscreen picture of all its rows on
-    // every frame, and the rows of a keystroke's answer would wait for that.
+    // every frame, and the rows of a keystroke's answer would wait for that. The empty state draws
+    // its own opacity, so that a frame repaints only the rows under its words.
     list_->setVisible(list);
     empty_->show();
     empty_->raise();
@@ -67,9 +68,8 @@ void ResultsArea::showList(bool list, bool animated) {
         empty_->setVisible(!list);
         return;
     }
-    auto* effect = new QGraphicsOpacityEffect(empty_);
-    effect->setOpacity(list ? 1 : 0);
-    empty_->setGraphicsEffect(effect);
+    empty_->setOpacity(list ? 1 : 0);
+    swapping_ = true;
     fadingOut_ = list;
     swap_->setDuration(duration);
     swap_->setEasingCurve(QEasingCurve::OutCubic);
@@ -77,10 +77,11 @@ void ResultsArea::showList(bool list, bool animated) {
 }
 
 void ResultsArea::finishSwap() {
-    if (!empty_->graphicsEffect())
+    if (!swapping_)
         return;
-    empty_->setGraphicsEffect(nullptr);
+    swapping_ = false;
     empty_->setVisible(!showsList_);
+    empty_->setOpacity(1);
 }
 
 void ResultsArea::setThemePreset(AppThemePreset preset) {

@@ -50,6 +50,7 @@ private:
     bool showsList_ = false;
     EmptySearchInput emptyInput_;
     QVariantAnimation* swap_;
+    bool swapping_ = false;
     bool fadingOut_ = false; // the empty state fades out (the list came), else in
 };
 

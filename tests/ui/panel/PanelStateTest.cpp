@@ -89,6 +89,36 @@ TEST(EmptyState, BehindTheListKeepsItsWordsAndTakesTheNewestWhenTheListGoes) {
     EXPECT_FALSE(area.emptyState()->content().has_value());
 }
 
+// The region of each paint a widget gets.
+class PaintRegions : public QObject {
+public:
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+TEST(EmptyState, AFadeFrameRepaintsOnlyWhereTheWordsAre) {
+    QWidget window;
+    window.resize(600, 400);
+    auto* view = new EmptySearchView(&window);
+    view->setGeometry(window.rect());
+    view->setInput({false, 3, true, 0});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PaintRegions paints;
+    view->installEventFilter(&paints);
+    view->setOpacity(0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.empty(); }));
+    const QRect frame = paints.regions.back().boundingRect();
+    EXPECT_LT(frame.height(), view->height() / 2);
+    EXPECT_TRUE(frame.contains(QPoint(view->width() / 2, view->height() / 2)));
+}
+
 TEST(ImportIssues, ShowInTheHeaderFooterAndEmptyState) {
     PanelHarness harness;
     harness.choosers().folder = writeLibrary(harness.libraryFolder() + u"/library"_qs, true);
