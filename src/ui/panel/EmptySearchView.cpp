@@ -4,6 +4,7 @@
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -36,9 +37,38 @@ qreal layOutCentred(QTextLayout& layout, const QString& text, const QFont& font,
 
 } // namespace
 
+struct EmptySearchView::Words {
+    EmptySearchTexts texts;
+    qreal width = 0;
+    QFont titleFont;
+    QFont messageFont;
+    QTextLayout title;
+    QTextLayout message;
+    qreal titleHeight = 0;
+    qreal messageHeight = 0;
+};
+
 EmptySearchView::EmptySearchView(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"emptyState"_qs);
+}
+
+EmptySearchView::~EmptySearchView() = default;
+
+const EmptySearchView::Words& EmptySearchView::words(qreal width) {
+    const QFont titleFont = PanelFonts::headline();
+    const QFont messageFont = PanelFonts::subheadline();
+    if (!words_ || words_->texts != *content_ || words_->width != width || words_->titleFont != titleFont ||
+        words_->messageFont != messageFont) {
+        words_ = std::make_unique<Words>();
+        words_->texts = *content_;
+        words_->width = width;
+        words_->titleFont = titleFont;
+        words_->messageFont = messageFont;
+        words_->titleHeight = layOutCentred(words_->title, content_->title, titleFont, width);
+        words_->messageHeight = layOutCentred(words_->message, content_->message, messageFont, width);
+    }
+    return *words_;
 }
 
 void EmptySearchView::setInput(const EmptySearchInput& input) {
@@ -60,7 +90,10 @@ void EmptySearchView::setOpacity(qreal opacity) {
         update(drawn_);
 }
 
-void EmptySearchView::paintEvent(QPaintEvent*) {
+void EmptySearchView::paintEvent(QPaintEvent* event) {
+    // Rows repainting beside the words, under a view fading over them, leave the words as they are.
+    if (!drawn_.isEmpty() && !event->region().intersects(drawn_))
+        return;
     drawn_ = QRect();
     if (!content_ || opacity_ <= 0)
         return;
@@ -71,11 +104,9 @@ void EmptySearchView::paintEvent(QPaintEvent*) {
     const QColor secondary = theme.system(SystemColor::secondary);
     const qreal width = std::max<qreal>(0, this->width() - 2 * padding);
 
-    const QFont titleFont = PanelFonts::headline();
-    QTextLayout title;
-    const qreal titleHeight = layOutCentred(title, content_->title, titleFont, width);
-    QTextLayout message;
-    const qreal messageHeight = layOutCentred(message, content_->message, PanelFonts::subheadline(), width);
+    const Words& laid = words(width);
+    const qreal titleHeight = laid.titleHeight;
+    const qreal messageHeight = laid.messageHeight;
     const qreal side = SymbolRegistry::symbolSide(symbolSize);
     const qreal total = side + symbolToTexts + titleHeight + titleToMessage + messageHeight;
     qreal y = (height() - total) / 2;
@@ -89,10 +120,10 @@ void EmptySearchView::paintEvent(QPaintEvent*) {
                           SymbolWeight::regular, secondary);
     y += side + symbolToTexts;
     painter.setPen(theme.system(SystemColor::primary));
-    title.draw(&painter, QPointF(padding, y));
+    laid.title.draw(&painter, QPointF(padding, y));
     y += titleHeight + titleToMessage;
     painter.setPen(secondary);
-    message.draw(&painter, QPointF(padding, y));
+    laid.message.draw(&painter, QPointF(padding, y));
 }
 
 } // namespace tavrine

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace tavrine {
@@ -17,6 +18,7 @@ class EmptySearchView : public QWidget {
 
 public:
     explicit EmptySearchView(QWidget* parent = nullptr);
+    ~EmptySearchView() override;
 
     void setInput(const EmptySearchInput& input);
     // What it shows now; none while searching.
@@ -29,7 +31,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Words;
+
+    const Words& words(qreal width);
+
     std::optional<EmptySearchTexts> content_;
+    std::unique_ptr<Words> words_; // laid out once for what is shown, not on each frame of a fade
     qreal opacity_ = 1;
     QRect drawn_; // where the last paint put its words and symbol
 };
