@@ -17,6 +17,14 @@ constexpr qreal symbolSize = 34;
 constexpr qreal symbolToTexts = 14;
 constexpr qreal titleToMessage = 4;
 
+// Where a laid-out text puts ink: its lines' own widths, not the width they are centred in.
+QRectF inkedRect(const QTextLayout& layout) {
+    QRectF inked;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        inked = inked.united(layout.lineAt(i).naturalTextRect());
+    return inked;
+}
+
 // The message wrapped and centred in `width`; returns the lines' total height.
 qreal layOutCentred(QTextLayout& layout, const QString& text, const QFont& font, qreal width) {
     layout.setText(text);
@@ -110,9 +118,12 @@ void EmptySearchView::paintEvent(QPaintEvent* event) {
     const qreal side = SymbolRegistry::symbolSide(symbolSize);
     const qreal total = side + symbolToTexts + titleHeight + titleToMessage + messageHeight;
     qreal y = (height() - total) / 2;
+    const qreal titleTop = y + side + symbolToTexts;
+    const qreal messageTop = titleTop + titleHeight + titleToMessage;
     // A pixel more each way for antialiased edges.
-    drawn_ = QRectF(padding, y, width, total)
-                 .united(QRectF((this->width() - side) / 2, y, side, side))
+    drawn_ = QRectF((this->width() - side) / 2, y, side, side)
+                 .united(inkedRect(laid.title).translated(padding, titleTop))
+                 .united(inkedRect(laid.message).translated(padding, messageTop))
                  .toAlignedRect()
                  .adjusted(-1, -1, 1, 1);
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 namespace tavrine::testing {
@@ -116,7 +117,38 @@ TEST(EmptyState, AFadeFrameRepaintsOnlyWhereTheWordsAre) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.regions.empty(); }));
     const QRect frame = paints.regions.back().boundingRect();
     EXPECT_LT(frame.height(), view->height() / 2);
+    EXPECT_LT(frame.width(), view->width() / 2);
     EXPECT_TRUE(frame.contains(QPoint(view->width() / 2, view->height() / 2)));
+}
+
+// What the window shows now: its backing store, as the last paints left it.
+QImage onScreen(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(EmptyState, FadeFramesLeaveWhatOneWholePaintWouldShow) {
+    const auto makeWindow = [](qreal opacity) {
+        auto window = std::make_unique<QWidget>();
+        window->resize(600, 400);
+        window->setStyleSheet(u"background: #3060a0"_qs);
+        auto* view = new EmptySearchView(window.get());
+        view->setGeometry(window->rect());
+        view->setInput({false, 3, true, 0});
+        view->setOpacity(opacity);
+        window->show();
+        return window;
+    };
+    const std::unique_ptr<QWidget> fading = makeWindow(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fading.get()));
+    auto* view = fading->findChild<EmptySearchView*>();
+    for (const qreal opacity : {0.8, 0.55, 0.3}) {
+        view->setOpacity(opacity);
+        QTest::qWait(20);
+    }
+    const std::unique_ptr<QWidget> whole = makeWindow(0.3);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(whole.get()));
+    QTest::qWait(20);
+    EXPECT_TRUE(onScreen(*fading) == onScreen(*whole)) << "frames painted in part left other pixels";
 }
 
 TEST(ImportIssues, ShowInTheHeaderFooterAndEmptyState) {
