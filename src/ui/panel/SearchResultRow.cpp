@@ -278,7 +278,8 @@ void SearchResultRow::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
     const qreal radius = theme.tokens.rowCornerRadius;
     paintCachedSurface(
-        painter, bounds, u"row", theme, selected_ ? 1 : 0, [&](QPainter& surface, const QRectF& area) {
+        painter, bounds, u"row", theme, selected_ ? 1 : 0,
+        [&](QPainter& surface, const QRectF& area) {
             paintSearchRowBackground(surface, area, theme);
             if (selected_) {
                 const QColor accent = theme.color(theme.tokens.accent);
@@ -286,7 +287,8 @@ void SearchResultRow::paintEvent(QPaintEvent*) {
                 strokeRoundedRect(surface, area, radius, withOpacity(accent, selectedBorderOpacity),
                                   StrokeStyle::inner(selectedBorderWidth));
             }
-        });
+        },
+        searchRowBackgroundCap(theme));
     // The pointer's tint comes and goes with an animation: it is drawn over the kept surface.
     if (!selected_ && hoverAmount_ > 0)
         fillRoundedRect(painter, bounds, radius,

@@ -34,8 +34,16 @@ private:
 void paintCachedPicture(QPainter& painter, const QRectF& rect, const PictureKey& key,
                         const std::function<void(QPainter&, const QRectF&)>& paint);
 
-// A themed background of shapes, kept under `kind`, the theme and `state`.
+// As paintCachedPicture, for a shape whose rows between its top and bottom `capHeight` points are
+// alike at any height (a plain rounded rectangle): one picture of its two caps and one such row
+// serves every height, so rows of many heights keep few pictures.
+void paintCachedBandedPicture(QPainter& painter, const QRectF& rect, qreal capHeight, const PictureKey& key,
+                              const std::function<void(QPainter&, const QRectF&)>& paint);
+
+// A themed background of shapes, kept under `kind`, the theme and `state`; with a `capHeight`, kept
+// banded (see paintCachedBandedPicture).
 void paintCachedSurface(QPainter& painter, const QRectF& rect, QStringView kind, const ThemeContext& theme,
-                        int state, const std::function<void(QPainter&, const QRectF&)>& paint);
+                        int state, const std::function<void(QPainter&, const QRectF&)>& paint,
+                        qreal capHeight = 0);
 
 } // namespace tavrine

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace tavrine {
 
 void paintSearchRowBackground(QPainter& painter, const QRectF& rect, const ThemeContext& theme) {
@@ -32,6 +34,13 @@ void paintSearchRowBackground(QPainter& painter, const QRectF& rect, const Theme
         break;
     }
     paintThemedBorder(painter, rect, radius, false, theme);
+}
+
+qreal searchRowBackgroundCap(const ThemeContext& theme) {
+    if (theme.preset() != AppThemePreset::nativeGlass)
+        return 0;
+    // The continuous corner and its one-point stroke, and a pixel for the edge's antialiasing.
+    return std::ceil(continuousCornerReach * theme.tokens.rowCornerRadius) + 2;
 }
 
 void ThemedSearchRowBackground::paintSurface(QPainter& painter, const QRectF& rect,

@@ -6,6 +6,8 @@
 #include <QPixmapCache>
 #include <QWidget>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace tavrine {
@@ -72,6 +74,44 @@ TEST(SurfaceCacheTest, AKeptPictureLooksAsTheShapesDrawnDirectly) {
         EXPECT_LE(largestDifference(direct.convertToFormat(QImage::Format_ARGB32),
                                     kept.convertToFormat(QImage::Format_ARGB32)),
                   3);
+    }
+}
+
+// Rows of many heights share one banded picture, and each looks as if its own were kept.
+TEST(SurfaceCacheTest, ABandedPictureLooksAsTheWholeOneAtAnyHeight) {
+    const auto roundedRect = [](QPainter& painter, const QRectF& area) {
+        fillRoundedRect(painter, area, 10, QColor(40, 120, 220, 180));
+        strokeRoundedRect(painter, area, 10, QColor(250, 160, 30), StrokeStyle::inner(1.2));
+    };
+    const qreal cap = std::ceil(continuousCornerReach * 10) + 2;
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmapCache::clear();
+        int bandedPaints = 0;
+        const auto countedRect = [&](QPainter& painter, const QRectF& area) {
+            ++bandedPaints;
+            roundedRect(painter, area);
+        };
+        // The last is too short for a band between its caps.
+        for (const qreal height : {40.0, 57.0, 150.0, 20.0}) {
+            SCOPED_TRACE(::testing::Message() << "height " << height << " at " << scale << "x");
+            const QRectF rect(6, 4, 100, height);
+            QImage whole(QSize(112, 160) * scale, QImage::Format_ARGB32_Premultiplied);
+            whole.setDevicePixelRatio(scale);
+            whole.fill(QColor(245, 240, 230));
+            QImage banded = whole;
+            {
+                QPainter painter(&whole);
+                paintCachedPicture(painter, rect, PictureKey(u"test.whole"), roundedRect);
+            }
+            {
+                QPainter painter(&banded);
+                paintCachedBandedPicture(painter, rect, cap, PictureKey(u"test.banded"), countedRect);
+            }
+            EXPECT_EQ(largestDifference(whole.convertToFormat(QImage::Format_ARGB32),
+                                        banded.convertToFormat(QImage::Format_ARGB32)),
+                      0);
+        }
+        EXPECT_EQ(bandedPaints, 2); // one banded picture for the three tall rows, one for the short
     }
 }
 
