@@ -126,7 +126,8 @@ void paintCachedBandedPicture(QPainter& painter, const QRectF& rect, qreal capHe
 }
 
 void paintCachedSurface(QPainter& painter, const QRectF& rect, QStringView kind, const ThemeContext& theme,
-                        int state, const std::function<void(QPainter&, const QRectF&)>& paint, qreal capHeight) {
+                        int state, const std::function<void(QPainter&, const QRectF&)>& paint,
+                        qreal capHeight) {
     PictureKey key(kind);
     key << qint64(theme.preset()) << qint64(theme.environment.scheme) << theme.color(theme.tokens.accent)
         << qint64(state);
