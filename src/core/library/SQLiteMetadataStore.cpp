@@ -151,12 +151,12 @@ public:
         upsert.bindText(4, item.sourcePath);
         upsert.bindText(5, item.relativePath);
         upsert.bindText(6, item.name);
-        upsert.bindText(7, item.description);
+        upsert.bindText(7, item.description.toString());
         upsert.bindOptionalText(8, item.bugID);
         upsert.bindOptionalText(9, item.command);
         upsert.bindUtf8(10, commandsJson_);
         upsert.bindText(11, item.scriptLanguage);
-        upsert.bindText(12, item.script);
+        upsert.bindText(12, item.script.toString());
         upsert.bindText(13, item.expectedOutput);
         upsert.bindText(14, item.workaround);
         upsert.bindText(15, item.resolution);
@@ -167,7 +167,7 @@ public:
         upsert.bindUtf8(17, tagsJson_);
         upsert.bindUtf8(18, aliasesJson_);
         upsert.bindUtf8(19, topicsJson_);
-        upsert.bindText(20, item.notes);
+        upsert.bindText(20, item.notes.toString());
         upsert.bindDouble(21, item.modifiedAt);
         finish(upsert);
 

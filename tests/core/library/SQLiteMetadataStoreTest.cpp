@@ -570,12 +570,12 @@ void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<Tavrin
                         item.sourcePath,
                         item.relativePath,
                         item.name,
-                        item.description,
+                        item.description.toString(),
                         item.bugID,
                         item.command,
                         utf8(commands),
                         item.scriptLanguage,
-                        item.script,
+                        item.script.toString(),
                         item.expectedOutput,
                         item.workaround,
                         item.resolution,
@@ -583,7 +583,7 @@ void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<Tavrin
                         utf8(tags),
                         utf8(aliases),
                         utf8(topics),
-                        item.notes,
+                        item.notes.toString(),
                         item.modifiedAt});
             const SqliteValue rowID =
                 *tx.fetchValue("SELECT rowid FROM items WHERE source_path = ?", {item.sourcePath});
