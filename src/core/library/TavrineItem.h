@@ -21,8 +21,8 @@ struct TavrineItem {
     QString id;
     QString schema;
     TavrineItemType type = TavrineItemType::command;
-    QString sourcePath;   // the file's path as the parser received it
-    QString relativePath; // below the library folder, no leading or trailing "/"
+    CompactText sourcePath;   // the file's path as the parser received it
+    CompactText relativePath; // below the library folder, no leading or trailing "/"
     QString name;
     CompactText description;
     std::optional<QString> bugID;   // bug entries only

@@ -567,8 +567,8 @@ void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<Tavrin
                        {item.id,
                         item.schema,
                         rawValue(item.type),
-                        item.sourcePath,
-                        item.relativePath,
+                        item.sourcePath.toString(),
+                        item.relativePath.toString(),
                         item.name,
                         item.description.toString(),
                         item.bugID,
@@ -586,7 +586,7 @@ void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<Tavrin
                         item.notes.toString(),
                         item.modifiedAt});
             const SqliteValue rowID =
-                *tx.fetchValue("SELECT rowid FROM items WHERE source_path = ?", {item.sourcePath});
+                *tx.fetchValue("SELECT rowid FROM items WHERE source_path = ?", {item.sourcePath.toString()});
             tx.execute("DELETE FROM commands WHERE item_rowid = ?", {rowID});
             for (const TavrineCommand& variant : item.commands)
                 tx.execute("INSERT INTO commands(id, item_rowid, name, command, expected_output) "
