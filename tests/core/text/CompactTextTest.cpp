@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 using namespace tavrine;
 
@@ -54,6 +56,35 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// Copies share the bytes; each copy lives and dies on its own, on any thread.
+TEST(CompactText, CopiesOutliveTheirOriginal) {
+    const QString note = u"kubectl rollout \u2013 status"_qs;
+    std::vector<CompactText> copies;
+    {
+        CompactText original(note);
+        copies.assign(64, original);
+        CompactText moved = std::move(original);
+        EXPECT_TRUE(original.isNull()); // NOLINT(bugprone-use-after-move): a moved-from text is null
+        copies.push_back(moved);
+        copies.front() = moved; // assigned its own bytes
+        copies[1] = copies[1];
+        copies[2] = CompactText(u"other"_qs);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([copies, &note] {
+            for (int round = 0; round < 1000; ++round) {
+                const std::vector<CompactText> more = copies;
+                if (more.back().toString() != note)
+                    std::abort();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(copies[i].toString(), i == 2 ? u"other"_qs : note) << i;
+}
 
 TEST(CompactText, ComparesByContent) {
     const QString latin = u"na\u00efve"_qs;
