@@ -157,9 +157,9 @@ public:
         upsert.bindUtf8(10, commandsJson_);
         upsert.bindText(11, item.scriptLanguage);
         upsert.bindText(12, item.script.toString());
-        upsert.bindText(13, item.expectedOutput);
-        upsert.bindText(14, item.workaround);
-        upsert.bindText(15, item.resolution);
+        upsert.bindText(13, item.expectedOutput.toString());
+        upsert.bindText(14, item.workaround.toString());
+        upsert.bindText(15, item.resolution.toString());
         if (item.display)
             upsert.bindUtf8(16, displayJson_);
         else

@@ -16,7 +16,7 @@
 namespace tavrine {
 
 // One library entry, parsed from one Markdown file or rebuilt from the metadata database. Its long
-// texts are CompactText: a large library holds many megabytes of them.
+// texts and paths are CompactText: a large library holds many megabytes of them.
 struct TavrineItem {
     QString id;
     QString schema;
@@ -30,9 +30,9 @@ struct TavrineItem {
     std::vector<TavrineCommand> commands;
     QString scriptLanguage;
     CompactText script;
-    QString expectedOutput;
-    QString workaround;
-    QString resolution;
+    CompactText expectedOutput;
+    CompactText workaround;
+    CompactText resolution;
     HeapOptional<TavrineDisplay> display; // few entries have one
     QStringList tags;
     QStringList aliases;

@@ -140,11 +140,11 @@ inline QStringView textOf(const TavrineItem& item, EntryText text, QString& join
     case Kind::description:
         return item.description.view(joined);
     case Kind::workaround:
-        return item.workaround;
+        return item.workaround.view(joined);
     case Kind::resolution:
-        return item.resolution;
+        return item.resolution.view(joined);
     case Kind::expectedOutput:
-        return item.expectedOutput;
+        return item.expectedOutput.view(joined);
     case Kind::notes:
         return item.notes.view(joined);
     }
