@@ -18,7 +18,15 @@ struct CompactText::Block {
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
     QByteArrayView view() const { return {bytes(), size}; }
 
+    // The one empty block, shared by every empty text and never counted: most entries have empty
+    // texts, which then take no memory of their own.
+    static Block* empty() {
+        static Block none;
+        return &none;
+    }
     static Block* make(Form form, const char* bytes, qsizetype size) {
+        if (size == 0)
+            return empty();
         static_assert(sizeof(Block) % alignof(char16_t) == 0); // UTF-16 units are read in place
         void* memory = ::operator new(sizeof(Block) + static_cast<std::size_t>(size));
         auto* block = new (memory) Block;
@@ -29,7 +37,7 @@ struct CompactText::Block {
         return block;
     }
     static void release(Block* block) {
-        if (block && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (block && block != empty() && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             block->~Block();
             ::operator delete(block);
         }
@@ -57,12 +65,12 @@ CompactText::CompactText(const QString& text) {
 
 CompactText::CompactText(const CompactText& other) noexcept
     : block_(other.block_) {
-    if (block_)
+    if (block_ && block_ != Block::empty())
         block_->references.fetch_add(1, std::memory_order_relaxed);
 }
 
 CompactText& CompactText::operator=(const CompactText& other) noexcept {
-    if (other.block_)
+    if (other.block_ && other.block_ != Block::empty())
         other.block_->references.fetch_add(1, std::memory_order_relaxed);
     Block::release(std::exchange(block_, other.block_));
     return *this;

@@ -70,6 +70,8 @@ TEST(CompactText, CopiesOutliveTheirOriginal) {
         copies.front() = moved; // assigned its own bytes
         copies[1] = copies[1];
         copies[2] = CompactText(u"other"_qs);
+        copies[3] = CompactText(u""_qs); // empty texts share one block that is never freed
+        copies[4] = copies[3];
     }
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -82,8 +84,15 @@ TEST(CompactText, CopiesOutliveTheirOriginal) {
         });
     for (std::thread& thread : threads)
         thread.join();
-    for (std::size_t i = 0; i < copies.size(); ++i)
-        EXPECT_EQ(copies[i].toString(), i == 2 ? u"other"_qs : note) << i;
+    EXPECT_EQ(copies[2].toString(), u"other"_qs);
+    for (const std::size_t empty : {3, 4}) {
+        EXPECT_TRUE(copies[empty].isEmpty());
+        EXPECT_FALSE(copies[empty].toString().isNull());
+    }
+    for (std::size_t i = 5; i < copies.size(); ++i)
+        EXPECT_EQ(copies[i].toString(), note) << i;
+    EXPECT_EQ(copies[0].toString(), note);
+    EXPECT_EQ(copies[1].toString(), note);
 }
 
 TEST(CompactText, ComparesByContent) {
