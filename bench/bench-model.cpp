@@ -358,7 +358,7 @@ int main(int argc, char** argv) {
             if (!walked && model->watch().walkCount() > walksBefore)
                 walked = millisecondsSince(clock);
             const std::vector<SearchResult> results = store->search(word, 1);
-            return !results.empty() && results.front().item.notes.contains(word);
+            return !results.empty() && results.front().item.notes.toString().contains(word);
         };
         const bool found = runUntil(searchable, 60000);
         if (!found) {

@@ -269,16 +269,17 @@ void fillFts(SqliteDatabase& database, const std::vector<TavrineItem>& items) {
                 commands << *item.command;
             for (const TavrineCommand& variant : item.commands)
                 commands << variant.name << variant.command << variant.expectedOutput;
-            commands << item.expectedOutput;
+            commands << item.expectedOutput.toString();
             QStringList tags;
             for (const QString& tag : item.tags)
                 tags << u"@"_qs + tag;
             insert.run({SqliteValue(++rowid), SqliteValue(item.name), SqliteValue(aliases.join(u' ')),
-                        SqliteValue(item.bugID.value_or(QString())), SqliteValue(item.description),
-                        SqliteValue(QStringList{item.workaround, item.resolution, item.notes}.join(u'\n')),
+                        SqliteValue(item.bugID.value_or(QString())), SqliteValue(item.description.toString()),
+                        SqliteValue(
+                            QStringList{item.workaround.toString(), item.resolution.toString(), item.notes.toString()}.join(u'\n')),
                         SqliteValue(commands.join(u'\n')),
-                        SqliteValue(item.scriptLanguage + u'\n' + item.script), SqliteValue(tags.join(u' ')),
-                        SqliteValue(item.topics.join(u" / "_qs))});
+                        SqliteValue(item.scriptLanguage + u'\n' + item.script.toString()),
+                        SqliteValue(tags.join(u' ')), SqliteValue(item.topics.join(u" / "_qs))});
         }
     });
 }

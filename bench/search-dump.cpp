@@ -171,7 +171,7 @@ void dump(const char* title, NativeSearchStore& store, const QStringList& querie
         for (std::size_t i = 0; i < results.size(); ++i) {
             const SearchResult& result = results[i];
             std::printf("  %2zu %a %s [%s] | %s\n", i, result.score, result.item.name.toUtf8().constData(),
-                        result.item.relativePath.toUtf8().constData(),
+                        result.item.relativePath.toString().toUtf8().constData(),
                         result.matchedText.toUtf8().constData());
             for (const SearchMatch& match : result.matches) {
                 QString ranges;

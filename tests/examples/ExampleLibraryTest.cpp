@@ -26,8 +26,9 @@ TEST(ExampleLibraryTest, EveryFileImportsAndEveryTypeIsThere) {
     QSet<QString> bugIDs;
     for (const TavrineItem& entry : parsed.entries) {
         ++perType[entry.type];
-        EXPECT_FALSE(entry.tags.isEmpty()) << entry.relativePath.toStdString();
-        EXPECT_GE(entry.topics.size(), 2) << entry.relativePath.toStdString(); // its kind and its subject
+        EXPECT_FALSE(entry.tags.isEmpty()) << entry.relativePath.toString().toStdString();
+        EXPECT_GE(entry.topics.size(), 2)
+            << entry.relativePath.toString().toStdString(); // its kind and its subject
         if (entry.bugID) {
             EXPECT_FALSE(bugIDs.contains(*entry.bugID)) << entry.bugID->toStdString();
             bugIDs.insert(*entry.bugID);

@@ -82,7 +82,8 @@ std::vector<TavrineItem> entries() {
 
     TavrineItem longNote = entry(TavrineItemType::note, u"A long note"_qs, u"Notes/long.md"_qs);
     for (int i = 0; i < 200; ++i)
-        longNote.notes += u"word%1 kubectl get pods -n kube-system \u00e9t\u00e9 "_qs.arg(i);
+        longNote.notes =
+            longNote.notes.toString() + u"word%1 kubectl get pods -n kube-system \u00e9t\u00e9 "_qs.arg(i);
     items.push_back(longNote);
 
     const QStringList words = {u"deploy"_qs, u"status"_qs,  u"config"_qs,     u"restart"_qs,

@@ -58,7 +58,7 @@ ResolvedBadgeStack ResolvedBadgeStack::forItem(const TavrineItem& item, const QS
 }
 
 QString ResolvedBadgeStack::importRoot(const TavrineItem& item) {
-    const qsizetype depth = item.relativePath.split(u'/', Qt::SkipEmptyParts).size();
+    const qsizetype depth = item.relativePath.toString().split(u'/', Qt::SkipEmptyParts).size();
     QString folder = QDir::cleanPath(item.sourcePath);
     // With no pieces the file lies outside the folder it was imported from: take its own folder.
     for (qsizetype i = 0; i < std::max<qsizetype>(depth, 1); ++i)

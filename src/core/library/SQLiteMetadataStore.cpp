@@ -148,18 +148,18 @@ public:
         upsert.bindText(1, item.id);
         upsert.bindText(2, item.schema);
         upsert.bindText(3, rawValue(item.type));
-        upsert.bindText(4, item.sourcePath);
-        upsert.bindText(5, item.relativePath);
+        upsert.bindText(4, item.sourcePath.toString());
+        upsert.bindText(5, item.relativePath.toString());
         upsert.bindText(6, item.name);
-        upsert.bindText(7, item.description);
+        upsert.bindText(7, item.description.toString());
         upsert.bindOptionalText(8, item.bugID);
         upsert.bindOptionalText(9, item.command);
         upsert.bindUtf8(10, commandsJson_);
         upsert.bindText(11, item.scriptLanguage);
-        upsert.bindText(12, item.script);
-        upsert.bindText(13, item.expectedOutput);
-        upsert.bindText(14, item.workaround);
-        upsert.bindText(15, item.resolution);
+        upsert.bindText(12, item.script.toString());
+        upsert.bindText(13, item.expectedOutput.toString());
+        upsert.bindText(14, item.workaround.toString());
+        upsert.bindText(15, item.resolution.toString());
         if (item.display)
             upsert.bindUtf8(16, displayJson_);
         else
@@ -167,12 +167,12 @@ public:
         upsert.bindUtf8(17, tagsJson_);
         upsert.bindUtf8(18, aliasesJson_);
         upsert.bindUtf8(19, topicsJson_);
-        upsert.bindText(20, item.notes);
+        upsert.bindText(20, item.notes.toString());
         upsert.bindDouble(21, item.modifiedAt);
         finish(upsert);
 
         selectRowID_.rewind();
-        selectRowID_.bindText(1, item.sourcePath);
+        selectRowID_.bindText(1, item.sourcePath.toString());
         if (!selectRowID_.step())
             throw TavrineError::database(u"Unable to fetch rowID for "_qs + item.sourcePath + u"."_qs);
         const std::int64_t rowID = selectRowID_.int64(0);
@@ -594,7 +594,7 @@ void SQLiteMetadataStore::upsert(const TavrineItem& item) {
             "SELECT usage_events.item_id, usage_events.copy_count, usage_events.last_copied_at\n"
             "FROM items JOIN usage_events ON usage_events.item_id = items.item_id\n"
             "WHERE items.source_path = ?",
-            {item.sourcePath});
+            {item.sourcePath.toString()});
         raiseEntriesRevision(transaction);
         ItemWriter writer(transaction, false);
         writer.write(item);

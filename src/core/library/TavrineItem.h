@@ -4,6 +4,7 @@
 #include "core/library/TavrineCommand.h"
 #include "core/library/TavrineDisplay.h"
 #include "core/library/TavrineItemType.h"
+#include "core/text/CompactText.h"
 #include "core/text/Timestamp.h"
 
 #include <QString>
@@ -14,28 +15,29 @@
 
 namespace tavrine {
 
-// One library entry, parsed from one Markdown file or rebuilt from the metadata database.
+// One library entry, parsed from one Markdown file or rebuilt from the metadata database. Its long
+// texts and paths are CompactText: a large library holds many megabytes of them.
 struct TavrineItem {
     QString id;
     QString schema;
     TavrineItemType type = TavrineItemType::command;
-    QString sourcePath;   // the file's path as the parser received it
-    QString relativePath; // below the library folder, no leading or trailing "/"
+    CompactText sourcePath;   // the file's path as the parser received it
+    CompactText relativePath; // below the library folder, no leading or trailing "/"
     QString name;
-    QString description;
+    CompactText description;
     std::optional<QString> bugID;   // bug entries only
     std::optional<QString> command; // command entries only
     std::vector<TavrineCommand> commands;
     QString scriptLanguage;
-    QString script;
-    QString expectedOutput;
-    QString workaround;
-    QString resolution;
+    CompactText script;
+    CompactText expectedOutput;
+    CompactText workaround;
+    CompactText resolution;
     HeapOptional<TavrineDisplay> display; // few entries have one
     QStringList tags;
     QStringList aliases;
     QStringList topics; // folders between the library folder and the file, outermost first
-    QString notes;      // the trimmed Markdown body
+    CompactText notes;  // the trimmed Markdown body
     Timestamp modifiedAt = 0;
 
     friend bool operator==(const TavrineItem&, const TavrineItem&) = default;

@@ -89,11 +89,12 @@ bool fingerprintNamesEntries(const QString& fingerprint, const ImportSummary& su
     if (files.size() != static_cast<qsizetype>(entries.size() + summary.issues.size()))
         return false;
     // As many files as paths below, each of them among the files and none twice: the same paths.
-    QSet<QStringView> named;
+    QSet<QString> named;
     for (const auto& entry : entries) {
-        if (!files.contains(entry->sourcePath) || named.contains(entry->sourcePath))
+        QString path = entry->sourcePath.toString();
+        if (!files.contains(path) || named.contains(path))
             return false;
-        named.insert(entry->sourcePath);
+        named.insert(std::move(path));
     }
     for (const ImportIssue& issue : summary.issues) {
         if (!files.contains(issue.path) || named.contains(issue.path))

@@ -421,7 +421,7 @@ TEST_F(MarkdownParserFileTest, RefusesFilesOverTheSizeLimit) {
     QByteArray atLimit = valid + "body ";
     atLimit += QByteArray(MarkdownParser::maxFileSize - atLimit.size(), 'x');
     ASSERT_EQ(atLimit.size(), 8 * 1024 * 1024);
-    EXPECT_EQ(MarkdownParser().parse(write(u"limit.md"_qs, atLimit), dir.path()).notes.size(),
+    EXPECT_EQ(MarkdownParser().parse(write(u"limit.md"_qs, atLimit), dir.path()).notes.toString().size(),
               atLimit.size() - valid.size());
     EXPECT_EQ(parseError(write(u"huge.md"_qs, atLimit + "x")), u"huge.md is larger than 8 MiB."_qs);
 }

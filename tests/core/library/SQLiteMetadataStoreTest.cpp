@@ -567,26 +567,26 @@ void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<Tavrin
                        {item.id,
                         item.schema,
                         rawValue(item.type),
-                        item.sourcePath,
-                        item.relativePath,
+                        item.sourcePath.toString(),
+                        item.relativePath.toString(),
                         item.name,
-                        item.description,
+                        item.description.toString(),
                         item.bugID,
                         item.command,
                         utf8(commands),
                         item.scriptLanguage,
-                        item.script,
-                        item.expectedOutput,
-                        item.workaround,
-                        item.resolution,
+                        item.script.toString(),
+                        item.expectedOutput.toString(),
+                        item.workaround.toString(),
+                        item.resolution.toString(),
                         item.display ? SqliteValue(utf8(display)) : SqliteValue(),
                         utf8(tags),
                         utf8(aliases),
                         utf8(topics),
-                        item.notes,
+                        item.notes.toString(),
                         item.modifiedAt});
             const SqliteValue rowID =
-                *tx.fetchValue("SELECT rowid FROM items WHERE source_path = ?", {item.sourcePath});
+                *tx.fetchValue("SELECT rowid FROM items WHERE source_path = ?", {item.sourcePath.toString()});
             tx.execute("DELETE FROM commands WHERE item_rowid = ?", {rowID});
             for (const TavrineCommand& variant : item.commands)
                 tx.execute("INSERT INTO commands(id, item_rowid, name, command, expected_output) "

@@ -48,7 +48,7 @@ TEST(BoundedJudgingTest, KeepsWhatJudgingEveryCandidateKeeps) {
         // Many entries alike, whose scores tie exactly: the order among them comes from their names.
         if (i % 3 == 0) {
             item.description = u"deploy app roll out"_qs;
-            item.notes.clear();
+            item.notes = QString();
             item.aliases.clear();
         }
         items.push_back(item);
@@ -139,7 +139,8 @@ TEST(BoundedJudgingTest, AQueryEndingInAJoinerIsNeverBoundBelowItsScore) {
             ++judged;
             EXPECT_GE(ranker.bound(&item, fields, 0, 0, false),
                       verdict->score - SearchRanker::ItemRanker::scoreTolerance)
-                << "query '" << query.toStdString() << "', notes '" << item.notes.toStdString() << "'";
+                << "query '" << query.toStdString() << "', notes '" << item.notes.toString().toStdString()
+                << "'";
         }
         EXPECT_GT(judged, 0) << query.toStdString();
     }

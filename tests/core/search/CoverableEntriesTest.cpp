@@ -60,7 +60,7 @@ TEST(CoverableEntriesTest, NeverDropsAnEntryTheRankingAccepts) {
             ++accepted;
             EXPECT_TRUE(!coverable || coverable->contains(*index.slot(item.id)))
                 << "query '" << query.toStdString() << "' entry '" << item.name.toStdString() << "' / '"
-                << item.description.toStdString() << "'";
+                << item.description.toString().toStdString() << "'";
         }
     }
     EXPECT_GT(accepted, 1000);

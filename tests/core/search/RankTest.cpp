@@ -71,7 +71,7 @@ TEST(RankTest, BugIdentifierHitAddsBonusAndLeadsTheMatches) {
     ASSERT_FALSE(miss->matches.empty());
     for (const SearchMatch& match : miss->matches)
         EXPECT_NE(match.field, SearchField::bugID);
-    item.description.clear();
+    item.description = QString();
 
     item.bugID = u"   "_qs;
     EXPECT_FALSE(SearchRanker::rank(item, planFor(u"abc-123"_qs), 0, 0));

@@ -32,7 +32,7 @@ inline TavrineItem entry(const QString& name, const QString& sourcePath = QStrin
     item.schema = u"tavrine/v1"_qs;
     item.type = type;
     item.sourcePath = sourcePath.isEmpty() ? u"/library/"_qs + item.id + u".md"_qs : sourcePath;
-    item.relativePath = item.sourcePath.section(u'/', -1);
+    item.relativePath = item.sourcePath.toString().section(u'/', -1);
     item.name = name;
     item.modifiedAt = 1714559400;
     return item;

@@ -23,8 +23,9 @@ std::vector<TavrineItem> comparable(std::vector<TavrineItem> items) {
         for (TavrineCommand& variant : item.commands)
             variant.id.clear();
     }
-    std::sort(items.begin(), items.end(),
-              [](const TavrineItem& a, const TavrineItem& b) { return a.sourcePath < b.sourcePath; });
+    std::sort(items.begin(), items.end(), [](const TavrineItem& a, const TavrineItem& b) {
+        return a.sourcePath.toString() < b.sourcePath.toString();
+    });
     return items;
 }
 

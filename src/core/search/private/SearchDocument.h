@@ -99,7 +99,7 @@ inline SearchField fieldOf(EntryText::Kind kind) {
 }
 
 // The text itself; tags ("@" each, space-separated) and topics (" / ") are joined into `joined`,
-// whose storage is reused. The entry must have the text.
+// whose storage is reused, and compact texts are decoded into it. The entry must have the text.
 inline QStringView textOf(const TavrineItem& item, EntryText text, QString& joined) {
     using Kind = EntryText::Kind;
     const auto join = [&](const QStringList& parts, QStringView prefix, QStringView separator) {
@@ -136,17 +136,17 @@ inline QStringView textOf(const TavrineItem& item, EntryText text, QString& join
     case Kind::scriptLanguage:
         return item.scriptLanguage;
     case Kind::script:
-        return item.script;
+        return item.script.view(joined);
     case Kind::description:
-        return item.description;
+        return item.description.view(joined);
     case Kind::workaround:
-        return item.workaround;
+        return item.workaround.view(joined);
     case Kind::resolution:
-        return item.resolution;
+        return item.resolution.view(joined);
     case Kind::expectedOutput:
-        return item.expectedOutput;
+        return item.expectedOutput.view(joined);
     case Kind::notes:
-        return item.notes;
+        return item.notes.view(joined);
     }
     return {};
 }

@@ -1,0 +1,137 @@
+#include "core/text/CompactText.h"
+
+#include <QStringDecoder>
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace tavrine {
+
+// The bytes follow the block in one allocation.
+struct CompactText::Block {
+    std::atomic<std::uint32_t> references{1};
+    Form form = Form::latin1;
+    qsizetype size = 0; // bytes
+
+    const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
+    QByteArrayView view() const { return {bytes(), size}; }
+
+    // The one empty block, shared by every empty text and never counted: most entries have empty
+    // texts, which then take no memory of their own.
+    static Block* empty() {
+        static Block none;
+        return &none;
+    }
+    static Block* make(Form form, const char* bytes, qsizetype size) {
+        if (size == 0)
+            return empty();
+        static_assert(sizeof(Block) % alignof(char16_t) == 0); // UTF-16 units are read in place
+        void* memory = ::operator new(sizeof(Block) + static_cast<std::size_t>(size));
+        auto* block = new (memory) Block;
+        block->form = form;
+        block->size = size;
+        if (size > 0)
+            std::memcpy(block->bytes(), bytes, static_cast<std::size_t>(size));
+        return block;
+    }
+    static void release(Block* block) {
+        if (block && block != empty() && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            block->~Block();
+            ::operator delete(block);
+        }
+    }
+};
+
+CompactText::CompactText(const QString& text) {
+    if (text.isNull())
+        return;
+    if (QtPrivate::isLatin1(text)) {
+        const QByteArray latin1 = text.toLatin1();
+        block_ = Block::make(Form::latin1, latin1.constData(), latin1.size());
+        return;
+    }
+    // An unpaired surrogate has no UTF-8 form; such a text keeps its units.
+    if (QStringView(text).isValidUtf16()) {
+        const QByteArray utf8 = text.toUtf8();
+        if (utf8.size() < text.size() * 2) {
+            block_ = Block::make(Form::utf8, utf8.constData(), utf8.size());
+            return;
+        }
+    }
+    block_ = Block::make(Form::utf16, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+CompactText::CompactText(const CompactText& other) noexcept
+    : block_(other.block_) {
+    if (block_ && block_ != Block::empty())
+        block_->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+CompactText& CompactText::operator=(const CompactText& other) noexcept {
+    if (other.block_ && other.block_ != Block::empty())
+        other.block_->references.fetch_add(1, std::memory_order_relaxed);
+    Block::release(std::exchange(block_, other.block_));
+    return *this;
+}
+
+CompactText& CompactText::operator=(CompactText&& other) noexcept {
+    if (this != &other)
+        Block::release(std::exchange(block_, std::exchange(other.block_, nullptr)));
+    return *this;
+}
+
+CompactText::~CompactText() {
+    Block::release(block_);
+}
+
+bool CompactText::isEmpty() const {
+    return !block_ || block_->size == 0;
+}
+
+bool CompactText::equals(const CompactText& other) const {
+    if (isEmpty() || other.isEmpty())
+        return isEmpty() == other.isEmpty();
+    return block_ == other.block_ ||
+           (block_->form == other.block_->form && block_->view() == other.block_->view());
+}
+
+QString CompactText::toString() const {
+    if (!block_)
+        return {};
+    if (block_->size == 0) {
+        static constexpr QChar none;
+        return QString(&none, 0); // empty, not null
+    }
+    if (block_->form == Form::utf16)
+        return QString(reinterpret_cast<const QChar*>(block_->bytes()), block_->size / 2);
+    // QString::fromUtf8 would drop a leading byte order mark.
+    QString text;
+    view(text);
+    return text;
+}
+
+QStringView CompactText::view(QString& buffer) const {
+    if (!block_)
+        return {};
+    switch (block_->form) {
+    case Form::latin1:
+        buffer.resize(0);
+        buffer.append(QLatin1StringView(block_->view()));
+        return buffer;
+    case Form::utf8: {
+        // UTF-8 never takes fewer bytes than UTF-16 units; a leading byte order mark is part of the text.
+        buffer.resize(block_->size);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QChar* end = decoder.appendToBuffer(buffer.data(), block_->view());
+        buffer.resize(end - buffer.constData());
+        return buffer;
+    }
+    case Form::utf16:
+        return QStringView(reinterpret_cast<const char16_t*>(block_->bytes()), block_->size / 2);
+    }
+    return {};
+}
+
+} // namespace tavrine

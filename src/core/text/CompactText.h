@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace tavrine {
+
+// A long text kept in the fewest bytes that give back exactly its UTF-16 units: one byte a unit when
+// every unit is below 256 (Latin-1), UTF-8 when that is shorter and exact, else the units as they
+// are. A library's notes, scripts and paths are mostly ASCII, so they take about half what a QString
+// takes, and the value itself is one pointer. Copies share the bytes (a thread-safe count), as Qt's
+// texts do. Reading decodes: view() into a buffer the caller reuses, toString() into a new text.
+// Null and empty stay apart, as in QString.
+class CompactText {
+public:
+    CompactText() = default;
+    // Implicit, so that entries are filled from texts as before.
+    CompactText(const QString& text); // NOLINT(google-explicit-constructor)
+    CompactText(const CompactText& other) noexcept;
+    CompactText(CompactText&& other) noexcept
+        : block_(std::exchange(other.block_, nullptr)) {}
+    CompactText& operator=(const CompactText& other) noexcept;
+    CompactText& operator=(CompactText&& other) noexcept;
+    ~CompactText();
+
+    QString toString() const;
+    operator QString() const { return toString(); } // NOLINT(google-explicit-constructor)
+    // The text's units: its own when it keeps UTF-16, else decoded into `buffer`, which the view then
+    // points into until the buffer next changes.
+    QStringView view(QString& buffer) const;
+
+    bool isNull() const { return block_ == nullptr; }
+    bool isEmpty() const;
+    // Makes the text null.
+    void clear() { *this = CompactText(); }
+
+    // Equal texts are encoded alike; null and empty are equal, as in QString.
+    friend bool operator==(const CompactText& a, const CompactText& b) { return a.equals(b); }
+    friend bool operator==(const CompactText& a, const QString& b) { return a.equals(CompactText(b)); }
+    friend bool operator==(const QString& a, const CompactText& b) { return CompactText(a).equals(b); }
+
+private:
+    enum class Form : std::uint8_t { latin1, utf8, utf16 };
+    struct Block;
+
+    bool equals(const CompactText& other) const;
+
+    Block* block_ = nullptr; // null for a null text
+};
+
+} // namespace tavrine
