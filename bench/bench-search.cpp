@@ -275,8 +275,9 @@ void fillFts(SqliteDatabase& database, const std::vector<TavrineItem>& items) {
                 tags << u"@"_qs + tag;
             insert.run({SqliteValue(++rowid), SqliteValue(item.name), SqliteValue(aliases.join(u' ')),
                         SqliteValue(item.bugID.value_or(QString())), SqliteValue(item.description.toString()),
-                        SqliteValue(
-                            QStringList{item.workaround.toString(), item.resolution.toString(), item.notes.toString()}.join(u'\n')),
+                        SqliteValue(QStringList{item.workaround.toString(), item.resolution.toString(),
+                                                item.notes.toString()}
+                                        .join(u'\n')),
                         SqliteValue(commands.join(u'\n')),
                         SqliteValue(item.scriptLanguage + u'\n' + item.script.toString()),
                         SqliteValue(tags.join(u' ')), SqliteValue(item.topics.join(u" / "_qs))});
