@@ -7,7 +7,9 @@
 //   BENCH_PANEL_MEMORY=1 splits the memory after start into heap, SQLite and mapped files)
 // It prints, beside the engine's own search time for the same queries in the same run:
 //   keystroke to rows painted: from a key handed to the search field to the end of the first paint
-//     that shows that query's rows (the model's 12 ms debounce included, as the application has it);
+//     that shows that query's rows (the model's 12 ms debounce included, as the application has it),
+//     with the search itself as the model timed it on its search thread: a thread that slept through
+//     the debounce starts colder than the engine searching back to back;
 //   hot key to panel shown: showSearch() on a hidden panel to the end of its first paint;
 //   start to panel shown, to first results and to the start-up work done (the index built, so that
 //     every entry is searchable): from the process's start on an existing database;
@@ -187,8 +189,9 @@ struct Measured {
     std::vector<double> hotKey;
     std::vector<double> keystroke;
     std::vector<double> keyHandling;
-    std::vector<double> answered; // keystroke to the model's answer
-    std::vector<double> showing;  // the main thread's processor time from the answer to the painted rows
+    std::vector<double> answered;      // keystroke to the model's answer
+    std::vector<double> showing;       // the main thread's processor time from the answer to the painted rows
+    std::vector<double> inPanelSearch; // the search itself, as the model timed it on the search thread
     std::vector<double> engine;
     long residentAfterStartKb = 0;
     long residentAfterSearchesKb = 0;
@@ -329,6 +332,7 @@ int measure(int keystrokes, const QString& queriesFile) {
         QObject::disconnect(published);
         measured.answered.push_back(answer.value_or(measured.keystroke.back()));
         measured.showing.push_back(answer ? paintedCpu - answerCpu : 0);
+        measured.inPanelSearch.push_back(model.lastSearchDurationMilliseconds().value_or(0));
         searched << model.query();
     };
     for (qsizetype q = 0; int(measured.keystroke.size()) < keystrokes && q < 20 * queries.size(); ++q) {
@@ -366,12 +370,13 @@ int measure(int keystrokes, const QString& queriesFile) {
                          qPrintable(searched[qsizetype(i)]));
         // Where the slowest keystrokes spent their time.
         for (const std::size_t i : slowest(measured.keystroke, 15))
-            std::fprintf(stderr,
-                         "keystroke %8.2f ms: published after %.2f ms (engine alone %.2f ms), then %.2f ms "
-                         "(%.2f ms cpu) to painted  \"%s\"\n",
-                         measured.keystroke[i], measured.answered[i], measured.engine[i],
-                         measured.keystroke[i] - measured.answered[i], measured.showing[i],
-                         qPrintable(searched[qsizetype(i)]));
+            std::fprintf(
+                stderr,
+                "keystroke %8.2f ms: published after %.2f ms (search %.2f ms, engine alone %.2f ms), "
+                "then %.2f ms (%.2f ms cpu) to painted  \"%s\"\n",
+                measured.keystroke[i], measured.answered[i], measured.inPanelSearch[i], measured.engine[i],
+                measured.keystroke[i] - measured.answered[i], measured.showing[i],
+                qPrintable(searched[qsizetype(i)]));
     }
     const auto p50 = [](const std::vector<double>& v) { return percentile(v, 0.5); };
     const auto p99 = [](const std::vector<double>& v) { return percentile(v, 0.99); };
@@ -387,6 +392,8 @@ int measure(int keystrokes, const QString& queriesFile) {
         p50(measured.keystroke), p99(measured.keystroke), measured.keystroke.size(), debounceMilliseconds);
     std::printf("  of which keystroke -> answer published: p50 %.2f ms, p99 %.2f ms\n",
                 p50(measured.answered), p99(measured.answered));
+    std::printf("  the search itself, in the panel: p50 %.2f ms, p99 %.2f ms\n", p50(measured.inPanelSearch),
+                p99(measured.inPanelSearch));
     std::printf("  the main thread's own work from answer to painted rows: p50 %.2f ms, p99 %.2f ms\n",
                 p50(measured.showing), p99(measured.showing));
     std::printf("  the key's own handling on the main thread: p50 %.3f ms, p99 %.3f ms\n",
