@@ -35,6 +35,16 @@ void EntryTextPool::share(std::optional<QString>& text) {
         share(*text);
 }
 
+void EntryTextPool::share(CompactText& text) {
+    if (text.isEmpty())
+        return;
+    const QString key = text.toString();
+    if (const auto found = compactTexts_.constFind(key); found != compactTexts_.cend())
+        text = *found;
+    else
+        compactTexts_.insert(key, text);
+}
+
 void EntryTextPool::share(QStringList& list) {
     if (list.isEmpty())
         return;
