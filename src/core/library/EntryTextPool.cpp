@@ -5,6 +5,7 @@
 namespace tavrine {
 
 void EntryTextPool::share(TavrineItem& item) {
+    shareFolder(item);
     share(item.schema);
     share(item.scriptLanguage);
     share(item.tags);
@@ -21,6 +22,21 @@ void EntryTextPool::share(TavrineItem& item) {
         share(item.display->imageIcon);
         share(item.display->color);
     }
+}
+
+void EntryTextPool::shareFolder(TavrineItem& item) {
+    if (item.relativePath.isEmpty())
+        return;
+    const QString source = item.sourcePath.toString();
+    const QString relative = item.relativePath.toString();
+    const qsizetype folderSize = source.size() - relative.size();
+    if (folderSize < 1 || source[folderSize - 1] != u'/' ||
+        QStringView(source).sliced(folderSize) != relative)
+        return;
+    CompactText& folder = compactTexts_[source.first(folderSize)];
+    if (folder.isNull())
+        folder = CompactText(source.first(folderSize));
+    item.sourcePath = CompactText::joined(folder, item.relativePath);
 }
 
 void EntryTextPool::share(QString& text) {

@@ -28,6 +28,10 @@ public:
     void share(QStringList& list);
 
 private:
+    // An entry's source path is nearly always the library folder, "/" and its relative path: it then
+    // holds the pool's folder and the relative path's own bytes instead of a copy of both.
+    void shareFolder(TavrineItem& item);
+
     QSet<QString> texts_;
     QSet<QStringList> lists_;
     QHash<QString, CompactText> compactTexts_;
