@@ -42,7 +42,7 @@ public:
     // Makes the text null.
     void clear() { *this = CompactText(); }
 
-    // Equal texts are encoded alike; null and empty are equal, as in QString.
+    // By their units, however they are kept; null and empty are equal, as in QString.
     friend bool operator==(const CompactText& a, const CompactText& b) { return a.equals(b); }
     friend bool operator==(const CompactText& a, const QString& b) { return a.equals(CompactText(b)); }
     friend bool operator==(const QString& a, const CompactText& b) { return CompactText(a).equals(b); }
