@@ -5,6 +5,7 @@
 namespace tavrine {
 
 void EntryTextPool::share(TavrineItem& item) {
+    shareFolder(item);
     share(item.schema);
     share(item.scriptLanguage);
     share(item.tags);
@@ -23,6 +24,21 @@ void EntryTextPool::share(TavrineItem& item) {
     }
 }
 
+void EntryTextPool::shareFolder(TavrineItem& item) {
+    if (item.relativePath.isEmpty())
+        return;
+    const QString source = item.sourcePath.toString();
+    const QString relative = item.relativePath.toString();
+    const qsizetype folderSize = source.size() - relative.size();
+    if (folderSize < 1 || source[folderSize - 1] != u'/' ||
+        QStringView(source).sliced(folderSize) != relative)
+        return;
+    CompactText& folder = compactTexts_[source.first(folderSize)];
+    if (folder.isNull())
+        folder = CompactText(source.first(folderSize));
+    item.sourcePath = CompactText::joined(folder, item.relativePath);
+}
+
 void EntryTextPool::share(QString& text) {
     // An empty text holds no memory, and a null one must stay null (QString calls them equal).
     if (text.isEmpty())
@@ -33,6 +49,16 @@ void EntryTextPool::share(QString& text) {
 void EntryTextPool::share(std::optional<QString>& text) {
     if (text)
         share(*text);
+}
+
+void EntryTextPool::share(CompactText& text) {
+    if (text.isEmpty())
+        return;
+    const QString key = text.toString();
+    if (const auto found = compactTexts_.constFind(key); found != compactTexts_.cend())
+        text = *found;
+    else
+        compactTexts_.insert(key, text);
 }
 
 void EntryTextPool::share(QStringList& list) {

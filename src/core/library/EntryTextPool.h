@@ -2,6 +2,7 @@
 
 #include "core/library/TavrineItem.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -22,12 +23,18 @@ public:
     // The pool's copy of a text equal to `text`; an empty text is left as it is (null or not).
     void share(QString& text);
     void share(std::optional<QString>& text);
+    void share(CompactText& text);
     // The pool's copy of an equal list, whose texts are themselves shared.
     void share(QStringList& list);
 
 private:
+    // An entry's source path is nearly always the library folder, "/" and its relative path: it then
+    // holds the pool's folder and the relative path's own bytes instead of a copy of both.
+    void shareFolder(TavrineItem& item);
+
     QSet<QString> texts_;
     QSet<QStringList> lists_;
+    QHash<QString, CompactText> compactTexts_;
 };
 
 } // namespace tavrine

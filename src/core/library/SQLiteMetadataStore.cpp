@@ -155,7 +155,7 @@ public:
         upsert.bindOptionalText(8, item.bugID);
         upsert.bindOptionalText(9, item.command);
         upsert.bindUtf8(10, commandsJson_);
-        upsert.bindText(11, item.scriptLanguage);
+        upsert.bindText(11, item.scriptLanguage.toString());
         upsert.bindText(12, item.script.toString());
         upsert.bindText(13, item.expectedOutput.toString());
         upsert.bindText(14, item.workaround.toString());

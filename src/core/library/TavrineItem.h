@@ -5,6 +5,7 @@
 #include "core/library/TavrineDisplay.h"
 #include "core/library/TavrineItemType.h"
 #include "core/text/CompactText.h"
+#include "core/text/OptionalCompactText.h"
 #include "core/text/Timestamp.h"
 
 #include <QString>
@@ -16,7 +17,8 @@
 namespace tavrine {
 
 // One library entry, parsed from one Markdown file or rebuilt from the metadata database. Its long
-// texts and paths are CompactText: a large library holds many megabytes of them.
+// texts, paths and the texts only some types have are compact: a large library holds many megabytes
+// of them.
 struct TavrineItem {
     QString id;
     QString schema;
@@ -25,10 +27,10 @@ struct TavrineItem {
     CompactText relativePath; // below the library folder, no leading or trailing "/"
     QString name;
     CompactText description;
-    std::optional<QString> bugID;   // bug entries only
-    std::optional<QString> command; // command entries only
+    OptionalCompactText bugID;   // bug entries only
+    OptionalCompactText command; // command entries only
     std::vector<TavrineCommand> commands;
-    QString scriptLanguage;
+    CompactText scriptLanguage;
     CompactText script;
     CompactText expectedOutput;
     CompactText workaround;

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -17,6 +18,21 @@ struct CompactText::Block {
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
     QByteArrayView view() const { return {bytes(), size}; }
+
+    // A joined block holds its two parts in place of bytes; its size is theirs together.
+    struct Parts {
+        Block* head;
+        Block* tail;
+    };
+    const Parts& parts() const { return *reinterpret_cast<const Parts*>(this + 1); }
+    // The Latin-1 bytes from `offset` on, as far as they lie in one piece.
+    QByteArrayView latin1From(qsizetype offset) const {
+        if (form != Form::joined)
+            return view().sliced(offset);
+        const Parts& two = parts();
+        return offset < two.head->size ? two.head->view().sliced(offset)
+                                       : two.tail->view().sliced(offset - two.head->size);
+    }
 
     // The one empty block, shared by every empty text and never counted: most entries have empty
     // texts, which then take no memory of their own.
@@ -36,8 +52,23 @@ struct CompactText::Block {
             std::memcpy(block->bytes(), bytes, static_cast<std::size_t>(size));
         return block;
     }
+    static Block* join(Block* head, Block* tail) {
+        static_assert(alignof(Block) >= alignof(Parts));
+        void* memory = ::operator new(sizeof(Block) + sizeof(Parts));
+        auto* block = new (memory) Block;
+        block->form = Form::joined;
+        block->size = head->size + tail->size;
+        head->references.fetch_add(1, std::memory_order_relaxed);
+        tail->references.fetch_add(1, std::memory_order_relaxed);
+        new (block->bytes()) Parts{head, tail};
+        return block;
+    }
     static void release(Block* block) {
         if (block && block != empty() && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            if (block->form == Form::joined) {
+                release(block->parts().head);
+                release(block->parts().tail);
+            }
             block->~Block();
             ::operator delete(block);
         }
@@ -90,11 +121,39 @@ bool CompactText::isEmpty() const {
     return !block_ || block_->size == 0;
 }
 
+CompactText CompactText::joined(const CompactText& head, const CompactText& tail) {
+    const auto latin1 = [](const CompactText& text) {
+        return text.block_ && text.block_->form == Form::latin1;
+    };
+    if (head.isEmpty() || tail.isEmpty() || !latin1(head) || !latin1(tail))
+        return CompactText(head.toString() + tail.toString());
+    CompactText text;
+    text.block_ = Block::join(head.block_, tail.block_);
+    return text;
+}
+
 bool CompactText::equals(const CompactText& other) const {
     if (isEmpty() || other.isEmpty())
         return isEmpty() == other.isEmpty();
-    return block_ == other.block_ ||
-           (block_->form == other.block_->form && block_->view() == other.block_->view());
+    if (block_ == other.block_)
+        return true;
+    const auto form = [](const Block* block) {
+        return block->form == Form::joined ? Form::latin1 : block->form;
+    };
+    if (form(block_) != form(other.block_) || block_->size != other.block_->size)
+        return false;
+    if (block_->form != Form::joined && other.block_->form != Form::joined)
+        return block_->view() == other.block_->view();
+    // Latin-1 both, one or both kept in two pieces: compare piece by piece.
+    for (qsizetype at = 0; at < block_->size;) {
+        const QByteArrayView a = block_->latin1From(at);
+        const QByteArrayView b = other.block_->latin1From(at);
+        const qsizetype length = std::min(a.size(), b.size());
+        if (a.first(length) != b.first(length))
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 QString CompactText::toString() const {
@@ -119,6 +178,11 @@ QStringView CompactText::view(QString& buffer) const {
     case Form::latin1:
         buffer.resize(0);
         buffer.append(QLatin1StringView(block_->view()));
+        return buffer;
+    case Form::joined:
+        buffer.resize(0);
+        buffer.append(QLatin1StringView(block_->parts().head->view()));
+        buffer.append(QLatin1StringView(block_->parts().tail->view()));
         return buffer;
     case Form::utf8: {
         // UTF-8 never takes fewer bytes than UTF-16 units; a leading byte order mark is part of the text.

@@ -27,6 +27,10 @@ public:
     CompactText& operator=(CompactText&& other) noexcept;
     ~CompactText();
 
+    // The text `head` + `tail`. When both are Latin-1 it holds their bytes, shared, instead of a copy:
+    // many entries' paths are one folder and each entry's own path below it.
+    static CompactText joined(const CompactText& head, const CompactText& tail);
+
     QString toString() const;
     operator QString() const { return toString(); } // NOLINT(google-explicit-constructor)
     // The text's units: its own when it keeps UTF-16, else decoded into `buffer`, which the view then
@@ -38,13 +42,14 @@ public:
     // Makes the text null.
     void clear() { *this = CompactText(); }
 
-    // Equal texts are encoded alike; null and empty are equal, as in QString.
+    // By their units, however they are kept; null and empty are equal, as in QString.
     friend bool operator==(const CompactText& a, const CompactText& b) { return a.equals(b); }
     friend bool operator==(const CompactText& a, const QString& b) { return a.equals(CompactText(b)); }
     friend bool operator==(const QString& a, const CompactText& b) { return CompactText(a).equals(b); }
 
 private:
-    enum class Form : std::uint8_t { latin1, utf8, utf16 };
+    // joined: Latin-1 text kept as two Latin-1 blocks.
+    enum class Form : std::uint8_t { latin1, utf8, utf16, joined };
     struct Block;
 
     bool equals(const CompactText& other) const;

@@ -26,7 +26,7 @@ QStringList ids(const NativeSearchIndex& index, const ItemSlotSet& set) {
     return out;
 }
 
-QStringList ids(const NativeSearchIndex& index, const std::vector<ItemSlot>* list) {
+QStringList ids(const NativeSearchIndex& index, const SlotList* list) {
     QStringList out;
     if (list)
         for (const ItemSlot slot : *list)
@@ -401,8 +401,8 @@ std::vector<TavrineItem> variedLibrary(int count) {
     return items;
 }
 
-std::vector<ItemSlot> orNone(const std::vector<ItemSlot>* members) {
-    return members ? *members : std::vector<ItemSlot>{};
+std::vector<ItemSlot> orNone(const SlotList* members) {
+    return members ? std::vector<ItemSlot>(members->begin(), members->end()) : std::vector<ItemSlot>{};
 }
 
 // Everything a reader can ask the index about its entries, tokens, n-grams and keys, as lines.
@@ -462,7 +462,7 @@ QStringList contents(const NativeSearchIndex& index, const std::vector<TavrineIt
         out.append(u"folded %1 %2"_qs.arg(folded).arg(visits));
     }
     // Each key once: many entries share a tag.
-    std::map<QString, const std::vector<ItemSlot>*> keys;
+    std::map<QString, const SlotList*> keys;
     for (const TavrineItem& item : items) {
         const ExactKeys of = exactKeys(item, QueryNormalizer());
         keys.emplace(u"name "_qs + of.name, index.exactNames(of.name));

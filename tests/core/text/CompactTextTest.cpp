@@ -108,4 +108,50 @@ TEST(CompactText, ComparesByContent) {
     EXPECT_TRUE(cleared.isNull());
 }
 
+// A text kept as two shared pieces reads, compares and outlives its pieces as one kept whole; pieces
+// that are not Latin-1 are joined into a copy instead.
+TEST(CompactText, JoinedTextsReadAndCompareAsWholeOnes) {
+    struct Case {
+        const char* what;
+        QString head, tail;
+    };
+    const Case cases[] = {
+        {"a folder and a path below it", u"/home/ada/library/"_qs, u"Ops/deploy.md"_qs},
+        {"Latin-1 beyond ASCII", u"/home/z\u00f6e/"_qs, u"caf\u00e9.md"_qs},
+        {"a path beyond Latin-1", u"/home/ada/"_qs, u"\u65e5\u672c.md"_qs},
+        {"a folder beyond Latin-1", u"/home/\u65e5/"_qs, u"a.md"_qs},
+        {"an empty head", u""_qs, u"a.md"_qs},
+        {"an empty tail", u"/home/"_qs, u""_qs},
+    };
+    for (const Case& c : cases) {
+        const QString whole = c.head + c.tail;
+        CompactText joined;
+        {
+            const CompactText head(c.head);
+            const CompactText tail(c.tail);
+            joined = CompactText::joined(head, tail);
+        }
+        EXPECT_EQ(joined.toString(), whole) << c.what;
+        QString buffer = u"left over from before"_qs;
+        EXPECT_EQ(joined.view(buffer).toString(), whole) << c.what;
+        EXPECT_EQ(joined.isEmpty(), whole.isEmpty()) << c.what;
+        EXPECT_EQ(joined, CompactText(whole)) << c.what;
+        EXPECT_EQ(CompactText(whole), joined) << c.what;
+        EXPECT_TRUE(joined == whole) << c.what;
+        const CompactText copy = joined;
+        EXPECT_EQ(copy, joined) << c.what;
+    }
+
+    // Texts split in other places, or differing only in one piece, still compare by their units.
+    const CompactText a = CompactText::joined(CompactText(u"/lib/"_qs), CompactText(u"ops/a.md"_qs));
+    const CompactText b = CompactText::joined(CompactText(u"/lib/ops/"_qs), CompactText(u"a.md"_qs));
+    const CompactText c = CompactText::joined(CompactText(u"/lib/ops/"_qs), CompactText(u"b.md"_qs));
+    const CompactText d = CompactText::joined(CompactText(u"/lib/ops/"_qs), CompactText(u"a.mdx"_qs));
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a == c);
+    EXPECT_FALSE(b == CompactText(u"/lib/ops/b.md"_qs));
+    EXPECT_FALSE(a == d);
+    EXPECT_FALSE(CompactText(u"/lib/ops/a.m\u65e5"_qs) == CompactText(u"/lib/ops/a.md"_qs));
+}
+
 } // namespace

@@ -78,9 +78,10 @@ double heaviestWeight(SearchField field, TavrineItemType type) {
 bool bugIDHit(const TavrineItem& item, const QStringList& planKeys) {
     if (!item.bugID)
         return false;
-    const QString& bugID = *item.bugID;
+    thread_local QString decoded; // reused: this runs for every ranked bug entry
+    const QStringView bugID = item.bugID.compact().view(decoded);
     if (!text::isAscii(bugID)) {
-        const QStringList variants = QueryNormalizer().normalizedBugIDVariants(bugID);
+        const QStringList variants = QueryNormalizer().normalizedBugIDVariants(bugID.toString());
         return std::any_of(variants.begin(), variants.end(), [&](const QString& variant) {
             return planKeys.contains(compactBugIDKey(variant));
         });

@@ -129,7 +129,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
     narrows_ = std::find(placed.begin(), placed.end(), true) != placed.end();
 
     // Whatever equals the query is filed under its key, as the bug ID is under its compact form.
-    const auto addIdentities = [&](const std::vector<ItemSlot>* filed) {
+    const auto addIdentities = [&](const SlotList* filed) {
         if (filed)
             identities_.insert(identities_.end(), filed->begin(), filed->end());
     };

@@ -33,23 +33,6 @@ std::optional<quint64> NativeSearchIndex::packed(QStringView ngram) {
 
 namespace {
 
-// Adds a slot to an ascending list; usually the newest slot, so it goes at the end.
-void fileSlot(std::vector<ItemSlot>& members, ItemSlot slot) {
-    if (members.empty() || members.back() < slot) {
-        members.push_back(slot);
-        return;
-    }
-    const auto it = std::lower_bound(members.begin(), members.end(), slot);
-    if (it == members.end() || *it != slot)
-        members.insert(it, slot);
-}
-
-void unfileSlot(std::vector<ItemSlot>& members, ItemSlot slot) {
-    const auto it = std::lower_bound(members.begin(), members.end(), slot);
-    if (it != members.end() && *it == slot)
-        members.erase(it);
-}
-
 // Calls `visit(window)` for every window of 3 and of 4 characters of a text of at least 4.
 template <typename Visit> void forEachNgram(QStringView text, Visit&& visit) {
     const text::Graphemes graphemes(text);
@@ -232,7 +215,7 @@ void NativeSearchIndex::filePart(const PreparedIndexEntry& prepared, const Index
                                  std::size_t part, std::size_t parts) {
     const auto fileKey = [&](SlotMap& map, const QString& key) {
         if (parts == 1 || SlotMap::shardOf(key) % parts == part)
-            fileSlot(map[key], slot);
+            map[key].insert(slot);
     };
     forEachExactKey(prepared.keys, fileKey);
 
@@ -342,8 +325,8 @@ void NativeSearchIndex::remove(const QString& itemID) {
 
     // Keys that exist lose the slot; no key is created, an emptied one stays.
     const auto unfile = [&](SlotMap& map, const QString& key) {
-        if (std::vector<ItemSlot>* members = map.findToEdit(key))
-            unfileSlot(*members, slot);
+        if (SlotList* members = map.findToEdit(key))
+            members->erase(slot);
     };
     forEachExactKey(exactKeys(*item, QueryNormalizer()), unfile);
 }
@@ -353,7 +336,7 @@ ItemSlotSet NativeSearchIndex::itemIDs(const QStringList& filters) const {
         return allIDs_;
     ItemSlotSet result;
     for (qsizetype i = 0; i < filters.size(); ++i) {
-        const std::vector<ItemSlot>* members = tagTopicIDs_.find(exactKey(filters[i]));
+        const SlotList* members = tagTopicIDs_.find(exactKey(filters[i]));
         const ItemSlotSet set = members ? ItemSlotSet::fromSlots(*members) : ItemSlotSet();
         if (i == 0)
             result = set;

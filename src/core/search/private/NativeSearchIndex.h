@@ -8,6 +8,7 @@
 #include "core/search/private/SearchDocument.h"
 #include "core/search/private/ShardedHash.h"
 #include "core/search/private/SharedChunks.h"
+#include "core/search/private/SlotList.h"
 #include "core/search/private/WordPairFilter.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Text.h"
@@ -121,10 +122,10 @@ public:
 
     // Exact keys. Null when the key was never filed; a key can remain with an empty list.
     // Lists are ascending slots.
-    const std::vector<ItemSlot>* exactBugIDs(const QString& key) const { return exactBugIDs_.find(key); }
-    const std::vector<ItemSlot>* exactNames(const QString& key) const { return exactNames_.find(key); }
-    const std::vector<ItemSlot>* exactAliases(const QString& key) const { return exactAliases_.find(key); }
-    const std::vector<ItemSlot>* tagTopicIDs(const QString& key) const { return tagTopicIDs_.find(key); }
+    const SlotList* exactBugIDs(const QString& key) const { return exactBugIDs_.find(key); }
+    const SlotList* exactNames(const QString& key) const { return exactNames_.find(key); }
+    const SlotList* exactAliases(const QString& key) const { return exactAliases_.find(key); }
+    const SlotList* tagTopicIDs(const QString& key) const { return tagTopicIDs_.find(key); }
 
     // Postings of one index token, in insertion order.
     std::span<const IndexPosting> tokenPostings(QStringView token) const;
@@ -256,7 +257,7 @@ private:
         std::uint64_t mask = 0; // characterMask(text)
         qsizetype length = 0;   // characters
     };
-    using SlotMap = ShardedHash<QString, std::vector<ItemSlot>>;
+    using SlotMap = ShardedHash<QString, SlotList>;
     using TokenNumbers = std::vector<TokenNumber>; // ascending
     const TokenNumbers* ngramHolders(QStringView ngram) const;
 

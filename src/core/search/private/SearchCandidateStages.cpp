@@ -22,8 +22,8 @@ bool longEnough(QStringView word) {
     return word.size() >= shortestLookup && text::Graphemes::count(word) >= shortestLookup;
 }
 
-void creditSlots(SearchCandidateSet& candidates, const std::vector<ItemSlot>* matching,
-                 const ItemSlotSet& allowed, double credit) {
+void creditSlots(SearchCandidateSet& candidates, const SlotList* matching, const ItemSlotSet& allowed,
+                 double credit) {
     if (!matching)
         return;
     for (const ItemSlot slot : *matching)

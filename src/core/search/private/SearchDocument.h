@@ -114,7 +114,7 @@ inline QStringView textOf(const TavrineItem& item, EntryText text, QString& join
     };
     switch (text.kind) {
     case Kind::bugID:
-        return *item.bugID;
+        return item.bugID.compact().view(joined);
     case Kind::name:
         return item.name;
     case Kind::alias:
@@ -132,9 +132,9 @@ inline QStringView textOf(const TavrineItem& item, EntryText text, QString& join
     case Kind::variantOutput:
         return item.commands[text.index].expectedOutput;
     case Kind::command:
-        return *item.command;
+        return item.command.compact().view(joined);
     case Kind::scriptLanguage:
-        return item.scriptLanguage;
+        return item.scriptLanguage.view(joined);
     case Kind::script:
         return item.script.view(joined);
     case Kind::description:
