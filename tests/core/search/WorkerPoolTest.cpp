@@ -58,5 +58,34 @@ TEST(WorkerPoolTest, AChunkThatThrowsReachesTheCallerOnceNoneIsUnderWay) {
     }
 }
 
+// Several threads split work on one pool at once, many times in a row, as searches and the index
+// build may: helpers still looking for work after one call must serve the right call's chunks.
+TEST(WorkerPoolTest, CallersAtOnceEachGetEveryChunkOnceOnWorkersOfTheirOwn) {
+    WorkerPool pool(3);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < 4; ++caller)
+        callers.emplace_back([&] {
+            for (int round = 0; round < 200; ++round) {
+                std::vector<std::atomic<int>> runs(64);
+                std::vector<std::atomic<int>> busy(static_cast<std::size_t>(pool.workers()));
+                pool.forChunks(runs.size(), 1 + round % 5,
+                               [&](std::size_t begin, std::size_t end, int worker) {
+                                   if (busy[static_cast<std::size_t>(worker)].fetch_add(1) != 0)
+                                       ++failures;
+                                   for (std::size_t i = begin; i < end; ++i)
+                                       runs[i].fetch_add(1);
+                                   busy[static_cast<std::size_t>(worker)].fetch_sub(1);
+                               });
+                for (const std::atomic<int>& count : runs)
+                    if (count.load() != 1)
+                        ++failures;
+            }
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
 } // namespace
 } // namespace tavrine

@@ -1,15 +1,24 @@
 #pragma once
 
-#include <QThreadPool>
-
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tavrine {
 
 // Splits work over index ranges between the calling thread and a few threads of its own pool. The
 // caller always takes part, so work finishes even while the pool is busy with another caller's, and
 // it waits only for chunks under way: a helper the system starts late finds the work done.
+//
+// A search splits work several times in a row. A helper that has just finished a share keeps
+// looking for the next one for a moment before it sleeps, so the next split finds it awake instead
+// of paying for its wake-up each time.
 class WorkerPool {
 public:
     // `helpers` threads besides the caller; none gives plain sequential work.
@@ -40,8 +49,24 @@ public:
     }
 
 private:
+    struct Chunks;
+    struct Task {
+        std::shared_ptr<Chunks> chunks;
+        int worker = 0;
+    };
+
+    void serve();
+    // The next task, or none once the pool stops. Looks for a while before it sleeps when `awake`.
+    bool take(Task& task, bool awake);
+
     int helpers_;
-    QThreadPool pool_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;             // under mutex_
+    std::atomic<std::size_t> queued_{0}; // tasks_.size(), read without the lock while looking
+    int sleeping_ = 0;                   // under mutex_
+    bool stopping_ = false;              // under mutex_
+    std::vector<std::thread> threads_;
 };
 
 } // namespace tavrine
