@@ -38,9 +38,8 @@ public:
     const ItemSlot* end() const { return data() + size_; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    operator std::span<const ItemSlot>() const {
-        return {data(), size_};
-    } // NOLINT(google-explicit-constructor)
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    operator std::span<const ItemSlot>() const { return {data(), size_}; }
 
     // Adds the slot where it keeps the order; a slot already there is not added twice.
     void insert(ItemSlot slot) {
