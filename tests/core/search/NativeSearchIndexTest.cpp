@@ -300,6 +300,33 @@ TEST(NativeSearchIndexTest, CopiesAreIndependent) {
     EXPECT_EQ(original.tokenPostings(u"deploy"_qs).size(), 2u);
 }
 
+// A copy and its original each number the kinds new to them, so one number can stand for different
+// kinds in each; each must read its postings as an index built afresh with the same entries would.
+TEST(NativeSearchIndexTest, KindsFiledAfterACopyAreReadByTheIndexThatFiledThem) {
+    const TavrineItem first = entry(u"A"_qs, u"Deploy"_qs);
+    TavrineItem inCopy = entry(u"B"_qs, u"Deploy"_qs);
+    inCopy.description = u"deploy rollout"_qs;
+    TavrineItem inOriginal = entry(u"C"_qs, u"Deploy"_qs);
+    inOriginal.tags = {u"deploy"_qs, u"rollout"_qs};
+
+    NativeSearchIndex original({first}, QueryNormalizer());
+    NativeSearchIndex copy = original;
+    copy.insert(inCopy, QueryNormalizer());
+    original.insert(inOriginal, QueryNormalizer());
+    const NativeSearchIndex copyAfresh({first, inCopy}, QueryNormalizer());
+    const NativeSearchIndex originalAfresh({first, inOriginal}, QueryNormalizer());
+
+    for (const QString& token : {u"deploy"_qs, u"rollout"_qs}) {
+        EXPECT_EQ(postings(copy, token), postings(copyAfresh, token)) << token.toStdString();
+        EXPECT_EQ(postings(original, token), postings(originalAfresh, token)) << token.toStdString();
+    }
+    // The case this guards against: the same number for different kinds.
+    const IndexPosting inCopyRollout = copy.tokenPostings(u"rollout"_qs)[0];
+    const IndexPosting inOriginalRollout = original.tokenPostings(u"rollout"_qs)[0];
+    EXPECT_EQ(inCopyRollout.kind(), inOriginalRollout.kind());
+    EXPECT_NE(copy.kind(inCopyRollout), original.kind(inOriginalRollout));
+}
+
 } // namespace
 
 namespace {
