@@ -21,16 +21,16 @@ struct PostingKind {
 
     static constexpr std::uint16_t heaviest = (1u << 9) - 1;
 
-    // Unique per kind: weight 9 bits, field 4, fields 14, direct 1.
-    std::uint32_t key() const {
-        return std::uint32_t{weight} << 19 | std::uint32_t{static_cast<std::uint8_t>(field)} << 15 |
-               std::uint32_t{fields} << 1 | std::uint32_t{direct};
+    // Unique per kind, whatever its members hold.
+    std::uint64_t key() const {
+        return std::uint64_t{weight} << 25 | std::uint64_t{static_cast<std::uint8_t>(field)} << 17 |
+               std::uint64_t{fields} << 1 | std::uint64_t{direct};
     }
 
     friend bool operator==(const PostingKind&, const PostingKind&) = default;
 };
 
-static_assert(allSearchFields.size() <= 14 && allSearchFields.size() <= 16);
+static_assert(allSearchFields.size() <= 8 * sizeof(SearchFieldSet));
 
 using PostingKindNumber = std::uint16_t;
 

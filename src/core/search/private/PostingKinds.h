@@ -32,7 +32,7 @@ public:
 
 private:
     std::vector<PostingKind> kinds_;                  // by number
-    QHash<std::uint32_t, PostingKindNumber> numbers_; // PostingKind::key() to number
+    QHash<std::uint64_t, PostingKindNumber> numbers_; // PostingKind::key() to number
 };
 
 } // namespace tavrine
