@@ -34,17 +34,17 @@ QStringList ids(const NativeSearchIndex& index, const SlotList* list) {
     return out;
 }
 
-std::vector<std::pair<QString, IndexPosting>> postings(const NativeSearchIndex& index, const QString& token) {
-    std::vector<std::pair<QString, IndexPosting>> out;
+std::vector<std::pair<QString, PostingKind>> postings(const NativeSearchIndex& index, const QString& token) {
+    std::vector<std::pair<QString, PostingKind>> out;
     for (const IndexPosting& posting : index.tokenPostings(token))
-        out.emplace_back(index.itemID(posting.item), posting);
+        out.emplace_back(index.itemID(posting.item()), index.kind(posting));
     return out;
 }
 
-IndexPosting onlyPosting(const NativeSearchIndex& index, const QString& token) {
+PostingKind onlyPosting(const NativeSearchIndex& index, const QString& token) {
     const auto list = index.tokenPostings(token);
     EXPECT_EQ(list.size(), 1u) << token.toStdString();
-    return list.empty() ? IndexPosting{} : list.front();
+    return list.empty() ? PostingKind{} : index.kind(list.front());
 }
 
 TEST(SearchDocumentTest, RecordsInOrderWithWeightsAndBlankOnesDropped) {
@@ -110,13 +110,13 @@ TEST(NativeSearchIndexTest, EachTokenKeepsItsStrongestEarliestField) {
 
     // The best field and weight, and every field that holds the token.
     EXPECT_EQ(onlyPosting(index, u"deploy"_qs),
-              (IndexPosting{0, 300, SearchField::name,
-                            fieldBit(SearchField::name) | fieldBit(SearchField::description), 1}));
+              (PostingKind{300, fieldBit(SearchField::name) | fieldBit(SearchField::description),
+                           SearchField::name, true}));
     EXPECT_EQ(onlyPosting(index, u"release"_qs),
-              (IndexPosting{0, 170, SearchField::description, fieldBit(SearchField::description), 1}));
+              (PostingKind{170, fieldBit(SearchField::description), SearchField::description, true}));
     EXPECT_EQ(onlyPosting(index, u"rollout"_qs),
-              (IndexPosting{0, 280, SearchField::alias,
-                            fieldBit(SearchField::alias) | fieldBit(SearchField::commandName), 1}));
+              (PostingKind{280, fieldBit(SearchField::alias) | fieldBit(SearchField::commandName),
+                           SearchField::alias, true}));
     const auto crash = postings(index, u"crash"_qs);
     ASSERT_EQ(crash.size(), 2u);
     EXPECT_EQ(crash[0].first, u"B"_qs);
@@ -138,7 +138,7 @@ TEST(NativeSearchIndexTest, PostingsTellWordsFromTheirVariants) {
         bool direct;
     } rows[] = {{u"logs", true}, {u"log", false}, {u"log-rotate", true}, {u"rotate", false}};
     for (const auto& row : rows)
-        EXPECT_EQ(onlyPosting(index, QString::fromUtf16(row.token)).direct, row.direct ? 1u : 0u)
+        EXPECT_EQ(onlyPosting(index, QString::fromUtf16(row.token)).direct, row.direct)
             << QString::fromUtf16(row.token).toStdString();
 }
 
@@ -149,7 +149,7 @@ TEST(NativeSearchIndexTest, PrefixPostingsFollowTheirTokens) {
     const auto prefixed = [&](const QString& prefix) {
         QStringList out;
         index.forEachPrefixPosting(
-            prefix, [&](const IndexPosting& posting) { out.append(index.itemID(posting.item)); });
+            prefix, [&](const IndexPosting& posting) { out.append(index.itemID(posting.item())); });
         return out;
     };
     EXPECT_EQ(prefixed(u"de"_qs), (QStringList{u"A"_qs, u"B"_qs}));
@@ -300,6 +300,33 @@ TEST(NativeSearchIndexTest, CopiesAreIndependent) {
     EXPECT_EQ(original.tokenPostings(u"deploy"_qs).size(), 2u);
 }
 
+// A copy and its original each number the kinds new to them, so one number can stand for different
+// kinds in each; each must read its postings as an index built afresh with the same entries would.
+TEST(NativeSearchIndexTest, KindsFiledAfterACopyAreReadByTheIndexThatFiledThem) {
+    const TavrineItem first = entry(u"A"_qs, u"Deploy"_qs);
+    TavrineItem inCopy = entry(u"B"_qs, u"Deploy"_qs);
+    inCopy.description = u"deploy rollout"_qs;
+    TavrineItem inOriginal = entry(u"C"_qs, u"Deploy"_qs);
+    inOriginal.tags = {u"deploy"_qs, u"rollout"_qs};
+
+    NativeSearchIndex original({first}, QueryNormalizer());
+    NativeSearchIndex copy = original;
+    copy.insert(inCopy, QueryNormalizer());
+    original.insert(inOriginal, QueryNormalizer());
+    const NativeSearchIndex copyAfresh({first, inCopy}, QueryNormalizer());
+    const NativeSearchIndex originalAfresh({first, inOriginal}, QueryNormalizer());
+
+    for (const QString& token : {u"deploy"_qs, u"rollout"_qs}) {
+        EXPECT_EQ(postings(copy, token), postings(copyAfresh, token)) << token.toStdString();
+        EXPECT_EQ(postings(original, token), postings(originalAfresh, token)) << token.toStdString();
+    }
+    // The case this guards against: the same number for different kinds.
+    const IndexPosting inCopyRollout = copy.tokenPostings(u"rollout"_qs)[0];
+    const IndexPosting inOriginalRollout = original.tokenPostings(u"rollout"_qs)[0];
+    EXPECT_EQ(inCopyRollout.kind(), inOriginalRollout.kind());
+    EXPECT_NE(copy.kind(inCopyRollout), original.kind(inOriginalRollout));
+}
+
 } // namespace
 
 namespace {
@@ -309,7 +336,7 @@ struct Observed {
     qsizetype count = 0;
     qsizetype tokenCount = 0;
     QStringList live;
-    std::vector<std::pair<QString, IndexPosting>> shared;
+    std::vector<std::pair<QString, PostingKind>> shared;
     std::vector<ItemSlot> ngram;
     QStringList names;
     QStringList tagged;
@@ -437,12 +464,16 @@ QStringList contents(const NativeSearchIndex& index, const std::vector<TavrineIt
         [&](QStringView token, std::span<const IndexPosting> postings) {
             tokens.append(token.toString());
             QString text = u"token "_qs + token.toString();
-            for (const IndexPosting& posting : postings)
-                text += u" %1/%2/%3/%4/%5"_qs.arg(posting.item)
-                            .arg(posting.weight)
-                            .arg(static_cast<int>(posting.field))
-                            .arg(posting.fields)
-                            .arg(posting.direct);
+            // Kind numbers too: they come in the order kinds first appear, however many threads file.
+            for (const IndexPosting& posting : postings) {
+                const PostingKind& kind = index.kind(posting);
+                text += u" %1/%2:%3/%4/%5/%6"_qs.arg(posting.item())
+                            .arg(posting.kind())
+                            .arg(kind.weight)
+                            .arg(static_cast<int>(kind.field))
+                            .arg(kind.fields)
+                            .arg(kind.direct);
+            }
             out.append(text);
             // The token is found where the code-point order puts it.
             EXPECT_EQ(index.tokenPostings(token).size(), postings.size()) << token.toString().toStdString();

@@ -71,10 +71,11 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [wordLength, indexed] : near) {
             for (const IndexPosting& posting : index.tokenPostings(indexed)) {
-                if (!allowed.contains(posting.item))
+                const ItemSlot slot = posting.item();
+                if (!allowed.contains(slot))
                     continue;
-                credited.insert(posting.item);
-                candidates.credit(posting.item, posting.weight * tokenFactor, CandidateSource::fuzzy);
+                credited.insert(slot);
+                candidates.credit(slot, index.kind(posting).weight * tokenFactor, CandidateSource::fuzzy);
             }
         }
     }

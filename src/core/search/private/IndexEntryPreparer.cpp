@@ -97,14 +97,14 @@ PreparedIndexEntry IndexEntryPreparer::prepare(std::shared_ptr<const TavrineItem
     touched_.clear();
     for (const SearchFieldRecord& record : document.fields) {
         const auto weight =
-            static_cast<std::uint32_t>(std::clamp(record.weight, 0.0, double{IndexPosting::heaviest}));
+            static_cast<std::uint16_t>(std::clamp(record.weight, 0.0, double{PostingKind::heaviest}));
         SearchTokenizer::tokenRuns(record.text, runs_);
         for (const text::TextRange run : runs_) {
             for (const std::uint32_t marked :
                  variantNumbers(QStringView(record.text).mid(run.lower, run.length()))) {
                 const std::uint32_t number = marked & ~directMark;
                 const bool direct = (marked & directMark) != 0;
-                IndexPosting& best = best_[number];
+                PostingKind& best = best_[number];
                 if (bestStamps_[number] != stamp) {
                     bestStamps_[number] = stamp;
                     best.weight = weight;
@@ -117,7 +117,7 @@ PreparedIndexEntry IndexEntryPreparer::prepare(std::shared_ptr<const TavrineItem
                         best.weight = weight;
                         best.field = record.field;
                     }
-                    best.fields |= fieldBit(record.field);
+                    best.fields = static_cast<SearchFieldSet>(best.fields | fieldBit(record.field));
                     best.direct = best.direct || direct;
                 }
             }
@@ -126,7 +126,7 @@ PreparedIndexEntry IndexEntryPreparer::prepare(std::shared_ptr<const TavrineItem
     prepared.firstPosting = postings_.size();
     prepared.postingCount = touched_.size();
     for (const std::uint32_t number : touched_)
-        postings_.push_back({number, best_[number]});
+        postings_.push_back({number, kinds_.number(best_[number])});
     prepared.item = std::move(entry);
     return prepared;
 }

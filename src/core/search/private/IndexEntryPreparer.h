@@ -4,6 +4,7 @@
 #include "core/search/QueryNormalizer.h"
 #include "core/search/SearchField.h"
 #include "core/search/private/IndexPosting.h"
+#include "core/search/private/PostingKinds.h"
 #include "core/search/private/WordPairFilter.h"
 #include "core/text/TextRange.h"
 
@@ -55,8 +56,8 @@ struct PreparedIndexEntry {
 class IndexEntryPreparer {
 public:
     struct TokenPosting {
-        std::uint32_t token = 0; // this preparer's number, tokenText() gives its text
-        IndexPosting posting;    // item not yet set
+        std::uint32_t token = 0;    // this preparer's number, tokenText() gives its text
+        PostingKindNumber kind = 0; // this preparer's number, kinds() gives the kind
     };
 
     PreparedIndexEntry prepare(std::shared_ptr<const TavrineItem> entry, const QueryNormalizer& normalizer);
@@ -68,6 +69,8 @@ public:
     // Whether a run this preparer met ended in "-" or "_" right after the token, which trimming cut off.
     bool cutBeforeJoiner(std::uint32_t token) const { return cutBeforeJoiner_[token] != 0; }
     std::uint32_t tokenCount() const { return static_cast<std::uint32_t>(texts_.size()); }
+    // The kinds of the postings this preparer made, numbered in its own order.
+    const PostingKinds& kinds() const { return kinds_; }
 
 private:
     // Marks a variant number as the token itself.
@@ -83,10 +86,11 @@ private:
     std::vector<text::TextRange> runs_;
     // The strongest posting of each token of the entry being prepared.
     std::vector<std::size_t> bestStamps_; // by number: the entry whose best is held
-    std::vector<IndexPosting> best_;      // by number
+    std::vector<PostingKind> best_;       // by number
     std::vector<std::uint32_t> touched_;  // the entry's tokens
     std::size_t stamp_ = 0;
     std::vector<TokenPosting> postings_;
+    PostingKinds kinds_;
 };
 
 } // namespace tavrine

@@ -4,26 +4,62 @@
 #include "core/search/private/ItemSlotSet.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tavrine {
 
-// One entry's best field for one token, and every field of the entry that holds the token. Index
-// weights are whole numbers below 400, so eight bytes hold a posting; there are millions of them
-// in a large library.
-struct IndexPosting {
-    ItemSlot item = 0; // NativeSearchIndex::itemID(item) gives the entry's ID
-    std::uint32_t weight : 9 = 0;
-    SearchField field : 4 = SearchField::name;
-    std::uint32_t fields : 14 = 0; // a SearchFieldSet
+// What one entry's posting says of its token: the entry's best field and weight for it, every field
+// of the entry that holds it, and whether it is a word of the entry as it stands. A library has only a
+// few hundred distinct ones (weights come from a small set per kind of text), so the index keeps them
+// in a table and a posting holds the number of its kind.
+struct PostingKind {
+    std::uint16_t weight = 0;  // below heaviest
+    SearchFieldSet fields = 0; // every field that holds the token
+    SearchField field = SearchField::name;
     // The token is a word of the entry as it stands, not only a variant of one ("log" of "logs").
-    std::uint32_t direct : 1 = 0;
+    bool direct = false;
 
-    static constexpr std::uint32_t heaviest = (1u << 9) - 1;
+    static constexpr std::uint16_t heaviest = (1u << 9) - 1;
 
-    friend bool operator==(const IndexPosting&, const IndexPosting&) = default;
+    // Unique per kind, whatever its members hold.
+    std::uint64_t key() const {
+        return std::uint64_t{weight} << 25 | std::uint64_t{static_cast<std::uint8_t>(field)} << 17 |
+               std::uint64_t{fields} << 1 | std::uint64_t{direct};
+    }
+
+    friend bool operator==(const PostingKind&, const PostingKind&) = default;
 };
 
-static_assert(sizeof(IndexPosting) == 8);
-static_assert(allSearchFields.size() <= 14);
+static_assert(allSearchFields.size() <= 8 * sizeof(SearchFieldSet));
+
+using PostingKindNumber = std::uint16_t;
+
+// One entry under one token: six bytes, as there are millions of them in a large library. The slot
+// is kept as bytes so that the posting needs no four-byte alignment.
+class IndexPosting {
+public:
+    IndexPosting() = default;
+    IndexPosting(ItemSlot item, PostingKindNumber kind)
+        : kind_(kind) {
+        std::memcpy(item_, &item, sizeof item);
+    }
+
+    // NativeSearchIndex::itemID(item()) gives the entry's ID.
+    ItemSlot item() const {
+        ItemSlot slot;
+        std::memcpy(&slot, item_, sizeof slot);
+        return slot;
+    }
+    // NativeSearchIndex::kind(posting) gives what it stands for.
+    PostingKindNumber kind() const { return kind_; }
+
+    friend bool operator==(const IndexPosting&, const IndexPosting&) = default;
+
+private:
+    unsigned char item_[sizeof(ItemSlot)] = {};
+    PostingKindNumber kind_ = 0;
+};
+
+static_assert(sizeof(IndexPosting) == 6);
 
 } // namespace tavrine

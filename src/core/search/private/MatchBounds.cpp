@@ -38,9 +38,9 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
     const std::size_t slotTotal = index.slotCount();
     // The ranking reads the words of a text as they stand; a token that is only a variant of an
     // entry's words ("log" of "logs") is not one of them there.
-    const auto file = [](std::vector<SearchFieldSet>& fields, const IndexPosting& posting) {
-        if (posting.direct)
-            fields[posting.item] |= static_cast<SearchFieldSet>(posting.fields);
+    const auto file = [&index](std::vector<SearchFieldSet>& fields, const IndexPosting& posting) {
+        if (const PostingKind& kind = index.kind(posting); kind.direct)
+            fields[posting.item()] |= kind.fields;
     };
     const auto fileAll = [&](std::vector<SearchFieldSet>& fields, std::span<const IndexPosting> postings) {
         for (const IndexPosting& posting : postings)

@@ -85,6 +85,7 @@ constexpr std::size_t roundSize = 4096;
 constexpr std::size_t chunkSize = 64;
 
 constexpr std::uint32_t unnumbered = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t pending = unnumbered - 1;
 
 std::span<const IndexEntryPreparer::TokenPosting> postingsOf(const PreparedIndexEntry& prepared,
                                                              const IndexEntryPreparer& preparer) {
@@ -101,7 +102,7 @@ void NativeSearchIndex::build(std::size_t count, const QueryNormalizer& normaliz
         pool.emplace(workers - 1);
     WorkerPool* const threads = pool ? &*pool : nullptr;
     std::vector<IndexEntryPreparer> preparers(static_cast<std::size_t>(workers));
-    std::vector<std::vector<TokenNumber>> numbers(preparers.size());
+    std::vector<PreparerNumbers> numbers(preparers.size());
     std::vector<PreparedIndexEntry> round;
     std::vector<int> preparedBy;
     std::vector<ItemSlot> filedSlots;
@@ -157,7 +158,7 @@ NativeSearchIndex::NativeSearchIndex(std::vector<TavrineItem>&& items, const Que
 void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& normalizer) {
     IndexEntryPreparer preparer;
     PreparedIndexEntry prepared = preparer.prepare(std::make_shared<const TavrineItem>(item), normalizer);
-    std::vector<TokenNumber> numbers;
+    PreparerNumbers numbers;
     Batch batch;
     const ItemSlot slot = file(prepared, preparer, numbers, batch);
     filePart(prepared, preparer, numbers, slot, batch, 0, 1);
@@ -179,8 +180,32 @@ ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
     return slot;
 }
 
+void NativeSearchIndex::numberKinds(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
+                                    std::vector<std::uint32_t>& kinds) {
+    const PostingKinds& theirs = preparer.kinds();
+    kinds.resize(theirs.size(), unnumbered);
+    std::vector<PostingKindNumber> fresh; // the preparer's numbers of kinds new to the index
+    for (const IndexEntryPreparer::TokenPosting& token : postingsOf(prepared, preparer)) {
+        std::uint32_t& number = kinds[token.kind];
+        if (number != unnumbered)
+            continue;
+        if (const auto known = kinds_.find(theirs[token.kind])) {
+            number = *known;
+        } else {
+            number = pending;
+            fresh.push_back(token.kind);
+        }
+    }
+    if (fresh.empty())
+        return;
+    kinds_.ensureRoomFor(fresh.size());
+    for (const PostingKindNumber kind : fresh)
+        kinds[kind] = kinds_.number(theirs[kind]);
+}
+
 ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
-                                 std::vector<TokenNumber>& numbers, Batch& batch) {
+                                 PreparerNumbers& numbers, Batch& batch) {
+    numberKinds(prepared, preparer, numbers.kinds); // first: it may refuse the entry
     const TavrineItem& item = *prepared.item;
     const ItemSlot slot = slotFor(item.id);
     entryShapes_.edit(slot) = {prepared.present, item.type};
@@ -199,9 +224,9 @@ ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryP
     else
         foldUnsure_.insert(slot);
 
-    numbers.resize(preparer.tokenCount(), unnumbered);
+    numbers.tokens.resize(preparer.tokenCount(), unnumbered);
     for (const IndexEntryPreparer::TokenPosting& token : postingsOf(prepared, preparer)) {
-        TokenNumber& number = numbers[token.token];
+        TokenNumber& number = numbers.tokens[token.token];
         if (number == unnumbered)
             number = batch.number(preparer.tokenText(token.token));
         if (preparer.cutBeforeJoiner(token.token))
@@ -211,7 +236,7 @@ ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryP
 }
 
 void NativeSearchIndex::filePart(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
-                                 const std::vector<TokenNumber>& numbers, ItemSlot slot, Batch& batch,
+                                 const PreparerNumbers& numbers, ItemSlot slot, Batch& batch,
                                  std::size_t part, std::size_t parts) {
     const auto fileKey = [&](SlotMap& map, const QString& key) {
         if (parts == 1 || SlotMap::shardOf(key) % parts == part)
@@ -220,11 +245,10 @@ void NativeSearchIndex::filePart(const PreparedIndexEntry& prepared, const Index
     forEachExactKey(prepared.keys, fileKey);
 
     for (const IndexEntryPreparer::TokenPosting& token : postingsOf(prepared, preparer)) {
-        const TokenNumber number = numbers[token.token];
+        const TokenNumber number = numbers.tokens[token.token];
         if (number % parts != part)
             continue;
-        IndexPosting& filed = batch.postings[number].emplace_back(token.posting);
-        filed.item = slot;
+        batch.postings[number].emplace_back(slot, static_cast<PostingKindNumber>(numbers.kinds[token.kind]));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/search/private/IndexEntryPreparer.h"
 #include "core/search/private/IndexPosting.h"
 #include "core/search/private/ItemSlotSet.h"
+#include "core/search/private/PostingKinds.h"
 #include "core/search/private/SearchDocument.h"
 #include "core/search/private/ShardedHash.h"
 #include "core/search/private/SharedChunks.h"
@@ -127,6 +128,11 @@ public:
     const SlotList* exactAliases(const QString& key) const { return exactAliases_.find(key); }
     const SlotList* tagTopicIDs(const QString& key) const { return tagTopicIDs_.find(key); }
 
+    // What a posting of this index stands for.
+    const PostingKind& kind(const IndexPosting& posting) const { return kinds_[posting.kind()]; }
+    // Distinct kinds of posting ever filed here.
+    std::size_t postingKindCount() const { return kinds_.size(); }
+
     // Postings of one index token, in insertion order.
     std::span<const IndexPosting> tokenPostings(QStringView token) const;
     // Visits `visit(const IndexPosting&)` for every posting filed under this prefix of 2 to 24
@@ -196,7 +202,7 @@ public:
         if (const TokenNumbers* holders = ngramHolders(ngram))
             for (const TokenNumber number : *holders)
                 for (const IndexPosting& posting : *tokens_[number].postings)
-                    visit(posting.item);
+                    visit(posting.item());
     }
     // Visits `visit(std::uint32_t token)` with the number of every token that holds this window, in
     // ascending order; tokenPostingsByNumber() gives its postings.
@@ -314,17 +320,26 @@ private:
     }
 
     struct Batch;
+    // How one preparer's numbers become the index's; unnumbered until its entries are filed.
+    struct PreparerNumbers {
+        std::vector<TokenNumber> tokens;  // to the batch's
+        std::vector<std::uint32_t> kinds; // to kinds_
+    };
     // Prepares `count` entries, `take(i)` giving the i-th, on several threads when there are many,
     // and files them in order.
     template <typename Take> void build(std::size_t count, const QueryNormalizer& normalizer, Take&& take);
     // Files an entry under its ID, all but its postings, and gives its slot. `numbers` turns the
-    // preparer's token numbers into the batch's; the entry's tokens new to the batch are numbered.
-    ItemSlot file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
-                  std::vector<TokenNumber>& numbers, Batch& batch);
+    // preparer's token and kind numbers into the batch's and the index's; the entry's tokens new to
+    // the batch and kinds new to the index are numbered. Throws, having changed nothing, when the
+    // kinds do not fit.
+    ItemSlot file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer, PreparerNumbers& numbers,
+                  Batch& batch);
+    void numberKinds(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
+                     std::vector<std::uint32_t>& kinds);
     // Files the entry's postings and exact keys that fall to `part` of `parts`: tokens by batch
     // number, keys by shard, so that calls for different parts touch different lists.
     void filePart(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
-                  const std::vector<TokenNumber>& numbers, ItemSlot slot, Batch& batch, std::size_t part,
+                  const PreparerNumbers& numbers, ItemSlot slot, Batch& batch, std::size_t part,
                   std::size_t parts);
     void commit(Batch& batch);
     // Calls `visit(map, key)` for each exact map the keys file the entry under, and each key.
@@ -355,6 +370,7 @@ private:
     std::vector<TokenNumber> order_; // tokens_ in code-point order of their text
     std::vector<TokenShape> shapes_; // by token number
     std::vector<TokenNumber> nonAsciiTokens_;
+    PostingKinds kinds_;
     ItemSlotSet foldUnsure_;
     // The tokens holding each n-gram. N-grams of at most four UTF-16 units (nearly all of them) are
     // packed into one integer each; tokens never hold a zero unit, so the packing is unambiguous.

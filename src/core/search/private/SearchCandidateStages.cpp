@@ -77,16 +77,18 @@ void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index
             if (!longEnough(variant))
                 continue;
             for (const IndexPosting& posting : index.tokenPostings(variant)) {
-                if (!allowed.contains(posting.item) || (kept && !kept->keeps(posting.item)))
+                const ItemSlot slot = posting.item();
+                if (!allowed.contains(slot) || (kept && !kept->keeps(slot)))
                     continue;
-                hit(posting.item);
-                candidates.credit(posting.item, posting.weight, CandidateSource::token);
+                hit(slot);
+                candidates.credit(slot, index.kind(posting).weight, CandidateSource::token);
             }
             index.forEachPrefixPosting(variant, [&](const IndexPosting& posting) {
-                if (!allowed.contains(posting.item) || (kept && !kept->keeps(posting.item)))
+                const ItemSlot slot = posting.item();
+                if (!allowed.contains(slot) || (kept && !kept->keeps(slot)))
                     return;
-                hit(posting.item);
-                candidates.credit(posting.item, posting.weight * prefixFactor, CandidateSource::prefix);
+                hit(slot);
+                candidates.credit(slot, index.kind(posting).weight * prefixFactor, CandidateSource::prefix);
             });
         }
     }
@@ -150,7 +152,7 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
         std::vector<std::uint64_t> heldBySlot(index.slotCount(), 0);
         for (const auto& [token, mask] : holders)
             for (const IndexPosting& posting : index.tokenPostingsByNumber(token))
-                heldBySlot[posting.item] |= mask;
+                heldBySlot[posting.item()] |= mask;
         for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot)
             if (heldBySlot[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
                 hits[slot] = static_cast<std::uint16_t>(std::popcount(heldBySlot[slot]));

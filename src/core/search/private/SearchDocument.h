@@ -39,7 +39,7 @@ struct EntryText {
 };
 
 // What a kind of text is to the search: its field, its weight in the index (candidate credits,
-// below IndexPosting::heaviest) and its weight in the ranking (multiplied by RankingWeights' field
+// below PostingKind::heaviest) and its weight in the ranking (multiplied by RankingWeights' field
 // factors). Descriptions weigh more in bugs, and notes differ by entry type.
 struct EntryTextWeights {
     SearchField field = SearchField::name;
