@@ -13,7 +13,8 @@
 //   hot key to panel shown: showSearch() on a hidden panel to the end of its first paint;
 //   start to panel shown, to first results and to the start-up work done (the index built, so that
 //     every entry is searchable): from the process's start on an existing database;
-//   resident memory after start and after the keystrokes (each one a search).
+//   resident memory after start and after the keystrokes (each one a search);
+//   the engine alone on the same queries, back to back and each after a debounce's sleep.
 // The last line reads "panel-vs-engine: R at N entries", R = keystroke-to-painted p99 / engine p99.
 //
 // The parent writes the library and its database; a fresh process of this program, started on them,
@@ -54,6 +55,7 @@
 #include <malloc.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavrine;
@@ -193,6 +195,7 @@ struct Measured {
     std::vector<double> showing;       // the main thread's processor time from the answer to the painted rows
     std::vector<double> inPanelSearch; // the search itself, as the model timed it on the search thread
     std::vector<double> engine;
+    std::vector<double> enginePaced; // the engine alone, each search after a debounce's idle wait
     long residentAfterStartKb = 0;
     long residentAfterSearchesKb = 0;
 };
@@ -360,6 +363,15 @@ int measure(int keystrokes, const QString& queriesFile) {
         engine->search(query, AppModel::resultLimit + 1);
         measured.engine.push_back(millisecondsSince(searchStart));
     }
+    // Again, each search after sleeping as long as the debounce, as a typing user's searches start:
+    // what the panel's gap to the engine owes to processors that idled, not to the panel. Two more
+    // results than the panel asks for keep these out of the cache as well.
+    for (const QString& query : searched) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(debounceMilliseconds));
+        const auto searchStart = SteadyClock::now();
+        engine->search(query, AppModel::resultLimit + 2);
+        measured.enginePaced.push_back(millisecondsSince(searchStart));
+    }
 
     if (qEnvironmentVariableIsSet("BENCH_PANEL_SLOWEST")) {
         for (const std::size_t i : slowest(measured.showing, 15))
@@ -400,6 +412,8 @@ int measure(int keystrokes, const QString& queriesFile) {
                 p50(measured.keyHandling), p99(measured.keyHandling));
     std::printf("engine search, same queries: p50 %.2f ms, p99 %.2f ms\n", p50(measured.engine),
                 p99(measured.engine));
+    std::printf("  each after a %.0f ms sleep, as typed: p50 %.2f ms, p99 %.2f ms\n", debounceMilliseconds,
+                p50(measured.enginePaced), p99(measured.enginePaced));
     std::printf("resident memory: %.1f MB after start, %.1f MB after %zu searches\n",
                 double(measured.residentAfterStartKb) / 1024, double(measured.residentAfterSearchesKb) / 1024,
                 measured.keystroke.size());
