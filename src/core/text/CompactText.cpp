@@ -32,6 +32,12 @@ bool unpack(QByteArrayView packed, char* out, qsizetype size) {
            size;
 }
 
+// A text of megabytes leaves no scratch of its size behind on the thread that read it.
+void dropIfLarge(std::vector<char>& scratch) {
+    if (scratch.capacity() > (std::size_t(1) << 20))
+        std::vector<char>().swap(scratch);
+}
+
 } // namespace
 
 // The bytes follow the block in one allocation.
@@ -72,8 +78,11 @@ struct CompactText::Block {
         if (size >= packFrom) {
             thread_local std::vector<char> packed;
             const qsizetype packedSize = pack(QByteArrayView(bytes, size), packed);
-            if (packedSize > 0)
-                return makePacked(form, size, QByteArrayView(packed.data(), packedSize));
+            Block* block =
+                packedSize > 0 ? makePacked(form, size, QByteArrayView(packed.data(), packedSize)) : nullptr;
+            dropIfLarge(packed);
+            if (block)
+                return block;
         }
         static_assert(sizeof(Block) % alignof(char16_t) == 0); // UTF-16 units are read in place
         void* memory = ::operator new(sizeof(Block) + static_cast<std::size_t>(size));
@@ -206,7 +215,10 @@ bool CompactText::equals(const CompactText& other) const {
         if (block_->form != Form::packed && other.block_->form != Form::packed)
             return block_->view() == other.block_->view();
         thread_local std::vector<char> mine, theirs;
-        return block_->unpacked(mine) == other.block_->unpacked(theirs);
+        const bool equal = block_->unpacked(mine) == other.block_->unpacked(theirs);
+        dropIfLarge(mine);
+        dropIfLarge(theirs);
+        return equal;
     }
     // Latin-1 both, one or both kept in two pieces and the other perhaps packed: compare piece by piece.
     thread_local std::vector<char> scratch;
@@ -219,15 +231,17 @@ bool CompactText::equals(const CompactText& other) const {
     const auto from = [&](const Block* block, qsizetype offset) {
         return block == packed ? unpacked.sliced(offset) : block->latin1From(offset);
     };
-    for (qsizetype at = 0; at < block_->size;) {
+    qsizetype at = 0;
+    while (at < block_->size) {
         const QByteArrayView a = from(block_, at);
         const QByteArrayView b = from(other.block_, at);
         const qsizetype length = std::min(a.size(), b.size());
         if (a.first(length) != b.first(length))
-            return false;
+            break;
         at += length;
     }
-    return true;
+    dropIfLarge(scratch);
+    return at == block_->size;
 }
 
 QString CompactText::toString() const {
@@ -287,7 +301,9 @@ QStringView CompactText::view(QString& buffer) const {
             return buffer;
         } else {
             thread_local std::vector<char> scratch;
-            return decoded(block_->unpackedForm == Form::latin1, block_->unpacked(scratch), buffer);
+            decoded(block_->unpackedForm == Form::latin1, block_->unpacked(scratch), buffer);
+            dropIfLarge(scratch);
+            return buffer;
         }
     }
     return {};

@@ -90,6 +90,7 @@ TEST(CompactText, LongTextsGiveBackTheSameUnits) {
         {"scrambled ASCII", scrambled(3000, 0x7f, 1)},
         {"scrambled Latin-1", scrambled(3000, 0xff, 2)},
         {"scrambled wide", scrambled(3000, 0xd7ff, 3)},
+        {"megabytes", prose.repeated(1500)},
         {"mostly scrambled", prose.first(300) + scrambled(2000, 0xff, 4)},
     };
     for (const qsizetype length : {127, 128, 129, 200, 255, 256, 257, 300, 511, 512, 513, 4096}) {
