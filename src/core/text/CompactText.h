@@ -12,8 +12,9 @@ namespace tavrine {
 // A long text kept in the fewest bytes that give back exactly its UTF-16 units: one byte a unit when
 // every unit is below 256 (Latin-1), UTF-8 when that is shorter and exact, else the units as they
 // are. A library's notes, scripts and paths are mostly ASCII, so they take about half what a QString
-// takes, and the value itself is one pointer. Copies share the bytes (a thread-safe count), as Qt's
-// texts do. Reading decodes: view() into a buffer the caller reuses, toString() into a new text.
+// takes, and the value itself is one pointer. Texts of a few hundred bytes and more (notes, scripts)
+// keep those bytes LZ4-compressed when that is shorter. Copies share the bytes (a thread-safe count),
+// as Qt's texts do. Reading decodes: view() into a buffer the caller reuses, toString() into a new text.
 // Null and empty stay apart, as in QString.
 class CompactText {
 public:
@@ -48,8 +49,8 @@ public:
     friend bool operator==(const QString& a, const CompactText& b) { return CompactText(a).equals(b); }
 
 private:
-    // joined: Latin-1 text kept as two Latin-1 blocks.
-    enum class Form : std::uint8_t { latin1, utf8, utf16, joined };
+    // joined: Latin-1 text kept as two Latin-1 blocks; packed: a long text's bytes compressed.
+    enum class Form : std::uint8_t { latin1, utf8, utf16, joined, packed };
     struct Block;
 
     bool equals(const CompactText& other) const;

@@ -1,10 +1,12 @@
 #include "core/text/CompactText.h"
 
 #include "QtPrinters.h"
+#include "RandomText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,95 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Units that repeat little, so that no compression can shorten them.
+QString scrambled(qsizetype size, char16_t highest, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> unit(1, highest);
+    QString text(size, Qt::Uninitialized);
+    for (QChar& each : text)
+        each = QChar(static_cast<char16_t>(unit(random)));
+    return text;
+}
+
+// Long texts of every form, repetitive or not, and around every length where the way they are kept
+// may change, read back unit for unit through every reading path.
+TEST(CompactText, LongTextsGiveBackTheSameUnits) {
+    std::mt19937 random(7);
+    const QStringList words = {u"kubectl "_qs, u"rollout "_qs, u"status "_qs, u"deploy\n"_qs,
+                               u"--namespace "_qs};
+    const QString prose = tavrine::testing::randomText(words, random, 400, 400);
+    struct Case {
+        std::string what;
+        QString text;
+    };
+    std::vector<Case> cases = {
+        {"repetitive ASCII", prose},
+        {"repetitive Latin-1", prose + u"caf\u00e9 "_qs.repeated(80)},
+        {"repetitive UTF-8", u"\u2018quoted\u2019 \u2013 "_qs.repeated(60) + prose},
+        {"repetitive wide", u"\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 "_qs.repeated(60)},
+        {"repetitive with a lone surrogate", prose + QChar(0xd800) + prose},
+        {"leading byte order mark", u"\ufeff"_qs + prose + u"\u2013"_qs},
+        {"scrambled ASCII", scrambled(3000, 0x7f, 1)},
+        {"scrambled Latin-1", scrambled(3000, 0xff, 2)},
+        {"scrambled wide", scrambled(3000, 0xd7ff, 3)},
+        {"megabytes", prose.repeated(1500)},
+        {"mostly scrambled", prose.first(300) + scrambled(2000, 0xff, 4)},
+    };
+    for (const qsizetype length : {127, 128, 129, 200, 255, 256, 257, 300, 511, 512, 513, 4096}) {
+        cases.push_back(
+            {"ASCII of " + std::to_string(length), prose.left(length).leftJustified(length, u'x')});
+        cases.push_back({"wide of " + std::to_string(length), u"\u65e5"_qs.repeated(length)});
+        cases.push_back({"UTF-8 of " + std::to_string(length) + " bytes",
+                         u"\u00e9"_qs.repeated(length / 2) + u"e"_qs.repeated(length % 2)});
+    }
+    QString buffer; // one buffer for all, as the ranker reads them
+    for (const Case& c : cases) {
+        const CompactText compact(c.text);
+        EXPECT_EQ(compact.toString(), c.text) << c.what;
+        EXPECT_EQ(compact.view(buffer), c.text) << c.what;
+        EXPECT_FALSE(compact.isEmpty()) << c.what;
+        EXPECT_TRUE(compact == c.text) << c.what;
+        EXPECT_EQ(compact, CompactText(c.text)) << c.what;
+        const CompactText copy = compact;
+        EXPECT_EQ(copy.view(buffer), c.text) << c.what;
+    }
+}
+
+// Long texts compare by their units: a difference anywhere counts, however each side is kept.
+TEST(CompactText, LongTextsCompareByTheirUnits) {
+    const QString folder = u"/home/ada/library/notes/"_qs.repeated(6);
+    const QString file = u"kubernetes/rollout-status-"_qs.repeated(6) + u".md"_qs;
+    const QString prose = u"kubectl rollout status deployment/web --namespace prod\n"_qs.repeated(20);
+    struct Case {
+        const char* what;
+        CompactText a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same text", CompactText(prose), CompactText(prose), true},
+        {"one unit changed at the end", CompactText(prose), CompactText(prose.chopped(1) + u"x"_qs), false},
+        {"one unit changed at the start", CompactText(prose), CompactText(u"K"_qs + prose.mid(1)), false},
+        {"one unit longer", CompactText(prose), CompactText(prose + u" "_qs), false},
+        {"Latin-1 and its UTF-8 bytes", CompactText(u"\u00e9"_qs.repeated(300)),
+         CompactText(u"\u00c3\u00a9"_qs.repeated(300)), false},
+        // Two short pieces make a long whole, which is kept otherwise.
+        {"kept whole and kept in two pieces", CompactText(folder + file),
+         CompactText::joined(CompactText(folder), CompactText(file)), true},
+        {"two pieces split elsewhere",
+         CompactText::joined(CompactText(folder.left(5)), CompactText(folder.mid(5) + file)),
+         CompactText::joined(CompactText(folder), CompactText(file)), true},
+        {"two pieces, one unit apart at the end", CompactText(folder + file.chopped(1) + u"!"_qs),
+         CompactText::joined(CompactText(folder), CompactText(file)), false},
+        {"two pieces, one unit apart in the head", CompactText(u"_"_qs + folder.mid(1) + file),
+         CompactText::joined(CompactText(folder), CompactText(file)), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+        EXPECT_EQ(c.b == c.a, c.equal) << c.what;
+        EXPECT_EQ(c.a.toString() == c.b.toString(), c.equal) << c.what;
+    }
+}
+
 // Copies share the bytes; each copy lives and dies on its own, on any thread.
 TEST(CompactText, CopiesOutliveTheirOriginal) {
     const QString note = u"kubectl rollout \u2013 status"_qs;
@@ -73,12 +164,16 @@ TEST(CompactText, CopiesOutliveTheirOriginal) {
         copies[3] = CompactText(u""_qs); // empty texts share one block that is never freed
         copies[4] = copies[3];
     }
+    // Long texts are read on every thread at once, as the ranking's helpers do.
+    const QString longNote = (note + u"\n"_qs).repeated(40);
+    const CompactText longText(longNote);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([copies, &note] {
+        threads.emplace_back([copies, longText, &note, &longNote] {
+            QString buffer;
             for (int round = 0; round < 1000; ++round) {
                 const std::vector<CompactText> more = copies;
-                if (more.back().toString() != note)
+                if (more.back().toString() != note || longText.view(buffer) != longNote)
                     std::abort();
             }
         });
