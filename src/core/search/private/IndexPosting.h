@@ -3,8 +3,13 @@
 #include "core/search/SearchField.h"
 #include "core/search/private/ItemSlotSet.h"
 
+#include <QtGlobal>
+
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace tavrine {
 
@@ -34,32 +39,51 @@ static_assert(allSearchFields.size() <= 8 * sizeof(SearchFieldSet));
 
 using PostingKindNumber = std::uint16_t;
 
-// One entry under one token: six bytes, as there are millions of them in a large library. The slot
-// is kept as bytes so that the posting needs no four-byte alignment.
+// One entry under one token: five bytes, as there are millions of them in a large library. The slot
+// takes three of them, so an index holds at most `mostSlots` entries; the bytes need no alignment.
 class IndexPosting {
 public:
+    static constexpr std::size_t mostSlots = std::size_t{1} << 24;
+
     IndexPosting() = default;
-    IndexPosting(ItemSlot item, PostingKindNumber kind)
-        : kind_(kind) {
-        std::memcpy(item_, &item, sizeof item);
+    IndexPosting(ItemSlot item, PostingKindNumber kind) {
+        Q_ASSERT(item < mostSlots);
+        bytes_[0] = static_cast<unsigned char>(item);
+        bytes_[1] = static_cast<unsigned char>(item >> 8);
+        bytes_[2] = static_cast<unsigned char>(item >> 16);
+        std::memcpy(bytes_ + slotBytes, &kind, sizeof kind);
     }
 
     // NativeSearchIndex::itemID(item()) gives the entry's ID.
     ItemSlot item() const {
-        ItemSlot slot;
-        std::memcpy(&slot, item_, sizeof slot);
-        return slot;
+        if constexpr (std::endian::native == std::endian::little) {
+            // One load and a mask; the fourth byte is the kind's first.
+            std::uint32_t word;
+            std::memcpy(&word, bytes_, sizeof word);
+            return word & (mostSlots - 1);
+        } else {
+            return ItemSlot{bytes_[0]} | ItemSlot{bytes_[1]} << 8 | ItemSlot{bytes_[2]} << 16;
+        }
     }
     // NativeSearchIndex::kind(posting) gives what it stands for.
-    PostingKindNumber kind() const { return kind_; }
+    PostingKindNumber kind() const {
+        PostingKindNumber kind;
+        std::memcpy(&kind, bytes_ + slotBytes, sizeof kind);
+        return kind;
+    }
+
+    // Throws std::length_error when `fresh` more slots beside the `given` ones would be more than
+    // `mostSlots`.
+    static void ensureRoomForSlots(std::size_t given, std::size_t fresh);
 
     friend bool operator==(const IndexPosting&, const IndexPosting&) = default;
 
 private:
-    unsigned char item_[sizeof(ItemSlot)] = {};
-    PostingKindNumber kind_ = 0;
+    static constexpr std::size_t slotBytes = 3;
+    unsigned char bytes_[slotBytes + sizeof(PostingKindNumber)] = {};
 };
 
-static_assert(sizeof(IndexPosting) == 6);
+static_assert(sizeof(IndexPosting) == 5);
+static_assert(IndexPosting::mostSlots - 1 <= std::numeric_limits<ItemSlot>::max());
 
 } // namespace tavrine

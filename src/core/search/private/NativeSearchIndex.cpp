@@ -165,9 +165,7 @@ void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& n
     commit(batch);
 }
 
-ItemSlot NativeSearchIndex::slotFor(const QString& itemID) {
-    if (const ItemSlot* known = slotsByID_.find(itemID))
-        return *known;
+ItemSlot NativeSearchIndex::newSlot(const QString& itemID) {
     const auto slot = static_cast<ItemSlot>(slotIDs_.size());
     slotIDs_.push_back(itemID);
     idPrefixes_.push_back(text::codePointOrderPrefix(itemID));
@@ -205,9 +203,13 @@ void NativeSearchIndex::numberKinds(const PreparedIndexEntry& prepared, const In
 
 ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
                                  PreparerNumbers& numbers, Batch& batch) {
-    numberKinds(prepared, preparer, numbers.kinds); // first: it may refuse the entry
     const TavrineItem& item = *prepared.item;
-    const ItemSlot slot = slotFor(item.id);
+    const ItemSlot* const known = slotsByID_.find(item.id);
+    // First, as they may refuse the entry.
+    if (known == nullptr)
+        IndexPosting::ensureRoomForSlots(slotIDs_.size(), 1);
+    numberKinds(prepared, preparer, numbers.kinds);
+    const ItemSlot slot = known != nullptr ? *known : newSlot(item.id);
     entryShapes_.edit(slot) = {prepared.present, item.type};
     wordPairs_.edit(slot) = std::move(prepared.wordPairs);
     nameKeys_.edit(slot) = std::move(prepared.nameKey);

@@ -331,7 +331,7 @@ private:
     // Files an entry under its ID, all but its postings, and gives its slot. `numbers` turns the
     // preparer's token and kind numbers into the batch's and the index's; the entry's tokens new to
     // the batch and kinds new to the index are numbered. Throws, having changed nothing, when the
-    // kinds do not fit.
+    // kinds or a new slot do not fit.
     ItemSlot file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer, PreparerNumbers& numbers,
                   Batch& batch);
     void numberKinds(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
@@ -353,7 +353,8 @@ private:
             visit(tagTopicIDs_, key);
     }
     void fileNgrams(TokenNumber number);
-    ItemSlot slotFor(const QString& itemID);
+    // Gives a slot to an ID that has none.
+    ItemSlot newSlot(const QString& itemID);
 
     // Per-entry and per-token tables are chunked or sharded, so that a copy shares nearly all of them.
     SharedChunks<QString> slotIDs_;
