@@ -128,6 +128,8 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
         }
         return formats;
     };
+    // Kept glyphs: without them the line would be shaped again each time it is drawn.
+    laid->layout.setCacheEnabled(true);
     auto layOut = [&](const QString& text, const QList<QTextLayout::FormatRange>& formats) {
         laid->layout.setText(text);
         laid->layout.setFont(font);

@@ -17,6 +17,8 @@ const QString ellipsis = QStringLiteral("\u2026");
 // Lays out `text` as one line with its formats; returns its natural width.
 qreal layOut(QTextLayout& layout, const QString& text, const QFont& font,
              const QList<QTextLayout::FormatRange>& formats) {
+    // Kept glyphs: without them the line would be shaped again each time it is drawn.
+    layout.setCacheEnabled(true);
     layout.setText(text);
     layout.setFont(font);
     layout.setFormats(formats);
