@@ -16,35 +16,6 @@ namespace {
 
 const AppearanceAnimation scrollCurve = AppearanceAnimation::spring(0.16, 0.85);
 
-// Rows given new results show and hide their parts, and each part shown lays out the whole list
-// again at once. While a batch of rows is filled the list's layout waits; it is laid out once at
-// the end, as the last part shown would have done.
-class LayoutBatch {
-public:
-    explicit LayoutBatch(QLayout* layout)
-        : layout_(layout)
-        , wasEnabled_(layout->isEnabled()) {
-        layout_->setEnabled(false);
-    }
-    LayoutBatch(const LayoutBatch&) = delete;
-    LayoutBatch& operator=(const LayoutBatch&) = delete;
-    ~LayoutBatch() {
-        layout_->setEnabled(wasEnabled_);
-        if (!wasEnabled_)
-            return;
-        for (QWidget* widget = layout_->parentWidget(); widget && widget->isVisible() && widget->layout();
-             widget = widget->parentWidget()) {
-            widget->layout()->activate();
-            if (widget->isWindow())
-                break;
-        }
-    }
-
-private:
-    QLayout* layout_;
-    bool wasEnabled_;
-};
-
 } // namespace
 
 ResultsList::ResultsList(QWidget* parent)
@@ -106,15 +77,12 @@ void ResultsList::setResults(const std::vector<SearchResult>& results, qint64 ba
     const int rowWidth = std::max(1, content_->width() - margins.left() - margins.right());
     const int bottom = verticalScrollBar()->value() + viewport()->height();
     int y = margins.top();
-    {
-        const LayoutBatch batch(layout_);
-        while (pending_ && pending_->next < count && y <= bottom) {
-            const QLayout* rowLayout = applyNext()->layout();
-            // A row without wrapped text has no height for a width; its size hint has its height.
-            y += (rowLayout->hasHeightForWidth() ? rowLayout->totalHeightForWidth(rowWidth)
-                                                 : rowLayout->totalSizeHint().height()) +
-                 layout_->spacing();
-        }
+    while (pending_ && pending_->next < count && y <= bottom) {
+        const QLayout* rowLayout = applyNext()->layout();
+        // A row without wrapped text has no height for a width; its size hint has its height.
+        y += (rowLayout->hasHeightForWidth() ? rowLayout->totalHeightForWidth(rowWidth)
+                                             : rowLayout->totalSizeHint().height()) +
+             layout_->spacing();
     }
     if (!pending_ || pending_->next >= count)
         pending_.reset();
@@ -142,11 +110,8 @@ SearchResultRow* ResultsList::applyNext() const {
 }
 
 void ResultsList::applyPending(int upTo) const {
-    if (pending_ && pending_->next < std::min(upTo, shown_)) {
-        const LayoutBatch batch(layout_);
-        while (pending_ && pending_->next < std::min(upTo, shown_))
-            applyNext();
-    }
+    while (pending_ && pending_->next < std::min(upTo, shown_))
+        applyNext();
     if (pending_ && pending_->next >= shown_) {
         pending_.reset();
         rest_->stop();
