@@ -45,13 +45,20 @@ QList<BadgePill*> BadgeStack::pills() const {
 }
 
 void BadgeStack::rebuild() {
+    ResolvedBadgeStack badges;
     if (settings_) {
-        badges_ = ResolvedBadgeStack::forItem(item_, *settings_, ResourceLocator::root());
+        badges = ResolvedBadgeStack::forItem(item_, *settings_, ResourceLocator::root());
     } else {
         const QSettings standard;
-        badges_ = ResolvedBadgeStack::forItem(item_, standard, ResourceLocator::root());
+        badges = ResolvedBadgeStack::forItem(item_, standard, ResourceLocator::root());
     }
-    for (BadgePill* pill : pills())
+    // A result row shows entry after entry in one stack: the same type's badge keeps its pill. An
+    // identity image lies in the library, where it may have changed since: that pill is made anew.
+    const QList<BadgePill*> shown = pills();
+    if (badges == badges_ && !badges.identity && !shown.isEmpty())
+        return;
+    badges_ = std::move(badges);
+    for (BadgePill* pill : shown)
         delete pill;
     if (badges_.identity)
         layout_->addWidget(new BadgePill(*badges_.identity, fontPreset_, this), 0, Qt::AlignHCenter);

@@ -21,20 +21,28 @@ CapsuleLabel::CapsuleLabel(QWidget* parent)
 }
 
 void CapsuleLabel::setContent(const QString& icon, const QString& text, const CapsuleLabelStyle& style) {
+    // Rows hand their badges the same content result after result.
+    if (icon == icon_ && text == text_ && style == style_)
+        return;
     icon_ = icon;
     text_ = text;
     style_ = style;
+    content_.reset();
     setAccessibleName(text);
     updateGeometry();
     update();
 }
 
 QSizeF CapsuleLabel::contentSize() const {
+    // Measured once per content: measuring shapes the text, and every paint needs the size.
+    if (content_)
+        return *content_;
     const QFontMetricsF metrics(style_.font);
     qreal width = metrics.horizontalAdvance(text_);
     if (!icon_.isEmpty())
         width += SymbolRegistry::symbolSide(style_.font.pixelSize()) + capsuleLabelIconSpacing;
-    return {width, metrics.height()};
+    content_ = QSizeF(width, metrics.height());
+    return *content_;
 }
 
 QSize CapsuleLabel::sizeHint() const {

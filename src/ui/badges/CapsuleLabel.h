@@ -50,6 +50,7 @@ private:
     QString icon_;
     QString text_;
     CapsuleLabelStyle style_;
+    mutable std::optional<QSizeF> content_;
 };
 
 } // namespace tavrine

@@ -84,8 +84,10 @@ void SelectableCommandLine::setCommand(const QString& command, const SearchHighl
         shown.isEmpty() ? std::vector<text::TextRange>{} : highlight.matchRanges(shown);
     if (shown == shown_ && ranges == ranges_ && tokens == tokens_)
         return;
-    if (shown != shown_)
+    if (shown != shown_) {
         textChanged();
+        hintWidth_.reset();
+    }
     tokens_ = std::move(tokens);
     shown_ = std::move(shown);
     ranges_ = std::move(ranges);
@@ -128,6 +130,8 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
         }
         return formats;
     };
+    // Kept glyphs: without them the line would be shaped again each time it is drawn.
+    laid->layout.setCacheEnabled(true);
     auto layOut = [&](const QString& text, const QList<QTextLayout::FormatRange>& formats) {
         laid->layout.setText(text);
         laid->layout.setFont(font);
@@ -171,8 +175,13 @@ bool SelectableCommandLine::event(QEvent* event) {
 }
 
 QSize SelectableCommandLine::sizeHint() const {
-    const QFontMetricsF metrics(PanelFonts::bold(commandFont(compact_)));
-    return QSize(int(std::ceil(metrics.horizontalAdvance(shown_))) + 2, height());
+    // Measured once per text and font: measuring shapes the whole command.
+    const QFont bold = PanelFonts::bold(commandFont(compact_));
+    if (!hintWidth_ || hintFont_ != bold) {
+        hintWidth_ = int(std::ceil(QFontMetricsF(bold).horizontalAdvance(shown_))) + 2;
+        hintFont_ = bold;
+    }
+    return QSize(*hintWidth_, height());
 }
 
 QSize SelectableCommandLine::minimumSizeHint() const {

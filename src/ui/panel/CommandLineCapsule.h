@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavrine {
 
@@ -71,6 +72,8 @@ private:
     QString shown_;
     std::vector<text::TextRange> ranges_;
     mutable std::unique_ptr<Laid> laid_;
+    mutable std::optional<int> hintWidth_;
+    mutable QFont hintFont_;
 };
 
 class CommandLineCapsule : public QWidget {

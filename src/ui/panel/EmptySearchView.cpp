@@ -27,6 +27,8 @@ QRectF inkedRect(const QTextLayout& layout) {
 
 // The message wrapped and centred in `width`; returns the lines' total height.
 qreal layOutCentred(QTextLayout& layout, const QString& text, const QFont& font, qreal width) {
+    // Kept glyphs: without them the words would be shaped again each time they are drawn.
+    layout.setCacheEnabled(true);
     layout.setText(text);
     layout.setFont(font);
     QTextOption option(Qt::AlignHCenter);

@@ -17,6 +17,8 @@ const QString ellipsis = QStringLiteral("\u2026");
 // Lays out `text` as one line with its formats; returns its natural width.
 qreal layOut(QTextLayout& layout, const QString& text, const QFont& font,
              const QList<QTextLayout::FormatRange>& formats) {
+    // Kept glyphs: without them the line would be shaped again each time it is drawn.
+    layout.setCacheEnabled(true);
     layout.setText(text);
     layout.setFont(font);
     layout.setFormats(formats);
@@ -52,8 +54,17 @@ QList<QTextLayout::FormatRange> highlightFormats(const std::vector<text::TextRan
     return formats;
 }
 
-struct HighlightedText::Line {
+// The whole text laid out on one line, as wide as it takes.
+struct HighlightedText::Natural {
     QTextLayout layout;
+    qreal width = 0;
+    ThemeContext theme;
+};
+
+// The text as drawn at one width: the natural line when it fits, else its own cut line.
+struct HighlightedText::Line {
+    QTextLayout cut;
+    const QTextLayout* layout = nullptr;
     QString displayed;
     int width = -1;
     ThemeContext theme;
@@ -92,29 +103,45 @@ void HighlightedText::setForeground(const AppearanceColor& color) {
 
 void HighlightedText::invalidate() {
     line_.reset();
+    natural_.reset();
     naturalSize_ = QSize();
+}
+
+const HighlightedText::Natural& HighlightedText::natural(const ThemeContext& theme) const {
+    if (natural_ && natural_->theme == theme)
+        return *natural_;
+    // The line is laid out once for its size and its drawing: shaping is most of its cost.
+    line_.reset();
+    auto natural = std::make_unique<Natural>();
+    natural->theme = theme;
+    const QFont textFont = font();
+    natural->width = layOut(natural->layout, text_, textFont,
+                            highlightFormats(ranges_, textFont, theme.color(theme.tokens.highlightFill),
+                                             theme.system(SystemColor::primary)));
+    natural_ = std::move(natural);
+    return *natural_;
 }
 
 const HighlightedText::Line& HighlightedText::line() const {
     const ThemeContext theme = ThemeScope::context(this);
     if (line_ && line_->width == width() && line_->theme == theme)
         return *line_;
+    const Natural& whole = natural(theme);
     auto line = std::make_unique<Line>();
     line->width = width();
     line->theme = theme;
-    const QColor fill = theme.color(theme.tokens.highlightFill);
-    const QColor matched = theme.system(SystemColor::primary);
-    const QFont textFont = font();
-    qreal natural = layOut(line->layout, text_, textFont, highlightFormats(ranges_, textFont, fill, matched));
+    line->layout = &whole.layout;
     line->displayed = text_;
-    if (natural > width() + 0.5 && !text_.isEmpty()) {
+    if (whole.width > width() + 0.5 && !text_.isEmpty()) {
         // Cut before the character under the point where an ellipsis still fits, on a character
         // boundary, and keep the ranges that fall before the cut.
+        const QFont textFont = font();
         const qreal ellipsisWidth = QFontMetricsF(textFont).horizontalAdvance(ellipsis);
         const qreal room = std::max<qreal>(0, width() - ellipsisWidth);
-        int cut = line->layout.lineAt(0).xToCursor(room, QTextLine::CursorBetweenCharacters);
-        while (cut > 0 && line->layout.lineAt(0).cursorToX(cut) > room)
-            cut = line->layout.previousCursorPosition(cut);
+        const QTextLine wholeLine = whole.layout.lineAt(0);
+        int cut = wholeLine.xToCursor(room, QTextLine::CursorBetweenCharacters);
+        while (cut > 0 && wholeLine.cursorToX(cut) > room)
+            cut = whole.layout.previousCursorPosition(cut);
         while (cut > 0 && text_.at(cut - 1).isSpace())
             --cut;
         std::vector<text::TextRange> kept;
@@ -125,7 +152,10 @@ const HighlightedText::Line& HighlightedText::line() const {
             kept.push_back(range);
         }
         line->displayed = text_.left(cut) + ellipsis;
-        layOut(line->layout, line->displayed, textFont, highlightFormats(kept, textFont, fill, matched));
+        const QColor fill = theme.color(theme.tokens.highlightFill);
+        const QColor matched = theme.system(SystemColor::primary);
+        layOut(line->cut, line->displayed, textFont, highlightFormats(kept, textFont, fill, matched));
+        line->layout = &line->cut;
     }
     line_ = std::move(line);
     return *line_;
@@ -138,11 +168,8 @@ QString HighlightedText::displayedText() const {
 QSize HighlightedText::sizeHint() const {
     if (!naturalSize_.isValid()) {
         // Bold matches are wider than the plain text; measure the line as drawn.
-        QTextLayout layout;
-        const QFont textFont = font();
-        const qreal natural =
-            layOut(layout, text_, textFont, highlightFormats(ranges_, textFont, Qt::transparent, Qt::black));
-        naturalSize_ = QSize(int(std::ceil(natural)) + 1, int(std::ceil(QFontMetricsF(textFont).height())));
+        const qreal width = natural(ThemeScope::context(this)).width;
+        naturalSize_ = QSize(int(std::ceil(width)) + 1, int(std::ceil(QFontMetricsF(font()).height())));
     }
     return naturalSize_;
 }
@@ -157,8 +184,8 @@ void HighlightedText::paintEvent(QPaintEvent*) {
     const Line& current = line();
     QPainter painter(this);
     painter.setPen(current.theme.color(foreground_));
-    const qreal top = (height() - current.layout.lineAt(0).height()) / 2;
-    current.layout.draw(&painter, QPointF(0, top));
+    const qreal top = (height() - current.layout->lineAt(0).height()) / 2;
+    current.layout->draw(&painter, QPointF(0, top));
 }
 
 void HighlightedText::changeEvent(QEvent* event) {

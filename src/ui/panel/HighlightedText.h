@@ -48,13 +48,16 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Natural;
     struct Line;
+    const Natural& natural(const ThemeContext& theme) const;
     const Line& line() const;
     void invalidate();
 
     QString text_;
     std::vector<text::TextRange> ranges_;
     AppearanceColor foreground_ = AppearanceColor::system(SystemColor::primary);
+    mutable std::unique_ptr<Natural> natural_;
     mutable std::unique_ptr<Line> line_;
     mutable QSize naturalSize_;
 };

@@ -120,6 +120,8 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
     laid->width = width;
     laid->theme = theme;
     const QColor color = theme.color(textColor_);
+    // Kept glyphs: without them the text would be shaped again each time it is drawn.
+    laid->layout.setCacheEnabled(true);
     laid->layout.setText(laidOutText(text_));
     laid->layout.setFont(font_);
     laid->layout.setFormats(highlightFormats(ranges_, font_, theme.color(theme.tokens.highlightFill), color));

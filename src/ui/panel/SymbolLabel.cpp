@@ -27,6 +27,7 @@ void SymbolLabel::setContent(const QString& symbol, const QString& text) {
         return;
     symbol_ = symbol;
     text_ = text;
+    elided_.reset();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -67,8 +68,13 @@ void SymbolLabel::paintEvent(QPaintEvent*) {
                               symbolWeight(QFont::Weight(font().weight())), color);
         x = side + iconSpacing;
     }
-    const QFontMetricsF metrics(font());
-    const QString shown = metrics.elidedText(text_, Qt::ElideRight, std::max<qreal>(0, width() - x));
+    // The cut text is kept for its width and font: cutting it shapes it, and the label repaints
+    // with every row it stands in.
+    const qreal room = std::max<qreal>(0, width() - x);
+    if (!elided_ || elided_->room != room || elided_->font != font()) {
+        elided_ = Elided{room, font(), QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, room)};
+    }
+    const QString& shown = elided_->text;
     painter.setPen(color);
     painter.drawText(QRectF(x, 0, width() - x, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);

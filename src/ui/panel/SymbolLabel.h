@@ -5,7 +5,10 @@
 
 #include "core/appearance/AppearanceColor.h"
 
+#include <QFont>
 #include <QWidget>
+
+#include <optional>
 
 namespace tavrine {
 
@@ -31,9 +34,16 @@ protected:
 private:
     qreal symbolSide() const;
 
+    struct Elided {
+        qreal room = 0;
+        QFont font;
+        QString text;
+    };
+
     QString symbol_;
     QString text_;
     AppearanceColor color_ = AppearanceColor::system(SystemColor::secondary);
+    mutable std::optional<Elided> elided_;
 };
 
 } // namespace tavrine
