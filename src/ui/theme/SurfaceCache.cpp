@@ -106,39 +106,23 @@ void paintCachedBandedPicture(QPainter& painter, const QRectF& rect, qreal capHe
         paintCachedPicture(painter, rect, key, paint);
         return;
     }
+    // The shape drawn just tall enough for its caps and one row between them.
     const int width = int(std::ceil(rect.width() * *scale));
-    // The band stretched to this height is kept too: three stretched copies into a row cost several
-    // times one plain copy, and rows come in few heights. It holds the very pixels the stretched
-    // copies would draw.
-    const QString stretchedName = pictureName(key, QSize(width, int(height)), *scale) + u"/stretched"_qs;
-    QPixmap stretched;
-    if (!QPixmapCache::find(stretchedName, &stretched)) {
-        // The shape drawn just tall enough for its caps and one row between them.
-        const QSize pixels(width, 2 * cap + 1);
-        const QRectF area(0, 0, rect.width(), pixels.height() / *scale);
-        const QPixmap picture =
-            keptPicture(pictureName(key, pixels, *scale) + u"/banded"_qs, pixels, *scale, area, paint);
-        const qreal capPoints = cap / *scale;
-        const QRectF whole(QPointF(0, 0), rect.size());
-        QImage image(QSize(width, int(height)), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(*scale);
-        image.fill(Qt::transparent);
-        {
-            QPainter copies(&image);
-            copies.setRenderHints(painter.renderHints());
-            copies.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            copies.drawPixmap(QRectF(whole.left(), whole.top(), whole.width(), capPoints), picture,
-                              QRectF(0, 0, width, cap));
-            copies.drawPixmap(
-                QRectF(whole.left(), whole.top() + capPoints, whole.width(), whole.height() - 2 * capPoints),
-                picture, QRectF(0, cap, width, 1));
-            copies.drawPixmap(QRectF(whole.left(), whole.bottom() - capPoints, whole.width(), capPoints),
-                              picture, QRectF(0, cap + 1, width, cap));
-        }
-        stretched = QPixmap::fromImage(image);
-        QPixmapCache::insert(stretchedName, stretched);
-    }
-    painter.drawPixmap(rect.topLeft(), stretched);
+    const QSize pixels(width, 2 * cap + 1);
+    const QRectF area(0, 0, rect.width(), pixels.height() / *scale);
+    const QPixmap picture =
+        keptPicture(pictureName(key, pixels, *scale) + u"/banded"_qs, pixels, *scale, area, paint);
+    const qreal capPoints = cap / *scale;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(QRectF(rect.left(), rect.top(), rect.width(), capPoints), picture,
+                       QRectF(0, 0, width, cap));
+    painter.drawPixmap(
+        QRectF(rect.left(), rect.top() + capPoints, rect.width(), rect.height() - 2 * capPoints), picture,
+        QRectF(0, cap, width, 1));
+    painter.drawPixmap(QRectF(rect.left(), rect.bottom() - capPoints, rect.width(), capPoints), picture,
+                       QRectF(0, cap + 1, width, cap));
+    painter.restore();
 }
 
 void paintCachedSurface(QPainter& painter, const QRectF& rect, QStringView kind, const ThemeContext& theme,

@@ -35,8 +35,8 @@ void paintCachedPicture(QPainter& painter, const QRectF& rect, const PictureKey&
                         const std::function<void(QPainter&, const QRectF&)>& paint);
 
 // As paintCachedPicture, for a shape whose rows between its top and bottom `capHeight` points are
-// alike at any height (a plain rounded rectangle): one picture of its two caps and one such row is
-// drawn once, and each height keeps that picture stretched to it, made by copying, not drawing.
+// alike at any height (a plain rounded rectangle): one picture of its two caps and one such row
+// serves every height, so rows of many heights keep few pictures.
 void paintCachedBandedPicture(QPainter& painter, const QRectF& rect, qreal capHeight, const PictureKey& key,
                               const std::function<void(QPainter&, const QRectF&)>& paint);
 
