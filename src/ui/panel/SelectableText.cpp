@@ -83,7 +83,8 @@ void SelectableText::setTextColor(const AppearanceColor& color) {
     if (color == textColor_)
         return;
     textColor_ = color;
-    dropLayouts();
+    laid_[0].reset();
+    laid_[1].reset();
     update();
 }
 
@@ -99,13 +100,9 @@ void SelectableText::setMaxHeight(qreal maxHeight) {
     updateGeometry();
 }
 
-void SelectableText::dropLayouts() {
-    for (std::unique_ptr<Laid>& kept : laid_)
-        kept.reset();
-}
-
 void SelectableText::contentChanged() {
-    dropLayouts();
+    laid_[0].reset();
+    laid_[1].reset();
     updateGeometry();
     update();
 }
@@ -115,13 +112,9 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
     // Only as many lines as the view can show (or has been scrolled to) are laid out: a long note
     // would otherwise be shaped whole on every keystroke that shows it.
     const qreal depth = std::max(maxHeight_, depth_) + SelectableTextMetrics::heightPadding;
-    for (auto kept = laid_.begin(); kept != laid_.end(); ++kept) {
-        const Laid* laid = kept->get();
-        if (laid && laid->width == width && laid->theme == theme &&
-            (laid->complete || laid->depth >= depth)) {
-            std::rotate(laid_.begin(), kept, kept + 1);
-            return *laid_.front();
-        }
+    for (const std::unique_ptr<Laid>& kept : laid_) {
+        if (kept && kept->width == width && kept->theme == theme && (kept->complete || kept->depth >= depth))
+            return *kept;
     }
     auto laid = std::make_unique<Laid>();
     laid->width = width;
@@ -151,10 +144,10 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
     laid->layout.endLayout();
     laid->depth = depth;
     laid->usedHeight = text_.isEmpty() ? 0 : y;
-    // The newest first; the one used longest ago goes.
-    std::rotate(laid_.begin(), laid_.end() - 1, laid_.end());
-    laid_.front() = std::move(laid);
-    return *laid_.front();
+    // The newest first; the older of the two goes.
+    laid_[1] = std::move(laid_[0]);
+    laid_[0] = std::move(laid);
+    return *laid_[0];
 }
 
 int SelectableText::heightForWidth(int width) const {

@@ -11,7 +11,6 @@
 #include "ui/panel/SelectableTextView.h"
 #include "ui/theme/ThemeScope.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -61,12 +60,9 @@ protected:
 
 private:
     struct Laid;
-    // The text laid out for a width of the view. One answer's layout passes ask a height for a few
-    // widths in turn (with and without the list's scroll bar, and a point either way), and each width
-    // not kept costs the text's shaping again; so the last four widths are kept, the latest used
-    // first (for the theme they were laid out in).
+    // The text laid out for a width of the view. Layouts ask a height for a few widths before they
+    // settle on one, so the last two widths are kept (for the theme they were laid out in).
     const Laid& laidOut(int width) const;
-    void dropLayouts();
     void contentChanged();
 
     QString text_;
@@ -77,7 +73,7 @@ private:
     qreal maxHeight_ = 40;
     qreal scroll_ = 0;
     mutable qreal depth_ = 0; // how far down lines are wanted, beyond the view's own height
-    mutable std::array<std::unique_ptr<Laid>, 4> laid_;
+    mutable std::unique_ptr<Laid> laid_[2];
 };
 
 } // namespace tavrine
