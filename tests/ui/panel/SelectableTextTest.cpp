@@ -68,7 +68,8 @@ TEST(SelectableTextWidths, DrawsAKeptWidthAsAFreshViewDoes) {
     TextHost reused(longText);
     for (const int width : {300, 514, 160, 524})
         reused.view->heightForWidth(width);
-    // 300 is still kept; its drawing must be that of the text at 300, not of the latest width.
+    // Whether 300 is still kept or was pushed out, its drawing must be that of the text at 300, not
+    // of the latest width.
     TextHost fresh(longText);
     EXPECT_EQ(reused.picture(300), fresh.picture(300));
     // A colour change drops the kept layouts, which carry the colour of their highlight.
