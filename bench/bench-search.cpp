@@ -261,7 +261,7 @@ void fillFts(SqliteDatabase& database, const std::vector<TavrineItem>& items) {
         SqliteStatement insert = tx.prepare(ftsInsert);
         std::int64_t rowid = 0;
         for (const TavrineItem& item : items) {
-            QStringList aliases = item.aliases;
+            QStringList aliases = item.aliases.toList();
             if (item.display && item.display->label)
                 aliases << *item.display->label;
             QStringList commands;

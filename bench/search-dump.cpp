@@ -80,8 +80,9 @@ QStringList fixtureQueries(const std::vector<TavrineItem>& items) {
         for (qsizetype length = 1; length <= std::min<qsizetype>(name.size(), 24); ++length)
             queries << name.left(length);
         queries << item.name;
-        words << wordsOf(item.name) << wordsOf(item.description) << item.aliases << item.tags << item.topics;
-        tags << item.tags << item.topics;
+        words << wordsOf(item.name) << wordsOf(item.description) << item.aliases.toList()
+              << item.tags.toList() << item.topics.toList();
+        tags << item.tags.toList() << item.topics.toList();
         if (item.bugID)
             queries << *item.bugID << item.bugID->toLower() << QString(*item.bugID).remove(u'-')
                     << QString(*item.bugID).replace(u'-', u' ');

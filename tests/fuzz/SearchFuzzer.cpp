@@ -39,8 +39,9 @@ TavrineItem entry(TavrineItemType type, const QString& name, const QString& rela
     item.type = type;
     item.relativePath = relativePath;
     item.sourcePath = u"/library/"_qs + relativePath;
-    item.topics = relativePath.split(u'/');
-    item.topics.removeLast();
+    QStringList folders = relativePath.split(u'/');
+    folders.removeLast();
+    item.topics = folders;
     item.name = name;
     item.modifiedAt = 1714559400;
     return item;

@@ -61,7 +61,7 @@ void EntryTextPool::share(CompactText& text) {
         compactTexts_.insert(key, text);
 }
 
-void EntryTextPool::share(QStringList& list) {
+void EntryTextPool::share(CompactList<QString>& list) {
     if (list.isEmpty())
         return;
     // Lists are equal when their texts are, so one that holds an empty text could trade a null text
@@ -72,8 +72,10 @@ void EntryTextPool::share(QStringList& list) {
         list = *found;
         return;
     }
-    for (QString& text : list)
+    QStringList texts = list.toList();
+    for (QString& text : texts)
         share(text);
+    list = texts;
     lists_.insert(list);
 }
 

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -25,7 +24,7 @@ public:
     void share(std::optional<QString>& text);
     void share(CompactText& text);
     // The pool's copy of an equal list, whose texts are themselves shared.
-    void share(QStringList& list);
+    void share(CompactList<QString>& list);
 
 private:
     // An entry's source path is nearly always the library folder, "/" and its relative path: it then
@@ -33,7 +32,7 @@ private:
     void shareFolder(TavrineItem& item);
 
     QSet<QString> texts_;
-    QSet<QStringList> lists_;
+    QSet<CompactList<QString>> lists_;
     QHash<QString, CompactText> compactTexts_;
 };
 

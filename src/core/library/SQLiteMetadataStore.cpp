@@ -197,7 +197,7 @@ public:
     }
 
 private:
-    static void encodeStrings(QByteArray& out, const QStringList& strings) {
+    static void encodeStrings(QByteArray& out, const CompactList<QString>& strings) {
         out.truncate(0);
         json::appendStringArray(out, strings);
     }

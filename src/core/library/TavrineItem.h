@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/CompactList.h"
 #include "core/library/HeapOptional.h"
 #include "core/library/TavrineCommand.h"
 #include "core/library/TavrineDisplay.h"
@@ -36,10 +37,10 @@ struct TavrineItem {
     CompactText workaround;
     CompactText resolution;
     HeapOptional<TavrineDisplay> display; // few entries have one
-    QStringList tags;
-    QStringList aliases;
-    QStringList topics; // folders between the library folder and the file, outermost first
-    CompactText notes;  // the trimmed Markdown body
+    CompactList<QString> tags;
+    CompactList<QString> aliases;
+    CompactList<QString> topics; // folders between the library folder and the file, outermost first
+    CompactText notes;           // the trimmed Markdown body
     Timestamp modifiedAt = 0;
 
     friend bool operator==(const TavrineItem&, const TavrineItem&) = default;

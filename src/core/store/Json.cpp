@@ -72,9 +72,9 @@ void appendString(QByteArray& out, QStringView text) {
     out += '"';
 }
 
-void appendStringArray(QByteArray& out, const QStringList& items) {
+void appendStringArray(QByteArray& out, std::span<const QString> items) {
     out += '[';
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0)
             out += ',';
         appendString(out, items[i]);

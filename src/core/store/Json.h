@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <span>
 
 namespace tavrine::json {
 
@@ -18,7 +19,7 @@ std::optional<QString> optionalString(const QJsonObject& object, const QString& 
 // (QJsonDocument builds a tree first and costs several times more). The bytes are those of the
 // same JSON text converted with QString::toUtf8().
 void appendString(QByteArray& out, QStringView text);
-void appendStringArray(QByteArray& out, const QStringList& items);
+void appendStringArray(QByteArray& out, std::span<const QString> items);
 
 // Writes one object's members in the order given: {"key":"value",...}.
 class ObjectWriter {

@@ -303,7 +303,7 @@ TEST_P(WriterRoundTripTest, TheParserReadsBackWhatTheWriterWrote) {
                   (TavrineDisplay{tricky, u"star"_qs, u"a.svg"_qs, u"b.png"_qs, u"#abcdef"_qs}));
         EXPECT_EQ(item.notes, draft.notes);
         EXPECT_EQ(item.relativePath, QDir(dir.path()).relativeFilePath(path));
-        EXPECT_EQ(item.topics.mid(1), QStringList({u"Topic"_qs, u"Sub"_qs}));
+        EXPECT_EQ(item.topics.toList().mid(1), QStringList({u"Topic"_qs, u"Sub"_qs}));
         switch (draft.type) {
         case TavrineItemType::command:
             EXPECT_EQ(item.command, tricky);

@@ -262,9 +262,15 @@ TEST_F(SQLiteMetadataStoreTest, RepeatedListsReadBackEqualAndEachEntryOnItsOwn) 
 
     std::vector<TavrineItem> read = store.allItems();
     ASSERT_EQ(read, items);
-    read[0].tags[0] = u"changed"_qs;
-    read[1].topics.append(u"More"_qs);
-    read[3].aliases[0].append(u'!');
+    // Lists change only as a whole: each is given a changed copy.
+    const auto changed = [](const CompactList<QString>& list, const auto& change) {
+        QStringList values = list.toList();
+        change(values);
+        return values;
+    };
+    read[0].tags = changed(read[0].tags, [](QStringList& tags) { tags[0] = u"changed"_qs; });
+    read[1].topics = changed(read[1].topics, [](QStringList& topics) { topics.append(u"More"_qs); });
+    read[3].aliases = changed(read[3].aliases, [](QStringList& aliases) { aliases[0].append(u'!'); });
     read[5].display->label->append(u'!');
     read[6].commands.clear();
     for (std::size_t i = 0; i < read.size(); ++i)

@@ -111,7 +111,7 @@ double identityBonus(const TavrineItem& item, const QString& lowerText, bool low
     const auto equalsQuery = [&](const QString& value) {
         return lowerKeyEquals(value, lowerText, lowerTextAscii);
     };
-    const auto anyEqualsQuery = [&](const QStringList& values) {
+    const auto anyEqualsQuery = [&](const CompactList<QString>& values) {
         return std::any_of(values.begin(), values.end(), equalsQuery);
     };
     double bonus = bugHit ? weights::bugIDBonus : 0;

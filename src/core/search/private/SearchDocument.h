@@ -102,7 +102,7 @@ inline SearchField fieldOf(EntryText::Kind kind) {
 // whose storage is reused, and compact texts are decoded into it. The entry must have the text.
 inline QStringView textOf(const TavrineItem& item, EntryText text, QString& joined) {
     using Kind = EntryText::Kind;
-    const auto join = [&](const QStringList& parts, QStringView prefix, QStringView separator) {
+    const auto join = [&](const CompactList<QString>& parts, QStringView prefix, QStringView separator) {
         joined.resize(0);
         for (qsizetype i = 0; i < parts.size(); ++i) {
             if (i > 0)
