@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tavrine {
@@ -40,25 +43,46 @@ void dropIfLarge(std::vector<char>& scratch) {
 
 } // namespace
 
-// The bytes follow the block in one allocation.
-struct CompactText::Block {
+namespace {
+
+// The most bytes a block keeps: its size is 32 bits.
+constexpr qsizetype maxBytes = std::numeric_limits<std::uint32_t>::max();
+
+void refuseIfTooLong(qsizetype size) {
+    if (size > maxBytes)
+        throw std::length_error("CompactText: a text of " + std::to_string(size) +
+                                " bytes is longer than the 4 GiB a text may keep");
+}
+
+} // namespace
+
+// The bytes follow the block in one allocation; the form is in the pointer to it.
+struct alignas(8) CompactText::Block {
     std::atomic<std::uint32_t> references{1};
-    Form form = Form::latin1;
-    Form unpackedForm = Form::latin1; // a packed block's form once unpacked
-    qsizetype size = 0;               // bytes; a packed block's once unpacked
+    std::uint32_t size = 0; // bytes; a packed block's once unpacked
 
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
-    QByteArrayView view() const { return {bytes(), size}; }
+    QByteArrayView view() const { return {bytes(), qsizetype(size)}; }
 
-    // A joined block holds its two parts in place of bytes; its size is theirs together.
+    static constexpr bool isPacked(Form form) { return form >= Form::packedLatin1; }
+    static constexpr Form packedAs(Form form) { return Form(std::uintptr_t(form) + 4); }
+    // The form a text has, however it is kept: joined texts are Latin-1.
+    static constexpr Form textForm(Form form) {
+        return form == Form::joined ? Form::latin1 : isPacked(form) ? Form(std::uintptr_t(form) - 4) : form;
+    }
+    static std::uintptr_t tagged(Block* block, Form form) {
+        return reinterpret_cast<std::uintptr_t>(block) | static_cast<std::uintptr_t>(form);
+    }
+
+    // A joined block holds its two Latin-1 parts in place of bytes; its size is theirs together.
     struct Parts {
         Block* head;
         Block* tail;
     };
     const Parts& parts() const { return *reinterpret_cast<const Parts*>(this + 1); }
     // The Latin-1 bytes from `offset` on, as far as they lie in one piece.
-    QByteArrayView latin1From(qsizetype offset) const {
+    QByteArrayView latin1From(Form form, qsizetype offset) const {
         if (form != Form::joined)
             return view().sliced(offset);
         const Parts& two = parts();
@@ -72,35 +96,37 @@ struct CompactText::Block {
         static Block none;
         return &none;
     }
-    static Block* make(Form form, const char* bytes, qsizetype size) {
+    static Block* allocate(qsizetype size, std::size_t extra) {
+        // Every form fits in the low bits of a block's address; UTF-16 units are read in place after it.
+        static_assert(sizeof(Block) == 8 && alignof(Block) > formBits);
+        static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > formBits);
+        refuseIfTooLong(size);
+        void* memory = ::operator new(sizeof(Block) + extra);
+        auto* block = new (memory) Block;
+        block->size = static_cast<std::uint32_t>(size);
+        return block;
+    }
+    static std::uintptr_t make(Form form, const char* bytes, qsizetype size) {
         if (size == 0)
-            return empty();
-        if (size >= packFrom) {
+            return tagged(empty(), Form::latin1);
+        refuseIfTooLong(size);
+        if (size >= packFrom && size <= LZ4_MAX_INPUT_SIZE) {
             thread_local std::vector<char> packed;
             const qsizetype packedSize = pack(QByteArrayView(bytes, size), packed);
             Block* block =
-                packedSize > 0 ? makePacked(form, size, QByteArrayView(packed.data(), packedSize)) : nullptr;
+                packedSize > 0 ? makePacked(size, QByteArrayView(packed.data(), packedSize)) : nullptr;
             dropIfLarge(packed);
             if (block)
-                return block;
+                return tagged(block, packedAs(form));
         }
-        static_assert(sizeof(Block) % alignof(char16_t) == 0); // UTF-16 units are read in place
-        void* memory = ::operator new(sizeof(Block) + static_cast<std::size_t>(size));
-        auto* block = new (memory) Block;
-        block->form = form;
-        block->size = size;
-        if (size > 0)
-            std::memcpy(block->bytes(), bytes, static_cast<std::size_t>(size));
-        return block;
+        Block* block = allocate(size, static_cast<std::size_t>(size));
+        std::memcpy(block->bytes(), bytes, static_cast<std::size_t>(size));
+        return tagged(block, form);
     }
     // The packed bytes follow their count.
-    static Block* makePacked(Form form, qsizetype size, QByteArrayView packed) {
+    static Block* makePacked(qsizetype size, QByteArrayView packed) {
         const auto count = static_cast<std::uint32_t>(packed.size());
-        void* memory = ::operator new(sizeof(Block) + sizeof(count) + static_cast<std::size_t>(count));
-        auto* block = new (memory) Block;
-        block->form = Form::packed;
-        block->unpackedForm = form;
-        block->size = size;
+        Block* block = allocate(size, sizeof(count) + count);
         std::memcpy(block->bytes(), &count, sizeof(count));
         std::memcpy(block->bytes() + sizeof(count), packed.data(), count);
         return block;
@@ -111,35 +137,30 @@ struct CompactText::Block {
         return {bytes() + sizeof(count), static_cast<qsizetype>(count)};
     }
     // The bytes as they would be kept unpacked: a packed block's unpacked into `scratch`.
-    QByteArrayView unpacked(std::vector<char>& scratch) const {
-        if (form != Form::packed)
+    QByteArrayView unpacked(Form form, std::vector<char>& scratch) const {
+        if (!isPacked(form))
             return view();
         scratch.resize(static_cast<size_t>(size));
         if (!unpack(packedBytes(), scratch.data(), size))
             return {};
-        return {scratch.data(), size};
-    }
-    // The form a text has, however it is kept: joined texts are Latin-1.
-    Form textForm() const {
-        return form == Form::joined ? Form::latin1 : form == Form::packed ? unpackedForm : form;
+        return {scratch.data(), qsizetype(size)};
     }
 
     static Block* join(Block* head, Block* tail) {
         static_assert(alignof(Block) >= alignof(Parts));
-        void* memory = ::operator new(sizeof(Block) + sizeof(Parts));
-        auto* block = new (memory) Block;
-        block->form = Form::joined;
-        block->size = head->size + tail->size;
+        Block* block = allocate(qsizetype(head->size) + tail->size, sizeof(Parts));
         head->references.fetch_add(1, std::memory_order_relaxed);
         tail->references.fetch_add(1, std::memory_order_relaxed);
         new (block->bytes()) Parts{head, tail};
         return block;
     }
-    static void release(Block* block) {
+    // Drops one count of the tagged block `bits` and frees it with its last.
+    static void release(std::uintptr_t bits) {
+        auto* block = reinterpret_cast<Block*>(bits & ~formBits);
         if (block && block != empty() && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            if (block->form == Form::joined) {
-                release(block->parts().head);
-                release(block->parts().tail);
+            if (static_cast<Form>(bits & formBits) == Form::joined) {
+                release(tagged(block->parts().head, Form::latin1));
+                release(tagged(block->parts().tail, Form::latin1));
             }
             block->~Block();
             ::operator delete(block);
@@ -151,108 +172,114 @@ CompactText::CompactText(const QString& text) {
     if (text.isNull())
         return;
     if (QtPrivate::isLatin1(text)) {
+        refuseIfTooLong(text.size());
         const QByteArray latin1 = text.toLatin1();
-        block_ = Block::make(Form::latin1, latin1.constData(), latin1.size());
+        bits_ = Block::make(Form::latin1, latin1.constData(), latin1.size());
         return;
     }
     // An unpaired surrogate has no UTF-8 form; such a text keeps its units.
     if (QStringView(text).isValidUtf16()) {
         const QByteArray utf8 = text.toUtf8();
         if (utf8.size() < text.size() * 2) {
-            block_ = Block::make(Form::utf8, utf8.constData(), utf8.size());
+            bits_ = Block::make(Form::utf8, utf8.constData(), utf8.size());
             return;
         }
     }
-    block_ = Block::make(Form::utf16, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    bits_ = Block::make(Form::utf16, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 CompactText::CompactText(const CompactText& other) noexcept
-    : block_(other.block_) {
-    if (block_ && block_ != Block::empty())
-        block_->references.fetch_add(1, std::memory_order_relaxed);
+    : bits_(other.bits_) {
+    if (bits_ && block() != Block::empty())
+        block()->references.fetch_add(1, std::memory_order_relaxed);
 }
 
 CompactText& CompactText::operator=(const CompactText& other) noexcept {
-    if (other.block_ && other.block_ != Block::empty())
-        other.block_->references.fetch_add(1, std::memory_order_relaxed);
-    Block::release(std::exchange(block_, other.block_));
+    if (other.bits_ && other.block() != Block::empty())
+        other.block()->references.fetch_add(1, std::memory_order_relaxed);
+    const std::uintptr_t mine = std::exchange(bits_, other.bits_); // other may be this text
+    Block::release(mine);
     return *this;
 }
 
 CompactText& CompactText::operator=(CompactText&& other) noexcept {
-    if (this != &other)
-        Block::release(std::exchange(block_, std::exchange(other.block_, nullptr)));
+    if (this != &other) {
+        const std::uintptr_t mine = std::exchange(bits_, std::exchange(other.bits_, 0));
+        Block::release(mine);
+    }
     return *this;
 }
 
 CompactText::~CompactText() {
-    Block::release(block_);
+    Block::release(bits_);
 }
 
 bool CompactText::isEmpty() const {
-    return !block_ || block_->size == 0;
+    return !bits_ || block()->size == 0;
 }
 
 CompactText CompactText::joined(const CompactText& head, const CompactText& tail) {
-    const auto latin1 = [](const CompactText& text) {
-        return text.block_ && text.block_->form == Form::latin1;
-    };
+    const auto latin1 = [](const CompactText& text) { return text.bits_ && text.form() == Form::latin1; };
     if (head.isEmpty() || tail.isEmpty() || !latin1(head) || !latin1(tail))
         return CompactText(head.toString() + tail.toString());
     CompactText text;
-    text.block_ = Block::join(head.block_, tail.block_);
+    text.bits_ = Block::tagged(Block::join(head.block(), tail.block()), Form::joined);
     return text;
 }
 
 bool CompactText::equals(const CompactText& other) const {
     if (isEmpty() || other.isEmpty())
         return isEmpty() == other.isEmpty();
-    if (block_ == other.block_)
+    if (bits_ == other.bits_)
         return true;
-    if (block_->textForm() != other.block_->textForm() || block_->size != other.block_->size)
+    const Block* mine = block();
+    const Block* theirs = other.block();
+    if (Block::textForm(form()) != Block::textForm(other.form()) || mine->size != theirs->size)
         return false;
-    if (block_->form != Form::joined && other.block_->form != Form::joined) {
-        if (block_->form != Form::packed && other.block_->form != Form::packed)
-            return block_->view() == other.block_->view();
-        thread_local std::vector<char> mine, theirs;
-        const bool equal = block_->unpacked(mine) == other.block_->unpacked(theirs);
-        dropIfLarge(mine);
-        dropIfLarge(theirs);
+    if (form() != Form::joined && other.form() != Form::joined) {
+        if (!Block::isPacked(form()) && !Block::isPacked(other.form()))
+            return mine->view() == theirs->view();
+        thread_local std::vector<char> myScratch, theirScratch;
+        const bool equal = mine->unpacked(form(), myScratch) == theirs->unpacked(other.form(), theirScratch);
+        dropIfLarge(myScratch);
+        dropIfLarge(theirScratch);
         return equal;
     }
     // Latin-1 both, one or both kept in two pieces and the other perhaps packed: compare piece by piece.
     thread_local std::vector<char> scratch;
-    const Block* packed = block_->form == Form::packed         ? block_
-                          : other.block_->form == Form::packed ? other.block_
-                                                               : nullptr;
-    const QByteArrayView unpacked = packed ? packed->unpacked(scratch) : QByteArrayView();
-    if (packed && unpacked.size() != packed->size)
+    const CompactText* packed = Block::isPacked(form())         ? this
+                                : Block::isPacked(other.form()) ? &other
+                                                                : nullptr;
+    const QByteArrayView unpacked =
+        packed ? packed->block()->unpacked(packed->form(), scratch) : QByteArrayView();
+    if (packed && unpacked.size() != packed->block()->size)
         return false;
-    const auto from = [&](const Block* block, qsizetype offset) {
-        return block == packed ? unpacked.sliced(offset) : block->latin1From(offset);
+    const auto from = [&](const CompactText* text, qsizetype offset) {
+        return text == packed ? unpacked.sliced(offset) : text->block()->latin1From(text->form(), offset);
     };
     qsizetype at = 0;
-    while (at < block_->size) {
-        const QByteArrayView a = from(block_, at);
-        const QByteArrayView b = from(other.block_, at);
+    while (at < mine->size) {
+        const QByteArrayView a = from(this, at);
+        const QByteArrayView b = from(&other, at);
         const qsizetype length = std::min(a.size(), b.size());
         if (a.first(length) != b.first(length))
             break;
         at += length;
     }
     dropIfLarge(scratch);
-    return at == block_->size;
+    return at == mine->size;
 }
 
 QString CompactText::toString() const {
-    if (!block_)
+    if (!bits_)
         return {};
-    if (block_->size == 0) {
+    const Block* kept = block();
+    if (kept->size == 0) {
         static constexpr QChar none;
         return QString(&none, 0); // empty, not null
     }
-    if (block_->form == Form::utf16)
-        return QString(reinterpret_cast<const QChar*>(block_->bytes()), block_->size / 2);
+    if (form() == Form::utf16)
+        return QString(reinterpret_cast<const QChar*>(kept->bytes()), kept->size / 2);
     // QString::fromUtf8 would drop a leading byte order mark.
     QString text;
     view(text);
@@ -279,32 +306,33 @@ QStringView decoded(bool latin1, QByteArrayView bytes, QString& buffer) {
 } // namespace
 
 QStringView CompactText::view(QString& buffer) const {
-    if (!block_)
+    if (!bits_)
         return {};
-    switch (block_->form) {
+    const Block* kept = block();
+    switch (form()) {
     case Form::latin1:
-        return decoded(true, block_->view(), buffer);
+        return decoded(true, kept->view(), buffer);
     case Form::joined:
         buffer.resize(0);
-        buffer.append(QLatin1StringView(block_->parts().head->view()));
-        buffer.append(QLatin1StringView(block_->parts().tail->view()));
+        buffer.append(QLatin1StringView(kept->parts().head->view()));
+        buffer.append(QLatin1StringView(kept->parts().tail->view()));
         return buffer;
     case Form::utf8:
-        return decoded(false, block_->view(), buffer);
+        return decoded(false, kept->view(), buffer);
     case Form::utf16:
-        return QStringView(reinterpret_cast<const char16_t*>(block_->bytes()), block_->size / 2);
-    case Form::packed:
-        if (block_->unpackedForm == Form::utf16) {
-            buffer.resize(block_->size / 2);
-            if (!unpack(block_->packedBytes(), reinterpret_cast<char*>(buffer.data()), block_->size))
-                buffer.resize(0);
-            return buffer;
-        } else {
-            thread_local std::vector<char> scratch;
-            decoded(block_->unpackedForm == Form::latin1, block_->unpacked(scratch), buffer);
-            dropIfLarge(scratch);
-            return buffer;
-        }
+        return QStringView(reinterpret_cast<const char16_t*>(kept->bytes()), kept->size / 2);
+    case Form::packedUtf16:
+        buffer.resize(kept->size / 2);
+        if (!unpack(kept->packedBytes(), reinterpret_cast<char*>(buffer.data()), kept->size))
+            buffer.resize(0);
+        return buffer;
+    case Form::packedLatin1:
+    case Form::packedUtf8: {
+        thread_local std::vector<char> scratch;
+        decoded(form() == Form::packedLatin1, kept->unpacked(form(), scratch), buffer);
+        dropIfLarge(scratch);
+        return buffer;
+    }
     }
     return {};
 }

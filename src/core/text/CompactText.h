@@ -19,11 +19,12 @@ namespace tavrine {
 class CompactText {
 public:
     CompactText() = default;
-    // Implicit, so that entries are filled from texts as before.
+    // Implicit, so that entries are filled from texts as before. Throws std::length_error for a text
+    // of more than 4 GiB as kept.
     CompactText(const QString& text); // NOLINT(google-explicit-constructor)
     CompactText(const CompactText& other) noexcept;
     CompactText(CompactText&& other) noexcept
-        : block_(std::exchange(other.block_, nullptr)) {}
+        : bits_(std::exchange(other.bits_, 0)) {}
     CompactText& operator=(const CompactText& other) noexcept;
     CompactText& operator=(CompactText&& other) noexcept;
     ~CompactText();
@@ -38,7 +39,7 @@ public:
     // points into until the buffer next changes.
     QStringView view(QString& buffer) const;
 
-    bool isNull() const { return block_ == nullptr; }
+    bool isNull() const { return bits_ == 0; }
     bool isEmpty() const;
     // Makes the text null.
     void clear() { *this = CompactText(); }
@@ -49,13 +50,18 @@ public:
     friend bool operator==(const QString& a, const CompactText& b) { return CompactText(a).equals(b); }
 
 private:
-    // joined: Latin-1 text kept as two Latin-1 blocks; packed: a long text's bytes compressed.
-    enum class Form : std::uint8_t { latin1, utf8, utf16, joined, packed };
+    // How a block keeps its text, held in the low bits of the pointer to it (blocks are 8-aligned),
+    // so that a block's header is only its count and size. joined: a Latin-1 text kept as two Latin-1
+    // blocks; packed*: a long text's bytes compressed, of the form named once unpacked.
+    enum class Form : std::uintptr_t { latin1, utf8, utf16, joined, packedLatin1, packedUtf8, packedUtf16 };
+    static constexpr std::uintptr_t formBits = 7;
     struct Block;
 
+    Block* block() const { return reinterpret_cast<Block*>(bits_ & ~formBits); }
+    Form form() const { return static_cast<Form>(bits_ & formBits); }
     bool equals(const CompactText& other) const;
 
-    Block* block_ = nullptr; // null for a null text
+    std::uintptr_t bits_ = 0; // the block's address and form; 0 for a null text
 };
 
 } // namespace tavrine
