@@ -41,10 +41,6 @@ void dropIfLarge(std::vector<char>& scratch) {
         std::vector<char>().swap(scratch);
 }
 
-} // namespace
-
-namespace {
-
 // The most bytes a block keeps: its size is 32 bits.
 constexpr qsizetype maxBytes = std::numeric_limits<std::uint32_t>::max();
 
