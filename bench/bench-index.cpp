@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -156,6 +157,16 @@ int main(int argc, char** argv) {
     if (!ngramTimes.empty())
         std::printf("n-grams    : %8.2f ms median per query of %zu sample names (%zu slots in all)\n",
                     median(ngramTimes) * 1e3, ngramTimes.size(), ngramSlots);
+    // How often an entry's word-pair filter lets through a pair it does not hold. Pair keys are
+    // hashes, so random keys stand for pairs of other texts.
+    std::mt19937_64 random(7);
+    std::size_t probed = 0, passed = 0;
+    index->forEachItem([&](ItemSlot slot, const TavrineItem&) {
+        for (int probe = 0; probe < 64; ++probe, ++probed)
+            passed += index->wordPairs(slot).mayHold(random()) ? 1 : 0;
+    });
+    std::printf("word pairs : %8.3f %% of absent pairs pass an entry's filter\n",
+                100.0 * static_cast<double>(passed) / static_cast<double>(std::max<std::size_t>(probed, 1)));
     std::printf("copy       : %8.2f ms median\n", median(copyTimes) * 1e3);
     std::printf("copy+insert: %8.2f ms median\n", median(insertTimes) * 1e3);
     std::printf("copy+remove: %8.2f ms median\n", median(removeTimes) * 1e3);

@@ -63,5 +63,22 @@ TEST(WordPairFilterTest, NeverRulesOutATextThatHoldsTheQuery) {
     EXPECT_GT(held, 500);
 }
 
+// Pair keys are hashes, so random keys stand for the pairs of other texts: whatever the number of
+// pairs, few of them pass. A text given twice holds no more pairs and takes no more room.
+TEST(WordPairFilterTest, LetsFewAbsentPairsThrough) {
+    std::mt19937_64 random(11);
+    for (const int words : {4, 30, 200, 3000}) {
+        QString text;
+        for (int i = 0; i < words; ++i)
+            text += u"w%1 "_qs.arg(i, 4, 10, QChar(u'0'));
+        const WordPairFilter filter({text});
+        int passed = 0;
+        for (int probe = 0; probe < 20000; ++probe)
+            passed += filter.mayHold(random()) ? 1 : 0;
+        EXPECT_LT(passed, 20000 * 2 / 100) << words << " words";
+        EXPECT_EQ(WordPairFilter({text, text}).view().bits().size(), filter.view().bits().size());
+    }
+}
+
 } // namespace
 } // namespace tavrine

@@ -184,7 +184,7 @@ void MatchBounds::prefetch(ItemSlot slot, bool early) const {
     if (slot >= index_.slotCount())
         return;
     if (early) {
-        __builtin_prefetch(&index_.wordPairs(slot));
+        index_.prefetchWordPairs(slot);
         __builtin_prefetch(&index_.entryShape(slot));
         return;
     }

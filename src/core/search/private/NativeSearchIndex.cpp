@@ -140,6 +140,7 @@ void NativeSearchIndex::build(std::size_t count, const QueryNormalizer& normaliz
                                 for (std::size_t i = first; i < last; ++i)
                                     batch.postings[i].shrink_to_fit();
                             });
+    wordPairs_.shrinkToFit();
     commit(batch);
 }
 
@@ -172,7 +173,7 @@ ItemSlot NativeSearchIndex::newSlot(const QString& itemID) {
     slotsByID_[itemID] = slot;
     items_.push_back(nullptr);
     entryShapes_.push_back({});
-    wordPairs_.push_back({});
+    wordPairs_.push_back();
     nameKeys_.push_back({});
     namePrefixes_.push_back(0);
     return slot;
@@ -211,7 +212,7 @@ ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryP
     numberKinds(prepared, preparer, numbers.kinds);
     const ItemSlot slot = known != nullptr ? *known : newSlot(item.id);
     entryShapes_.edit(slot) = {prepared.present, item.type};
-    wordPairs_.edit(slot) = std::move(prepared.wordPairs);
+    wordPairs_.set(slot, prepared.wordPairs);
     nameKeys_.edit(slot) = std::move(prepared.nameKey);
     namePrefixes_.edit(slot) = prepared.namePrefix;
     items_.edit(slot) = std::move(prepared.item);
@@ -348,6 +349,7 @@ void NativeSearchIndex::remove(const QString& itemID) {
     const ItemSlot slot = *found;
     const std::shared_ptr<const TavrineItem> item = std::exchange(items_.edit(slot), nullptr);
     allIDs_.erase(slot);
+    wordPairs_.clear(slot);
 
     // Keys that exist lose the slot; no key is created, an emptied one stays.
     const auto unfile = [&](SlotMap& map, const QString& key) {

@@ -10,7 +10,7 @@
 #include "core/search/private/ShardedHash.h"
 #include "core/search/private/SharedChunks.h"
 #include "core/search/private/SlotList.h"
-#include "core/search/private/WordPairFilter.h"
+#include "core/search/private/WordPairFilters.h"
 #include "core/text/FoldedSearch.h"
 #include "core/text/Text.h"
 
@@ -76,7 +76,9 @@ public:
     // Of the entry last indexed in the slot.
     const EntryShape& entryShape(ItemSlot slot) const { return entryShapes_[slot]; }
     // Which folded words stand side by side in the entry's searchable texts.
-    const WordPairFilter& wordPairs(ItemSlot slot) const { return wordPairs_[slot]; }
+    WordPairFilter::View wordPairs(ItemSlot slot) const { return wordPairs_[slot]; }
+    // Asks the processor to fetch where wordPairs(slot) finds the filter.
+    void prefetchWordPairs(ItemSlot slot) const { wordPairs_.prefetch(slot); }
     // The slot's ID as text::codePointOrderPrefix() numbers it.
     std::uint64_t idOrderPrefix(ItemSlot slot) const { return idPrefixes_[slot]; }
     // The IDs of two slots in code-point order, mostly from a number kept per slot.
@@ -362,7 +364,7 @@ private:
     ShardedHash<QString, ItemSlot> slotsByID_;
     SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
     SharedChunks<EntryShape> entryShapes_;                   // per slot
-    SharedChunks<WordPairFilter> wordPairs_;                 // per slot
+    WordPairFilters wordPairs_;                              // per slot
     SharedChunks<std::optional<QCollatorSortKey>> nameKeys_; // text::localizedCaseInsensitiveKey(name)
     SharedChunks<std::uint64_t> namePrefixes_;               // text::caseFoldedOrderPrefix(name)
     std::optional<QLocale> nameKeyLocale_; // of every name key; none when they were made in several
