@@ -1,5 +1,7 @@
 #include "core/text/CompactText.h"
 
+#include "core/text/PackingDictionary_p.h"
+
 #include <QStringDecoder>
 
 #include <lz4.h>
@@ -17,8 +19,14 @@ namespace tavrine {
 
 namespace {
 
-// Shorter texts gain too little from compression to pay for decoding them on every read.
-constexpr qsizetype packFrom = 256;
+// Shorter texts gain too little from compression to pay for decoding them on every read. Against the
+// dictionary a one-line description already packs shorter.
+constexpr qsizetype packFrom = 64;
+
+// A packed block's bytes start with their count; its top bit says whether they were packed against
+// the shared dictionary (LZ4 packs at most LZ4_MAX_INPUT_SIZE bytes, so counts never reach it).
+constexpr std::uint32_t againstDictionary = std::uint32_t{1} << 31;
+constexpr qsizetype packedCountBytes = sizeof(std::uint32_t);
 
 // The packed bytes of `raw` in `out`, or 0 when they would not be shorter. LZ4 because the ranker
 // unpacks texts while it judges candidates: it unpacks several times faster than zlib or zstd.
@@ -26,7 +34,7 @@ qsizetype pack(QByteArrayView raw, std::vector<char>& out) {
     const int bound = LZ4_compressBound(static_cast<int>(raw.size()));
     out.resize(static_cast<std::size_t>(bound));
     const int packed = LZ4_compress_default(raw.data(), out.data(), static_cast<int>(raw.size()), bound);
-    return packed > 0 && packed + qsizetype(sizeof(std::uint32_t)) < raw.size() ? packed : 0;
+    return packed > 0 && packed + packedCountBytes < raw.size() ? packed : 0;
 }
 
 // Unpacks `packed` into the `size` bytes at `out`; false unless they unpack to exactly that many.
@@ -108,9 +116,13 @@ struct alignas(8) CompactText::Block {
         refuseIfTooLong(size);
         if (size >= packFrom && size <= LZ4_MAX_INPUT_SIZE) {
             thread_local std::vector<char> packed;
-            const qsizetype packedSize = pack(QByteArrayView(bytes, size), packed);
-            Block* block =
-                packedSize > 0 ? makePacked(size, QByteArrayView(packed.data(), packedSize)) : nullptr;
+            const QByteArrayView raw(bytes, size);
+            const text::PackingDictionary* dictionary = text::PackingDictionary::offer(raw);
+            const qsizetype packedSize =
+                dictionary ? dictionary->pack(raw, packed, packedCountBytes) : pack(raw, packed);
+            Block* block = packedSize > 0 ? makePacked(size, QByteArrayView(packed.data(), packedSize),
+                                                       dictionary != nullptr)
+                                          : nullptr;
             dropIfLarge(packed);
             if (block)
                 return tagged(block, packedAs(form));
@@ -120,24 +132,31 @@ struct alignas(8) CompactText::Block {
         return tagged(block, form);
     }
     // The packed bytes follow their count.
-    static Block* makePacked(qsizetype size, QByteArrayView packed) {
+    static Block* makePacked(qsizetype size, QByteArrayView packed, bool withDictionary) {
         const auto count = static_cast<std::uint32_t>(packed.size());
-        Block* block = allocate(size, sizeof(count) + count);
-        std::memcpy(block->bytes(), &count, sizeof(count));
-        std::memcpy(block->bytes() + sizeof(count), packed.data(), count);
+        const std::uint32_t counted = count | (withDictionary ? againstDictionary : 0);
+        Block* block = allocate(size, packedCountBytes + count);
+        std::memcpy(block->bytes(), &counted, packedCountBytes);
+        std::memcpy(block->bytes() + packedCountBytes, packed.data(), count);
         return block;
     }
-    QByteArrayView packedBytes() const {
-        std::uint32_t count = 0;
-        std::memcpy(&count, bytes(), sizeof(count));
-        return {bytes() + sizeof(count), static_cast<qsizetype>(count)};
+    // Unpacks a packed block's bytes into the `size` bytes at `out`; false if they are damaged.
+    bool unpackInto(char* out) const {
+        std::uint32_t counted = 0;
+        std::memcpy(&counted, bytes(), packedCountBytes);
+        const QByteArrayView packed(bytes() + packedCountBytes, qsizetype(counted & ~againstDictionary));
+        if ((counted & againstDictionary) == 0)
+            return unpack(packed, out, size);
+        // Set before any text was packed against it, and never changed since.
+        const text::PackingDictionary* dictionary = text::PackingDictionary::shared();
+        return dictionary && dictionary->unpack(packed, out, size);
     }
     // The bytes as they would be kept unpacked: a packed block's unpacked into `scratch`.
     QByteArrayView unpacked(Form form, std::vector<char>& scratch) const {
         if (!isPacked(form))
             return view();
         scratch.resize(static_cast<size_t>(size));
-        if (!unpack(packedBytes(), scratch.data(), size))
+        if (!unpackInto(scratch.data()))
             return {};
         return {scratch.data(), qsizetype(size)};
     }
@@ -319,7 +338,7 @@ QStringView CompactText::view(QString& buffer) const {
         return QStringView(reinterpret_cast<const char16_t*>(kept->bytes()), kept->size / 2);
     case Form::packedUtf16:
         buffer.resize(kept->size / 2);
-        if (!unpack(kept->packedBytes(), reinterpret_cast<char*>(buffer.data()), kept->size))
+        if (!kept->unpackInto(reinterpret_cast<char*>(buffer.data())))
             buffer.resize(0);
         return buffer;
     case Form::packedLatin1:

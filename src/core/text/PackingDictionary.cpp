@@ -1,0 +1,82 @@
+#include "core/text/PackingDictionary_p.h"
+
+#include <lz4.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace tavrine::text {
+
+namespace {
+
+// A text gives at most this much of its beginning, so that the dictionary holds the words of many
+// entries rather than all of one long note.
+constexpr qsizetype sampleBytes = 256;
+
+} // namespace
+
+// LZ4 with the dictionary loaded: hashing 64 KiB takes far longer than packing a note, so each text
+// starts from a copy of this state instead.
+struct PackingDictionary::Loaded {
+    LZ4_stream_t stream;
+};
+
+PackingDictionary::PackingDictionary(QByteArrayView bytes)
+    : loaded_(std::make_unique<Loaded>()) {
+    const QByteArrayView kept = bytes.last(std::min(bytes.size(), capacity));
+    bytes_.assign(kept.begin(), kept.end());
+    LZ4_initStream(&loaded_->stream, sizeof loaded_->stream);
+    LZ4_loadDict(&loaded_->stream, bytes_.data(), static_cast<int>(bytes_.size()));
+}
+
+PackingDictionary::~PackingDictionary() = default;
+
+qsizetype PackingDictionary::pack(QByteArrayView raw, std::vector<char>& out, qsizetype overhead) const {
+    const int bound = LZ4_compressBound(static_cast<int>(raw.size()));
+    out.resize(static_cast<std::size_t>(bound));
+    thread_local LZ4_stream_t stream;
+    std::memcpy(&stream, &loaded_->stream, sizeof stream);
+    const int packed =
+        LZ4_compress_fast_continue(&stream, raw.data(), out.data(), static_cast<int>(raw.size()), bound, 1);
+    return packed > 0 && packed + overhead < raw.size() ? packed : 0;
+}
+
+bool PackingDictionary::unpack(QByteArrayView packed, char* out, qsizetype size) const {
+    return LZ4_decompress_safe_usingDict(packed.data(), out, static_cast<int>(packed.size()),
+                                         static_cast<int>(size), bytes_.data(),
+                                         static_cast<int>(bytes_.size())) == size;
+}
+
+namespace {
+
+std::atomic<const PackingDictionary*> sharedDictionary{nullptr};
+
+} // namespace
+
+const PackingDictionary* PackingDictionary::shared() {
+    return sharedDictionary.load(std::memory_order_acquire);
+}
+
+const PackingDictionary* PackingDictionary::offer(QByteArrayView raw) {
+    if (const PackingDictionary* full = shared())
+        return full;
+    static std::mutex gathering;
+    static std::vector<char> samples;
+    const std::lock_guard lock(gathering);
+    if (const PackingDictionary* full = shared())
+        return full;
+    const QByteArrayView sample =
+        raw.first(std::min({raw.size(), sampleBytes, capacity - qsizetype(samples.size())}));
+    samples.insert(samples.end(), sample.begin(), sample.end());
+    if (qsizetype(samples.size()) < capacity)
+        return nullptr;
+    // Never freed: texts packed against it may live until the process ends.
+    const auto* full = new PackingDictionary(QByteArrayView(samples.data(), qsizetype(samples.size())));
+    std::vector<char>().swap(samples);
+    sharedDictionary.store(full, std::memory_order_release);
+    return full;
+}
+
+} // namespace tavrine::text
