@@ -39,12 +39,16 @@ qreal SelectableTextMetrics::height(qreal usedHeight, qreal maxHeight) {
 
 struct SelectableText::Laid {
     QTextLayout layout;
-    int width = -1;
-    qreal depth = 0;       // lines were laid out this far down
-    bool complete = false; // down to the text's end
-    qreal usedHeight = 0;
     ThemeContext theme;
+    Breaking lines; // what the layout's lines are broken for now
+    // Drawing a line that ends after a soft hyphen marks the hyphen's glyph as shown, and that mark
+    // would stay where the line no longer ends: such a text is shaped again for each width.
+    bool breaksAgain = true;
 };
+
+bool SelectableText::Breaking::serves(int forWidth, qreal forDepth) const {
+    return width == forWidth && (complete || depth >= forDepth);
+}
 
 SelectableText::SelectableText(QWidget* parent)
     : SelectableTextView(parent) {
@@ -83,8 +87,7 @@ void SelectableText::setTextColor(const AppearanceColor& color) {
     if (color == textColor_)
         return;
     textColor_ = color;
-    laid_[0].reset();
-    laid_[1].reset();
+    laid_.reset();
     update();
 }
 
@@ -101,57 +104,88 @@ void SelectableText::setMaxHeight(qreal maxHeight) {
 }
 
 void SelectableText::contentChanged() {
-    laid_[0].reset();
-    laid_[1].reset();
+    laid_.reset();
     updateGeometry();
     update();
 }
 
-const SelectableText::Laid& SelectableText::laidOut(int width) const {
-    const ThemeContext theme = ThemeScope::context(this);
+qreal SelectableText::wantedDepth() const {
     // Only as many lines as the view can show (or has been scrolled to) are laid out: a long note
     // would otherwise be shaped whole on every keystroke that shows it.
-    const qreal depth = std::max(maxHeight_, depth_) + SelectableTextMetrics::heightPadding;
-    for (const std::unique_ptr<Laid>& kept : laid_) {
-        if (kept && kept->width == width && kept->theme == theme && (kept->complete || kept->depth >= depth))
-            return *kept;
+    return std::max(maxHeight_, depth_) + SelectableTextMetrics::heightPadding;
+}
+
+const SelectableText::Laid* SelectableText::keptLayout() const {
+    return laid_ && laid_->theme == ThemeScope::context(this) ? laid_.get() : nullptr;
+}
+
+const SelectableText::Laid& SelectableText::laidOut(int width) const {
+    const qreal depth = wantedDepth();
+    const Laid* kept = keptLayout();
+    if (kept && kept->lines.serves(width, depth))
+        return *kept;
+    if (!kept || !kept->breaksAgain) {
+        const ThemeContext theme = ThemeScope::context(this);
+        auto laid = std::make_unique<Laid>();
+        laid->theme = theme;
+        laid->breaksAgain = !text_.contains(QChar::SoftHyphen);
+        const QColor color = theme.color(textColor_);
+        // Kept glyphs: without them the text would be shaped again each time it is drawn or its
+        // lines are broken for another width.
+        laid->layout.setCacheEnabled(true);
+        laid->layout.setText(laidOutText(text_));
+        laid->layout.setFont(font_);
+        laid->layout.setFormats(
+            highlightFormats(ranges_, font_, theme.color(theme.tokens.highlightFill), color));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        laid->layout.setTextOption(option);
+        // The layout is begun once and never ended: ending it would only mark it finished, after
+        // which it could not be broken into lines again without being shaped again.
+        laid->layout.beginLayout();
+        if (!kept)
+            heights_ = {};
+        laid_ = std::move(laid);
+    } else {
+        laid_->layout.clearLayout();
     }
-    auto laid = std::make_unique<Laid>();
-    laid->width = width;
-    laid->theme = theme;
-    const QColor color = theme.color(textColor_);
-    // Kept glyphs: without them the text would be shaped again each time it is drawn.
-    laid->layout.setCacheEnabled(true);
-    laid->layout.setText(laidOutText(text_));
-    laid->layout.setFont(font_);
-    laid->layout.setFormats(highlightFormats(ranges_, font_, theme.color(theme.tokens.highlightFill), color));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    laid->layout.setTextOption(option);
+    Breaking& lines = laid_->lines;
+    lines.width = width;
+    lines.depth = depth;
+    lines.complete = true;
     const qreal lineWidth = std::max<qreal>(1, width - 2 * SelectableTextMetrics::horizontalInset);
     qreal y = 0;
-    laid->layout.beginLayout();
-    laid->complete = true;
-    for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+    for (QTextLine line = laid_->layout.createLine(); line.isValid(); line = laid_->layout.createLine()) {
         line.setLineWidth(lineWidth);
         line.setPosition(QPointF(0, y));
         y += line.height();
         if (y > depth) {
-            laid->complete = line.textStart() + line.textLength() >= text_.size();
+            lines.complete = line.textStart() + line.textLength() >= text_.size();
             break;
         }
     }
-    laid->layout.endLayout();
-    laid->depth = depth;
-    laid->usedHeight = text_.isEmpty() ? 0 : y;
-    // The newest first; the older of the two goes.
-    laid_[1] = std::move(laid_[0]);
-    laid_[0] = std::move(laid);
-    return *laid_[0];
+    lines.usedHeight = text_.isEmpty() ? 0 : y;
+    // The newest first; the oldest goes.
+    std::rotate(heights_.rbegin(), heights_.rbegin() + 1, heights_.rend());
+    heights_.front() = lines;
+    return *laid_;
+}
+
+qreal SelectableText::usedHeight(int width) const {
+    // Layouts ask for a height at a few widths before they settle on one: those heights are kept,
+    // so that going back to one of them breaks no lines.
+    if (keptLayout()) {
+        const qreal depth = wantedDepth();
+        for (const Breaking& kept : heights_) {
+            if (kept.serves(width, depth))
+                return kept.usedHeight;
+        }
+    }
+    return laidOut(width).lines.usedHeight;
 }
 
 int SelectableText::heightForWidth(int width) const {
-    return int(std::ceil(SelectableTextMetrics::height(laidOut(width).usedHeight, maxHeight_)));
+    return int(std::ceil(SelectableTextMetrics::height(usedHeight(width), maxHeight_)));
 }
 
 QSize SelectableText::sizeHint() const {
@@ -193,7 +227,8 @@ void SelectableText::paintEvent(QPaintEvent*) {
 void SelectableText::wheelEvent(QWheelEvent* event) {
     // Scrolls only text that overflows, and only while it can go further; otherwise the list
     // around it scrolls.
-    const qreal overflow = laidOut(width()).usedHeight + 2 * SelectableTextMetrics::verticalInset - height();
+    const qreal overflow =
+        laidOut(width()).lines.usedHeight + 2 * SelectableTextMetrics::verticalInset - height();
     const qreal delta = -event->angleDelta().y() / 4.0;
     const qreal next = std::clamp(scroll_ + delta, 0.0, std::max<qreal>(0, overflow));
     if (overflow <= 0 || next == scroll_) {

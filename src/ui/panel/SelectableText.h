@@ -11,6 +11,7 @@
 #include "ui/panel/SelectableTextView.h"
 #include "ui/theme/ThemeScope.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -59,10 +60,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a layout's lines were broken for, and the height they took.
+    struct Breaking {
+        int width = -1;
+        qreal depth = 0;       // lines were laid out this far down
+        bool complete = false; // down to the text's end
+        qreal usedHeight = 0;
+        bool serves(int forWidth, qreal forDepth) const;
+    };
     struct Laid;
-    // The text laid out for a width of the view. Layouts ask a height for a few widths before they
-    // settle on one, so the last two widths are kept (for the theme they were laid out in).
+    // The text laid out for a width of the view, in the current theme. The text is shaped once per
+    // content and theme; another width only breaks its lines again.
     const Laid& laidOut(int width) const;
+    const Laid* keptLayout() const; // the layout, when it is for the current theme
+    qreal usedHeight(int width) const;
+    qreal wantedDepth() const;
     void contentChanged();
 
     QString text_;
@@ -73,7 +85,8 @@ private:
     qreal maxHeight_ = 40;
     qreal scroll_ = 0;
     mutable qreal depth_ = 0; // how far down lines are wanted, beyond the view's own height
-    mutable std::unique_ptr<Laid> laid_[2];
+    mutable std::unique_ptr<Laid> laid_;
+    mutable std::array<Breaking, 4> heights_; // the latest widths' heights, the newest first
 };
 
 } // namespace tavrine

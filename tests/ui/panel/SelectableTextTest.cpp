@@ -1,6 +1,7 @@
-// A wrapped preview text keeps its layouts for the last few widths it was asked about: whichever
-// order the widths come in, and whatever changed in between, it must measure and draw as a view
-// made for its text at that width does.
+// A wrapped preview text shapes its text once and breaks it into lines again for each width it is
+// asked about, keeping the heights of the last few: whichever order the widths come in, and whatever
+// changed or was drawn in between, it must measure and draw as a view made for its text at that width
+// does.
 
 #include "ui/panel/SelectableText.h"
 #include "ui/panel/PanelFonts.h"
@@ -26,14 +27,15 @@ struct TextHost {
     QWidget host;
     SelectableText* view;
 
-    explicit TextHost(const QString& content) {
+    explicit TextHost(const QString& content,
+                      std::vector<text::TextRange> ranges = std::vector<text::TextRange>{{4, 10}}) {
         ThemeScope* scope = ThemeScope::attach(&host);
         scope->setInheritedColorScheme(ColorScheme::light);
         scope->setPreset(AppThemePreset::nativeGlass);
         view = new SelectableText(&host);
         view->setTextFont(PanelFonts::system(13, FontWeight::medium));
         view->setMaxHeight(200);
-        view->setText(content, std::vector<text::TextRange>{{4, 10}});
+        view->setText(content, std::move(ranges));
     }
 
     QImage picture(int width) {
@@ -77,6 +79,51 @@ TEST(SelectableTextWidths, DrawsAKeptWidthAsAFreshViewDoes) {
     TextHost other(longText);
     other.view->setTextColor(AppearanceColor::system(SystemColor::primary));
     EXPECT_EQ(reused.picture(524), other.picture(524));
+}
+
+// Texts whose lines a layout broken again for another width could get wrong: tabs (as wide as where
+// they stand makes them), a word longer than the line, line breaks, right-to-left and mixed scripts,
+// clusters of several code points, soft hyphens (shown only where a line ends after one).
+TEST(SelectableTextWidths, BreaksLinesForANewWidthAsAFreshViewDoes) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::vector<text::TextRange> ranges;
+    };
+    const std::vector<Case> cases = {
+        {"prose", longText, {{4, 10}, {60, 9}}},
+        {"tabs",
+         u"for host in $HOSTS;\tdo\n\tssh \"$host\"\tsystemctl restart agent\t# each\n\t\tdone"_qs,
+         {{24, 3}}},
+        {"long word",
+         u"see /var/lib/agent/state/checkpoints/2026-12-13T23:18:36Z/segment-000417.log now"_qs,
+         {{10, 20}}},
+        {"line breaks", u"first\r\nsecond line that goes on for a while\n\nfourth\n"_qs, {{0, 5}}},
+        {"right to left",
+         u"Restart \u05D4\u05E9\u05E8\u05EA \u05D4\u05E8\u05D0\u05E9\u05D9 then "
+         u"\u0627\u0644\u062E\u0627\u062F\u0645 again after the upgrade"_qs,
+         {{8, 4}}},
+        {"clusters",
+         u"Cafe\u0301 \U0001F468\u200D\U0001F469\u200D\U0001F467 \u6570\u636E\u5E93\u8FC1\u79FB "
+         u"\u30C7\u30FC\u30BF\u3092\u79FB\u884C\u3059\u308B and more words to wrap"_qs,
+         {{0, 5}}},
+        {"soft hyphens",
+         u"Reconfigure the inter\u00ADnational\u00ADization of the deploy\u00ADment "
+         u"pipe\u00ADline and its stag\u00ADing en\u00ADvi\u00ADron\u00ADments"_qs,
+         {{16, 6}}},
+    };
+    // Each width is drawn before the next is laid out, so that what drawing leaves in a layout
+    // meets the next width; 300 comes back after narrower and wider ones.
+    const std::vector<int> widths = {300, 140, 520, 90, 213, 300, 61};
+    for (const Case& c : cases) {
+        TextHost reused(c.text, c.ranges);
+        for (const int width : widths) {
+            TextHost fresh(c.text, c.ranges);
+            EXPECT_EQ(reused.view->heightForWidth(width), fresh.view->heightForWidth(width))
+                << c.name << " at " << width;
+            EXPECT_EQ(reused.picture(width), fresh.picture(width)) << c.name << " at " << width;
+        }
+    }
 }
 
 } // namespace
