@@ -12,10 +12,11 @@ namespace tavrine {
 // A long text kept in the fewest bytes that give back exactly its UTF-16 units: one byte a unit when
 // every unit is below 256 (Latin-1), UTF-8 when that is shorter and exact, else the units as they
 // are. A library's notes, scripts and paths are mostly ASCII, so they take about half what a QString
-// takes, and the value itself is one pointer. Texts of 64 bytes and more keep those bytes LZ4-compressed
-// when that is shorter, against the words of other texts (text::PackingDictionary). Copies share the bytes (a thread-safe count),
-// as Qt's texts do. Reading decodes: view() into a buffer the caller reuses, toString() into a new text.
-// Null and empty stay apart, as in QString.
+// takes, and the value itself is one pointer. Texts of 64 bytes and more keep those bytes
+// LZ4-compressed when that is shorter, packed against the words of other texts
+// (text::PackingDictionary). Copies share the bytes (a thread-safe count), as Qt's texts do. Reading
+// decodes: view() into a buffer the caller reuses, toString() into a new text. Null and empty stay
+// apart, as in QString.
 class CompactText {
 public:
     CompactText() = default;
