@@ -25,6 +25,9 @@ struct PackingDictionary::Loaded {
 
 PackingDictionary::PackingDictionary(QByteArrayView bytes)
     : loaded_(std::make_unique<Loaded>()) {
+    // Never 0, and never that of an earlier dictionary that may have lived at the same address.
+    static std::atomic<std::uint64_t> serials{0};
+    serial_ = serials.fetch_add(1, std::memory_order_relaxed) + 1;
     const QByteArrayView kept = bytes.last(std::min(bytes.size(), capacity));
     bytes_.assign(kept.begin(), kept.end());
     LZ4_initStream(&loaded_->stream, sizeof loaded_->stream);
@@ -44,9 +47,27 @@ qsizetype PackingDictionary::pack(QByteArrayView raw, std::vector<char>& out, qs
 }
 
 bool PackingDictionary::unpack(QByteArrayView packed, char* out, qsizetype size) const {
-    return LZ4_decompress_safe_usingDict(packed.data(), out, static_cast<int>(packed.size()),
-                                         static_cast<int>(size), bytes_.data(),
-                                         static_cast<int>(bytes_.size())) == size;
+    // LZ4 unpacks about three times faster when the dictionary lies right before the output than
+    // elsewhere in memory, so each thread keeps a copy of it at the start of its scratch.
+    thread_local std::vector<char> scratch;
+    thread_local std::uint64_t copied = 0; // the serial of the dictionary the scratch starts with
+    const auto dictionarySize = static_cast<std::ptrdiff_t>(bytes_.size());
+    if (copied != serial_) {
+        scratch.assign(bytes_.begin(), bytes_.end());
+        copied = serial_;
+    }
+    if (scratch.size() < bytes_.size() + static_cast<std::size_t>(size))
+        scratch.resize(bytes_.size() + static_cast<std::size_t>(size));
+    char* unpacked = scratch.data() + dictionarySize;
+    const bool exact = LZ4_decompress_safe_usingDict(packed.data(), unpacked, static_cast<int>(packed.size()),
+                                                     static_cast<int>(size), scratch.data(),
+                                                     static_cast<int>(dictionarySize)) == size;
+    if (exact)
+        std::memcpy(out, unpacked, static_cast<std::size_t>(size));
+    // A text of megabytes leaves no scratch of its size behind.
+    if (scratch.capacity() > bytes_.size() + (std::size_t(1) << 20))
+        std::vector<char>(bytes_.begin(), bytes_.end()).swap(scratch);
+    return exact;
 }
 
 namespace {

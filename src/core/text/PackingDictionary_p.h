@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ private:
     struct Loaded;
     std::vector<char> bytes_;
     std::unique_ptr<Loaded> loaded_;
+    std::uint64_t serial_ = 0; // tells the threads' copies of dictionaries apart
 };
 
 } // namespace tavrine::text

@@ -63,6 +63,38 @@ TEST(PackingDictionary, PacksShorterThanAloneAndUnpacksExactly) {
     EXPECT_EQ(dictionary.pack(noise, packed, 4), 0);
 }
 
+// Each dictionary unpacks its own texts, whichever one the thread unpacked with last, and also when
+// a new one takes the place in memory of one that is gone.
+TEST(PackingDictionary, DictionariesTakenInTurnEachUnpackTheirOwnTexts) {
+    std::mt19937 random(5);
+    const auto samples = [&] {
+        QByteArray bytes;
+        while (bytes.size() < PackingDictionary::capacity)
+            bytes += prose(random, 60);
+        return bytes;
+    };
+    const PackingDictionary first(samples());
+    const PackingDictionary second(samples());
+    std::vector<char> packed;
+    for (int round = 0; round < 4; ++round) {
+        const QByteArray raw = prose(random, 120);
+        for (const PackingDictionary* dictionary : {&first, &second}) {
+            const qsizetype size = dictionary->pack(raw, packed, 4);
+            ASSERT_GT(size, 0);
+            QByteArray back(raw.size(), '\0');
+            EXPECT_TRUE(dictionary->unpack(QByteArrayView(packed.data(), size), back.data(), back.size()));
+            EXPECT_EQ(back, raw) << round;
+        }
+        // Likely at the same address each round, with other bytes.
+        const PackingDictionary passing(samples());
+        const qsizetype size = passing.pack(raw, packed, 4);
+        ASSERT_GT(size, 0);
+        QByteArray back(raw.size(), '\0');
+        EXPECT_TRUE(passing.unpack(QByteArrayView(packed.data(), size), back.data(), back.size()));
+        EXPECT_EQ(back, raw) << round;
+    }
+}
+
 // Texts packed while the process's dictionary fills, on several threads at once, and texts packed
 // against it afterwards all read back as given, and equal texts compare equal however each was packed.
 TEST(PackingDictionary, TextsPackedBeforeAndAfterItFillsReadBackOnEveryThread) {
