@@ -261,15 +261,18 @@ QString MarkdownEntryWriter::markdown(const TavrineEntryDraft& draft) const {
         std::vector<Value> variants;
         for (std::size_t i = 0; i < draft.commands.size(); ++i) {
             const TavrineCommand& variant = draft.commands[i];
-            if (text::isBlank(variant.command))
+            const QString command = variant.command;
+            if (text::isBlank(command))
                 continue;
             // Unnamed variants are numbered by their place in the whole list, skipped ones included.
-            const QString name =
-                text::isBlank(variant.name) ? u"Command %1"_qs.arg(i + 1) : variant.name.trimmed();
-            std::vector<Value::Entry> fields{{u"command"_qs, Value::text(variant.command.trimmed())},
-                                             {u"name"_qs, Value::text(name)}};
-            if (!text::isBlank(variant.expectedOutput))
-                fields.emplace_back(u"expected_output"_qs, Value::text(variant.expectedOutput.trimmed()));
+            const QString name = variant.name;
+            std::vector<Value::Entry> fields{
+                {u"command"_qs, Value::text(command.trimmed())},
+                {u"name"_qs,
+                 Value::text(text::isBlank(name) ? u"Command %1"_qs.arg(i + 1) : name.trimmed())}};
+            const QString expectedOutput = variant.expectedOutput;
+            if (!text::isBlank(expectedOutput))
+                fields.emplace_back(u"expected_output"_qs, Value::text(expectedOutput.trimmed()));
             variants.push_back(Value::mapping(std::move(fields)));
         }
         add(u"commands", Value::list(std::move(variants)));

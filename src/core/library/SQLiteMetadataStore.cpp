@@ -133,7 +133,7 @@ public:
         for (std::size_t i = 0; i < item.commands.size(); ++i) {
             if (i > 0)
                 commandsJson_ += ',';
-            item.commands[i].appendJson(commandsJson_);
+            item.commands[i].appendJson(commandsJson_, text_);
         }
         commandsJson_ += ']';
         encodeStrings(tagsJson_, item.tags);
@@ -148,18 +148,18 @@ public:
         upsert.bindText(1, item.id);
         upsert.bindText(2, item.schema);
         upsert.bindText(3, rawValue(item.type));
-        upsert.bindText(4, item.sourcePath.toString());
-        upsert.bindText(5, item.relativePath.toString());
+        upsert.bindText(4, item.sourcePath.view(text_));
+        upsert.bindText(5, item.relativePath.view(text_));
         upsert.bindText(6, item.name);
-        upsert.bindText(7, item.description.toString());
+        upsert.bindText(7, item.description.view(text_));
         upsert.bindOptionalText(8, item.bugID);
         upsert.bindOptionalText(9, item.command);
         upsert.bindUtf8(10, commandsJson_);
-        upsert.bindText(11, item.scriptLanguage.toString());
-        upsert.bindText(12, item.script.toString());
-        upsert.bindText(13, item.expectedOutput.toString());
-        upsert.bindText(14, item.workaround.toString());
-        upsert.bindText(15, item.resolution.toString());
+        upsert.bindText(11, item.scriptLanguage.view(text_));
+        upsert.bindText(12, item.script.view(text_));
+        upsert.bindText(13, item.expectedOutput.view(text_));
+        upsert.bindText(14, item.workaround.view(text_));
+        upsert.bindText(15, item.resolution.view(text_));
         if (item.display)
             upsert.bindUtf8(16, displayJson_);
         else
@@ -167,12 +167,12 @@ public:
         upsert.bindUtf8(17, tagsJson_);
         upsert.bindUtf8(18, aliasesJson_);
         upsert.bindUtf8(19, topicsJson_);
-        upsert.bindText(20, item.notes.toString());
+        upsert.bindText(20, item.notes.view(text_));
         upsert.bindDouble(21, item.modifiedAt);
         finish(upsert);
 
         selectRowID_.rewind();
-        selectRowID_.bindText(1, item.sourcePath.toString());
+        selectRowID_.bindText(1, item.sourcePath.view(text_));
         if (!selectRowID_.step())
             throw TavrineError::database(u"Unable to fetch rowID for "_qs + item.sourcePath + u"."_qs);
         const std::int64_t rowID = selectRowID_.int64(0);
@@ -187,11 +187,11 @@ public:
         }
         for (const TavrineCommand& variant : item.commands) {
             insertCommand_.rewind();
-            insertCommand_.bindText(1, variant.id);
+            insertCommand_.bindText(1, variant.id.view(text_));
             insertCommand_.bindInt64(2, rowID);
-            insertCommand_.bindText(3, variant.name);
-            insertCommand_.bindText(4, variant.command);
-            insertCommand_.bindText(5, variant.expectedOutput);
+            insertCommand_.bindText(3, variant.name.view(text_));
+            insertCommand_.bindText(4, variant.command.view(text_));
+            insertCommand_.bindText(5, variant.expectedOutput.view(text_));
             finish(insertCommand_);
         }
     }
@@ -218,6 +218,7 @@ private:
     QByteArray aliasesJson_;
     QByteArray topicsJson_;
     QByteArray displayJson_;
+    QString text_; // compact texts decoded for binding
 };
 
 // ---- migrations ----------------------------------------------------------------------------------

@@ -6,11 +6,16 @@
 namespace tavrine {
 
 void TavrineCommand::appendJson(QByteArray& out) const {
+    QString buffer;
+    appendJson(out, buffer);
+}
+
+void TavrineCommand::appendJson(QByteArray& out, QString& buffer) const {
     json::ObjectWriter object(out);
-    object.field(u"id", id);
-    object.field(u"name", name);
-    object.field(u"command", command);
-    object.field(u"expectedOutput", expectedOutput);
+    object.field(u"id", id.view(buffer));
+    object.field(u"name", name.view(buffer));
+    object.field(u"command", command.view(buffer));
+    object.field(u"expectedOutput", expectedOutput.view(buffer));
 }
 
 TavrineCommand TavrineCommand::fromJson(const QJsonObject& object) {

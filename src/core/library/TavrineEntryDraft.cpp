@@ -16,8 +16,9 @@ std::optional<QString> TavrineEntryDraft::validationMessage() const {
         break;
     case TavrineItemType::commandGroup:
         // Variant names are optional; one usable command is enough.
-        if (std::none_of(commands.begin(), commands.end(),
-                         [](const TavrineCommand& variant) { return !text::isBlank(variant.command); }))
+        if (std::none_of(commands.begin(), commands.end(), [](const TavrineCommand& variant) {
+                return !text::isBlank(variant.command.toString());
+            }))
             return u"At least one command variant is required."_qs;
         break;
     case TavrineItemType::bug:

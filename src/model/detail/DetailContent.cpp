@@ -68,7 +68,8 @@ DetailContent detailContent(const TavrineItem& item) {
         addSection(body, description, item.description, sectionFontSize, commandDescriptionHeight);
         addExpectedOutput(body, item.expectedOutput);
         for (const TavrineCommand& variant : item.commands) {
-            DetailPart part = simplePart(DetailPartKind::variant, variant.command, variant.command);
+            const QString command = variant.command;
+            DetailPart part = simplePart(DetailPartKind::variant, command, command);
             part.name = variant.name;
             part.variantID = variant.id;
             part.expectedOutput = variant.expectedOutput;

@@ -35,13 +35,15 @@ bool containsIgnoringCase(const QString& text, const QString& part) {
 
 int commandRelevance(const TavrineCommand& command, const std::vector<SearchMatch>& matches) {
     int points = 0;
+    const QString name = command.name;
+    const QString line = command.command;
     for (const SearchMatch& match : matches) {
         if (match.field == SearchField::commandName) {
-            if (containsIgnoringCase(command.name, withoutWindowMarks(match.text)))
+            if (containsIgnoringCase(name, withoutWindowMarks(match.text)))
                 points += nameMatchPoints;
         } else if (match.field == SearchField::commandBody) {
             const QString text = withoutWindowMarks(match.text);
-            if (containsIgnoringCase(command.command, text) || containsIgnoringCase(text, command.command))
+            if (containsIgnoringCase(line, text) || containsIgnoringCase(text, line))
                 points += commandMatchPoints;
         }
     }

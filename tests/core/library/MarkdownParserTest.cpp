@@ -191,7 +191,7 @@ TEST(MarkdownParserTest, ReadsACommandGroupEntry) {
     EXPECT_EQ(item.commands[0].name, u"Command 1"_qs);
     EXPECT_EQ(item.commands[0].command, u"git log"_qs);
     EXPECT_NE(item.commands[0].id, u"not-read"_qs);
-    EXPECT_EQ(item.commands[0].id.size(), 36);
+    EXPECT_EQ(item.commands[0].id.toString().size(), 36);
     EXPECT_EQ(item.commands[1].name, u"Graph"_qs);
     EXPECT_EQ(item.commands[1].expectedOutput, u"a graph "_qs);
     EXPECT_EQ(item.commands[2].name, u"Command 3"_qs);

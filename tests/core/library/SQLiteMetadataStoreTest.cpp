@@ -312,6 +312,50 @@ TEST_F(SQLiteMetadataStoreTest, ColumnsHoldCompactJsonAndNullForAbsentValues) {
     }
 }
 
+// Variant texts are kept compact in whichever form fits them; the JSON column and the commands
+// table still hold exactly the texts, and the entry reads back equal.
+TEST_F(SQLiteMetadataStoreTest, VariantTextsOfEveryFormAreStoredExactly) {
+    const QStringList texts{
+        u"git status"_qs,
+        u"Stra\u00dfe \"quoted\" \\ tab\t"_qs,
+        u"build \u2192 done"_qs,
+        u"\u65e5\u672c\u8a9e \U0001F600"_qs,
+        u"lorem ipsum "_qs.repeated(40),
+        u"\u65e5\u672c\u8a9e "_qs.repeated(120),
+        u""_qs,
+    };
+    TavrineItem group = makeItem(u"Group"_qs, u"/lib/group.md"_qs, TavrineItemType::commandGroup);
+    group.commands.clear();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        group.commands.push_back(
+            {newUuidText(), texts[i], texts[(i + 1) % texts.size()], texts[(i + 2) % texts.size()]});
+    store.replaceAll({group});
+
+    EXPECT_EQ(store.allItems(), std::vector<TavrineItem>{group});
+    QByteArray expected = "[";
+    for (const TavrineCommand& variant : group.commands) {
+        if (expected.size() > 1)
+            expected += ',';
+        json::ObjectWriter object(expected);
+        object.field(u"id", variant.id.toString());
+        object.field(u"name", variant.name.toString());
+        object.field(u"command", variant.command.toString());
+        object.field(u"expectedOutput", variant.expectedOutput.toString());
+    }
+    expected += ']';
+    const auto stored = rows(db, "SELECT commands_json FROM items");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].text(u"commands_json"_qs).toUtf8(), expected);
+    const auto variants = rows(db, "SELECT * FROM commands ORDER BY rowid");
+    ASSERT_EQ(variants.size(), group.commands.size());
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        EXPECT_EQ(variants[i].text(u"id"_qs), group.commands[i].id) << i;
+        EXPECT_EQ(variants[i].text(u"name"_qs), group.commands[i].name) << i;
+        EXPECT_EQ(variants[i].text(u"command"_qs), group.commands[i].command) << i;
+        EXPECT_EQ(variants[i].text(u"expected_output"_qs), group.commands[i].expectedOutput) << i;
+    }
+}
+
 TEST_F(SQLiteMetadataStoreTest, AllItemsIsInByteOrderOfTheName) {
     EXPECT_EQ(store.countItems(), 0);
     EXPECT_TRUE(store.allItems().empty());
@@ -455,7 +499,7 @@ TEST_F(SQLiteMetadataStoreTest, UnknownTypesReadAsCommandsAndEmptyDisplayAsNone)
     });
     const std::vector<TavrineItem> again = store.allItems();
     ASSERT_EQ(again.at(0).commands.size(), 1u);
-    EXPECT_EQ(again[0].commands[0].id.size(), 36);
+    EXPECT_EQ(again[0].commands[0].id.toString().size(), 36);
     EXPECT_EQ(again[0].commands[0].expectedOutput, QString());
 }
 
@@ -597,7 +641,8 @@ void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<Tavrin
             for (const TavrineCommand& variant : item.commands)
                 tx.execute("INSERT INTO commands(id, item_rowid, name, command, expected_output) "
                            "VALUES (?, ?, ?, ?, ?)",
-                           {variant.id, rowID, variant.name, variant.command, variant.expectedOutput});
+                           {variant.id.toString(), rowID, variant.name.toString(), variant.command.toString(),
+                            variant.expectedOutput.toString()});
             finalIDs.insert(item.sourcePath, item.id);
         }
         std::vector<const SqliteRow*> moves;

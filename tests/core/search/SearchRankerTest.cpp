@@ -319,4 +319,48 @@ TEST(StrongestMatchPerFieldTest, RankerShowsWhatThePlainReadingKeeps) {
     EXPECT_GT(compared, 150);
 }
 
+// Variant texts are kept compact in every form (Latin-1, UTF-8, UTF-16, packed when long); the ranker
+// reads each through one reused buffer and must find and highlight the word wherever it is kept.
+TEST(VariantTextTest, AWordInAVariantTextIsFoundAndHighlightedInEveryForm) {
+    const QString word = u"zephyr"_qs;
+    const struct {
+        const char* form;
+        QString text;
+    } forms[] = {
+        {"ASCII", u"deploy zephyr now"_qs},
+        {"Latin-1", u"Stra\u00dfe zephyr"_qs},
+        {"UTF-8", u"build \u2192 zephyr"_qs},
+        {"UTF-16", u"\u65e5\u672c\u8a9e \u30c6\u30b9\u30c8 zephyr \u65e5\u672c"_qs},
+        {"surrogates", u"\U0001F600 \U0001F680 zephyr"_qs},
+        {"long ASCII", u"lorem ipsum "_qs.repeated(40) + u"zephyr"_qs},
+        {"long UTF-16", u"\u65e5\u672c\u8a9e "_qs.repeated(120) + u"zephyr"_qs},
+    };
+    const struct {
+        CompactText TavrineCommand::*member;
+        SearchField field;
+    } places[] = {
+        {&TavrineCommand::name, SearchField::commandName},
+        {&TavrineCommand::command, SearchField::commandBody},
+        {&TavrineCommand::expectedOutput, SearchField::expectedOutput},
+    };
+    const SearchQueryPlan plan = planFor(word);
+    for (const auto& form : forms) {
+        for (const auto& place : places) {
+            TavrineItem item = tavrine::testing::entry(u"Group"_qs, QString(), TavrineItemType::commandGroup);
+            item.commands = {{u"a"_qs, u"First"_qs, u"ls -la"_qs, u"total 0"_qs},
+                             {u"b"_qs, u"Second"_qs, u"git status"_qs, u"clean"_qs}};
+            item.commands[1].*place.member = form.text;
+            const auto ranked = SearchRanker::rank(item, plan, 0, 0);
+            ASSERT_TRUE(ranked) << form.form;
+            const auto match = std::find_if(ranked->matches.begin(), ranked->matches.end(),
+                                            [&](const SearchMatch& m) { return m.field == place.field; });
+            ASSERT_NE(match, ranked->matches.end())
+                << form.form << " " << rawValue(place.field).toStdString();
+            ASSERT_EQ(match->ranges.size(), 1u) << form.form;
+            EXPECT_EQ(match->text.mid(match->ranges[0].location, match->ranges[0].length), word)
+                << form.form << " " << rawValue(place.field).toStdString();
+        }
+    }
+}
+
 } // namespace

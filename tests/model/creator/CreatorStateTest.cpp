@@ -44,7 +44,7 @@ TEST(CreatorStateTest, StartsAsACommandWithOneEmptyVariant) {
     const TavrineCommand& variant = state.draft.commands.front();
     EXPECT_TRUE(
         QRegularExpression(u"^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"_qs).match(variant.id).hasMatch())
-        << variant.id.toStdString();
+        << variant.id.toString().toStdString();
     EXPECT_TRUE(variant.name.isEmpty() && variant.command.isEmpty() && variant.expectedOutput.isEmpty());
 
     // Everything else is empty.

@@ -126,11 +126,11 @@ inline QStringView textOf(const TavrineItem& item, EntryText text, QString& join
     case Kind::topics:
         return join(item.topics, QStringView(), u" / ");
     case Kind::variantName:
-        return item.commands[text.index].name;
+        return item.commands[text.index].name.view(joined);
     case Kind::variantCommand:
-        return item.commands[text.index].command;
+        return item.commands[text.index].command.view(joined);
     case Kind::variantOutput:
-        return item.commands[text.index].expectedOutput;
+        return item.commands[text.index].expectedOutput.view(joined);
     case Kind::command:
         return item.command.compact().view(joined);
     case Kind::scriptLanguage:
