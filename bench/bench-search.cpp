@@ -55,6 +55,7 @@ struct Query {
 
 struct Latencies {
     double p50 = 0, p90 = 0, p99 = 0;
+    std::int64_t count = 0; // queries measured
 };
 
 // What a child reports back through its pipe: plain numbers only.
@@ -95,7 +96,8 @@ double percentile(std::vector<double> values, double fraction) {
 }
 
 Latencies latencies(const std::vector<double>& values) {
-    return {percentile(values, 0.5), percentile(values, 0.9), percentile(values, 0.99)};
+    return {percentile(values, 0.5), percentile(values, 0.9), percentile(values, 0.99),
+            static_cast<std::int64_t>(values.size())};
 }
 
 // Times every query once per round; each text is distinct, so no answer comes from a result cache,
@@ -393,9 +395,14 @@ void printNative(const Report& native, const std::vector<Query>& queries, long l
                 "nothing)\n",
                 native.all.p50, native.all.p90, native.all.p99, static_cast<long long>(native.emptyResults),
                 static_cast<long long>(native.queries));
-    for (std::size_t kind = 0; kind < kindCount; ++kind)
-        std::printf("  %-14s : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us\n", kindNames[kind],
-                    native.byKind[kind].p50, native.byKind[kind].p90, native.byKind[kind].p99);
+    // Typed queries have no single words or typos of their own: a kind without queries has no line.
+    for (std::size_t kind = 0; kind < kindCount; ++kind) {
+        const Latencies& times = native.byKind[kind];
+        if (times.count > 0)
+            std::printf("  %-14s : p50 %8.1f us   p90 %8.1f us   p99 %8.1f us   (%lld queries)\n",
+                        kindNames[kind], times.p50, times.p90, times.p99,
+                        static_cast<long long>(times.count));
+    }
     for (long long i = 0; i < std::min(slowestShown, static_cast<long long>(native.queries)); ++i) {
         const Query& query = queries[static_cast<std::size_t>(native.slowest[static_cast<std::size_t>(i)])];
         std::printf("  slow %2lld       : %8.1f us   %-12s '%s'\n", i + 1,
