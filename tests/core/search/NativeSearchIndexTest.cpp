@@ -259,12 +259,10 @@ TEST(NativeSearchIndexTest, InsertOneByOneEqualsBuildingAtOnce) {
     for (const TavrineItem& item : items)
         incremental.insert(item, QueryNormalizer());
     EXPECT_EQ(built.tokenCount(), incremental.tokenCount());
+    // Kinds compared by what they stand for: a build numbers them by use.
     for (const QString& token :
-         {u"deploy"_qs, u"w3"_qs, u"shared"_qs, u"caf\u00e9"_qs, u"log"_qs, u"entry"_qs}) {
-        const auto a = built.tokenPostings(token);
-        const auto b = incremental.tokenPostings(token);
-        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << token.toStdString();
-    }
+         {u"deploy"_qs, u"w3"_qs, u"shared"_qs, u"caf\u00e9"_qs, u"log"_qs, u"entry"_qs})
+        EXPECT_EQ(postings(built, token), postings(incremental, token)) << token.toStdString();
     EXPECT_EQ(built.itemIDs({u"t1"_qs}), incremental.itemIDs({u"t1"_qs}));
     const auto ngramA = built.ngramPostings(u"ploy"_qs);
     const auto ngramB = incremental.ngramPostings(u"ploy"_qs);
@@ -321,8 +319,8 @@ TEST(NativeSearchIndexTest, KindsFiledAfterACopyAreReadByTheIndexThatFiledThem) 
         EXPECT_EQ(postings(original, token), postings(originalAfresh, token)) << token.toStdString();
     }
     // The case this guards against: the same number for different kinds.
-    const IndexPosting inCopyRollout = copy.tokenPostings(u"rollout"_qs)[0];
-    const IndexPosting inOriginalRollout = original.tokenPostings(u"rollout"_qs)[0];
+    const IndexPosting inCopyRollout = copy.tokenPostings(u"rollout"_qs).front();
+    const IndexPosting inOriginalRollout = original.tokenPostings(u"rollout"_qs).front();
     EXPECT_EQ(inCopyRollout.kind(), inOriginalRollout.kind());
     EXPECT_NE(copy.kind(inCopyRollout), original.kind(inOriginalRollout));
 }
@@ -433,7 +431,10 @@ std::vector<ItemSlot> orNone(const SlotList* members) {
 }
 
 // Everything a reader can ask the index about its entries, tokens, n-grams and keys, as lines.
-QStringList contents(const NativeSearchIndex& index, const std::vector<TavrineItem>& items) {
+// Kind numbers only with `kindNumbers`: a build numbers kinds by use, entries inserted one by one in the
+// order they first come.
+QStringList contents(const NativeSearchIndex& index, const std::vector<TavrineItem>& items,
+                     bool kindNumbers = true) {
     QStringList out;
     const auto line = [&](const QString& head, const auto& numbers) {
         QString text = head + u':';
@@ -461,14 +462,13 @@ QStringList contents(const NativeSearchIndex& index, const std::vector<TavrineIt
     QStringList tokens;
     index.forEachTokenByShape(
         0, std::numeric_limits<qsizetype>::max(), [](std::uint64_t) { return true; },
-        [&](QStringView token, std::span<const IndexPosting> postings) {
+        [&](QStringView token, const PostingList& postings) {
             tokens.append(token.toString());
             QString text = u"token "_qs + token.toString();
-            // Kind numbers too: they come in the order kinds first appear, however many threads file.
             for (const IndexPosting& posting : postings) {
                 const PostingKind& kind = index.kind(posting);
                 text += u" %1/%2:%3/%4/%5/%6"_qs.arg(posting.item())
-                            .arg(posting.kind())
+                            .arg(kindNumbers ? posting.kind() : 0)
                             .arg(kind.weight)
                             .arg(static_cast<int>(kind.field))
                             .arg(kind.fields)
@@ -489,7 +489,7 @@ QStringList contents(const NativeSearchIndex& index, const std::vector<TavrineIt
     }
     for (const QString& folded : {u"cafe"_qs, u"strasse"_qs, u"uber"_qs, u"ete"_qs, u"lo"_qs}) {
         qsizetype visits = 0;
-        index.forEachTokenContainingFolded(folded, [&](std::span<const IndexPosting>) { ++visits; });
+        index.forEachTokenContainingFolded(folded, [&](const PostingList&) { ++visits; });
         out.append(u"folded %1 %2"_qs.arg(folded).arg(visits));
     }
     // Each key once: many entries share a tag.
@@ -516,13 +516,15 @@ TEST(NativeSearchIndexTest, ALargeListBuiltOnSeveralThreadsEqualsOneInsertedEntr
         inserted.insert(item, QueryNormalizer());
     ASSERT_GT(inserted.slotCount(), 4500u);
     ASSERT_LT(inserted.slotCount(), items.size());
-    const QStringList expected = contents(inserted, items);
+    const QStringList expected = contents(inserted, items, false);
 
     std::vector<TavrineItem> taken = items;
     const NativeSearchIndex copied(items, QueryNormalizer());
     const NativeSearchIndex moved(std::move(taken), QueryNormalizer());
+    // Kind numbers too: a build numbers them the same way however its threads take turns.
+    EXPECT_EQ(contents(copied, items), contents(moved, items));
     for (const NativeSearchIndex* built : {&copied, &moved}) {
-        EXPECT_EQ(contents(*built, items), expected);
+        EXPECT_EQ(contents(*built, items, false), expected);
         std::size_t differing = 0;
         for (ItemSlot slot = 0; slot < inserted.slotCount(); ++slot)
             differing += built->wordPairs(slot) == inserted.wordPairs(slot) ? 0 : 1;

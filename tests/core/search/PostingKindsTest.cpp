@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 using namespace tavrine;
 
@@ -61,6 +62,26 @@ TEST(PostingKindsTest, AFullTableRefusesANewKindAndKeepsWhatItHolds) {
     EXPECT_EQ(kinds.number(kindNumbered(0)), 0);
     EXPECT_EQ(kinds.number(kindNumbered(12345)), 12345);
     EXPECT_EQ(kinds[PostingKinds::most - 1], kindNumbered(PostingKinds::most - 1));
+}
+
+// The new numbers must follow the uses, and every lookup the old kinds, whichever way round a mix-up
+// of old and new numbers would go.
+TEST(PostingKindsTest, RenumberingByUsePutsTheMostUsedFirstAndTiesInTheirOldOrder) {
+    PostingKinds kinds;
+    for (std::size_t i = 0; i < 5; ++i)
+        kinds.number(kindNumbered(i));
+    const std::size_t uses[] = {1, 7, 0, 7, 3};
+    const std::vector<PostingKindNumber> renumbered = kinds.renumberByUse(uses);
+    const std::vector<PostingKindNumber> expected{3, 0, 4, 1, 2};
+    EXPECT_EQ(renumbered, expected);
+    ASSERT_EQ(kinds.size(), 5u);
+    for (std::size_t old = 0; old < 5; ++old) {
+        EXPECT_EQ(kinds[renumbered[old]], kindNumbered(old)) << "kind " << old;
+        EXPECT_EQ(kinds.find(kindNumbered(old)), renumbered[old]) << "kind " << old;
+    }
+    // Numbering goes on after them.
+    EXPECT_EQ(kinds.number(kindNumbered(5)), 5);
+    EXPECT_EQ(kinds.number(kindNumbered(1)), 0);
 }
 
 } // namespace

@@ -39,8 +39,9 @@ static_assert(allSearchFields.size() <= 8 * sizeof(SearchFieldSet));
 
 using PostingKindNumber = std::uint16_t;
 
-// One entry under one token: five bytes, as there are millions of them in a large library. The slot
-// takes three of them, so an index holds at most `mostSlots` entries; the bytes need no alignment.
+// One entry under one token, as a PostingList's cursor gives it and as lists are gathered before they
+// are coded: five bytes, as a large library files millions of them at once. The slot takes three of
+// them, so an index holds at most `mostSlots` entries; the bytes need no alignment.
 class IndexPosting {
 public:
     static constexpr std::size_t mostSlots = std::size_t{1} << 24;

@@ -42,7 +42,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
         if (const PostingKind& kind = index.kind(posting); kind.direct)
             fields[posting.item()] |= kind.fields;
     };
-    const auto fileAll = [&](std::vector<SearchFieldSet>& fields, std::span<const IndexPosting> postings) {
+    const auto fileAll = [&](std::vector<SearchFieldSet>& fields, const PostingList& postings) {
         for (const IndexPosting& posting : postings)
             file(fields, posting);
     };
@@ -73,14 +73,14 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
             return;
         }
         // Inside a word, folded.
-        index.forEachTokenContainingFolded(
-            folded, [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); });
+        index.forEachTokenContainingFolded(folded,
+                                           [&](const PostingList& postings) { fileAll(fields, postings); });
         // Within the edit allowance of a word.
         std::vector<qsizetype> rows;
         index.forEachTokenByShape(
             near.characters() - near.allowance(), near.characters() + near.allowance(),
             [&](std::uint64_t mask) { return near.mayBeNear(mask); },
-            [&](QStringView word, std::span<const IndexPosting> postings) {
+            [&](QStringView word, const PostingList& postings) {
                 if (text::isAscii(word) ? near.isNearAscii(word, {0, word.size()}, rows) : near.isNear(word))
                     fileAll(fields, postings);
             });
@@ -106,7 +106,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
     const auto placeWord = [&](qsizetype w) {
         std::vector<SearchFieldSet>& fields = wordFields[static_cast<std::size_t>(w)];
         fields.assign(slotTotal, 0);
-        const auto fileHolders = [&](std::span<const IndexPosting> postings) { fileAll(fields, postings); };
+        const auto fileHolders = [&](const PostingList& postings) { fileAll(fields, postings); };
         if (w == words.size() - 1 && !lastJoiners.isEmpty())
             index.forEachTokenContainingFoldedBeforeJoiners(words[w], lastJoiners, fileHolders);
         else

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/search/private/IndexPosting.h"
 #include "core/search/private/ItemSlotSet.h"
 #include "core/search/private/NativeSearchIndex.h"
+#include "core/search/private/PostingList.h"
 #include "core/search/private/SearchQueryPlan.h"
 #include "core/search/private/WorkerPool.h"
 

@@ -59,6 +59,7 @@ struct NativeSearchIndex::Batch {
     QHash<QString, TokenNumber> numbers; // text to batch number
     std::vector<QString> texts;          // by batch number
     std::vector<Postings> postings;      // by batch number, in insertion order
+    std::vector<PostingList> lists;      // by batch number: the postings coded, once filing is done
     std::vector<char> cutBeforeJoiner;   // by batch number: Token::cutBeforeJoiner
 
     TokenNumber number(const QString& text) {
@@ -71,6 +72,22 @@ struct NativeSearchIndex::Batch {
         postings.emplace_back();
         cutBeforeJoiner.push_back(0);
         return created;
+    }
+
+    // Codes every list, with the kind numbers `renumbered` gives when it is not empty, and frees the
+    // plain ones.
+    void code(WorkerPool* threads, std::span<const PostingKindNumber> renumbered) {
+        lists.resize(postings.size());
+        WorkerPool::forChunksOn(
+            threads, postings.size(), 1024, 0, [&](std::size_t first, std::size_t last, int) {
+                for (std::size_t i = first; i < last; ++i) {
+                    if (!renumbered.empty())
+                        for (IndexPosting& posting : postings[i])
+                            posting = IndexPosting(posting.item(), renumbered[posting.kind()]);
+                    lists[i] = PostingList(postings[i]);
+                    Postings().swap(postings[i]);
+                }
+            });
     }
 };
 
@@ -96,6 +113,7 @@ std::span<const IndexEntryPreparer::TokenPosting> postingsOf(const PreparedIndex
 
 template <typename Take>
 void NativeSearchIndex::build(std::size_t count, const QueryNormalizer& normalizer, Take&& take) {
+    Q_ASSERT(kinds_.size() == 0); // built afresh only, as kinds are renumbered below
     const int workers = count >= parallelFrom ? std::clamp(QThread::idealThreadCount(), 1, mostWorkers) : 1;
     std::optional<WorkerPool> pool;
     if (workers > 1)
@@ -134,12 +152,13 @@ void NativeSearchIndex::build(std::size_t count, const QueryNormalizer& normaliz
         for (IndexEntryPreparer& preparer : preparers)
             preparer.clearPostings();
     }
-    // The lists are final; trimmed here, commit() has only to move them.
-    WorkerPool::forChunksOn(threads, batch.postings.size(), 1024, 0,
-                            [&](std::size_t first, std::size_t last, int) {
-                                for (std::size_t i = first; i < last; ++i)
-                                    batch.postings[i].shrink_to_fit();
-                            });
+    // The index was empty, so these postings are all that refer to kinds: the kinds are numbered
+    // by use before the lists are coded, which then hold the common ones in their first byte.
+    std::vector<std::size_t> uses(kinds_.size(), 0);
+    for (const Postings& postings : batch.postings)
+        for (const IndexPosting& posting : postings)
+            ++uses[posting.kind()];
+    batch.code(threads, kinds_.renumberByUse(uses));
     wordPairs_.shrinkToFit();
     commit(batch);
 }
@@ -163,6 +182,7 @@ void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& n
     Batch batch;
     const ItemSlot slot = file(prepared, preparer, numbers, batch);
     filePart(prepared, preparer, numbers, slot, batch, 0, 1);
+    batch.code(nullptr, {});
     commit(batch);
 }
 
@@ -259,24 +279,16 @@ void NativeSearchIndex::commit(Batch& batch) {
     std::vector<TokenNumber> fresh;
     for (size_t local = 0; local < batch.texts.size(); ++local) {
         const QString& text = batch.texts[local];
-        Postings& added = batch.postings[local];
+        PostingList& added = batch.lists[local];
         if (added.empty())
             continue;
         const size_t at = lowerBound(text);
         if (at < order_.size() && tokens_[order_[at]].text == text) {
             Token& token = tokens_.edit(order_[at]);
             token.cutBeforeJoiner = token.cutBeforeJoiner || batch.cutBeforeJoiner[local] != 0;
-            std::shared_ptr<Postings>& postings = token.postings;
-            // Copies of the index may be reading this list: change a private clone.
-            if (postings.use_count() > 1) {
-                auto clone = std::make_shared<Postings>();
-                clone->reserve(postings->size() + added.size());
-                clone->assign(postings->begin(), postings->end());
-                postings = std::move(clone);
-            }
-            postings->insert(postings->end(), added.begin(), added.end());
+            // Copies of the index may be reading this list: it clones itself first when shared.
+            token.postings.append(added);
         } else {
-            added.shrink_to_fit();
             const auto number = static_cast<TokenNumber>(tokens_.size());
             QString folded;
             if (!text::isAscii(text)) {
@@ -286,8 +298,7 @@ void NativeSearchIndex::commit(Batch& batch) {
             }
             const qsizetype length = text::Graphemes::count(text);
             tokens_.push_back({text, std::move(folded), static_cast<std::uint32_t>(length),
-                               batch.cutBeforeJoiner[local] != 0,
-                               std::make_shared<Postings>(std::move(added))});
+                               batch.cutBeforeJoiner[local] != 0, std::move(added)});
             shapes_.push_back({characterMask(text), length});
             fileNgrams(number);
             fresh.push_back(number);
@@ -406,11 +417,12 @@ size_t NativeSearchIndex::lowerBound(QStringView text) const {
     return static_cast<size_t>(it - order_.begin());
 }
 
-std::span<const IndexPosting> NativeSearchIndex::tokenPostings(QStringView token) const {
+const PostingList& NativeSearchIndex::tokenPostings(QStringView token) const {
+    static const PostingList none;
     const size_t at = lowerBound(token);
     if (at < order_.size() && tokens_[order_[at]].text == token)
-        return *tokens_[order_[at]].postings;
-    return {};
+        return tokens_[order_[at]].postings;
+    return none;
 }
 
 const NativeSearchIndex::TokenNumbers* NativeSearchIndex::ngramHolders(QStringView ngram) const {

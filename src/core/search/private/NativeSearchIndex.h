@@ -6,6 +6,7 @@
 #include "core/search/private/IndexPosting.h"
 #include "core/search/private/ItemSlotSet.h"
 #include "core/search/private/PostingKinds.h"
+#include "core/search/private/PostingList.h"
 #include "core/search/private/SearchDocument.h"
 #include "core/search/private/ShardedHash.h"
 #include "core/search/private/SharedChunks.h"
@@ -135,15 +136,15 @@ public:
     // Distinct kinds of posting ever filed here.
     std::size_t postingKindCount() const { return kinds_.size(); }
 
-    // Postings of one index token, in insertion order.
-    std::span<const IndexPosting> tokenPostings(QStringView token) const;
+    // Postings of one index token, in insertion order; an empty list for a token not indexed.
+    const PostingList& tokenPostings(QStringView token) const;
     // Visits `visit(const IndexPosting&)` for every posting filed under this prefix of 2 to 24
     // characters: the postings of every token that begins with it, token by token in code-point order.
     template <typename Visit> void forEachPrefixPosting(QStringView prefix, Visit&& visit) const {
         if (!isPrefixKey(prefix))
             return;
         forEachTokenStartingWith(prefix, [&](const Token& token) {
-            for (const IndexPosting& posting : *token.postings)
+            for (const IndexPosting posting : token.postings)
                 visit(posting);
         });
     }
@@ -154,11 +155,11 @@ public:
         if (start.isEmpty())
             return;
         forEachTokenStartingWith(start, [&](const Token& token) {
-            for (const IndexPosting& posting : *token.postings)
+            for (const IndexPosting posting : token.postings)
                 visit(posting);
         });
     }
-    // Visits `visit(std::span<const IndexPosting>)` with the postings of every token whose folded text
+    // Visits `visit(const PostingList&)` with the postings of every token whose folded text
     // (case and diacritics removed) contains `foldedWord`.
     template <typename Visit> void forEachTokenContainingFolded(QStringView foldedWord, Visit&& visit) const {
         forEachTokenHoldingFolded(
@@ -179,7 +180,7 @@ public:
             },
             visit);
     }
-    // Visits `visit(QStringView text, std::span<const IndexPosting>)` for every index token of
+    // Visits `visit(QStringView text, const PostingList&)` for every index token of
     // `shortest` to `longest` characters whose characterMask() `admits(mask)`, in no given order.
     template <typename Admits, typename Visit>
     void forEachTokenByShape(qsizetype shortest, qsizetype longest, Admits&& admits, Visit&& visit) const {
@@ -188,7 +189,7 @@ public:
             if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
                 continue;
             const Token& token = tokens_[number];
-            visit(QStringView(token.text), std::span<const IndexPosting>(*token.postings));
+            visit(QStringView(token.text), token.postings);
         }
     }
     // Entries with a text in which folding puts letters or digits outside its tokens (see
@@ -203,7 +204,7 @@ public:
     template <typename Visit> void forEachNgramPosting(QStringView ngram, Visit&& visit) const {
         if (const TokenNumbers* holders = ngramHolders(ngram))
             for (const TokenNumber number : *holders)
-                for (const IndexPosting& posting : *tokens_[number].postings)
+                for (const IndexPosting posting : tokens_[number].postings)
                     visit(posting.item());
     }
     // Visits `visit(std::uint32_t token)` with the number of every token that holds this window, in
@@ -213,9 +214,7 @@ public:
             for (const TokenNumber number : *holders)
                 visit(std::uint32_t{number});
     }
-    std::span<const IndexPosting> tokenPostingsByNumber(std::uint32_t token) const {
-        return *tokens_[token].postings;
-    }
+    const PostingList& tokenPostingsByNumber(std::uint32_t token) const { return tokens_[token].postings; }
     // Visits `visit(QStringView token, qsizetype length)` for every index token of `shortest` to
     // `longest` characters whose first character is `initial` and whose characterMask() `admits`, in
     // code-point order; the others are turned away by a table, without reading their texts.
@@ -248,7 +247,7 @@ public:
     static QStringList ngramsFor(QStringView text);
 
 private:
-    using Postings = std::vector<IndexPosting>;
+    using Postings = std::vector<IndexPosting>; // as they are filed, before they are coded
     // Tokens are numbered in the order they first appear; a number never changes.
     using TokenNumber = std::uint32_t;
     struct Token {
@@ -258,7 +257,7 @@ private:
         // Whether a run it was cut from went on with "-" or "_" after it; never cleared.
         bool cutBeforeJoiner = false;
         // Shared with copies of the index; a list is cloned before it changes while shared.
-        std::shared_ptr<Postings> postings;
+        PostingList postings;
     };
     // What a scan for near words reads first, packed apart from the tokens.
     struct TokenShape {
@@ -297,13 +296,13 @@ private:
             // Only a token beyond ASCII folds to something beyond ASCII.
             for (const TokenNumber number : nonAsciiTokens_)
                 if (holds(tokens_[number]))
-                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+                    visit(tokens_[number].postings);
             return;
         }
         if (foldedWord.size() < 3) {
             for (const TokenNumber number : order_)
                 if (holds(tokens_[number]))
-                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+                    visit(tokens_[number].postings);
             return;
         }
         // An ASCII token holding the word is the word itself or holds its first three or four
@@ -311,14 +310,14 @@ private:
         if (foldedWord.size() == 3)
             if (const size_t at = lowerBound(foldedWord);
                 at < order_.size() && tokens_[order_[at]].text == foldedWord && accepts(tokens_[order_[at]]))
-                visit(std::span<const IndexPosting>(*tokens_[order_[at]].postings));
+                visit(tokens_[order_[at]].postings);
         if (const TokenNumbers* holders = packedNgramTokens_.find(*packed(foldedWord.left(4))))
             for (const TokenNumber number : *holders)
                 if (tokens_[number].folded.isNull() && holds(tokens_[number]))
-                    visit(std::span<const IndexPosting>(*tokens_[number].postings));
+                    visit(tokens_[number].postings);
         for (const TokenNumber number : nonAsciiTokens_)
             if (holds(tokens_[number]))
-                visit(std::span<const IndexPosting>(*tokens_[number].postings));
+                visit(tokens_[number].postings);
     }
 
     struct Batch;

@@ -6,12 +6,13 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tavrine {
 
-// Distinct posting kinds, numbered in the order they first come. A plain value, tiny beside the
-// postings that refer to it.
+// Distinct posting kinds, numbered in the order they first come until renumberByUse() orders them. A
+// plain value, tiny beside the postings that refer to it.
 class PostingKinds {
 public:
     // A posting holds its kind's number in 16 bits.
@@ -29,6 +30,9 @@ public:
     PostingKindNumber number(const PostingKind& kind);
     // Throws std::length_error when `fresh` more kinds would be more than `most`.
     void ensureRoomFor(std::size_t fresh) const;
+    // Numbers the kinds afresh by `uses` (by old number), the most used first and ties in their old
+    // order, so that a PostingList codes the common ones shortest. Gives each old number's new one.
+    std::vector<PostingKindNumber> renumberByUse(std::span<const std::size_t> uses);
 
 private:
     std::vector<PostingKind> kinds_;                  // by number

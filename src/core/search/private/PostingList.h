@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/search/private/IndexPosting.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <utility>
+
+namespace tavrine {
+
+// The postings of one index token, in the order they were filed, coded in about a quarter of the
+// bytes IndexPosting takes: each posting is a variable-length number holding the distance from the
+// previous posting's slot and, in its low four bits, the kind's number when it is below 15 (the index
+// numbers kinds by use, so nearly all are). Other kinds, and a slot below the previous one (an entry
+// filed again after an update), follow in a second number. A list is read front to back by its cursor.
+//
+// A plain value: copies share one block, counted as std::shared_ptr counts, and a list that is
+// shared is cloned before it changes, so copies of the index never see each other's appends.
+class PostingList {
+public:
+    // Kinds below `escape` are held in the low bits of the slot's distance.
+    static constexpr unsigned kindBits = 4;
+    static constexpr std::uint32_t escape = (1u << kindBits) - 1;
+
+    // Reads the postings one by one; a posting is decoded as the cursor reaches it.
+    class Cursor {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using iterator_concept = std::forward_iterator_tag;
+        using value_type = IndexPosting;
+        using difference_type = std::ptrdiff_t;
+        using reference = IndexPosting;
+        using pointer = void;
+
+        Cursor() = default;
+
+        IndexPosting operator*() const { return IndexPosting(slot_, kind_); }
+        Cursor& operator++() {
+            at_ = next_;
+            if (at_ != end_)
+                decode();
+            return *this;
+        }
+        Cursor operator++(int) {
+            Cursor before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const Cursor& a, const Cursor& b) { return a.at_ == b.at_; }
+
+    private:
+        friend class PostingList;
+        Cursor(const unsigned char* at, const unsigned char* end)
+            : at_(at)
+            , next_(at)
+            , end_(end) {
+            if (at_ != end_)
+                decode();
+        }
+
+        void decode() {
+            const std::uint32_t head = readNumber(next_);
+            const std::uint32_t gap = head >> kindBits;
+            const std::uint32_t kind = head & escape;
+            if (kind != escape) [[likely]] {
+                slot_ += gap;
+                kind_ = static_cast<PostingKindNumber>(kind);
+                return;
+            }
+            const std::uint32_t tail = readNumber(next_);
+            slot_ = (tail & 1) != 0 ? slot_ - gap : slot_ + gap;
+            kind_ = static_cast<PostingKindNumber>(tail >> 1);
+        }
+
+        const unsigned char* at_ = nullptr;   // the current posting's first byte
+        const unsigned char* next_ = nullptr; // the next posting's first byte
+        const unsigned char* end_ = nullptr;
+        ItemSlot slot_ = 0;
+        PostingKindNumber kind_ = 0;
+    };
+
+    PostingList() = default;
+    explicit PostingList(std::span<const IndexPosting> postings);
+    PostingList(const PostingList& other) noexcept
+        : block_(other.block_) {
+        if (block_ != nullptr)
+            block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    PostingList(PostingList&& other) noexcept
+        : block_(std::exchange(other.block_, nullptr)) {}
+    PostingList& operator=(const PostingList& other) noexcept {
+        PostingList copy(other);
+        std::swap(block_, copy.block_);
+        return *this;
+    }
+    PostingList& operator=(PostingList&& other) noexcept {
+        PostingList taken(std::move(other));
+        std::swap(block_, taken.block_);
+        return *this;
+    }
+    ~PostingList() { release(); }
+
+    Cursor begin() const { return block_ ? Cursor(bytes(), bytes() + block_->size) : Cursor(); }
+    Cursor end() const {
+        const unsigned char* last = block_ ? bytes() + block_->size : nullptr;
+        return Cursor(last, last);
+    }
+    std::size_t size() const { return block_ ? block_->count : 0; }
+    bool empty() const { return size() == 0; }
+    IndexPosting front() const {
+        Q_ASSERT(!empty());
+        return *begin();
+    }
+    // The coded postings' bytes.
+    std::size_t byteCount() const { return block_ ? block_->size : 0; }
+
+    // Adds the postings after the list's own, on a clone of the bytes when another copy shares them.
+    // Throws std::length_error, having changed nothing, when the list would pass 4 GiB of bytes.
+    void append(const PostingList& more);
+    void append(std::span<const IndexPosting> postings);
+
+private:
+    struct Block {
+        std::atomic<std::uint32_t> refs;
+        std::uint32_t count;    // postings
+        std::uint32_t size;     // bytes in use
+        std::uint32_t capacity; // bytes
+        ItemSlot last;          // the last posting's slot, where an append goes on from
+    };
+
+    // Little-endian, seven bits a byte, the high bit telling that more follow.
+    static std::uint32_t readNumber(const unsigned char*& at) {
+        std::uint32_t number = *at++;
+        if (number < 0x80) [[likely]]
+            return number;
+        number &= 0x7F;
+        for (unsigned shift = 7;; shift += 7) {
+            const std::uint32_t byte = *at++;
+            number |= (byte & 0x7F) << shift;
+            if (byte < 0x80)
+                return number;
+        }
+    }
+
+    const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(block_ + 1); }
+    unsigned char* bytes() { return reinterpret_cast<unsigned char*>(block_ + 1); }
+    // Readies room for `more` bytes beyond the ones in use, in a block of the list's own.
+    void reserveMore(std::size_t more);
+    template <typename Postings> void appendAll(const Postings& postings, std::size_t count);
+    void release() noexcept;
+
+    Block* block_ = nullptr;
+};
+
+} // namespace tavrine
