@@ -10,6 +10,7 @@
 
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
+#include "core/library/NameSort.h"
 #include "core/search/NativeSearchStore.h"
 #include "core/search/QueryNormalizer.h"
 #include "core/search/private/NativeSearchIndex.h"
@@ -224,9 +225,7 @@ std::vector<Query> makeQueries(const bench::GeneratedLibrary& library, std::uint
 std::vector<Query> makeTypedQueries(const QString& root, std::uint32_t seed, long long keystrokes) {
     const MarkdownImporter walker(MarkdownParser(), nullptr);
     std::vector<TavrineItem> items = walker.parseDirectory(root).entries;
-    std::stable_sort(items.begin(), items.end(), [](const TavrineItem& a, const TavrineItem& b) {
-        return text::codePointLess(a.name, b.name);
-    });
+    stableSortByName(items, [](const TavrineItem& item) -> const CompactText& { return item.name; });
     std::vector<Query> queries{{QString(), QueryKind::empty}};
     QSet<QString> seen{QString()};
     for (const QString& text : bench::typedSearches(bench::typedQueries(items, seed), keystrokes)) {
@@ -275,8 +274,9 @@ void fillFts(SqliteDatabase& database, const std::vector<TavrineItem>& items) {
             QStringList tags;
             for (const QString& tag : item.tags)
                 tags << u"@"_qs + tag;
-            insert.run({SqliteValue(++rowid), SqliteValue(item.name), SqliteValue(aliases.join(u' ')),
-                        SqliteValue(item.bugID.value_or(QString())), SqliteValue(item.description.toString()),
+            insert.run({SqliteValue(++rowid), SqliteValue(item.name.toString()),
+                        SqliteValue(aliases.join(u' ')), SqliteValue(item.bugID.value_or(QString())),
+                        SqliteValue(item.description.toString()),
                         SqliteValue(QStringList{item.workaround.toString(), item.resolution.toString(),
                                                 item.notes.toString()}
                                         .join(u'\n')),

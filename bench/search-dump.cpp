@@ -49,8 +49,8 @@ void addCopies(NativeSearchStore& store, const std::vector<TavrineItem>& items) 
         SqliteStatement insert =
             tx.prepare("INSERT INTO usage_events(item_id, copy_count, last_copied_at) VALUES (?, ?, ?)");
         for (std::size_t i = 0; i < items.size(); i += 7)
-            insert.run({SqliteValue(items[i].id), SqliteValue(static_cast<std::int64_t>(1 + i % 23)),
-                        SqliteValue(1.5e9)});
+            insert.run({SqliteValue(items[i].id.toString()),
+                        SqliteValue(static_cast<std::int64_t>(1 + i % 23)), SqliteValue(1.5e9)});
     });
 }
 
@@ -76,7 +76,7 @@ QStringList fixtureQueries(const std::vector<TavrineItem>& items) {
     QStringList words;
     QStringList tags;
     for (const TavrineItem& item : items) {
-        const QString name = item.name.toLower();
+        const QString name = item.name.toString().toLower();
         for (qsizetype length = 1; length <= std::min<qsizetype>(name.size(), 24); ++length)
             queries << name.left(length);
         queries << item.name;
@@ -171,7 +171,8 @@ void dump(const char* title, NativeSearchStore& store, const QStringList& querie
                     static_cast<long long>(limit), results.size());
         for (std::size_t i = 0; i < results.size(); ++i) {
             const SearchResult& result = results[i];
-            std::printf("  %2zu %a %s [%s] | %s\n", i, result.score, result.item.name.toUtf8().constData(),
+            std::printf("  %2zu %a %s [%s] | %s\n", i, result.score,
+                        result.item.name.toString().toUtf8().constData(),
                         result.item.relativePath.toString().toUtf8().constData(),
                         result.matchedText.toUtf8().constData());
             for (const SearchMatch& match : result.matches) {
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
                 const std::vector<SearchResult> results = store.search(repeated, 20 + round);
                 for (std::size_t i = 0; i < 20 && i < results.size(); ++i)
                     std::printf("%2zu %a %s\n", i, results[i].score,
-                                results[i].item.name.toUtf8().constData());
+                                results[i].item.name.toString().toUtf8().constData());
             }
         }
     }

@@ -106,8 +106,8 @@ async::Task<> AppModel::saveCreatedEntryTask(TavrineEntryDraft draft,
         co_await saving;
     }
 
-    const QString shown =
-        written.item.bugID && !written.item.bugID->isEmpty() ? *written.item.bugID : written.item.name;
+    const QString shown = written.item.bugID && !written.item.bugID->isEmpty() ? *written.item.bugID
+                                                                               : written.item.name.toString();
     advanceSearchGeneration();
     setQuery(shown);
     const qint64 generation = searchGeneration_;

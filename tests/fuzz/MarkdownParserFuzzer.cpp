@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(item.sourcePath == path, "the entry does not keep its file's path");
         require(item.relativePath == u"Notes/Deep/fuzz.md"_qs, "a wrong relative path");
         require(item.topics == QStringList({u"Notes"_qs, u"Deep"_qs}), "wrong topics");
-        require(item.id.size() == 36, "an entry without an id");
-        require(!text::isBlank(item.name), "an entry without a name");
+        require(item.id.toString().size() == 36, "an entry without an id");
+        require(!text::isBlank(item.name.toString()), "an entry without a name");
         (void)item.primaryCopyText();
     } catch (const Error& error) {
         require(!error.description().isEmpty(), "an error without a description");

@@ -4,6 +4,7 @@
 
 #include "core/Error.h"
 #include "core/library/EntryTextPool.h"
+#include "core/library/NameSort.h"
 #include "core/library/TavrineError.h"
 #include "core/store/SqliteError.h"
 #include "core/store/SqliteMigrator.h"
@@ -145,12 +146,12 @@ public:
 
         SqliteStatement& upsert = upsertItem_;
         upsert.rewind();
-        upsert.bindText(1, item.id);
+        upsert.bindText(1, item.id.view(text_));
         upsert.bindText(2, item.schema);
         upsert.bindText(3, rawValue(item.type));
         upsert.bindText(4, item.sourcePath.view(text_));
         upsert.bindText(5, item.relativePath.view(text_));
-        upsert.bindText(6, item.name);
+        upsert.bindText(6, item.name.view(text_));
         upsert.bindText(7, item.description.view(text_));
         upsert.bindOptionalText(8, item.bugID);
         upsert.bindOptionalText(9, item.command);
@@ -747,9 +748,7 @@ std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
     });
     database_.releaseMemory();
     // By name in code-point order, which is the byte order of their UTF-8; equal names as stored.
-    std::stable_sort(all.items.begin(), all.items.end(), [](const TavrineItem& a, const TavrineItem& b) {
-        return text::codePointLess(a.name, b.name);
-    });
+    stableSortByName(all.items, [](const TavrineItem& item) -> const CompactText& { return item.name; });
     std::lock_guard lock(unreadableMutex_);
     unreadableRows_ = std::move(all.unreadable);
     return std::move(all.items);

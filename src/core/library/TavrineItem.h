@@ -21,12 +21,12 @@ namespace tavrine {
 // texts, paths and the texts only some types have are compact: a large library holds many megabytes
 // of them.
 struct TavrineItem {
-    QString id;
+    CompactText id;
     QString schema;
     TavrineItemType type = TavrineItemType::command;
     CompactText sourcePath;   // the file's path as the parser received it
     CompactText relativePath; // below the library folder, no leading or trailing "/"
-    QString name;
+    CompactText name;
     CompactText description;
     OptionalCompactText bugID;   // bug entries only
     OptionalCompactText command; // command entries only

@@ -1,5 +1,6 @@
 #include "core/search/NativeSearchStore.h"
 
+#include "core/library/NameSort.h"
 #include "core/search/private/FuzzyRescue.h"
 #include "core/search/private/NativeSearchIndex.h"
 #include "core/search/private/SearchCandidate.h"
@@ -386,8 +387,7 @@ std::vector<std::shared_ptr<const TavrineItem>> NativeSearchStore::sharedItems()
     shared.reserve(static_cast<std::size_t>(index->count()));
     index->forEachItem([&](ItemSlot slot, const TavrineItem&) { shared.push_back(index->sharedItem(slot)); });
     // The database's order: names by their UTF-8 bytes, which is code-point order.
-    std::stable_sort(shared.begin(), shared.end(),
-                     [](const auto& a, const auto& b) { return text::codePointLess(a->name, b->name); });
+    stableSortByName(shared, [](const auto& item) -> const CompactText& { return item->name; });
     return shared;
 }
 

@@ -58,6 +58,61 @@ void refuseIfTooLong(qsizetype size) {
                                 " bytes is longer than the 4 GiB a text may keep");
 }
 
+// An entry's ID is a UUID in upper case: 8-4-4-4-12 hex digits.
+constexpr qsizetype uuidLength = 36;
+constexpr qsizetype uuidBytes = 16;
+
+bool isDash(qsizetype at) {
+    return at == 8 || at == 13 || at == 18 || at == 23;
+}
+
+int upperHexValue(char16_t unit) {
+    if (unit >= u'0' && unit <= u'9')
+        return unit - u'0';
+    if (unit >= u'A' && unit <= u'F')
+        return unit - u'A' + 10;
+    return -1;
+}
+
+// The UUID's bytes, or false when the text is no upper-case UUID: a lower-case one would not come
+// back as it was.
+bool uuidBytesOf(QStringView text, unsigned char* out) {
+    if (text.size() != uuidLength)
+        return false;
+    qsizetype digit = 0;
+    for (qsizetype at = 0; at < uuidLength; ++at) {
+        const char16_t unit = text[at].unicode();
+        if (isDash(at)) {
+            if (unit != u'-')
+                return false;
+            continue;
+        }
+        const int value = upperHexValue(unit);
+        if (value < 0)
+            return false;
+        if (digit % 2 == 0)
+            out[digit / 2] = static_cast<unsigned char>(value << 4);
+        else
+            out[digit / 2] |= static_cast<unsigned char>(value);
+        ++digit;
+    }
+    return true;
+}
+
+void writeUuid(const unsigned char* bytes, QChar* out) {
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    qsizetype digit = 0;
+    for (qsizetype at = 0; at < uuidLength; ++at) {
+        if (isDash(at)) {
+            out[at] = u'-';
+            continue;
+        }
+        const unsigned char byte = bytes[digit / 2];
+        out[at] = digits[digit % 2 == 0 ? byte >> 4 : byte & 0xf];
+        ++digit;
+    }
+}
+
 } // namespace
 
 // The bytes follow the block in one allocation; the form is in the pointer to it.
@@ -69,11 +124,15 @@ struct alignas(8) CompactText::Block {
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
     QByteArrayView view() const { return {bytes(), qsizetype(size)}; }
 
-    static constexpr bool isPacked(Form form) { return form >= Form::packedLatin1; }
+    static constexpr bool isPacked(Form form) {
+        return form >= Form::packedLatin1 && form <= Form::packedUtf16;
+    }
     static constexpr Form packedAs(Form form) { return Form(std::uintptr_t(form) + 4); }
-    // The form a text has, however it is kept: joined texts are Latin-1.
+    // The form a text has, however it is kept: joined texts and UUIDs are Latin-1.
     static constexpr Form textForm(Form form) {
-        return form == Form::joined ? Form::latin1 : isPacked(form) ? Form(std::uintptr_t(form) - 4) : form;
+        return form == Form::joined || form == Form::uuid ? Form::latin1
+               : isPacked(form)                           ? Form(std::uintptr_t(form) - 4)
+                                                          : form;
     }
     static std::uintptr_t tagged(Block* block, Form form) {
         return reinterpret_cast<std::uintptr_t>(block) | static_cast<std::uintptr_t>(form);
@@ -186,6 +245,12 @@ struct alignas(8) CompactText::Block {
 CompactText::CompactText(const QString& text) {
     if (text.isNull())
         return;
+    if (unsigned char bytes[uuidBytes]; uuidBytesOf(text, bytes)) {
+        Block* block = Block::allocate(uuidLength, uuidBytes);
+        std::memcpy(block->bytes(), bytes, uuidBytes);
+        bits_ = Block::tagged(block, Form::uuid);
+        return;
+    }
     if (QtPrivate::isLatin1(text)) {
         refuseIfTooLong(text.size());
         const QByteArray latin1 = text.toLatin1();
@@ -251,6 +316,12 @@ bool CompactText::equals(const CompactText& other) const {
     const Block* theirs = other.block();
     if (Block::textForm(form()) != Block::textForm(other.form()) || mine->size != theirs->size)
         return false;
+    if (form() == Form::uuid || other.form() == Form::uuid) {
+        if (form() == other.form())
+            return std::memcmp(mine->bytes(), theirs->bytes(), uuidBytes) == 0;
+        // Only two joined pieces can spell a UUID without being kept as one.
+        return toString() == other.toString();
+    }
     if (form() != Form::joined && other.form() != Form::joined) {
         if (!Block::isPacked(form()) && !Block::isPacked(other.form()))
             return mine->view() == theirs->view();
@@ -340,6 +411,10 @@ QStringView CompactText::view(QString& buffer) const {
         buffer.resize(kept->size / 2);
         if (!kept->unpackInto(reinterpret_cast<char*>(buffer.data())))
             buffer.resize(0);
+        return buffer;
+    case Form::uuid:
+        buffer.resize(uuidLength);
+        writeUuid(reinterpret_cast<const unsigned char*>(kept->bytes()), buffer.data());
         return buffer;
     case Form::packedLatin1:
     case Form::packedUtf8: {

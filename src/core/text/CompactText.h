@@ -12,10 +12,10 @@ namespace tavrine {
 // A long text kept in the fewest bytes that give back exactly its UTF-16 units: one byte a unit when
 // every unit is below 256 (Latin-1), UTF-8 when that is shorter and exact, else the units as they
 // are. A library's notes, scripts and paths are mostly ASCII, so they take about half what a QString
-// takes, and the value itself is one pointer. Texts of 64 bytes and more keep those bytes
-// LZ4-compressed when that is shorter, packed against the words of other texts
-// (text::PackingDictionary). Copies share the bytes (a thread-safe count), as Qt's texts do. Reading
-// decodes: view() into a buffer the caller reuses, toString() into a new text. Null and empty stay
+// takes, and the value itself is one pointer. An upper-case UUID, every entry's ID, keeps its 16 bytes. Texts
+// of 64 bytes and more keep those bytes LZ4-compressed when that is shorter, packed against the words of
+// other texts (text::PackingDictionary). Copies share the bytes (a thread-safe count), as Qt's texts do.
+// Reading decodes: view() into a buffer the caller reuses, toString() into a new text. Null and empty stay
 // apart, as in QString.
 class CompactText {
 public:
@@ -53,8 +53,18 @@ public:
 private:
     // How a block keeps its text, held in the low bits of the pointer to it (blocks are 8-aligned),
     // so that a block's header is only its count and size. joined: a Latin-1 text kept as two Latin-1
-    // blocks; packed*: a long text's bytes compressed, of the form named once unpacked.
-    enum class Form : std::uintptr_t { latin1, utf8, utf16, joined, packedLatin1, packedUtf8, packedUtf16 };
+    // blocks; packed*: a long text's bytes compressed, of the form named once unpacked; uuid: the 16
+    // bytes an upper-case UUID's 32 hex digits spell.
+    enum class Form : std::uintptr_t {
+        latin1,
+        utf8,
+        utf16,
+        joined,
+        packedLatin1,
+        packedUtf8,
+        packedUtf16,
+        uuid
+    };
     static constexpr std::uintptr_t formBits = 7;
     struct Block;
 

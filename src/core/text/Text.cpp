@@ -165,7 +165,7 @@ std::uint64_t caseFoldedOrderPrefix(QStringView text) {
     return prefix;
 }
 
-int compareLocalizedCaseInsensitive(const QString& a, const QString& b) {
+int compareLocalizedCaseInsensitive(QStringView a, QStringView b) {
     return localizedCaseInsensitiveCollator().compare(a, b);
 }
 

@@ -46,7 +46,7 @@ inline bool codePointLess(QStringView a, QStringView b) {
 std::uint64_t codePointOrderPrefix(QStringView text);
 
 // Case-insensitive comparison in the user's locale (QCollator); negative, zero or positive.
-int compareLocalizedCaseInsensitive(const QString& a, const QString& b);
+int compareLocalizedCaseInsensitive(QStringView a, QStringView b);
 // The C locale compares texts by their case-folded characters, which keys cannot express. This
 // number of a text's first three characters, folded, orders two texts as that comparison does
 // wherever the numbers differ.

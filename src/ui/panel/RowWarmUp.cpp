@@ -21,7 +21,7 @@ SearchResult sample(TavrineItem item, std::vector<SearchMatch> matches) {
     SearchResult result;
     result.id = item.id;
     result.matchedText =
-        matches.empty() ? item.name : matches.front().label + u": "_qs + matches.front().text;
+        matches.empty() ? item.name.toString() : matches.front().label + u": "_qs + matches.front().text;
     result.item = std::move(item);
     result.matches = std::move(matches);
     return result;

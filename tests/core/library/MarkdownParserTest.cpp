@@ -154,8 +154,8 @@ TEST(MarkdownParserTest, ReadsACommandEntry) {
                                              "unknown: ignored\n",
                                              "\n\n  Body text  \n\n"),
                                        u"/lib/Commands/Git/status.md"_qs);
-    EXPECT_EQ(item.id.size(), 36);
-    EXPECT_EQ(item.id, item.id.toUpper());
+    EXPECT_EQ(item.id.toString().size(), 36);
+    EXPECT_EQ(item.id, item.id.toString().toUpper());
     EXPECT_EQ(item.schema, u"tavrine/v1"_qs);
     EXPECT_EQ(item.type, TavrineItemType::command);
     EXPECT_EQ(item.sourcePath, u"/lib/Commands/Git/status.md"_qs);

@@ -337,7 +337,7 @@ TEST_F(FailingWriteTest, ConstraintViolationsRollBackTheWholeImport) {
     TavrineItem twins = makeItem(u"Twins"_qs, u"/l/twins.md"_qs, TavrineItemType::commandGroup);
     twins.commands[1].id = twins.commands[0].id;
     for (const TavrineItem& bad : {clash, twins}) {
-        SCOPED_TRACE(bad.name.toStdString());
+        SCOPED_TRACE(bad.name.toString().toStdString());
         std::vector<TavrineItem> items = after;
         items.insert(items.begin() + 3, bad);
         try {

@@ -1,4 +1,5 @@
 #include "core/library/SQLiteMetadataStore.h"
+#include "core/library/NameSort.h"
 #include "core/library/TavrineError.h"
 #include "core/store/Json.h"
 #include "core/store/SqliteMigrator.h"
@@ -169,9 +170,7 @@ TEST_F(SQLiteMetadataStoreTest, AllItemsAreInNameOrderWithEqualNamesAsStored) {
     for (const TavrineItem& item : items)
         if (!damaged.contains(item.sourcePath))
             expected.push_back(item);
-    std::stable_sort(expected.begin(), expected.end(), [](const TavrineItem& a, const TavrineItem& b) {
-        return text::codePointLess(a.name, b.name);
-    });
+    stableSortByName(expected, [](const TavrineItem& item) -> const CompactText& { return item.name; });
     EXPECT_TRUE(store.allItems() == expected);
     QStringList reported;
     for (const ImportIssue& issue : store.unreadableRows())
@@ -226,9 +225,7 @@ TEST_F(SQLiteMetadataStoreTest, EntriesOfEveryTypeRoundTrip) {
     store.replaceAll(items);
 
     std::vector<TavrineItem> expected = items;
-    std::stable_sort(expected.begin(), expected.end(), [](const TavrineItem& a, const TavrineItem& b) {
-        return text::codePointLess(a.name, b.name);
-    });
+    stableSortByName(expected, [](const TavrineItem& item) -> const CompactText& { return item.name; });
     EXPECT_EQ(store.allItems(), expected);
     EXPECT_EQ(store.countItems(), 5);
     EXPECT_TRUE(store.unreadableRows().empty());
@@ -286,7 +283,7 @@ TEST_F(SQLiteMetadataStoreTest, ColumnsHoldCompactJsonAndNullForAbsentValues) {
     store.replaceAll({group, plain, bare});
 
     const auto column = [&](const TavrineItem& item, const char* name) {
-        return rows(db, "SELECT * FROM items WHERE item_id = ?", {item.id})
+        return rows(db, "SELECT * FROM items WHERE item_id = ?", {item.id.toString()})
             .at(0)
             .value(QString::fromLatin1(name));
     };
@@ -540,21 +537,23 @@ TEST_F(SQLiteMetadataStoreTest, ACounterMovedOntoAnIdThatHasOneIsMerged) {
     store.replaceAll({a});
     const TavrineItem a2 = reparsed(a);
     db.write([&](SqliteTransaction& tx) {
-        tx.execute("INSERT INTO usage_events VALUES (?, 3, 100.5)", {a.id});
-        tx.execute("INSERT INTO usage_events VALUES (?, 4, 50.25)", {a2.id});
+        tx.execute("INSERT INTO usage_events VALUES (?, 3, 100.5)", {a.id.toString()});
+        tx.execute("INSERT INTO usage_events VALUES (?, 4, 50.25)", {a2.id.toString()});
     });
     store.replaceAll({a2});
     EXPECT_EQ(store.usageSnapshots({a2.id}).value(a2.id), (SearchUsageSnapshot{7, 100.5}));
 
     // A counter without a time takes the other one's; the later time always wins.
     const TavrineItem a3 = reparsed(a2);
-    db.write(
-        [&](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events VALUES (?, 1, NULL)", {a3.id}); });
+    db.write([&](SqliteTransaction& tx) {
+        tx.execute("INSERT INTO usage_events VALUES (?, 1, NULL)", {a3.id.toString()});
+    });
     store.upsert(a3);
     EXPECT_EQ(store.usageSnapshots({a3.id}).value(a3.id), (SearchUsageSnapshot{8, 100.5}));
     const TavrineItem a4 = reparsed(a3);
-    db.write(
-        [&](SqliteTransaction& tx) { tx.execute("INSERT INTO usage_events VALUES (?, 2, 200.0)", {a4.id}); });
+    db.write([&](SqliteTransaction& tx) {
+        tx.execute("INSERT INTO usage_events VALUES (?, 2, 200.0)", {a4.id.toString()});
+    });
     store.upsert(a4);
     EXPECT_EQ(store.usageSnapshots({a4.id}).value(a4.id), (SearchUsageSnapshot{10, 200.0}));
 }
@@ -614,12 +613,12 @@ void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<Tavrin
             if (item.display)
                 item.display->appendJson(display);
             tx.execute(SQLiteMetadataStore::upsertItemSql,
-                       {item.id,
+                       {item.id.toString(),
                         item.schema,
                         rawValue(item.type),
                         item.sourcePath.toString(),
                         item.relativePath.toString(),
-                        item.name,
+                        item.name.toString(),
                         item.description.toString(),
                         std::optional<QString>(item.bugID),
                         std::optional<QString>(item.command),
@@ -740,7 +739,7 @@ TEST(ReplaceAllEquivalenceTest, StoresWhatThePlainStatementSequenceStores) {
             s->database().write([&](SqliteTransaction& tx) {
                 for (std::size_t i = 0; i < first.size(); i += 3)
                     tx.execute("INSERT INTO usage_events VALUES (?, ?, ?)",
-                               {first[i].id, std::int64_t(i + 1), 1000.0 + double(i)});
+                               {first[i].id.toString(), std::int64_t(i + 1), 1000.0 + double(i)});
                 tx.execute("INSERT INTO usage_events VALUES ('orphan', 1, NULL)");
             });
         const std::vector<TavrineItem> second = c.second(first);

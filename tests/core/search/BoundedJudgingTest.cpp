@@ -23,10 +23,11 @@ QStringList firstIDs(std::vector<std::pair<double, const TavrineItem*>> scored, 
     std::sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
         if (a.first != b.first)
             return a.first > b.first;
-        if (const int order = text::compareLocalizedCaseInsensitive(a.second->name, b.second->name);
+        if (const int order =
+                text::compareLocalizedCaseInsensitive(a.second->name.toString(), b.second->name.toString());
             order != 0)
             return order < 0;
-        return text::codePointLess(a.second->id, b.second->id);
+        return text::codePointLess(a.second->id.toString(), b.second->id.toString());
     });
     QStringList ids;
     for (std::size_t i = 0; i < std::min(limit, scored.size()); ++i)

@@ -59,8 +59,8 @@ TEST(CoverableEntriesTest, NeverDropsAnEntryTheRankingAccepts) {
                 continue;
             ++accepted;
             EXPECT_TRUE(!coverable || coverable->contains(*index.slot(item.id)))
-                << "query '" << query.toStdString() << "' entry '" << item.name.toStdString() << "' / '"
-                << item.description.toString().toStdString() << "'";
+                << "query '" << query.toStdString() << "' entry '" << item.name.toString().toStdString()
+                << "' / '" << item.description.toString().toStdString() << "'";
         }
     }
     EXPECT_GT(accepted, 1000);
@@ -99,7 +99,7 @@ TEST(CoverableEntriesTest, NoEntryScoresAboveItsBound) {
         // The query equals some entry's name, alias or topic, as typed in another case.
         const TavrineItem& named = items[static_cast<size_t>(round)];
         if (round % 5 == 2)
-            query = named.name.toUpper();
+            query = named.name.toString().toUpper();
         if (round % 5 == 3 && !named.aliases.isEmpty())
             query = u" "_qs + named.aliases.front();
         if (round % 5 == 4 && !named.topics.isEmpty())
@@ -120,7 +120,8 @@ TEST(CoverableEntriesTest, NoEntryScoresAboveItsBound) {
             const double fromTexts = ranker.bound(&item, fields, 120, 40, true);
             EXPECT_GE(fromIndex, fromTexts);
             EXPECT_GE(fromTexts + SearchRanker::ItemRanker::scoreTolerance, verdict->score)
-                << "query '" << query.toStdString() << "' entry '" << item.name.toStdString() << "'";
+                << "query '" << query.toStdString() << "' entry '" << item.name.toString().toStdString()
+                << "'";
         }
     }
     EXPECT_GT(judged, 1000);

@@ -108,7 +108,7 @@ TEST(FuzzyRescueTest, ScoresOnlyTheSixHundredSmallestIDs) {
     const double tokenStageOnly = tokensOnly.entries().front().score;
     EXPECT_GE(tokenStageOnly, 0.72 * 170);
     for (const SearchCandidateSet::Entry& entry : candidates.entries()) {
-        const int number = index.itemID(entry.slot).mid(3).toInt();
+        const int number = index.itemID(entry.slot).toString().mid(3).toInt();
         if (number < 600) {
             EXPECT_GT(entry.score, tokenStageOnly) << number;
         } else {

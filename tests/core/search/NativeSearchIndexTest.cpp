@@ -93,6 +93,62 @@ TEST(NativeSearchIndexTest, ExactKeysAreTrimmedAndLowerCased) {
     EXPECT_EQ(index.count(), 2);
 }
 
+// Names are not kept as keys but told apart by the entries' own names: a name is found under its
+// key however it is spelled (case beyond ASCII, composed or not, spaces around it), and only there.
+TEST(NativeSearchIndexTest, NamesAreFoundUnderTheirKeysWhateverTheirSpelling) {
+    struct Case {
+        const char* what;
+        QString key;
+        QStringList expected;
+    };
+    const NativeSearchIndex index({entry(u"A"_qs, u"\u00c9cole"_qs), entry(u"B"_qs, u" e\u0301cole "_qs),
+                                   entry(u"C"_qs, u"\u00e9COLE"_qs), entry(u"D"_qs, u"ecole"_qs),
+                                   entry(u"E"_qs, u"\u0394\u0395\u039b\u03a4\u0391"_qs),
+                                   entry(u"F"_qs, u"Stra\u00dfe"_qs)},
+                                  QueryNormalizer());
+    const Case cases[] = {
+        {"composed, any case", u"\u00e9cole"_qs, {u"A"_qs, u"B"_qs, u"C"_qs}},
+        {"without the accent", u"ecole"_qs, {u"D"_qs}},
+        {"Greek lower-cased", u"\u03b4\u03b5\u03bb\u03c4\u03b1"_qs, {u"E"_qs}},
+        {"sharp s as written", u"stra\u00dfe"_qs, {u"F"_qs}},
+        {"sharp s spelled out", u"strasse"_qs, {}},
+        {"decomposed key", u"e\u0301cole"_qs, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(index, index.exactNames(c.key)), c.expected) << c.what;
+}
+
+// Entries sharing a name keep it when the one filed first goes, and the name comes back with an entry.
+TEST(NativeSearchIndexTest, ANameOutlivesTheEntryThatFiledItFirst) {
+    NativeSearchIndex index({entry(u"A"_qs, u"Deploy"_qs), entry(u"B"_qs, u"deploy"_qs)}, QueryNormalizer());
+    index.remove(u"A"_qs);
+    EXPECT_EQ(ids(index, index.exactNames(u"deploy"_qs)), QStringList{u"B"_qs});
+    index.remove(u"B"_qs);
+    EXPECT_TRUE(ids(index, index.exactNames(u"deploy"_qs)).isEmpty());
+    index.insert(entry(u"C"_qs, u"Rollout"_qs), QueryNormalizer());
+    index.insert(entry(u"A"_qs, u"DEPLOY"_qs), QueryNormalizer());
+    EXPECT_EQ(ids(index, index.exactNames(u"deploy"_qs)), QStringList{u"A"_qs});
+    EXPECT_EQ(ids(index, index.exactNames(u"rollout"_qs)), QStringList{u"C"_qs});
+}
+
+// IDs are not kept a second time either: every form of ID finds its own slot and no other.
+TEST(NativeSearchIndexTest, EveryFormOfIDFindsItsSlot) {
+    const QString upper = u"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"_qs;
+    const QStringList forms{upper, upper.toLower(), u"note-1"_qs, u"\u65e5\u672c"_qs, u"caf\u00e9"_qs};
+    std::vector<TavrineItem> items;
+    for (const QString& id : forms)
+        items.push_back(entry(id, u"Name "_qs + id));
+    const NativeSearchIndex index(items, QueryNormalizer());
+    for (const QString& id : forms) {
+        const std::optional<ItemSlot> slot = index.slot(id);
+        ASSERT_TRUE(slot) << id.toStdString();
+        EXPECT_EQ(index.itemID(*slot), id);
+        EXPECT_EQ(index.item(id)->name, u"Name "_qs + id);
+    }
+    EXPECT_FALSE(index.slot(u"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1"_qs));
+    EXPECT_FALSE(index.slot(u"NOTE-1"_qs));
+}
+
 TEST(NativeSearchIndexTest, EachTokenKeepsItsStrongestEarliestField) {
     TavrineItem item = entry(u"A"_qs, u"deploy"_qs);
     item.description = u"deploy release"_qs;

@@ -86,8 +86,8 @@ TEST_F(NativeSearchStoreConcurrencyTest, IndexAndDatabaseAgreeAfterConcurrentMut
     EXPECT_EQ(rowsOf(indexed), rowsOf(stored));
     EXPECT_EQ(static_cast<std::int64_t>(indexed.size()), store->countItems());
     for (const TavrineItem& item : stored) {
-        const std::vector<SearchResult> found = store->search(item.name.section(u' ', -1));
-        ASSERT_FALSE(found.empty()) << item.name.toStdString();
+        const std::vector<SearchResult> found = store->search(item.name.toString().section(u' ', -1));
+        ASSERT_FALSE(found.empty()) << item.name.toString().toStdString();
         EXPECT_EQ(found.front().id, item.id);
     }
 }

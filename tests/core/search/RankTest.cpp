@@ -106,8 +106,8 @@ TEST(RankTest, WhatTheQueryNamesOutrightComesFirst) {
     double previous = std::numeric_limits<double>::infinity();
     for (const TavrineItem& item : expected) {
         const auto ranked = SearchRanker::rank(item, plan, 0, 0);
-        ASSERT_TRUE(ranked) << item.name.toStdString();
-        EXPECT_LT(ranked->score, previous) << item.name.toStdString();
+        ASSERT_TRUE(ranked) << item.name.toString().toStdString();
+        EXPECT_LT(ranked->score, previous) << item.name.toString().toStdString();
         previous = ranked->score;
     }
 }

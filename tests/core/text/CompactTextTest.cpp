@@ -52,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"leading byte order mark", u"\ufeffstarts with a mark \u2013"_qs},
                       RoundTrip{"lone high surrogate", u"before "_qs + QChar(0xd800) + u" after"_qs},
                       RoundTrip{"lone low surrogate", QString(QChar(0xdc01)) + u"x"_qs},
-                      RoundTrip{"zero unit", u"a"_qs + QChar(0) + u"b"_qs}),
+                      RoundTrip{"zero unit", u"a"_qs + QChar(0) + u"b"_qs},
+                      RoundTrip{"upper case UUID", u"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"_qs},
+                      RoundTrip{"lower case UUID", u"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"_qs},
+                      RoundTrip{"mixed case UUID", u"0F1E2D3C-4B5A-6978-8796-a5b4c3d2e1f0"_qs},
+                      RoundTrip{"UUID with a dash moved", u"0F1E2D3C4-B5A-6978-8796-A5B4C3D2E1F0"_qs},
+                      RoundTrip{"UUID with a letter past F", u"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1G0"_qs},
+                      RoundTrip{"UUID one digit short", u"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F"_qs}),
     [](const ::testing::TestParamInfo<RoundTrip>& param) {
         std::string name = param.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -196,6 +202,12 @@ TEST(CompactText, ComparesByContent) {
     EXPECT_FALSE(CompactText(latin) == CompactText(u"naive"_qs));
     EXPECT_FALSE(CompactText(u"\u2013"_qs) ==
                  CompactText(u"\u00e2\u0080\u0093"_qs)); // its UTF-8 bytes as Latin-1
+    // A UUID kept as its bytes is equal only to itself, whatever case the other is in.
+    const QString id = u"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"_qs;
+    EXPECT_EQ(CompactText(id), CompactText(QString(id)));
+    EXPECT_FALSE(CompactText(id) == CompactText(u"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F1"_qs));
+    EXPECT_FALSE(CompactText(id) == CompactText(id.toLower()));
+    EXPECT_FALSE(CompactText(id) == CompactText(id + u"0"_qs));
     // Null and empty are equal, as QString has them; clear() makes the text null.
     EXPECT_EQ(CompactText(), CompactText(u""_qs));
     CompactText cleared(u"text"_qs);
@@ -217,6 +229,7 @@ TEST(CompactText, JoinedTextsReadAndCompareAsWholeOnes) {
         {"a folder beyond Latin-1", u"/home/\u65e5/"_qs, u"a.md"_qs},
         {"an empty head", u""_qs, u"a.md"_qs},
         {"an empty tail", u"/home/"_qs, u""_qs},
+        {"two pieces that spell a UUID", u"0F1E2D3C-4B5A-"_qs, u"6978-8796-A5B4C3D2E1F0"_qs},
     };
     for (const Case& c : cases) {
         const QString whole = c.head + c.tail;

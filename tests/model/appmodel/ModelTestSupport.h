@@ -214,7 +214,7 @@ public:
         for (const TavrineItem& item : items_) {
             if (static_cast<std::int64_t>(found.size()) >= limit)
                 break;
-            if (query.isEmpty() || item.name.contains(query, Qt::CaseInsensitive) ||
+            if (query.isEmpty() || item.name.toString().contains(query, Qt::CaseInsensitive) ||
                 (item.bugID && *item.bugID == query))
                 found.push_back(resultFor(item));
         }

@@ -33,7 +33,7 @@ SearchResult resultOf(const TavrineItem& item, std::vector<SearchMatch> matches,
     result.id = item.id;
     result.item = item;
     result.matches = std::move(matches);
-    result.matchedText = matchedText.isEmpty() ? item.name : matchedText;
+    result.matchedText = matchedText.isEmpty() ? item.name.toString() : matchedText;
     return result;
 }
 
@@ -131,7 +131,7 @@ TEST(ResultRow, AnEntryWithoutItsPreviewTextShowsNoEmptyBox) {
         RowHost host(resultOf(item, {match(SearchField::name, item.name, 0, 5)}));
         SearchResultRow* row = host.row;
         EXPECT_TRUE(row->descriptionText() == nullptr || !row->descriptionText()->isVisible())
-            << item.name.toStdString();
+            << item.name.toString().toStdString();
     }
 }
 

@@ -86,8 +86,9 @@ PreparedIndexEntry IndexEntryPreparer::prepare(std::shared_ptr<const TavrineItem
         prepared.wordPairs = WordPairFilter(foldedTexts);
     }
     prepared.present = presentFields(item);
-    prepared.nameKey = text::localizedCaseInsensitiveKey(item.name);
-    prepared.namePrefix = text::caseFoldedOrderPrefix(item.name);
+    const QString name = item.name;
+    prepared.nameKey = text::localizedCaseInsensitiveKey(name);
+    prepared.namePrefix = text::caseFoldedOrderPrefix(name);
     prepared.foldsWithinTokens =
         std::all_of(document.fields.begin(), document.fields.end(),
                     [](const auto& record) { return SearchTokenizer::foldsWithinTokens(record.text); });

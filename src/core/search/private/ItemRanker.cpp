@@ -27,9 +27,9 @@ bool isAsciiSpace(char16_t unit) {
 using SearchTokenizer::asciiLower;
 
 // lowerKey(value) == key, without building the key when the value is ASCII.
-bool lowerKeyEquals(const QString& value, const QString& key, bool keyIsAscii) {
+bool lowerKeyEquals(QStringView value, const QString& key, bool keyIsAscii) {
     if (!text::isAscii(value))
-        return lowerKey(value) == key;
+        return lowerKey(value.toString()) == key;
     if (!keyIsAscii || value.size() != key.size())
         return false;
     for (qsizetype i = 0; i < value.size(); ++i)
@@ -107,15 +107,17 @@ bool bugIDHit(const TavrineItem& item, const QStringList& planKeys) {
 }
 
 // The bonuses for a queried bug ID and for a name, alias, label, tag or topic equal to the query.
-double identityBonus(const TavrineItem& item, const QString& lowerText, bool lowerTextAscii, bool bugHit) {
-    const auto equalsQuery = [&](const QString& value) {
+// `buffer` holds the decoded name meanwhile.
+double identityBonus(const TavrineItem& item, const QString& lowerText, bool lowerTextAscii, bool bugHit,
+                     QString& buffer) {
+    const auto equalsQuery = [&](QStringView value) {
         return lowerKeyEquals(value, lowerText, lowerTextAscii);
     };
     const auto anyEqualsQuery = [&](const CompactList<QString>& values) {
         return std::any_of(values.begin(), values.end(), equalsQuery);
     };
     double bonus = bugHit ? weights::bugIDBonus : 0;
-    if (equalsQuery(item.name))
+    if (equalsQuery(item.name.view(buffer)))
         bonus += weights::equalNameBonus;
     if (anyEqualsQuery(item.aliases))
         bonus += weights::equalAliasBonus;
@@ -211,7 +213,7 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
     const bool bugHit = bugIDHit(item, plan.bugIDVariants);
     if (bugHit)
         record(Kind::bugID, 0, true);
-    const double bonus = identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit);
+    const double bonus = identityBonus(item, plan.lowerText, state.lowerTextAscii, bugHit, state.joined);
     forEachRankedText(item, [&](EntryText which) { record(which.kind, which.index, false); });
 
     if (m < weights::requiredTokens(n))
@@ -347,7 +349,8 @@ double ItemRanker::bound(const TavrineItem* entry, const MatchBounds::EntryField
         weights::varietyBonus *
         static_cast<double>(std::count(phraseCategories.begin(), phraseCategories.end(), true));
     const double bonus =
-        fields.identity ? identityBonus(*entry, plan.lowerText, state.lowerTextAscii, bugHit) : 0;
+        fields.identity ? identityBonus(*entry, plan.lowerText, state.lowerTextAscii, bugHit, state.joined)
+                        : 0;
     return base + bonus + coverageBonus + varietyBonus + evidence;
 }
 

@@ -186,11 +186,11 @@ void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& n
     commit(batch);
 }
 
-ItemSlot NativeSearchIndex::newSlot(const QString& itemID) {
+ItemSlot NativeSearchIndex::newSlot(const CompactText& itemID, QStringView text) {
     const auto slot = static_cast<ItemSlot>(slotIDs_.size());
     slotIDs_.push_back(itemID);
-    idPrefixes_.push_back(text::codePointOrderPrefix(itemID));
-    slotsByID_[itemID] = slot;
+    idPrefixes_.push_back(text::codePointOrderPrefix(text));
+    slotsByID_.edit(text, [&](ItemSlot filed) { return idHolding(filed, text); }) = slot;
     items_.push_back(nullptr);
     entryShapes_.push_back({});
     wordPairs_.push_back();
@@ -225,12 +225,14 @@ void NativeSearchIndex::numberKinds(const PreparedIndexEntry& prepared, const In
 ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
                                  PreparerNumbers& numbers, Batch& batch) {
     const TavrineItem& item = *prepared.item;
-    const ItemSlot* const known = slotsByID_.find(item.id);
+    QString idBuffer;
+    const QStringView id = item.id.view(idBuffer);
+    const std::optional<ItemSlot> known = slot(id);
     // First, as they may refuse the entry.
-    if (known == nullptr)
+    if (!known)
         IndexPosting::ensureRoomForSlots(slotIDs_.size(), 1);
     numberKinds(prepared, preparer, numbers.kinds);
-    const ItemSlot slot = known != nullptr ? *known : newSlot(item.id);
+    const ItemSlot slot = known ? *known : newSlot(item.id, id);
     entryShapes_.edit(slot) = {prepared.present, item.type};
     wordPairs_.set(slot, prepared.wordPairs);
     nameKeys_.edit(slot) = std::move(prepared.nameKey);
@@ -261,9 +263,9 @@ ItemSlot NativeSearchIndex::file(PreparedIndexEntry& prepared, const IndexEntryP
 void NativeSearchIndex::filePart(const PreparedIndexEntry& prepared, const IndexEntryPreparer& preparer,
                                  const PreparerNumbers& numbers, ItemSlot slot, Batch& batch,
                                  std::size_t part, std::size_t parts) {
-    const auto fileKey = [&](SlotMap& map, const QString& key) {
-        if (parts == 1 || SlotMap::shardOf(key) % parts == part)
-            map[key].insert(slot);
+    const auto fileKey = [&](auto& map, const QString& key) {
+        if (parts == 1 || shardOf(map, key) % parts == part)
+            listToEdit(map, key).insert(slot);
     };
     forEachExactKey(prepared.keys, fileKey);
 
@@ -350,7 +352,35 @@ int NativeSearchIndex::NameOrder::compare(ItemSlot a, ItemSlot b) const {
         if (first != second)
             return first < second ? -1 : 1;
     }
-    return text::compareLocalizedCaseInsensitive(index_->items_[a]->name, index_->items_[b]->name);
+    thread_local QString first, second;
+    return text::compareLocalizedCaseInsensitive(index_->items_[a]->name.view(first),
+                                                 index_->items_[b]->name.view(second));
+}
+
+int NativeSearchIndex::compareIDTexts(ItemSlot a, ItemSlot b) const {
+    thread_local QString first, second;
+    return text::compareCodePoints(slotIDs_[a].view(first), slotIDs_[b].view(second));
+}
+
+HashedTextMap<ItemSlot>::Holding NativeSearchIndex::idHolding(ItemSlot slot, QStringView itemID) const {
+    thread_local QString buffer;
+    return slotIDs_[slot].view(buffer) == itemID ? HashedTextMap<ItemSlot>::Holding::text
+                                                 : HashedTextMap<ItemSlot>::Holding::other;
+}
+
+NativeSearchIndex::NameMap::Holding NativeSearchIndex::nameHolding(const SlotList& list,
+                                                                   QStringView key) const {
+    if (list.empty())
+        return NameMap::Holding::nothing;
+    // Every entry of a list has its name; a list is another name's only when two names share a hash.
+    for (const ItemSlot slot : list)
+        if (const TavrineItem* entry = item(slot); entry && exactKey(entry->name) == key)
+            return NameMap::Holding::text;
+    return NameMap::Holding::other;
+}
+
+SlotList* NativeSearchIndex::listToChange(NameMap& map, const QString& key) {
+    return map.findToEdit(key, [&](const SlotList& list) { return nameHolding(list, key); });
 }
 
 void NativeSearchIndex::remove(const QString& itemID) {
@@ -358,16 +388,16 @@ void NativeSearchIndex::remove(const QString& itemID) {
     if (!found || !items_[*found])
         return;
     const ItemSlot slot = *found;
-    const std::shared_ptr<const TavrineItem> item = std::exchange(items_.edit(slot), nullptr);
-    allIDs_.erase(slot);
-    wordPairs_.clear(slot);
-
-    // Keys that exist lose the slot; no key is created, an emptied one stays.
-    const auto unfile = [&](SlotMap& map, const QString& key) {
-        if (SlotList* members = map.findToEdit(key))
+    // Keys that exist lose the slot; no key is created, an emptied one stays. While the entry is still
+    // indexed, as its name tells its list apart.
+    const auto unfile = [&](auto& map, const QString& key) {
+        if (SlotList* members = listToChange(map, key))
             members->erase(slot);
     };
-    forEachExactKey(exactKeys(*item, QueryNormalizer()), unfile);
+    forEachExactKey(exactKeys(*items_[slot], QueryNormalizer()), unfile);
+    items_.edit(slot) = nullptr;
+    allIDs_.erase(slot);
+    wordPairs_.clear(slot);
 }
 
 ItemSlotSet NativeSearchIndex::itemIDs(const QStringList& filters) const {
@@ -387,8 +417,8 @@ ItemSlotSet NativeSearchIndex::itemIDs(const QStringList& filters) const {
     return result;
 }
 
-std::optional<ItemSlot> NativeSearchIndex::slot(const QString& itemID) const {
-    const ItemSlot* found = slotsByID_.find(itemID);
+std::optional<ItemSlot> NativeSearchIndex::slot(QStringView itemID) const {
+    const ItemSlot* found = slotsByID_.find(itemID, [&](ItemSlot filed) { return idHolding(filed, itemID); });
     return found ? std::optional(*found) : std::nullopt;
 }
 

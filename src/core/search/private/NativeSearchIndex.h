@@ -2,6 +2,7 @@
 
 #include "core/library/TavrineItem.h"
 #include "core/search/QueryNormalizer.h"
+#include "core/search/private/HashedTextMap.h"
 #include "core/search/private/IndexEntryPreparer.h"
 #include "core/search/private/IndexPosting.h"
 #include "core/search/private/ItemSlotSet.h"
@@ -59,8 +60,9 @@ public:
     // One past the highest slot ever given out.
     std::size_t slotCount() const { return slotIDs_.size(); }
     // The slot of an ID that was ever indexed here.
-    std::optional<ItemSlot> slot(const QString& itemID) const;
-    const QString& itemID(ItemSlot slot) const { return slotIDs_[slot]; }
+    std::optional<ItemSlot> slot(QStringView itemID) const;
+    std::optional<ItemSlot> slot(const QString& itemID) const { return slot(QStringView(itemID)); }
+    const CompactText& itemID(ItemSlot slot) const { return slotIDs_[slot]; }
     // The indexed entry, or null when the slot's entry is not indexed.
     const TavrineItem* item(ItemSlot slot) const {
         return slot < items_.size() ? items_[slot].get() : nullptr;
@@ -86,7 +88,7 @@ public:
     int compareIDs(ItemSlot a, ItemSlot b) const {
         if (idPrefixes_[a] != idPrefixes_[b])
             return idPrefixes_[a] < idPrefixes_[b] ? -1 : 1;
-        return text::compareCodePoints(slotIDs_[a], slotIDs_[b]);
+        return compareIDTexts(a, b);
     }
     // Orders the names of indexed entries as text::compareLocalizedCaseInsensitive() does: by their
     // keys when the user's locale is the one the keys were made in, and in the C locale mostly by
@@ -124,10 +126,12 @@ public:
         allIDs_.forEach([&](ItemSlot slot) { visit(slot, *items_[slot]); });
     }
 
-    // Exact keys. Null when the key was never filed; a key can remain with an empty list.
-    // Lists are ascending slots.
+    // Exact keys. Null when the key was never filed; a key can remain with an empty list, and a name
+    // never filed can be given an emptied one. Lists are ascending slots.
     const SlotList* exactBugIDs(const QString& key) const { return exactBugIDs_.find(key); }
-    const SlotList* exactNames(const QString& key) const { return exactNames_.find(key); }
+    const SlotList* exactNames(const QString& key) const {
+        return exactNames_.find(key, [&](const SlotList& list) { return nameHolding(list, key); });
+    }
     const SlotList* exactAliases(const QString& key) const { return exactAliases_.find(key); }
     const SlotList* tagTopicIDs(const QString& key) const { return tagTopicIDs_.find(key); }
 
@@ -265,6 +269,18 @@ private:
         qsizetype length = 0;   // characters
     };
     using SlotMap = ShardedHash<QString, SlotList>;
+    // Names are told apart by the entries' own names, not kept again as keys.
+    using NameMap = HashedTextMap<SlotList>;
+    NameMap::Holding nameHolding(const SlotList& list, QStringView key) const;
+    SlotList& listToEdit(SlotMap& map, const QString& key) { return map[key]; }
+    SlotList& listToEdit(NameMap& map, const QString& key) {
+        return map.edit(key, [&](const SlotList& list) { return nameHolding(list, key); });
+    }
+    SlotList* listToChange(SlotMap& map, const QString& key) { return map.findToEdit(key); }
+    SlotList* listToChange(NameMap& map, const QString& key);
+    static std::size_t shardOf(const SlotMap&, const QString& key) { return SlotMap::shardOf(key); }
+    static std::size_t shardOf(const NameMap&, const QString& key) { return NameMap::shardOf(key); }
+    int compareIDTexts(ItemSlot a, ItemSlot b) const;
     using TokenNumbers = std::vector<TokenNumber>; // ascending
     const TokenNumbers* ngramHolders(QStringView ngram) const;
 
@@ -355,12 +371,13 @@ private:
     }
     void fileNgrams(TokenNumber number);
     // Gives a slot to an ID that has none.
-    ItemSlot newSlot(const QString& itemID);
+    ItemSlot newSlot(const CompactText& itemID, QStringView text);
+    HashedTextMap<ItemSlot>::Holding idHolding(ItemSlot slot, QStringView itemID) const;
 
     // Per-entry and per-token tables are chunked or sharded, so that a copy shares nearly all of them.
-    SharedChunks<QString> slotIDs_;
+    SharedChunks<CompactText> slotIDs_;      // shared with the entries
     SharedChunks<std::uint64_t> idPrefixes_; // text::codePointOrderPrefix of each slot's ID
-    ShardedHash<QString, ItemSlot> slotsByID_;
+    HashedTextMap<ItemSlot> slotsByID_;
     SharedChunks<std::shared_ptr<const TavrineItem>> items_; // per slot; null while not indexed
     SharedChunks<EntryShape> entryShapes_;                   // per slot
     WordPairFilters wordPairs_;                              // per slot
@@ -379,7 +396,7 @@ private:
     ShardedHash<quint64, TokenNumbers> packedNgramTokens_;
     ShardedHash<QString, TokenNumbers> ngramTokens_; // the longer ones
     SlotMap exactBugIDs_;
-    SlotMap exactNames_;
+    NameMap exactNames_;
     SlotMap exactAliases_;
     SlotMap tagTopicIDs_;
 };

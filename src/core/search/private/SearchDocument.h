@@ -116,7 +116,7 @@ inline QStringView textOf(const TavrineItem& item, EntryText text, QString& join
     case Kind::bugID:
         return item.bugID.compact().view(joined);
     case Kind::name:
-        return item.name;
+        return item.name.view(joined);
     case Kind::alias:
         return item.aliases[text.index];
     case Kind::displayLabel:

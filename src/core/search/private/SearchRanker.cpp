@@ -151,7 +151,7 @@ std::optional<ScoredMatch> fieldMatch(SearchField field, const QString& text, co
 
 QString matchedText(const TavrineItem& item, const std::vector<SearchMatch>& matches) {
     if (matches.empty())
-        return item.description.isEmpty() ? item.name : item.description.toString();
+        return item.description.isEmpty() ? item.name.toString() : item.description.toString();
     const SearchMatch& first = matches.front();
     switch (first.field) {
     case SearchField::name:
