@@ -147,7 +147,7 @@ public:
         SqliteStatement& upsert = upsertItem_;
         upsert.rewind();
         upsert.bindText(1, item.id.view(text_));
-        upsert.bindText(2, item.schema);
+        upsert.bindText(2, item.schema.view(text_));
         upsert.bindText(3, rawValue(item.type));
         upsert.bindText(4, item.sourcePath.view(text_));
         upsert.bindText(5, item.relativePath.view(text_));

@@ -2,6 +2,7 @@
 
 #include "core/library/CompactList.h"
 #include "core/library/HeapOptional.h"
+#include "core/library/HeapVector.h"
 #include "core/library/TavrineCommand.h"
 #include "core/library/TavrineDisplay.h"
 #include "core/library/TavrineItemType.h"
@@ -13,24 +14,23 @@
 #include <QStringList>
 
 #include <optional>
-#include <vector>
 
 namespace tavrine {
 
 // One library entry, parsed from one Markdown file or rebuilt from the metadata database. Its long
-// texts, paths and the texts only some types have are compact: a large library holds many megabytes
-// of them.
+// texts, paths, schema and the texts and lists only some types have are compact: a large library
+// holds many megabytes of them, and a hundred thousand of the entry itself.
 struct TavrineItem {
     CompactText id;
-    QString schema;
+    CompactText schema;
     TavrineItemType type = TavrineItemType::command;
     CompactText sourcePath;   // the file's path as the parser received it
     CompactText relativePath; // below the library folder, no leading or trailing "/"
     CompactText name;
     CompactText description;
-    OptionalCompactText bugID;   // bug entries only
-    OptionalCompactText command; // command entries only
-    std::vector<TavrineCommand> commands;
+    OptionalCompactText bugID;           // bug entries only
+    OptionalCompactText command;         // command entries only
+    HeapVector<TavrineCommand> commands; // command groups only
     CompactText scriptLanguage;
     CompactText script;
     CompactText expectedOutput;

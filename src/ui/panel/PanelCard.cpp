@@ -11,6 +11,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tavrine {
 
@@ -45,26 +47,25 @@ protected:
             draw(painter, stroke);
             return;
         }
-        if (!(stroke == drawn_)) {
-            picture_ =
-                QImage((QSizeF(stroke.size) * stroke.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-            picture_.setDevicePixelRatio(stroke.scale);
-            picture_.fill(Qt::transparent);
-            QPainter picture(&picture_);
-            picture.setRenderHint(QPainter::Antialiasing);
-            draw(picture, stroke);
-            drawn_ = stroke;
-        }
+        const bool wholePixels = stroke.scale == std::round(stroke.scale);
+        if (!(stroke == drawn_))
+            keepPicture(stroke, wholePixels);
         // Only the band holds pixels: copying the rest would blend a card's worth of nothing.
         const QRegion copied = event->region() & edge(stroke);
-        if (stroke.scale != std::round(stroke.scale)) {
+        if (!wholePixels) {
             painter.setClipRegion(copied);
             painter.drawImage(QPointF(0, 0), picture_);
             return;
         }
-        for (const QRect& part : copied)
-            painter.drawImage(part, picture_,
-                              QRect(part.topLeft() * stroke.scale, part.size() * stroke.scale));
+        for (const QRect& part : copied) {
+            for (const Piece& piece : pieces_) {
+                const QRect overlap = part & piece.points;
+                if (!overlap.isEmpty())
+                    painter.drawImage(overlap, piece.pixels,
+                                      QRect((overlap.topLeft() - piece.points.topLeft()) * stroke.scale,
+                                            overlap.size() * stroke.scale));
+            }
+        }
     }
 
 private:
@@ -76,6 +77,36 @@ private:
         QColor color;
         bool operator==(const Stroke&) const = default;
     };
+
+    // A part of the band and its pixels.
+    struct Piece {
+        QRect points;
+        QImage pixels;
+    };
+
+    // The stroke drawn whole, then kept as the pieces of its band: a picture of the whole card would
+    // hold a card's worth of transparent pixels. Under a fractional scale the band's pieces do not
+    // fall on whole pixels, and the whole picture is kept.
+    void keepPicture(const Stroke& stroke, bool wholePixels) {
+        QImage picture((QSizeF(stroke.size) * stroke.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(stroke.scale);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter, stroke);
+        }
+        pieces_.clear();
+        picture_ = QImage();
+        if (wholePixels) {
+            for (const QRect& part : edge(stroke))
+                pieces_.push_back(
+                    {part, picture.copy(QRect(part.topLeft() * stroke.scale, part.size() * stroke.scale))});
+        } else {
+            picture_ = std::move(picture);
+        }
+        drawn_ = stroke;
+    }
 
     void draw(QPainter& painter, const Stroke& stroke) const {
         strokeRoundedRect(painter, rect(), stroke.radius, stroke.color, StrokeStyle::inner(stroke.width));
@@ -93,7 +124,8 @@ private:
         return band;
     }
 
-    QImage picture_;
+    std::vector<Piece> pieces_; // under a whole-pixel scale
+    QImage picture_;            // under a fractional one
     Stroke drawn_;
 };
 
@@ -153,11 +185,22 @@ void PanelCard::paintEvent(QPaintEvent*) {
     {
         QPainter layers(&composed_);
         layers.setRenderHint(QPainter::Antialiasing);
-        background_.paint(layers, rect(), theme, ambientClockSeconds(), ambientRunning());
+        if (moves) {
+            background_.paint(layers, rect(), theme, ambientClockSeconds(), ambientRunning());
+        } else {
+            // Composed once and then copied: a picture of its layers would only double it.
+            background_.invalidate();
+            paintPanelBackgroundStill(layers, rect(), theme);
+        }
         layers.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         layers.drawImage(QPointF(0, 0), mask_);
     }
     composedValid_ = true;
+    // Only a moving background composes again on the next frame.
+    if (!moves) {
+        mask_ = QImage();
+        maskRadius_ = -1;
+    }
     painter.drawImage(QPointF(0, 0), composed_);
     if (frames_.isActive() != (isVisible() && ambientRunning()))
         QMetaObject::invokeMethod(this, &PanelCard::updateFrames, Qt::QueuedConnection);

@@ -38,7 +38,7 @@ private:
 
     PanelBackgroundPainter background_;
     QImage composed_; // the background inside the rounded shape
-    QImage mask_;     // the rounded shape, opaque inside
+    QImage mask_;     // the rounded shape, opaque inside; kept only while the background moves
     qreal maskRadius_ = -1;
     bool composedValid_ = false;
     QTimer frames_;

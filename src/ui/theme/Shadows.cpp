@@ -7,11 +7,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace tavrine {
 namespace {
+
+// Room for the shadows of the panel, the detail overlay and the creator at a high scale.
+constexpr qsizetype shadowCacheKilobytes = 24 * 1024;
 
 // One pass of a running-sum box blur of `radius` pixels over one row or column of alpha values.
 void boxBlurLine(uchar* data, int count, int stride, int radius, std::vector<int>& scratch) {
@@ -95,15 +99,24 @@ void drawRoundedRectShadow(QPainter& painter, const QRectF& rect, qreal cornerRa
     if (rect.isEmpty() || color.alpha() == 0)
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    static QCache<QString, QImage> images(48);
+    // Bounded by their pixels, not their count: a card's shadow takes megabytes, and every size a
+    // window is given makes another.
+    static QCache<QString, QImage> images(shadowCacheKilobytes);
     const QString key = cacheKey(rect.size(), cornerRadius, color, blurRadius, ratio);
+    const qreal margin = shadowMargin(blurRadius);
+    const QPointF at = rect.topLeft() + offset - QPointF(margin, margin);
     QImage* image = images.object(key);
     if (!image) {
-        image = new QImage(renderRoundedRectShadow(rect.size(), cornerRadius, color, blurRadius, ratio));
-        images.insert(key, image);
+        QImage rendered = renderRoundedRectShadow(rect.size(), cornerRadius, color, blurRadius, ratio);
+        const qsizetype cost = std::max<qsizetype>(1, rendered.sizeInBytes() / 1024);
+        if (cost > images.maxCost()) {
+            painter.drawImage(at, rendered);
+            return;
+        }
+        image = new QImage(std::move(rendered));
+        images.insert(key, image, cost);
     }
-    const qreal margin = shadowMargin(blurRadius);
-    painter.drawImage(rect.topLeft() + offset - QPointF(margin, margin), *image);
+    painter.drawImage(at, *image);
 }
 
 } // namespace tavrine

@@ -614,7 +614,7 @@ void replaceAllStatementByStatement(SqliteDatabase& db, const std::vector<Tavrin
                 item.display->appendJson(display);
             tx.execute(SQLiteMetadataStore::upsertItemSql,
                        {item.id.toString(),
-                        item.schema,
+                        item.schema.toString(),
                         rawValue(item.type),
                         item.sourcePath.toString(),
                         item.relativePath.toString(),
