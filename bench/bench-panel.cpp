@@ -21,6 +21,7 @@
 // The parent writes the library and its database; a fresh process of this program, started on them,
 // does the measuring, so that its start and its memory are the application's.
 
+#include "core/ProcessMemory.h"
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
 #include "core/search/NativeSearchStore.h"
@@ -99,7 +100,7 @@ std::vector<std::size_t> slowest(const std::vector<double>& values, std::size_t 
 }
 
 long residentKilobytes() {
-    ::malloc_trim(0);
+    ProcessMemory::releaseFreed();
     return bench::statusKilobytes("VmRSS:");
 }
 
