@@ -4,7 +4,8 @@
 //   (defaults 10000 entries, 1000 keystrokes, seed 20261212; BENCH_PANEL_SLOWEST=1 lists the
 //   keystrokes whose rows took the main thread longest, the engine's slowest queries and the
 //   slowest keystrokes with where their time went;
-//   BENCH_PANEL_MEMORY=1 splits the memory after start into heap, SQLite and mapped files)
+//   BENCH_PANEL_MEMORY=1 splits the memory after start and after the searches into heap and mapped
+//   files, and tells SQLite's part after start)
 // It prints, beside the engine's own search time for the same queries in the same run:
 //   keystroke to rows painted: from a key handed to the search field to the end of the first paint
 //     that shows that query's rows (the model's 12 ms debounce included, as the application has it),
@@ -20,6 +21,7 @@
 // The parent writes the library and its database; a fresh process of this program, started on them,
 // does the measuring, so that its start and its memory are the application's.
 
+#include "core/ProcessMemory.h"
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
 #include "core/search/NativeSearchStore.h"
@@ -98,8 +100,20 @@ std::vector<std::size_t> slowest(const std::vector<double>& values, std::size_t 
 }
 
 long residentKilobytes() {
-    ::malloc_trim(0);
+    ProcessMemory::releaseFreed();
     return bench::statusKilobytes("VmRSS:");
+}
+
+// The heap as glibc's allocator sees it beside what the system holds for it, read right after
+// residentKilobytes() trimmed: RssAnon above the heap in use is memory freed but not given back.
+void printHeap(const char* moment) {
+    const struct mallinfo2 heap = ::mallinfo2();
+    std::fprintf(stderr,
+                 "%s: heap in use %.1f MB (arena %.1f, mmapped %.1f), free in arenas %.1f MB; RssAnon %ld kB "
+                 "RssFile %ld kB\n",
+                 moment, double(heap.uordblks + heap.hblkhd) / 1048576, double(heap.arena) / 1048576,
+                 double(heap.hblkhd) / 1048576, double(heap.fordblks) / 1048576,
+                 bench::statusKilobytes("RssAnon:"), bench::statusKilobytes("RssFile:"));
 }
 
 // The shell's part: the panel is the window.
@@ -255,13 +269,7 @@ int measure(int keystrokes, const QString& queriesFile) {
     measured.startToIdle = millisecondsSince(start);
     measured.residentAfterStartKb = residentKilobytes();
     if (qEnvironmentVariableIsSet("BENCH_PANEL_MEMORY")) {
-        const struct mallinfo2 heap = ::mallinfo2();
-        std::fprintf(stderr,
-                     "heap in use %.1f MB (arena %.1f, mmapped %.1f), free in arenas %.1f MB; RssAnon %ld kB "
-                     "RssFile %ld kB\n",
-                     double(heap.uordblks + heap.hblkhd) / 1048576, double(heap.arena) / 1048576,
-                     double(heap.hblkhd) / 1048576, double(heap.fordblks) / 1048576,
-                     bench::statusKilobytes("RssAnon:"), bench::statusKilobytes("RssFile:"));
+        printHeap("after start");
         std::fprintf(stderr, "sqlite %.1f MB\n", double(sqlite3_memory_used()) / 1048576);
     }
 
@@ -354,6 +362,8 @@ int measure(int keystrokes, const QString& queriesFile) {
     }
     runUntil([&] { return model.isIdle(); });
     measured.residentAfterSearchesKb = residentKilobytes();
+    if (qEnvironmentVariableIsSet("BENCH_PANEL_MEMORY"))
+        printHeap("after the searches");
 
     // The engine alone on the same queries, in this process. One more result than the panel asks
     // for keeps these searches out of the result cache that the panel's searches filled.

@@ -8,6 +8,7 @@
 //   distinct query once, and skips the FTS5 table)
 // Each engine is measured in a child process of its own, so its memory is its own.
 
+#include "core/ProcessMemory.h"
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
 #include "core/library/NameSort.h"
@@ -31,7 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <random>
 #include <sys/wait.h>
@@ -76,7 +76,7 @@ struct Report {
 
 // Resident memory after handing freed pages back, so that a delta measures what is still held.
 long residentKilobytes() {
-    ::malloc_trim(0);
+    ProcessMemory::releaseFreed();
     return bench::statusKilobytes("VmRSS:");
 }
 

@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "core/Error.h"
+#include "core/ProcessMemory.h"
 #include "core/appearance/AppearanceSettingsStore.h"
 #include "core/appearance/IdentityBadgeSettingsStore.h"
 #include "core/plugins/LocalPluginRunner.h"
@@ -67,6 +68,14 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
                                                            std::make_shared<LocalPluginRunner>(), clock_);
     automationLoop_.setInterval(options_.automationPeriod);
     connect(&automationLoop_, &QTimer::timeout, this, [this] { processDueAutomations(); });
+    // Searches free what they ranked with among the index's blocks; the allocator keeps those pages
+    // until asked. Only while the panel is away, so that no search waits on the heap walk.
+    releaseMemory_.setSingleShot(true);
+    releaseMemory_.setInterval(options_.releaseMemoryAfterHiding);
+    connect(&releaseMemory_, &QTimer::timeout, this, [this] {
+        if (!windows_->isSearchPanelVisible())
+            libraryPool_.start([] { ProcessMemory::releaseFreed(); });
+    });
 
     watch_ = new LibraryWatch(
         &libraryPool_, options_.watch, [this](const LibraryWalk& walk) { return onLibraryWalked(walk); },
@@ -217,6 +226,7 @@ void AppModel::showSearch() {
     setDetailResult(std::nullopt);
     setCreatorIsOpen(false);
     bumpSearchFocusTick();
+    releaseMemory_.stop();
     if (!windows_->isSearchPanelVisible())
         updateQuery(QString());
     windows_->presentSearchPanel();
@@ -226,6 +236,7 @@ void AppModel::closeSearchPanel() {
     setDetailResult(std::nullopt);
     setCreatorIsOpen(false);
     windows_->hideSearchPanel();
+    releaseMemory_.start();
 }
 
 void AppModel::showSettings() {

@@ -84,6 +84,8 @@ struct AppModelOptions {
     LibraryWatch::Options watch;
     // The period of the plugin engine's automation loop.
     std::chrono::milliseconds automationPeriod{15000};
+    // How long the search panel stays hidden before the memory its searches freed goes back to the system.
+    std::chrono::milliseconds releaseMemoryAfterHiding{3000};
     // Threads for searches, and for the library's work (imports, walks, reading every entry), kept apart so
     // that a long import never holds up a search.
     int searchThreads = 4;
@@ -506,6 +508,7 @@ private:
     QString lastFingerprint_;
 
     QTimer automationLoop_; // repeats every automationPeriod while the engine is on
+    QTimer releaseMemory_;  // single shot, from closing the search panel
 
     QThreadPool searchPool_;
     QThreadPool libraryPool_;

@@ -7,6 +7,7 @@
 #include "core/search/private/SearchResultCache.h"
 #include "core/search/private/WorkerPool.h"
 
+#include "core/ProcessMemory.h"
 #include "core/search/private/BoundedJudging.h"
 #include "core/search/private/MatchBounds.h"
 #include "core/search/private/RankingWeights.h"
@@ -24,10 +25,6 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace tavrine {
 
@@ -242,14 +239,6 @@ void keepLatestPerSourcePath(std::vector<TavrineItem>& items) {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
 
-// A whole index replaced leaves the allocator holding the old one's pages, and the parser's: they go
-// back to the system, or the process would keep its largest size for good.
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
-
 } // namespace
 
 // Half the cores rank a search: the rest of the desktop keeps room, and with fewer threads to
@@ -314,7 +303,9 @@ void NativeSearchStore::rebuildFromMetadata() {
         swapIndex(std::make_shared<const NativeSearchIndex>(metadataStore_.allItems(), normalizer_));
     }
     usageCounters(currentSnapshot().cacheEpoch);
-    releaseFreedMemory();
+    // A whole index replaced leaves the allocator holding the old one's pages, and the parser's: they go
+    // back to the system, or the process would keep its largest size for good.
+    ProcessMemory::releaseFreed();
 }
 
 void NativeSearchStore::replaceAll(std::vector<TavrineItem> items) {
@@ -327,7 +318,7 @@ void NativeSearchStore::replaceAll(std::vector<TavrineItem> items) {
         swapIndex(std::make_shared<const NativeSearchIndex>(std::move(items), normalizer_));
     }
     usageCounters(currentSnapshot().cacheEpoch);
-    releaseFreedMemory();
+    ProcessMemory::releaseFreed();
 }
 
 void NativeSearchStore::upsert(const TavrineItem& item) {
