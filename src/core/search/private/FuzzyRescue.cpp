@@ -70,7 +70,7 @@ ItemSlotSet FuzzyRescue::addFuzzyTokenCandidates(SearchCandidateSet& candidates,
         std::stable_sort(near.begin(), near.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [wordLength, indexed] : near) {
-            for (const IndexPosting& posting : index.tokenPostings(indexed)) {
+            for (const DecodedPosting& posting : index.tokenPostings(indexed)) {
                 const ItemSlot slot = posting.item();
                 if (!allowed.contains(slot))
                     continue;

@@ -38,12 +38,12 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
     const std::size_t slotTotal = index.slotCount();
     // The ranking reads the words of a text as they stand; a token that is only a variant of an
     // entry's words ("log" of "logs") is not one of them there.
-    const auto file = [&index](std::vector<SearchFieldSet>& fields, const IndexPosting& posting) {
+    const auto file = [&index](std::vector<SearchFieldSet>& fields, const DecodedPosting& posting) {
         if (const PostingKind& kind = index.kind(posting); kind.direct)
             fields[posting.item()] |= kind.fields;
     };
     const auto fileAll = [&](std::vector<SearchFieldSet>& fields, const PostingList& postings) {
-        for (const IndexPosting& posting : postings)
+        for (const DecodedPosting& posting : postings)
             file(fields, posting);
     };
 
@@ -62,7 +62,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
         for (const QString& variant : token.variants)
             if (variant != token.text && text::Graphemes::count(variant) >= variantMinimumLength)
                 index.forEachPostingOfTokensStartingWith(
-                    variant, [&](const IndexPosting& posting) { file(fields, posting); });
+                    variant, [&](const DecodedPosting& posting) { file(fields, posting); });
         const NearWord near(token.text);
         if (near.characters() < insideMinimumLength)
             return;

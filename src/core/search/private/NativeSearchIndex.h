@@ -137,29 +137,30 @@ public:
 
     // What a posting of this index stands for.
     const PostingKind& kind(const IndexPosting& posting) const { return kinds_[posting.kind()]; }
+    const PostingKind& kind(const DecodedPosting& posting) const { return kinds_[posting.kind()]; }
     // Distinct kinds of posting ever filed here.
     std::size_t postingKindCount() const { return kinds_.size(); }
 
     // Postings of one index token, in insertion order; an empty list for a token not indexed.
     const PostingList& tokenPostings(QStringView token) const;
-    // Visits `visit(const IndexPosting&)` for every posting filed under this prefix of 2 to 24
+    // Visits `visit(const DecodedPosting&)` for every posting filed under this prefix of 2 to 24
     // characters: the postings of every token that begins with it, token by token in code-point order.
     template <typename Visit> void forEachPrefixPosting(QStringView prefix, Visit&& visit) const {
         if (!isPrefixKey(prefix))
             return;
         forEachTokenStartingWith(prefix, [&](const Token& token) {
-            for (const IndexPosting posting : token.postings)
+            for (const DecodedPosting posting : token.postings)
                 visit(posting);
         });
     }
-    // Visits `visit(const IndexPosting&)` for every posting of every token that begins with `start`
+    // Visits `visit(const DecodedPosting&)` for every posting of every token that begins with `start`
     // on a character boundary, whatever the length of `start`.
     template <typename Visit>
     void forEachPostingOfTokensStartingWith(QStringView start, Visit&& visit) const {
         if (start.isEmpty())
             return;
         forEachTokenStartingWith(start, [&](const Token& token) {
-            for (const IndexPosting posting : token.postings)
+            for (const DecodedPosting posting : token.postings)
                 visit(posting);
         });
     }
@@ -208,7 +209,7 @@ public:
     template <typename Visit> void forEachNgramPosting(QStringView ngram, Visit&& visit) const {
         if (const TokenNumbers* holders = ngramHolders(ngram))
             for (const TokenNumber number : *holders)
-                for (const IndexPosting posting : tokens_[number].postings)
+                for (const DecodedPosting posting : tokens_[number].postings)
                     visit(posting.item());
     }
     // Visits `visit(std::uint32_t token)` with the number of every token that holds this window, in

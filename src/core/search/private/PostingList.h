@@ -11,6 +11,17 @@
 
 namespace tavrine {
 
+// One posting as a list's cursor reads it. Kept unpacked: a reader takes it apart at once, and
+// packing it into IndexPosting's five bytes only to load them again stalls the scans of long lists.
+struct DecodedPosting {
+    ItemSlot slot = 0;
+    PostingKindNumber kindNumber = 0;
+
+    ItemSlot item() const { return slot; }
+    PostingKindNumber kind() const { return kindNumber; }
+    operator IndexPosting() const { return IndexPosting(slot, kindNumber); }
+};
+
 // The postings of one index token, in the order they were filed, coded in about a quarter of the
 // bytes IndexPosting takes: each posting is a variable-length number holding the distance from the
 // previous posting's slot and, in its low four bits, the kind's number when it is below 15 (the index
@@ -30,14 +41,14 @@ public:
     public:
         using iterator_category = std::input_iterator_tag;
         using iterator_concept = std::forward_iterator_tag;
-        using value_type = IndexPosting;
+        using value_type = DecodedPosting;
         using difference_type = std::ptrdiff_t;
-        using reference = IndexPosting;
+        using reference = DecodedPosting;
         using pointer = void;
 
         Cursor() = default;
 
-        IndexPosting operator*() const { return IndexPosting(slot_, kind_); }
+        DecodedPosting operator*() const { return {slot_, kind_}; }
         Cursor& operator++() {
             at_ = next_;
             if (at_ != end_)
@@ -110,7 +121,7 @@ public:
     }
     std::size_t size() const { return block_ ? block_->count : 0; }
     bool empty() const { return size() == 0; }
-    IndexPosting front() const {
+    DecodedPosting front() const {
         Q_ASSERT(!empty());
         return *begin();
     }

@@ -76,14 +76,14 @@ void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index
         for (const QString& variant : token.variants) {
             if (!longEnough(variant))
                 continue;
-            for (const IndexPosting& posting : index.tokenPostings(variant)) {
+            for (const DecodedPosting& posting : index.tokenPostings(variant)) {
                 const ItemSlot slot = posting.item();
                 if (!allowed.contains(slot) || (kept && !kept->keeps(slot)))
                     continue;
                 hit(slot);
                 candidates.credit(slot, index.kind(posting).weight, CandidateSource::token);
             }
-            index.forEachPrefixPosting(variant, [&](const IndexPosting& posting) {
+            index.forEachPrefixPosting(variant, [&](const DecodedPosting& posting) {
                 const ItemSlot slot = posting.item();
                 if (!allowed.contains(slot) || (kept && !kept->keeps(slot)))
                     return;
@@ -151,7 +151,7 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
         }
         std::vector<std::uint64_t> heldBySlot(index.slotCount(), 0);
         for (const auto& [token, mask] : holders)
-            for (const IndexPosting& posting : index.tokenPostingsByNumber(token))
+            for (const DecodedPosting& posting : index.tokenPostingsByNumber(token))
                 heldBySlot[posting.item()] |= mask;
         for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot)
             if (heldBySlot[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
