@@ -18,7 +18,10 @@ bool isInside(const QString& folder, const QString& path) {
     return path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/');
 }
 
-ResolvedBadge behaviorBadge(TavrineItemType type, const QSettings& settings, const QString& resourceRoot) {
+} // namespace
+
+ResolvedBadge ResolvedBadgeStack::behaviorFor(TavrineItemType type, const QSettings& settings,
+                                              const QString& resourceRoot) {
     const TypeBadgeDefault badge = TypeBadgeDefaultsStore::resolved(type, settings);
     return ResolvedBadge{
         badge.label,
@@ -30,8 +33,6 @@ ResolvedBadge behaviorBadge(TavrineItemType type, const QSettings& settings, con
     };
 }
 
-} // namespace
-
 const QStringList& ResolvedBadgeStack::supportedImageExtensions() {
     static const QStringList extensions{u"svg"_qs, u"png"_qs,  u"jpg"_qs,  u"jpeg"_qs,
                                         u"tif"_qs, u"tiff"_qs, u"heic"_qs, u"webp"_qs};
@@ -40,7 +41,11 @@ const QStringList& ResolvedBadgeStack::supportedImageExtensions() {
 
 ResolvedBadgeStack ResolvedBadgeStack::forItem(const TavrineItem& item, const QSettings& settings,
                                                const QString& resourceRoot) {
-    ResolvedBadgeStack stack{std::nullopt, behaviorBadge(item.type, settings, resourceRoot)};
+    return forItem(item, behaviorFor(item.type, settings, resourceRoot));
+}
+
+ResolvedBadgeStack ResolvedBadgeStack::forItem(const TavrineItem& item, ResolvedBadge behavior) {
+    ResolvedBadgeStack stack{std::nullopt, std::move(behavior)};
     if (!item.display || !item.display->label)
         return stack;
     const QString label = text::trimmed(*item.display->label);

@@ -27,6 +27,11 @@ struct ResolvedBadgeStack {
     // every missing or unusable value falls back.
     static ResolvedBadgeStack forItem(const TavrineItem& item, const QSettings& settings,
                                       const QString& resourceRoot);
+    // The same with the type's behaviour badge already read (behaviorFor()).
+    static ResolvedBadgeStack forItem(const TavrineItem& item, ResolvedBadge behavior);
+    // The behaviour badge of a type: what forItem() reads from the settings.
+    static ResolvedBadge behaviorFor(TavrineItemType type, const QSettings& settings,
+                                     const QString& resourceRoot);
 
     // The library folder the entry was imported from: its file's path without as many components
     // as its relative path has; the file's own folder when the relative path has none.

@@ -45,13 +45,22 @@ QList<BadgePill*> BadgeStack::pills() const {
 }
 
 void BadgeStack::rebuild() {
-    ResolvedBadgeStack badges;
-    if (settings_) {
-        badges = ResolvedBadgeStack::forItem(item_, *settings_, ResourceLocator::root());
-    } else {
-        const QSettings standard;
-        badges = ResolvedBadgeStack::forItem(item_, standard, ResourceLocator::root());
+    // The behaviour badge changes only with the type or the badge defaults (a new revision): a row
+    // showing entry after entry reads the settings file once per type and revision.
+    if (behaviorRevision_ != revision_) {
+        behaviors_ = {};
+        behaviorRevision_ = revision_;
     }
+    std::optional<ResolvedBadge>& behavior = behaviors_[size_t(item_.type)];
+    if (!behavior) {
+        if (settings_) {
+            behavior = ResolvedBadgeStack::behaviorFor(item_.type, *settings_, ResourceLocator::root());
+        } else {
+            const QSettings standard;
+            behavior = ResolvedBadgeStack::behaviorFor(item_.type, standard, ResourceLocator::root());
+        }
+    }
+    ResolvedBadgeStack badges = ResolvedBadgeStack::forItem(item_, *behavior);
     // A result row shows entry after entry in one stack: the same type's badge keeps its pill. An
     // identity image lies in the library, where it may have changed since: that pill is made anew.
     const QList<BadgePill*> shown = pills();

@@ -1,8 +1,8 @@
 #pragma once
 
 // An entry's badges beside its name: the identity pill over the behaviour pill, 4 apart, in a
-// column 84 wide. The behaviour badge is read from the settings each time the stack is built, so a
-// change of the badge defaults shows once the stack is rebuilt (the model's revision counter).
+// column 84 wide. The behaviour badge is read from the settings when the type or the badge defaults'
+// revision (the model's counter) changes, so a change of the defaults shows with the new revision.
 
 #include "core/appearance/AppFontResolver.h"
 #include "core/appearance/ResolvedBadgeStack.h"
@@ -10,6 +10,9 @@
 
 #include <QSettings>
 #include <QWidget>
+
+#include <array>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -41,6 +44,9 @@ private:
     AppFontPreset fontPreset_;
     const QSettings* settings_;
     ResolvedBadgeStack badges_;
+    // Each type's behaviour badge as read at `behaviorRevision_`.
+    std::array<std::optional<ResolvedBadge>, allTavrineItemTypes.size()> behaviors_;
+    int behaviorRevision_ = 0;
     QVBoxLayout* layout_;
 };
 

@@ -170,10 +170,20 @@ TEST_F(BadgeStackTest, ANewRevisionReadsTheBadgeDefaultsAgain) {
     TypeBadgeDefaultsStore::save(TypeBadgeDefault{u"Defect"_qs, u"flame.fill"_qs, u"red"_qs, std::nullopt},
                                  TavrineItemType::bug, settings);
     EXPECT_EQ(stack.badges().behavior.label, u"Bug"); // nothing changes until the revision does
+    TavrineItem other = entry();
+    other.sourcePath = u"/L/Notes/b.md"_qs;
+    stack.setItem(other); // nor for the next entry of the type, as a result row shows entry after entry
+    EXPECT_EQ(stack.badges().behavior.label, u"Bug");
     stack.setBadgeDefaultsRevision(1);
     EXPECT_EQ(stack.badges().behavior.label, u"Defect");
     EXPECT_EQ(stack.pills().size(), 1);
     EXPECT_EQ(stack.pills()[0]->badge().icon, u"flame.fill");
+    TavrineItem note = entry();
+    note.type = TavrineItemType::note;
+    stack.setItem(note); // another type reads its own default
+    EXPECT_EQ(stack.badges().behavior.label,
+              TypeBadgeDefaultsStore::resolved(TavrineItemType::note, settings).label);
+    EXPECT_NE(stack.badges().behavior.label, u"Defect");
 }
 
 TEST(CapsuleLabelTest, ScriptLanguagesAndBugIDsTakeTheirStyles) {
