@@ -3,6 +3,7 @@
 #include "ui/theme/Shapes.h"
 
 #include <QCache>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,14 +50,20 @@ void gaussianBlurAlpha(QImage& alpha, qreal sigma) {
     }
 }
 
-QString cacheKey(const QSizeF& size, qreal cornerRadius, const QColor& color, qreal blurRadius, qreal ratio) {
-    return QStringLiteral("%1x%2 r%3 b%4 c%5 d%6")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(cornerRadius)
-        .arg(blurRadius)
-        .arg(color.rgba(), 0, 16)
-        .arg(ratio);
+// What a pre-rendered shadow depends on: hashed as numbers, since a paint of the panel asks for one.
+struct ShadowKey {
+    qreal width;
+    qreal height;
+    qreal cornerRadius;
+    qreal blurRadius;
+    QRgb color;
+    qreal ratio;
+
+    friend bool operator==(const ShadowKey&, const ShadowKey&) = default;
+};
+
+size_t qHash(const ShadowKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.width, key.height, key.cornerRadius, key.blurRadius, key.color, key.ratio);
 }
 
 } // namespace
@@ -101,8 +108,8 @@ void drawRoundedRectShadow(QPainter& painter, const QRectF& rect, qreal cornerRa
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // Bounded by their pixels, not their count: a card's shadow takes megabytes, and every size a
     // window is given makes another.
-    static QCache<QString, QImage> images(shadowCacheKilobytes);
-    const QString key = cacheKey(rect.size(), cornerRadius, color, blurRadius, ratio);
+    static QCache<ShadowKey, QImage> images(shadowCacheKilobytes);
+    const ShadowKey key{rect.width(), rect.height(), cornerRadius, blurRadius, color.rgba(), ratio};
     const qreal margin = shadowMargin(blurRadius);
     const QPointF at = rect.topLeft() + offset - QPointF(margin, margin);
     QImage* image = images.object(key);
