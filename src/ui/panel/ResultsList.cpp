@@ -1,5 +1,6 @@
 #include "ui/panel/ResultsList.h"
 
+#include "ui/panel/HeldLayout.h"
 #include "ui/panel/PanelScrollBar.h"
 #include "ui/theme/ThemeAnimation.h"
 
@@ -77,6 +78,7 @@ void ResultsList::setResults(const std::vector<SearchResult>& results, qint64 ba
     const int rowWidth = std::max(1, content_->width() - margins.left() - margins.right());
     const int bottom = verticalScrollBar()->value() + viewport()->height();
     int y = margins.top();
+    const HeldLayout held(layout_);
     while (pending_ && pending_->next < count && y <= bottom) {
         const QLayout* rowLayout = applyNext()->layout();
         // A row without wrapped text has no height for a width; its size hint has its height.
@@ -110,8 +112,11 @@ SearchResultRow* ResultsList::applyNext() const {
 }
 
 void ResultsList::applyPending(int upTo) const {
-    while (pending_ && pending_->next < std::min(upTo, shown_))
-        applyNext();
+    if (pending_ && pending_->next < std::min(upTo, shown_)) {
+        const HeldLayout held(layout_);
+        while (pending_->next < std::min(upTo, shown_))
+            applyNext();
+    }
     if (pending_ && pending_->next >= shown_) {
         pending_.reset();
         rest_->stop();

@@ -6,6 +6,7 @@
 #include "ui/badges/InlineBadge.h"
 #include "ui/badges/ScriptLanguagePill.h"
 #include "ui/panel/CommandLineCapsule.h"
+#include "ui/panel/HeldLayout.h"
 #include "ui/panel/HighlightedText.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/panel/RowPreviews.h"
@@ -128,6 +129,7 @@ void SearchResultRow::setResult(const SearchResult& result, qint64 badgeDefaults
     if (!itemChanged && result == result_ && !badgesStale && !fontChanged)
         return;
     result_ = result;
+    const HeldLayout held(layout());
     highlight_ = SearchHighlight(result_.matches);
     setObjectName(u"resultRow:"_qs + result_.id);
     setAccessibleName(result_.item.name);

@@ -119,5 +119,24 @@ TEST(ResultsListReuse, RowsHandedANewAnswerLookAsRowsMadeForIt) {
     }
 }
 
+std::vector<QRect> rowGeometries(const ResultsList& list) {
+    std::vector<QRect> rows;
+    for (int i = 0; i < list.rowCount(); ++i)
+        rows.push_back(list.row(i)->geometry());
+    return rows;
+}
+
+TEST(ResultsListReuse, RowsStandInPlaceAsSoonAsTheyHoldTheirEntries) {
+    // Filling rows holds the list's layout back; the rows it hands out must stand where they belong
+    // all the same, before any event is processed: scrolling to a row reads where it stands.
+    ListHost host(AppThemePreset::nativeGlass);
+    host.show(firstAnswer());
+    host.list->setResults(secondAnswer(), 0, AppFontPreset::systemDefault);
+    const std::vector<QRect> atOnce = rowGeometries(*host.list);
+    QCoreApplication::processEvents();
+    host.host.layout()->activate();
+    EXPECT_EQ(atOnce, rowGeometries(*host.list));
+}
+
 } // namespace
 } // namespace tavrine::testing
