@@ -1,5 +1,6 @@
 #include "core/search/private/SearchCandidateStages.h"
 
+#include "core/search/private/BitCount.h"
 #include "core/search/private/MatchBounds.h"
 #include "core/search/private/SearchTokenizer.h"
 #include "core/text/FoldedSearch.h"
@@ -10,7 +11,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace tavrine::SearchCandidateStages {
@@ -155,7 +155,7 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
                 heldBySlot[posting.item()] |= mask;
         for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot)
             if (heldBySlot[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
-                hits[slot] = static_cast<std::uint16_t>(std::popcount(heldBySlot[slot]));
+                hits[slot] = static_cast<std::uint16_t>(bitCount(heldBySlot[slot]));
     } else {
         std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
         std::uint16_t ngramNumber = 0;
