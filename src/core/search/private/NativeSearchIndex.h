@@ -291,11 +291,18 @@ private:
     // Position in order_ of the first token not below `text` in code-point order.
     size_t lowerBound(QStringView text) const;
     template <typename Visit> void forEachTokenStartingWith(QStringView start, Visit&& visit) const {
+        const qsizetype n = start.size();
+        const char16_t* const units = start.utf16();
         for (size_t i = lowerBound(start); i < order_.size(); ++i) {
             const Token& token = tokens_[order_[i]];
-            if (!QStringView(token.text).startsWith(start))
+            // Compared in place: a short prefix begins thousands of tokens, each read here.
+            const char16_t* const text = QStringView(token.text).utf16();
+            if (token.text.size() < n || !std::equal(units, units + n, text))
                 break;
-            if (text::hasCharacterPrefix(token.text, start))
+            // Between units below U+0300 there is a character boundary, unless they are CR LF.
+            if (n == 0 || token.text.size() == n ||
+                (text[n - 1] < 0x300 && text[n] < 0x300 && text[n - 1] != u'\r') ||
+                text::hasCharacterPrefix(token.text, start))
                 visit(token);
         }
     }
