@@ -220,6 +220,10 @@ public:
                 visit(std::uint32_t{number});
     }
     const PostingList& tokenPostingsByNumber(std::uint32_t token) const { return tokens_[token].postings; }
+    // Asks the processor to fetch a token, then, once it is here, the first bytes of its postings: a
+    // scan of many short lists waits on these more than it decodes.
+    void prefetchToken(std::uint32_t token) const { __builtin_prefetch(&tokens_[token]); }
+    void prefetchPostings(std::uint32_t token) const { tokens_[token].postings.prefetch(); }
     // Visits `visit(QStringView token, qsizetype length)` for every index token of `shortest` to
     // `longest` characters whose first character is `initial` and whose characterMask() `admits`, in
     // code-point order; the others are turned away by a table, without reading their texts.
@@ -286,6 +290,9 @@ private:
     const TokenNumbers* ngramHolders(QStringView ngram) const;
 
     static bool isPrefixKey(QStringView prefix);
+    // How far ahead a scan of tokens in order fetches a token, then its text and postings.
+    static constexpr size_t tokenPrefetchFar = 16;
+    static constexpr size_t tokenPrefetchNear = 8;
 
     static std::optional<quint64> packed(QStringView ngram);
     // Position in order_ of the first token not below `text` in code-point order.
@@ -294,6 +301,14 @@ private:
         const qsizetype n = start.size();
         const char16_t* const units = start.utf16();
         for (size_t i = lowerBound(start); i < order_.size(); ++i) {
+            // Tokens lie in the order they came; what the next ones hold is fetched meanwhile.
+            if (i + tokenPrefetchFar < order_.size())
+                __builtin_prefetch(&tokens_[order_[i + tokenPrefetchFar]]);
+            if (i + tokenPrefetchNear < order_.size()) {
+                const Token& ahead = tokens_[order_[i + tokenPrefetchNear]];
+                __builtin_prefetch(ahead.text.constData());
+                ahead.postings.prefetch();
+            }
             const Token& token = tokens_[order_[i]];
             // Compared in place: a short prefix begins thousands of tokens, each read here.
             const char16_t* const text = QStringView(token.text).utf16();

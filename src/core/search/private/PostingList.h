@@ -127,6 +127,11 @@ public:
     }
     // The coded postings' bytes.
     std::size_t byteCount() const { return block_ ? block_->size : 0; }
+    // Asks the processor to fetch the list's count and first postings.
+    void prefetch() const {
+        if (block_ != nullptr)
+            __builtin_prefetch(block_);
+    }
 
     // Adds the postings after the list's own, on a clone of the bytes when another copy shares them.
     // Throws std::length_error, having changed nothing, when the list would pass 4 GiB of bytes.

@@ -22,6 +22,10 @@ bool longEnough(QStringView word) {
     return word.size() >= shortestLookup && text::Graphemes::count(word) >= shortestLookup;
 }
 
+// How far ahead the n-gram holders' tokens, then their postings, are fetched.
+constexpr std::size_t holderPrefetchFar = 16;
+constexpr std::size_t holderPrefetchNear = 8;
+
 void creditSlots(SearchCandidateSet& candidates, const SlotList* matching, const ItemSlotSet& allowed,
                  double credit) {
     if (!matching)
@@ -128,8 +132,11 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
     const QStringList ngrams = NativeSearchIndex::ngramsFor(plan.rawText);
     if (ngrams.isEmpty())
         return {};
-    // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.
-    std::vector<std::uint16_t> hits(index.slotCount(), 0);
+    const auto count = static_cast<qsizetype>(ngrams.size());
+    const auto required = std::clamp<qsizetype>(
+        static_cast<qsizetype>(std::ceil(ngramShare * static_cast<double>(count))), 1, count);
+    NgramHits found;
+    found.ngramCount = count;
     if (ngrams.size() <= 64) {
         // A token holding several of the n-grams is read once, with the set of those it holds.
         // Each n-gram's holders come in ascending token order, so merging the lists one by one
@@ -149,31 +156,40 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
                 holders.emplace_back(token, 0);
             holders.back().second |= std::uint64_t{1} << (entry & 63);
         }
+        // Per slot, which of the query's n-grams its tokens hold, so each counts once per slot.
         std::vector<std::uint64_t> heldBySlot(index.slotCount(), 0);
-        for (const auto& [token, mask] : holders)
+        for (std::size_t at = 0; at < holders.size(); ++at) {
+            if (at + holderPrefetchFar < holders.size())
+                index.prefetchToken(holders[at + holderPrefetchFar].first);
+            if (at + holderPrefetchNear < holders.size())
+                index.prefetchPostings(holders[at + holderPrefetchNear].first);
+            const auto& [token, mask] = holders[at];
             for (const DecodedPosting& posting : index.tokenPostingsByNumber(token))
                 heldBySlot[posting.item()] |= mask;
-        for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot)
-            if (heldBySlot[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
-                hits[slot] = static_cast<std::uint16_t>(bitCount(heldBySlot[slot]));
-    } else {
-        std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
-        std::uint16_t ngramNumber = 0;
-        for (const QString& ngram : ngrams) {
-            ++ngramNumber;
-            index.forEachNgramPosting(ngram, [&](ItemSlot slot) {
-                if (lastNgram[slot] != ngramNumber && allowed.contains(slot)) {
-                    lastNgram[slot] = ngramNumber;
-                    ++hits[slot];
-                }
-            });
         }
+        // Counted and judged in one pass: most slots hold none.
+        for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot) {
+            const std::uint64_t mask = heldBySlot[slot];
+            if (mask == 0 || !allowed.contains(static_cast<ItemSlot>(slot)))
+                continue;
+            if (const int hit = bitCount(mask); hit >= required)
+                found.reached.emplace_back(static_cast<ItemSlot>(slot), hit);
+        }
+        return found;
     }
-    const auto count = static_cast<qsizetype>(ngrams.size());
-    const auto required = std::clamp<qsizetype>(
-        static_cast<qsizetype>(std::ceil(ngramShare * static_cast<double>(count))), 1, count);
-    NgramHits found;
-    found.ngramCount = count;
+    // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.
+    std::vector<std::uint16_t> hits(index.slotCount(), 0);
+    std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
+    std::uint16_t ngramNumber = 0;
+    for (const QString& ngram : ngrams) {
+        ++ngramNumber;
+        index.forEachNgramPosting(ngram, [&](ItemSlot slot) {
+            if (lastNgram[slot] != ngramNumber && allowed.contains(slot)) {
+                lastNgram[slot] = ngramNumber;
+                ++hits[slot];
+            }
+        });
+    }
     for (std::size_t slot = 0; slot < hits.size(); ++slot)
         if (hits[slot] >= required)
             found.reached.emplace_back(static_cast<ItemSlot>(slot), hits[slot]);
