@@ -148,10 +148,7 @@ public:
     template <typename Visit> void forEachPrefixPosting(QStringView prefix, Visit&& visit) const {
         if (!isPrefixKey(prefix))
             return;
-        forEachTokenStartingWith(prefix, [&](const Token& token) {
-            for (const DecodedPosting posting : token.postings)
-                visit(posting);
-        });
+        forEachTokenStartingWith(prefix, [&](const Token& token) { token.postings.forEach(visit); });
     }
     // Visits `visit(const DecodedPosting&)` for every posting of every token that begins with `start`
     // on a character boundary, whatever the length of `start`.
@@ -159,10 +156,7 @@ public:
     void forEachPostingOfTokensStartingWith(QStringView start, Visit&& visit) const {
         if (start.isEmpty())
             return;
-        forEachTokenStartingWith(start, [&](const Token& token) {
-            for (const DecodedPosting posting : token.postings)
-                visit(posting);
-        });
+        forEachTokenStartingWith(start, [&](const Token& token) { token.postings.forEach(visit); });
     }
     // Visits `visit(const PostingList&)` with the postings of every token whose folded text
     // (case and diacritics removed) contains `foldedWord`.
@@ -209,8 +203,8 @@ public:
     template <typename Visit> void forEachNgramPosting(QStringView ngram, Visit&& visit) const {
         if (const TokenNumbers* holders = ngramHolders(ngram))
             for (const TokenNumber number : *holders)
-                for (const DecodedPosting posting : tokens_[number].postings)
-                    visit(posting.item());
+                tokens_[number].postings.forEach(
+                    [&](const DecodedPosting& posting) { visit(posting.item()); });
     }
     // Visits `visit(std::uint32_t token)` with the number of every token that holds this window, in
     // ascending order; tokenPostingsByNumber() gives its postings.

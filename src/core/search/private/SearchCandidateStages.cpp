@@ -80,13 +80,13 @@ void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index
         for (const QString& variant : token.variants) {
             if (!longEnough(variant))
                 continue;
-            for (const DecodedPosting& posting : index.tokenPostings(variant)) {
+            index.tokenPostings(variant).forEach([&](const DecodedPosting& posting) {
                 const ItemSlot slot = posting.item();
                 if (!allowed.contains(slot) || (kept && !kept->keeps(slot)))
-                    continue;
+                    return;
                 hit(slot);
                 candidates.credit(slot, index.kind(posting).weight, CandidateSource::token);
-            }
+            });
             index.forEachPrefixPosting(variant, [&](const DecodedPosting& posting) {
                 const ItemSlot slot = posting.item();
                 if (!allowed.contains(slot) || (kept && !kept->keeps(slot)))
@@ -164,8 +164,8 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
             if (at + holderPrefetchNear < holders.size())
                 index.prefetchPostings(holders[at + holderPrefetchNear].first);
             const auto& [token, mask] = holders[at];
-            for (const DecodedPosting& posting : index.tokenPostingsByNumber(token))
-                heldBySlot[posting.item()] |= mask;
+            index.tokenPostingsByNumber(token).forEach(
+                [&](const DecodedPosting& posting) { heldBySlot[posting.item()] |= mask; });
         }
         // Counted and judged in one pass: most slots hold none.
         for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot) {
