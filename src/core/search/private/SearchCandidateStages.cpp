@@ -65,15 +65,13 @@ void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index
                   const ItemSlotSet& allowed, KeptCandidates* kept) {
     if (plan.tokens.empty())
         return;
-    std::vector<std::uint16_t> tokensHit(index.slotCount(), 0); // by slot
-    // By slot, one past the last token that hit it, so that a token counts once per slot.
-    std::vector<std::uint16_t> lastHit(index.slotCount(), 0);
+    // By slot, how many of the first tokens all hit it: tokens are read one after the other, so a slot
+    // that every token hits reaches their count, and one that a token misses stays behind for good.
+    std::vector<std::uint16_t> hitSoFar(index.slotCount(), 0);
     std::uint16_t tokenNumber = 0;
     const auto hit = [&](ItemSlot slot) {
-        if (lastHit[slot] != tokenNumber) {
-            lastHit[slot] = tokenNumber;
-            ++tokensHit[slot];
-        }
+        if (hitSoFar[slot] == tokenNumber - 1)
+            hitSoFar[slot] = tokenNumber;
     };
     for (const SearchQueryPlan::Token& token : plan.tokens) {
         ++tokenNumber;
@@ -100,8 +98,8 @@ void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index
     const double coverage = coverageCreditPerToken * static_cast<double>(tokenCount);
     // In slot order, so that candidates enter the set in a repeatable order.
     std::vector<ItemSlot> covered;
-    for (std::size_t slot = 0; slot < tokensHit.size(); ++slot)
-        if (tokensHit[slot] == tokenCount)
+    for (std::size_t slot = 0; slot < hitSoFar.size(); ++slot)
+        if (hitSoFar[slot] == tokenCount)
             covered.push_back(static_cast<ItemSlot>(slot));
     for (const ItemSlot slot : covered)
         candidates.credit(slot, coverage, CandidateSource::token);
