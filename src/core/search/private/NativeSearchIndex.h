@@ -183,9 +183,10 @@ public:
     // `shortest` to `longest` characters whose characterMask() `admits(mask)`, in no given order.
     template <typename Admits, typename Visit>
     void forEachTokenByShape(qsizetype shortest, qsizetype longest, Admits&& admits, Visit&& visit) const {
-        for (TokenNumber number = 0; number < shapes_.size(); ++number) {
-            const TokenShape shape = shapes_[number];
-            if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
+        // Lengths first, from a table of their own: most tokens are turned away by them alone.
+        for (TokenNumber number = 0; number < shapeLengths_.size(); ++number) {
+            const qsizetype length = shapeLength(number);
+            if (length < shortest || length > longest || !admits(shapeMasks_[number]))
                 continue;
             const Token& token = tokens_[number];
             visit(QStringView(token.text), token.postings);
@@ -231,12 +232,12 @@ public:
             return QStringView(tokens_[number].text).startsWith(initial);
         });
         for (auto at = first; at != last; ++at) {
-            const TokenShape shape = shapes_[*at];
-            if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
+            const qsizetype length = shapeLength(*at);
+            if (length < shortest || length > longest || !admits(shapeMasks_[*at]))
                 continue;
             const Token& token = tokens_[*at];
             if (text::hasCharacterPrefix(token.text, initial))
-                visit(QStringView(token.text), shape.length);
+                visit(QStringView(token.text), length);
         }
     }
     // Every index token, code-point order.
@@ -262,11 +263,13 @@ private:
         // Shared with copies of the index; a list is cloned before it changes while shared.
         PostingList postings;
     };
-    // What a scan for near words reads first, packed apart from the tokens.
-    struct TokenShape {
-        std::uint64_t mask = 0; // characterMask(text)
-        qsizetype length = 0;   // characters
-    };
+    // A token's length in characters as a scan for near words reads it: from shapeLengths_, or for the
+    // rare token too long for it, from the token.
+    static constexpr std::uint16_t longShape = 0xFFFF;
+    qsizetype shapeLength(TokenNumber number) const {
+        const std::uint16_t length = shapeLengths_[number];
+        return length == longShape ? static_cast<qsizetype>(tokens_[number].length) : length;
+    }
     using SlotMap = ShardedHash<QString, SlotList>;
     // Names are told apart by the entries' own names, not kept again as keys.
     using NameMap = HashedTextMap<SlotList>;
@@ -404,7 +407,9 @@ private:
     ItemSlotSet allIDs_;
     SharedChunks<Token> tokens_;
     std::vector<TokenNumber> order_; // tokens_ in code-point order of their text
-    std::vector<TokenShape> shapes_; // by token number
+    // What a scan for near words reads first, by token number, apart from the tokens.
+    std::vector<std::uint16_t> shapeLengths_; // characters, longShape from there on
+    std::vector<std::uint64_t> shapeMasks_;   // characterMask(text)
     std::vector<TokenNumber> nonAsciiTokens_;
     PostingKinds kinds_;
     ItemSlotSet foldUnsure_;
