@@ -2,6 +2,7 @@
 
 #include "core/search/private/IndexPosting.h"
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -138,32 +139,36 @@ public:
         const unsigned char* at = bytes();
         const unsigned char* const end = at + block_->size;
         ItemSlot slot = 0;
+        // Decoded a run or a posting at a time, then visited from one place, so that the visit's code
+        // is laid down once.
+        std::array<DecodedPosting, 8> run;
         while (at != end) {
-            if constexpr (std::endian::native == std::endian::little) {
-                if (end - at >= 8) {
-                    std::uint64_t word = 0;
-                    std::memcpy(&word, at, sizeof word);
-                    if (allOneBytePostings(word)) {
-                        for (unsigned i = 0; i < 8; ++i, word >>= 8) {
-                            slot += static_cast<std::uint32_t>(word & 0x7F) >> kindBits;
-                            visit(DecodedPosting{slot, static_cast<PostingKindNumber>(word & escape)});
-                        }
-                        at += 8;
-                        continue;
-                    }
+            std::size_t count = 1;
+            std::uint64_t word = 0;
+            if (std::endian::native == std::endian::little && end - at >= 8 &&
+                (std::memcpy(&word, at, sizeof word), allOneBytePostings(word))) {
+                for (DecodedPosting& posting : run) {
+                    slot += static_cast<std::uint32_t>(word & 0x7F) >> kindBits;
+                    posting = {slot, static_cast<PostingKindNumber>(word & escape)};
+                    word >>= 8;
+                }
+                at += 8;
+                count = run.size();
+            } else {
+                const std::uint32_t head = readNumber(at);
+                const std::uint32_t gap = head >> kindBits;
+                const std::uint32_t kind = head & escape;
+                if (kind != escape) [[likely]] {
+                    slot += gap;
+                    run[0] = {slot, static_cast<PostingKindNumber>(kind)};
+                } else {
+                    const std::uint32_t tail = readNumber(at);
+                    slot = (tail & 1) != 0 ? slot - gap : slot + gap;
+                    run[0] = {slot, static_cast<PostingKindNumber>(tail >> 1)};
                 }
             }
-            const std::uint32_t head = readNumber(at);
-            const std::uint32_t gap = head >> kindBits;
-            const std::uint32_t kind = head & escape;
-            if (kind != escape) [[likely]] {
-                slot += gap;
-                visit(DecodedPosting{slot, static_cast<PostingKindNumber>(kind)});
-                continue;
-            }
-            const std::uint32_t tail = readNumber(at);
-            slot = (tail & 1) != 0 ? slot - gap : slot + gap;
-            visit(DecodedPosting{slot, static_cast<PostingKindNumber>(tail >> 1)});
+            for (std::size_t i = 0; i < count; ++i)
+                visit(run[i]);
         }
     }
     // Asks the processor to fetch the list's count and first postings.
