@@ -62,6 +62,40 @@ TEST(PostingListTest, ListsComeBackAsTheyWereFiled) {
     }
 }
 
+Postings readEach(const PostingList& list) {
+    Postings out;
+    list.forEach([&](const DecodedPosting& posting) { out.emplace_back(posting.item(), posting.kind()); });
+    return out;
+}
+
+// forEach() decodes runs of one-byte postings eight at a time; what breaks a run (a longer distance,
+// an escaped kind, a slot going down) may fall on any byte of the eight, or the list may end there.
+TEST(PostingListTest, EachPostingIsVisitedAsTheCursorReadsIt) {
+    for (const auto& row : lists)
+        EXPECT_EQ(readEach(PostingList(plain(row.postings))), row.postings) << row.name;
+    const Postings breaks[] = {{{1000, 0}}, {{5, 15}}, {{0, 0}}, {{900000, 3}}, {{6, 14}, {6, 16}}};
+    for (std::size_t run = 0; run <= 20; ++run) {
+        for (const Postings& broken : breaks) {
+            for (std::size_t at = 0; at <= run; ++at) {
+                Postings postings;
+                ItemSlot slot = 0;
+                for (std::size_t i = 0; i < run; ++i) {
+                    if (i == at)
+                        for (const auto& [gap, kind] : broken) {
+                            slot = gap == 0 ? 0 : slot + gap;
+                            postings.emplace_back(slot, kind);
+                        }
+                    slot += static_cast<ItemSlot>(i % 8);
+                    postings.emplace_back(slot, static_cast<PostingKindNumber>(i % PostingList::escape));
+                }
+                const PostingList list(plain(postings));
+                ASSERT_EQ(readEach(list), read(list)) << "run " << run << " broken at " << at;
+                ASSERT_EQ(readEach(list), postings) << "run " << run << " broken at " << at;
+            }
+        }
+    }
+}
+
 // Appending goes on from the list's last slot, which must come out the same as coding all at once,
 // whatever the list held before and however the postings are split.
 TEST(PostingListTest, AppendingInPiecesEqualsCodingAtOnce) {

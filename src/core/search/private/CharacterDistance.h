@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/search/private/BitCount.h"
 #include "core/text/TextRange.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,8 +57,8 @@ std::uint64_t characterMask(QStringView word);
 // be an ASCII letter with marks, so the word's bit for units beyond ASCII is not counted.
 inline int maskDistance(std::uint64_t asciiTokenMask, std::uint64_t wordMask) {
     constexpr std::uint64_t beyondAscii = std::uint64_t{1} << 63;
-    return std::max(std::popcount(asciiTokenMask & ~wordMask),
-                    std::popcount(wordMask & ~asciiTokenMask & ~beyondAscii));
+    return std::max(bitCount(asciiTokenMask & ~wordMask),
+                    bitCount(wordMask & ~asciiTokenMask & ~beyondAscii));
 }
 
 // A query token prepared for asking whether a word lies within its edit allowance: one edit for

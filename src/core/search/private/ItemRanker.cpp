@@ -296,9 +296,12 @@ double ItemRanker::bound(const TavrineItem* entry, const MatchBounds::EntryField
     }
 
     qsizetype coverable = 0;
-    for (const SearchFieldSet tokenFields : fields.tokens)
+    SearchFieldSet anyToken = 0;
+    for (const SearchFieldSet tokenFields : fields.tokens) {
+        anyToken |= tokenFields;
         if ((tokenFields & present) != 0)
             ++coverable;
+    }
     // The queried bug ID matches every token.
     const qsizetype m = bugHit ? n : coverable;
     if (m < weights::requiredTokens(n))
@@ -315,9 +318,12 @@ double ItemRanker::bound(const TavrineItem* entry, const MatchBounds::EntryField
             if (fieldBound > kept)
                 std::swap(fieldBound, kept);
     };
+    // Only a field with text that some token or the phrase may reach can score; most entries have few.
+    const auto reached =
+        static_cast<SearchFieldSet>((anyToken | phraseFields) & present & ~fieldBit(SearchField::bugID));
     for (const SearchField field : allSearchFields) {
         const SearchFieldSet bit = fieldBit(field);
-        if (field == SearchField::bugID || (present & bit) == 0)
+        if ((reached & bit) == 0)
             continue;
         qsizetype k = 0;
         qsizetype words = 0; // of those, the tokens that may stand there as words themselves

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/search/private/BitCount.h"
+
 #include <QtGlobal>
 
 #include <bit>
@@ -50,7 +52,7 @@ public:
         count_ = 0;
         for (size_t i = 0; i < bits_.size(); ++i) {
             bits_[i] &= i < other.bits_.size() ? other.bits_[i] : 0;
-            count_ += std::popcount(bits_[i]);
+            count_ += bitCount(bits_[i]);
         }
     }
 

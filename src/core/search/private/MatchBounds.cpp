@@ -43,8 +43,7 @@ MatchBounds::MatchBounds(const NativeSearchIndex& index, const SearchQueryPlan& 
             fields[posting.item()] |= kind.fields;
     };
     const auto fileAll = [&](std::vector<SearchFieldSet>& fields, const PostingList& postings) {
-        for (const DecodedPosting& posting : postings)
-            file(fields, posting);
+        postings.forEach([&](const DecodedPosting& posting) { file(fields, posting); });
     };
 
     // Whether each token could be placed; chars, not bits, as tokens are placed on several threads.

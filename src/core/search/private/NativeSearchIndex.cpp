@@ -301,7 +301,8 @@ void NativeSearchIndex::commit(Batch& batch) {
             const qsizetype length = text::Graphemes::count(text);
             tokens_.push_back({text, std::move(folded), static_cast<std::uint32_t>(length),
                                batch.cutBeforeJoiner[local] != 0, std::move(added)});
-            shapes_.push_back({characterMask(text), length});
+            shapeLengths_.push_back(static_cast<std::uint16_t>(std::min<qsizetype>(length, longShape)));
+            shapeMasks_.push_back(characterMask(text));
             fileNgrams(number);
             fresh.push_back(number);
         }

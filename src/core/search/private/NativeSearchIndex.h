@@ -148,10 +148,7 @@ public:
     template <typename Visit> void forEachPrefixPosting(QStringView prefix, Visit&& visit) const {
         if (!isPrefixKey(prefix))
             return;
-        forEachTokenStartingWith(prefix, [&](const Token& token) {
-            for (const DecodedPosting posting : token.postings)
-                visit(posting);
-        });
+        forEachTokenStartingWith(prefix, [&](const Token& token) { token.postings.forEach(visit); });
     }
     // Visits `visit(const DecodedPosting&)` for every posting of every token that begins with `start`
     // on a character boundary, whatever the length of `start`.
@@ -159,10 +156,7 @@ public:
     void forEachPostingOfTokensStartingWith(QStringView start, Visit&& visit) const {
         if (start.isEmpty())
             return;
-        forEachTokenStartingWith(start, [&](const Token& token) {
-            for (const DecodedPosting posting : token.postings)
-                visit(posting);
-        });
+        forEachTokenStartingWith(start, [&](const Token& token) { token.postings.forEach(visit); });
     }
     // Visits `visit(const PostingList&)` with the postings of every token whose folded text
     // (case and diacritics removed) contains `foldedWord`.
@@ -189,9 +183,10 @@ public:
     // `shortest` to `longest` characters whose characterMask() `admits(mask)`, in no given order.
     template <typename Admits, typename Visit>
     void forEachTokenByShape(qsizetype shortest, qsizetype longest, Admits&& admits, Visit&& visit) const {
-        for (TokenNumber number = 0; number < shapes_.size(); ++number) {
-            const TokenShape shape = shapes_[number];
-            if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
+        // Lengths first, from a table of their own: most tokens are turned away by them alone.
+        for (TokenNumber number = 0; number < shapeLengths_.size(); ++number) {
+            const qsizetype length = shapeLength(number);
+            if (length < shortest || length > longest || !admits(shapeMasks_[number]))
                 continue;
             const Token& token = tokens_[number];
             visit(QStringView(token.text), token.postings);
@@ -209,8 +204,8 @@ public:
     template <typename Visit> void forEachNgramPosting(QStringView ngram, Visit&& visit) const {
         if (const TokenNumbers* holders = ngramHolders(ngram))
             for (const TokenNumber number : *holders)
-                for (const DecodedPosting posting : tokens_[number].postings)
-                    visit(posting.item());
+                tokens_[number].postings.forEach(
+                    [&](const DecodedPosting& posting) { visit(posting.item()); });
     }
     // Visits `visit(std::uint32_t token)` with the number of every token that holds this window, in
     // ascending order; tokenPostingsByNumber() gives its postings.
@@ -220,6 +215,10 @@ public:
                 visit(std::uint32_t{number});
     }
     const PostingList& tokenPostingsByNumber(std::uint32_t token) const { return tokens_[token].postings; }
+    // Asks the processor to fetch a token, then, once it is here, the first bytes of its postings: a
+    // scan of many short lists waits on these more than it decodes.
+    void prefetchToken(std::uint32_t token) const { __builtin_prefetch(&tokens_[token]); }
+    void prefetchPostings(std::uint32_t token) const { tokens_[token].postings.prefetch(); }
     // Visits `visit(QStringView token, qsizetype length)` for every index token of `shortest` to
     // `longest` characters whose first character is `initial` and whose characterMask() `admits`, in
     // code-point order; the others are turned away by a table, without reading their texts.
@@ -233,12 +232,12 @@ public:
             return QStringView(tokens_[number].text).startsWith(initial);
         });
         for (auto at = first; at != last; ++at) {
-            const TokenShape shape = shapes_[*at];
-            if (shape.length < shortest || shape.length > longest || !admits(shape.mask))
+            const qsizetype length = shapeLength(*at);
+            if (length < shortest || length > longest || !admits(shapeMasks_[*at]))
                 continue;
             const Token& token = tokens_[*at];
             if (text::hasCharacterPrefix(token.text, initial))
-                visit(QStringView(token.text), shape.length);
+                visit(QStringView(token.text), length);
         }
     }
     // Every index token, code-point order.
@@ -264,11 +263,13 @@ private:
         // Shared with copies of the index; a list is cloned before it changes while shared.
         PostingList postings;
     };
-    // What a scan for near words reads first, packed apart from the tokens.
-    struct TokenShape {
-        std::uint64_t mask = 0; // characterMask(text)
-        qsizetype length = 0;   // characters
-    };
+    // A token's length in characters as a scan for near words reads it: from shapeLengths_, or for the
+    // rare token too long for it, from the token.
+    static constexpr std::uint16_t longShape = 0xFFFF;
+    qsizetype shapeLength(TokenNumber number) const {
+        const std::uint16_t length = shapeLengths_[number];
+        return length == longShape ? static_cast<qsizetype>(tokens_[number].length) : length;
+    }
     using SlotMap = ShardedHash<QString, SlotList>;
     // Names are told apart by the entries' own names, not kept again as keys.
     using NameMap = HashedTextMap<SlotList>;
@@ -286,16 +287,34 @@ private:
     const TokenNumbers* ngramHolders(QStringView ngram) const;
 
     static bool isPrefixKey(QStringView prefix);
+    // How far ahead a scan of tokens in order fetches a token, then its text and postings.
+    static constexpr size_t tokenPrefetchFar = 16;
+    static constexpr size_t tokenPrefetchNear = 8;
 
     static std::optional<quint64> packed(QStringView ngram);
     // Position in order_ of the first token not below `text` in code-point order.
     size_t lowerBound(QStringView text) const;
     template <typename Visit> void forEachTokenStartingWith(QStringView start, Visit&& visit) const {
+        const qsizetype n = start.size();
+        const char16_t* const units = start.utf16();
         for (size_t i = lowerBound(start); i < order_.size(); ++i) {
+            // Tokens lie in the order they came; what the next ones hold is fetched meanwhile.
+            if (i + tokenPrefetchFar < order_.size())
+                __builtin_prefetch(&tokens_[order_[i + tokenPrefetchFar]]);
+            if (i + tokenPrefetchNear < order_.size()) {
+                const Token& ahead = tokens_[order_[i + tokenPrefetchNear]];
+                __builtin_prefetch(ahead.text.constData());
+                ahead.postings.prefetch();
+            }
             const Token& token = tokens_[order_[i]];
-            if (!QStringView(token.text).startsWith(start))
+            // Compared in place: a short prefix begins thousands of tokens, each read here.
+            const char16_t* const text = QStringView(token.text).utf16();
+            if (token.text.size() < n || !std::equal(units, units + n, text))
                 break;
-            if (text::hasCharacterPrefix(token.text, start))
+            // Between units below U+0300 there is a character boundary, unless they are CR LF.
+            if (n == 0 || token.text.size() == n ||
+                (text[n - 1] < 0x300 && text[n] < 0x300 && text[n - 1] != u'\r') ||
+                text::hasCharacterPrefix(token.text, start))
                 visit(token);
         }
     }
@@ -388,7 +407,9 @@ private:
     ItemSlotSet allIDs_;
     SharedChunks<Token> tokens_;
     std::vector<TokenNumber> order_; // tokens_ in code-point order of their text
-    std::vector<TokenShape> shapes_; // by token number
+    // What a scan for near words reads first, by token number, apart from the tokens.
+    std::vector<std::uint16_t> shapeLengths_; // characters, longShape from there on
+    std::vector<std::uint64_t> shapeMasks_;   // characterMask(text)
     std::vector<TokenNumber> nonAsciiTokens_;
     PostingKinds kinds_;
     ItemSlotSet foldUnsure_;

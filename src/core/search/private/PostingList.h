@@ -2,9 +2,12 @@
 
 #include "core/search/private/IndexPosting.h"
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -127,6 +130,52 @@ public:
     }
     // The coded postings' bytes.
     std::size_t byteCount() const { return block_ ? block_->size : 0; }
+    // Calls `visit(DecodedPosting)` for every posting in order, as the cursor gives them. Quicker over
+    // long lists: a run of one-byte postings, which entries that most share a token give, is decoded
+    // eight at a time.
+    template <typename Visit> void forEach(Visit&& visit) const {
+        if (block_ == nullptr)
+            return;
+        const unsigned char* at = bytes();
+        const unsigned char* const end = at + block_->size;
+        ItemSlot slot = 0;
+        // Decoded a run or a posting at a time, then visited from one place, so that the visit's code
+        // is laid down once.
+        std::array<DecodedPosting, 8> run;
+        while (at != end) {
+            std::size_t count = 1;
+            std::uint64_t word = 0;
+            if (std::endian::native == std::endian::little && end - at >= 8 &&
+                (std::memcpy(&word, at, sizeof word), allOneBytePostings(word))) {
+                for (DecodedPosting& posting : run) {
+                    slot += static_cast<std::uint32_t>(word & 0x7F) >> kindBits;
+                    posting = {slot, static_cast<PostingKindNumber>(word & escape)};
+                    word >>= 8;
+                }
+                at += 8;
+                count = run.size();
+            } else {
+                const std::uint32_t head = readNumber(at);
+                const std::uint32_t gap = head >> kindBits;
+                const std::uint32_t kind = head & escape;
+                if (kind != escape) [[likely]] {
+                    slot += gap;
+                    run[0] = {slot, static_cast<PostingKindNumber>(kind)};
+                } else {
+                    const std::uint32_t tail = readNumber(at);
+                    slot = (tail & 1) != 0 ? slot - gap : slot + gap;
+                    run[0] = {slot, static_cast<PostingKindNumber>(tail >> 1)};
+                }
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                visit(run[i]);
+        }
+    }
+    // Asks the processor to fetch the list's count and first postings.
+    void prefetch() const {
+        if (block_ != nullptr)
+            __builtin_prefetch(block_);
+    }
 
     // Adds the postings after the list's own, on a clone of the bytes when another copy shares them.
     // Throws std::length_error, having changed nothing, when the list would pass 4 GiB of bytes.
@@ -147,13 +196,28 @@ private:
         std::uint32_t number = *at++;
         if (number < 0x80) [[likely]]
             return number;
+        // Two bytes, the distance between entries of a token that a few hundred hold, come next most.
         number &= 0x7F;
-        for (unsigned shift = 7;; shift += 7) {
-            const std::uint32_t byte = *at++;
+        std::uint32_t byte = *at++;
+        number |= (byte & 0x7F) << 7;
+        if (byte < 0x80) [[likely]]
+            return number;
+        for (unsigned shift = 14;; shift += 7) {
+            byte = *at++;
             number |= (byte & 0x7F) << shift;
             if (byte < 0x80)
                 return number;
         }
+    }
+
+    // Whether each of eight bytes is a whole posting: no byte goes on to another, and none holds the
+    // escape in its kind bits (a nibble of 15 is the only one that adding 1 carries out of).
+    static bool allOneBytePostings(std::uint64_t word) {
+        constexpr std::uint64_t highBits = 0x8080808080808080u;
+        constexpr std::uint64_t kindNibbles = 0x0F0F0F0F0F0F0F0Fu;
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t carries = 0x1010101010101010u;
+        return (word & highBits) == 0 && (((word & kindNibbles) + ones) & carries) == 0;
     }
 
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(block_ + 1); }

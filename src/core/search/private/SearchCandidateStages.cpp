@@ -1,5 +1,6 @@
 #include "core/search/private/SearchCandidateStages.h"
 
+#include "core/search/private/BitCount.h"
 #include "core/search/private/MatchBounds.h"
 #include "core/search/private/SearchTokenizer.h"
 #include "core/text/FoldedSearch.h"
@@ -10,7 +11,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace tavrine::SearchCandidateStages {
@@ -21,6 +21,10 @@ bool longEnough(QStringView word) {
     // Two UTF-16 units may still be one character, so only shorter texts are settled cheaply.
     return word.size() >= shortestLookup && text::Graphemes::count(word) >= shortestLookup;
 }
+
+// How far ahead the n-gram holders' tokens, then their postings, are fetched.
+constexpr std::size_t holderPrefetchFar = 16;
+constexpr std::size_t holderPrefetchNear = 8;
 
 void creditSlots(SearchCandidateSet& candidates, const SlotList* matching, const ItemSlotSet& allowed,
                  double credit) {
@@ -61,28 +65,26 @@ void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index
                   const ItemSlotSet& allowed, KeptCandidates* kept) {
     if (plan.tokens.empty())
         return;
-    std::vector<std::uint16_t> tokensHit(index.slotCount(), 0); // by slot
-    // By slot, one past the last token that hit it, so that a token counts once per slot.
-    std::vector<std::uint16_t> lastHit(index.slotCount(), 0);
+    // By slot, how many of the first tokens all hit it: tokens are read one after the other, so a slot
+    // that every token hits reaches their count, and one that a token misses stays behind for good.
+    std::vector<std::uint16_t> hitSoFar(index.slotCount(), 0);
     std::uint16_t tokenNumber = 0;
     const auto hit = [&](ItemSlot slot) {
-        if (lastHit[slot] != tokenNumber) {
-            lastHit[slot] = tokenNumber;
-            ++tokensHit[slot];
-        }
+        if (hitSoFar[slot] == tokenNumber - 1)
+            hitSoFar[slot] = tokenNumber;
     };
     for (const SearchQueryPlan::Token& token : plan.tokens) {
         ++tokenNumber;
         for (const QString& variant : token.variants) {
             if (!longEnough(variant))
                 continue;
-            for (const DecodedPosting& posting : index.tokenPostings(variant)) {
+            index.tokenPostings(variant).forEach([&](const DecodedPosting& posting) {
                 const ItemSlot slot = posting.item();
                 if (!allowed.contains(slot) || (kept && !kept->keeps(slot)))
-                    continue;
+                    return;
                 hit(slot);
                 candidates.credit(slot, index.kind(posting).weight, CandidateSource::token);
-            }
+            });
             index.forEachPrefixPosting(variant, [&](const DecodedPosting& posting) {
                 const ItemSlot slot = posting.item();
                 if (!allowed.contains(slot) || (kept && !kept->keeps(slot)))
@@ -96,8 +98,8 @@ void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index
     const double coverage = coverageCreditPerToken * static_cast<double>(tokenCount);
     // In slot order, so that candidates enter the set in a repeatable order.
     std::vector<ItemSlot> covered;
-    for (std::size_t slot = 0; slot < tokensHit.size(); ++slot)
-        if (tokensHit[slot] == tokenCount)
+    for (std::size_t slot = 0; slot < hitSoFar.size(); ++slot)
+        if (hitSoFar[slot] == tokenCount)
             covered.push_back(static_cast<ItemSlot>(slot));
     for (const ItemSlot slot : covered)
         candidates.credit(slot, coverage, CandidateSource::token);
@@ -128,8 +130,11 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
     const QStringList ngrams = NativeSearchIndex::ngramsFor(plan.rawText);
     if (ngrams.isEmpty())
         return {};
-    // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.
-    std::vector<std::uint16_t> hits(index.slotCount(), 0);
+    const auto count = static_cast<qsizetype>(ngrams.size());
+    const auto required = std::clamp<qsizetype>(
+        static_cast<qsizetype>(std::ceil(ngramShare * static_cast<double>(count))), 1, count);
+    NgramHits found;
+    found.ngramCount = count;
     if (ngrams.size() <= 64) {
         // A token holding several of the n-grams is read once, with the set of those it holds.
         // Each n-gram's holders come in ascending token order, so merging the lists one by one
@@ -149,31 +154,40 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
                 holders.emplace_back(token, 0);
             holders.back().second |= std::uint64_t{1} << (entry & 63);
         }
+        // Per slot, which of the query's n-grams its tokens hold, so each counts once per slot.
         std::vector<std::uint64_t> heldBySlot(index.slotCount(), 0);
-        for (const auto& [token, mask] : holders)
-            for (const DecodedPosting& posting : index.tokenPostingsByNumber(token))
-                heldBySlot[posting.item()] |= mask;
-        for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot)
-            if (heldBySlot[slot] != 0 && allowed.contains(static_cast<ItemSlot>(slot)))
-                hits[slot] = static_cast<std::uint16_t>(std::popcount(heldBySlot[slot]));
-    } else {
-        std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
-        std::uint16_t ngramNumber = 0;
-        for (const QString& ngram : ngrams) {
-            ++ngramNumber;
-            index.forEachNgramPosting(ngram, [&](ItemSlot slot) {
-                if (lastNgram[slot] != ngramNumber && allowed.contains(slot)) {
-                    lastNgram[slot] = ngramNumber;
-                    ++hits[slot];
-                }
-            });
+        for (std::size_t at = 0; at < holders.size(); ++at) {
+            if (at + holderPrefetchFar < holders.size())
+                index.prefetchToken(holders[at + holderPrefetchFar].first);
+            if (at + holderPrefetchNear < holders.size())
+                index.prefetchPostings(holders[at + holderPrefetchNear].first);
+            const auto& [token, mask] = holders[at];
+            index.tokenPostingsByNumber(token).forEach(
+                [&](const DecodedPosting& posting) { heldBySlot[posting.item()] |= mask; });
         }
+        // Counted and judged in one pass: most slots hold none.
+        for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot) {
+            const std::uint64_t mask = heldBySlot[slot];
+            if (mask == 0 || !allowed.contains(static_cast<ItemSlot>(slot)))
+                continue;
+            if (const int hit = bitCount(mask); hit >= required)
+                found.reached.emplace_back(static_cast<ItemSlot>(slot), hit);
+        }
+        return found;
     }
-    const auto count = static_cast<qsizetype>(ngrams.size());
-    const auto required = std::clamp<qsizetype>(
-        static_cast<qsizetype>(std::ceil(ngramShare * static_cast<double>(count))), 1, count);
-    NgramHits found;
-    found.ngramCount = count;
+    // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.
+    std::vector<std::uint16_t> hits(index.slotCount(), 0);
+    std::vector<std::uint16_t> lastNgram(index.slotCount(), 0);
+    std::uint16_t ngramNumber = 0;
+    for (const QString& ngram : ngrams) {
+        ++ngramNumber;
+        index.forEachNgramPosting(ngram, [&](ItemSlot slot) {
+            if (lastNgram[slot] != ngramNumber && allowed.contains(slot)) {
+                lastNgram[slot] = ngramNumber;
+                ++hits[slot];
+            }
+        });
+    }
     for (std::size_t slot = 0; slot < hits.size(); ++slot)
         if (hits[slot] >= required)
             found.reached.emplace_back(static_cast<ItemSlot>(slot), hits[slot]);
