@@ -15,7 +15,9 @@
 //   start to panel shown, to first results and to the start-up work done (the index built, so that
 //     every entry is searchable): from the process's start on an existing database;
 //   resident memory after start and after the keystrokes (each one a search);
-//   the engine alone on the same queries, back to back and each after a debounce's sleep.
+//   the engine alone on the same queries, back to back and each after a debounce's sleep, and the
+//     same comparison for plain reads over 1 MB: what sleeping costs on this machine, with no search
+//     code at all.
 // The last line reads "panel-vs-engine: R at N entries", R = keystroke-to-painted p99 / engine p99.
 //
 // The parent writes the library and its database; a fresh process of this program, started on them,
@@ -55,6 +57,7 @@
 #include <ctime>
 #include <functional>
 #include <malloc.h>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -198,6 +201,44 @@ bool runUntil(const std::function<bool()>& done, int timeoutMilliseconds = 30000
 
 // What a user types into such a library, each query into a freshly shown panel: the start of entry
 // names, a word and the start of another, a tag filter before a word, bug IDs.
+// How much colder this machine leaves a thread's memory after it sleeps, with no search code: the same
+// dependent reads over 1 MB, back to back and each after a sleep as long as the debounce. A shared or
+// virtual machine gives a sleeping thread's processor and caches to others meanwhile; the engine's
+// searches as typed pay that, on top of anything the panel does.
+struct IdleReads {
+    std::vector<double> backToBack;
+    std::vector<double> afterSleep;
+};
+
+IdleReads measureIdleReads(double sleepMilliseconds) {
+    constexpr std::size_t cells = (1u << 20) / sizeof(std::uint32_t);
+    constexpr int reads = 20000;
+    // One cycle through every cell in a random order, so that no read can be guessed.
+    std::vector<std::uint32_t> order(cells);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), std::mt19937(20261212));
+    std::vector<std::uint32_t> next(cells);
+    for (std::size_t i = 0; i < cells; ++i)
+        next[order[i]] = order[(i + 1) % cells];
+    std::uint32_t at = 0;
+    const auto walk = [&] {
+        const auto start = SteadyClock::now();
+        for (int i = 0; i < reads; ++i)
+            at = next[at];
+        return millisecondsSince(start);
+    };
+    IdleReads measured;
+    for (int i = 0; i < 300; ++i)
+        measured.backToBack.push_back(walk());
+    for (int i = 0; i < 300; ++i) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(sleepMilliseconds));
+        measured.afterSleep.push_back(walk());
+    }
+    if (at == cells) // never; keeps the walk from being optimised away
+        std::puts("");
+    return measured;
+}
+
 struct Measured {
     double startToPanelShown = 0;
     double startToFirstResults = 0;
@@ -210,6 +251,7 @@ struct Measured {
     std::vector<double> inPanelSearch; // the search itself, as the model timed it on the search thread
     std::vector<double> engine;
     std::vector<double> enginePaced; // the engine alone, each search after a debounce's idle wait
+    IdleReads idleReads;
     long residentAfterStartKb = 0;
     long residentAfterSearchesKb = 0;
 };
@@ -382,6 +424,7 @@ int measure(int keystrokes, const QString& queriesFile) {
         engine->search(query, AppModel::resultLimit + 2);
         measured.enginePaced.push_back(millisecondsSince(searchStart));
     }
+    measured.idleReads = measureIdleReads(debounceMilliseconds);
 
     if (qEnvironmentVariableIsSet("BENCH_PANEL_SLOWEST")) {
         for (const std::size_t i : slowest(measured.showing, 15))
@@ -424,6 +467,10 @@ int measure(int keystrokes, const QString& queriesFile) {
                 p99(measured.engine));
     std::printf("  each after a %.0f ms sleep, as typed: p50 %.2f ms, p99 %.2f ms\n", debounceMilliseconds,
                 p50(measured.enginePaced), p99(measured.enginePaced));
+    std::printf("  this machine, no search code: 1 MB of dependent reads take %.1f x as long after a %.0f ms "
+                "sleep (p50 %.3f vs %.3f ms)\n",
+                p50(measured.idleReads.afterSleep) / p50(measured.idleReads.backToBack), debounceMilliseconds,
+                p50(measured.idleReads.afterSleep), p50(measured.idleReads.backToBack));
     std::printf("resident memory: %.1f MB after start, %.1f MB after %zu searches\n",
                 double(measured.residentAfterStartKb) / 1024, double(measured.residentAfterSearchesKb) / 1024,
                 measured.keystroke.size());
