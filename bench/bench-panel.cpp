@@ -475,11 +475,13 @@ int measure(int keystrokes, const QString& queriesFile) {
                 double(measured.residentAfterStartKb) / 1024, double(measured.residentAfterSearchesKb) / 1024,
                 measured.keystroke.size());
     const double ratio = p99(measured.engine) > 0 ? p99(measured.keystroke) / p99(measured.engine) : 0;
-    std::printf("keystroke p99 beyond the debounce: %.2f ms = %.2f x engine p99\n",
-                p99(measured.keystroke) - debounceMilliseconds,
-                p99(measured.engine) > 0
-                    ? (p99(measured.keystroke) - debounceMilliseconds) / p99(measured.engine)
-                    : 0);
+    const double beyond = p99(measured.keystroke) - debounceMilliseconds;
+    const auto share = [&](const std::vector<double>& searches) {
+        return p99(searches) > 0 ? beyond / p99(searches) : 0;
+    };
+    std::printf(
+        "keystroke p99 beyond the debounce: %.2f ms = %.2f x engine p99, %.2f x engine p99 after a sleep\n",
+        beyond, share(measured.engine), share(measured.enginePaced));
     std::printf("@ratio %.4f\n", ratio);
     std::fflush(stdout);
     return 0;
