@@ -135,7 +135,7 @@ bool readKeptCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
         return false;
     if (candidates.size() + keeping.droppedCount() >= enough)
         return true;
-    candidates = SearchCandidateSet();
+    candidates = SearchCandidateSet(index.slotCount());
     SearchCandidateStages::addExactCandidates(candidates, index, plan, allowed);
     SearchCandidateStages::addTokenCandidates(candidates, index, plan, allowed);
     SearchCandidateStages::addNgramCandidates(candidates, index, plan, allowed);
@@ -465,7 +465,7 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
     if (plan.rawText.isEmpty()) {
         ranked = rankEmptyQuery(usageCounters(snapshot.cacheEpoch), index, allowed, effectiveLimit);
     } else {
-        SearchCandidateSet candidates;
+        SearchCandidateSet candidates(index.slotCount());
         std::optional<MatchBounds> placed;
         bool rescueRuledOut = false;
         // Short words: the bounds first, so that only the entries they let be ranked are credited.

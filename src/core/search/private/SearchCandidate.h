@@ -54,13 +54,30 @@ struct SearchCandidate {
 // the index gives their IDs.
 class SearchCandidateSet {
 public:
+    // The score first: the slot and the sources then share its second eight bytes, and a search's
+    // lists of candidates, up to one per entry, take two thirds of the room.
     struct Entry {
-        ItemSlot slot = 0;
         double score = 0;
+        ItemSlot slot = 0;
         CandidateSources sources;
+
+        Entry() = default;
+        Entry(ItemSlot at, double credited, CandidateSources from)
+            : score(credited)
+            , slot(at)
+            , sources(from) {}
 
         friend bool operator==(const Entry&, const Entry&) = default;
     };
+    static_assert(sizeof(Entry) == 16);
+
+    SearchCandidateSet() = default;
+    // For an index of `slotCount` slots: room for a candidate in each is taken at once, so that the
+    // lists never grow by copying themselves as a search credits entry after entry.
+    explicit SearchCandidateSet(std::size_t slotCount) {
+        positions_.assign(slotCount, 0);
+        entries_.reserve(slotCount);
+    }
 
     // Adds evidence for an entry: the score is clamped to 0 ... 500 and added to what the entry
     // already has, saturating at 500.

@@ -97,12 +97,9 @@ void creditTokens(SearchCandidateSet& candidates, const NativeSearchIndex& index
     const auto tokenCount = static_cast<qsizetype>(plan.tokens.size());
     const double coverage = coverageCreditPerToken * static_cast<double>(tokenCount);
     // In slot order, so that candidates enter the set in a repeatable order.
-    std::vector<ItemSlot> covered;
     for (std::size_t slot = 0; slot < hitSoFar.size(); ++slot)
         if (hitSoFar[slot] == tokenCount)
-            covered.push_back(static_cast<ItemSlot>(slot));
-    for (const ItemSlot slot : covered)
-        candidates.credit(slot, coverage, CandidateSource::token);
+            candidates.credit(static_cast<ItemSlot>(slot), coverage, CandidateSource::token);
 }
 
 void creditNgrams(SearchCandidateSet& candidates, const NgramHits& hits, KeptCandidates* kept) {
@@ -112,6 +109,35 @@ void creditNgrams(SearchCandidateSet& candidates, const NgramHits& hits, KeptCan
                               ngramBaseCredit + ngramShareCredit * static_cast<double>(hit) /
                                                     static_cast<double>(hits.ngramCount),
                               CandidateSource::ngram);
+}
+
+// Per slot, which of the query's n-grams its tokens hold, so each counts once per slot; then the slots
+// holding at least `required` of them, in ascending order.
+template <typename Mask>
+void reachHolders(const NativeSearchIndex& index,
+                  const std::vector<std::pair<std::uint32_t, std::uint64_t>>& holders,
+                  const ItemSlotSet& allowed, qsizetype required, NgramHits& found) {
+    std::vector<Mask> heldBySlot(index.slotCount(), 0);
+    for (std::size_t at = 0; at < holders.size(); ++at) {
+        if (at + holderPrefetchFar < holders.size())
+            index.prefetchToken(holders[at + holderPrefetchFar].first);
+        if (at + holderPrefetchNear < holders.size())
+            index.prefetchPostings(holders[at + holderPrefetchNear].first);
+        const auto mask = static_cast<Mask>(holders[at].second);
+        index.tokenPostingsByNumber(holders[at].first).forEach([&](const DecodedPosting& posting) {
+            heldBySlot[posting.item()] |= mask;
+        });
+    }
+    // Counted and judged in one pass: most slots hold none. At most one each, so the list never
+    // grows by copying itself.
+    found.reached.reserve(heldBySlot.size());
+    for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot) {
+        const Mask mask = heldBySlot[slot];
+        if (mask == 0 || !allowed.contains(static_cast<ItemSlot>(slot)))
+            continue;
+        if (const int hit = bitCount(mask); hit >= required)
+            found.reached.emplace_back(static_cast<ItemSlot>(slot), hit);
+    }
 }
 
 } // namespace
@@ -154,25 +180,15 @@ NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan,
                 holders.emplace_back(token, 0);
             holders.back().second |= std::uint64_t{1} << (entry & 63);
         }
-        // Per slot, which of the query's n-grams its tokens hold, so each counts once per slot.
-        std::vector<std::uint64_t> heldBySlot(index.slotCount(), 0);
-        for (std::size_t at = 0; at < holders.size(); ++at) {
-            if (at + holderPrefetchFar < holders.size())
-                index.prefetchToken(holders[at + holderPrefetchFar].first);
-            if (at + holderPrefetchNear < holders.size())
-                index.prefetchPostings(holders[at + holderPrefetchNear].first);
-            const auto& [token, mask] = holders[at];
-            index.tokenPostingsByNumber(token).forEach(
-                [&](const DecodedPosting& posting) { heldBySlot[posting.item()] |= mask; });
-        }
-        // Counted and judged in one pass: most slots hold none.
-        for (std::size_t slot = 0; slot < heldBySlot.size(); ++slot) {
-            const std::uint64_t mask = heldBySlot[slot];
-            if (mask == 0 || !allowed.contains(static_cast<ItemSlot>(slot)))
-                continue;
-            if (const int hit = bitCount(mask); hit >= required)
-                found.reached.emplace_back(static_cast<ItemSlot>(slot), hit);
-        }
+        // Masks as narrow as the n-grams allow: the table spans the library and is written at random.
+        if (count <= 8)
+            reachHolders<std::uint8_t>(index, holders, allowed, required, found);
+        else if (count <= 16)
+            reachHolders<std::uint16_t>(index, holders, allowed, required, found);
+        else if (count <= 32)
+            reachHolders<std::uint32_t>(index, holders, allowed, required, found);
+        else
+            reachHolders<std::uint64_t>(index, holders, allowed, required, found);
         return found;
     }
     // Per slot, how many of the query's n-grams its tokens hold; each n-gram counts once per slot.

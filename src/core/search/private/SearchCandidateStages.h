@@ -72,7 +72,7 @@ void addNgramCandidates(SearchCandidateSet& candidates, const NativeSearchIndex&
 // The same in two steps, the first of which reads only the index: the entries that share enough
 // n-grams, then their credits.
 struct NgramHits {
-    std::vector<std::pair<ItemSlot, qsizetype>> reached; // slot, n-grams held; ascending slots
+    std::vector<std::pair<ItemSlot, std::uint32_t>> reached; // slot, n-grams held; ascending slots
     qsizetype ngramCount = 0;
 };
 NgramHits ngramHits(const NativeSearchIndex& index, const SearchQueryPlan& plan, const ItemSlotSet& allowed);
