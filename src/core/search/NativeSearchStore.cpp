@@ -485,12 +485,11 @@ std::vector<RankedSearchCandidate> NativeSearchStore::rankedSearch(const QString
         // Entries that cannot cover enough tokens are not ranked; an exact hit (such as a bug ID,
         // which covers every token) always is.
         const MatchBounds& bounds = *placed;
-        std::vector<SearchCandidateSet::Entry> ranking;
-        ranking.reserve(candidates.size());
-        for (const SearchCandidateSet::Entry& entry : candidates.entries())
-            if (!bounds.narrows() || bounds.mayCover(entry.slot) ||
-                entry.sources.contains(CandidateSource::exact))
-                ranking.push_back(entry);
+        std::vector<SearchCandidateSet::Entry> ranking = candidates.takeEntries();
+        if (bounds.narrows())
+            std::erase_if(ranking, [&](const SearchCandidateSet::Entry& entry) {
+                return !bounds.mayCover(entry.slot) && !entry.sources.contains(CandidateSource::exact);
+            });
 
         const QHash<QString, SearchUsageSnapshot> usage = usageCounters(snapshot.cacheEpoch);
         const Timestamp now = time::now();

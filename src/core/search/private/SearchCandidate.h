@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavrine {
@@ -100,6 +101,11 @@ public:
 
     // In the order of their first credit.
     const std::vector<Entry>& entries() const { return entries_; }
+    // The entries, in that order, taken out of the set, which is left empty.
+    std::vector<Entry> takeEntries() {
+        positions_.clear();
+        return std::exchange(entries_, {});
+    }
     const Entry* find(ItemSlot slot) const;
     std::size_t size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.empty(); }
