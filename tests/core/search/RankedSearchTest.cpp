@@ -94,6 +94,42 @@ TEST(CandidateStagesTest, NgramStageNeedsFortyFivePercentOfTheQueryNgrams) {
     EXPECT_TRUE(stageScores({all}, u"zyx"_qs, SearchCandidateStages::addNgramCandidates).isEmpty());
 }
 
+// Queries of a few to over sixty n-grams, each word adding five: an entry holding every word holds every
+// n-gram, and one holding the later half holds as many as its own words share with the query, whatever
+// the number of n-grams the stage keeps track of per entry.
+TEST(CandidateStagesTest, NgramStageCountsEveryNgramOfLongQueries) {
+    QStringList words;
+    for (int k = 0; k < 16; ++k) {
+        QString word;
+        for (int j = 0; j < 5; ++j)
+            word += QChar(u'a' + (k * 5 + j * (1 + k / 5)) % 26);
+        words.append(word);
+    }
+    for (qsizetype n = 1; n <= words.size(); ++n) {
+        const QString query = words.first(n).join(u' ');
+        const QString laterHalf = words.mid(n / 2, n - n / 2).join(u' ');
+        const auto count = static_cast<double>(NativeSearchIndex::ngramsFor(query).size());
+        qsizetype held = 0;
+        for (const QString& ngram : NativeSearchIndex::ngramsFor(laterHalf))
+            held += NativeSearchIndex::ngramsFor(query).contains(ngram) ? 1 : 0;
+        SCOPED_TRACE(query.toStdString() + ": " + std::to_string(int(count)) + " n-grams");
+        TavrineItem all = entry(u"A1"_qs);
+        all.description = query;
+        TavrineItem half = entry(u"H1"_qs);
+        half.description = laterHalf;
+        const QHash<QString, double> scores =
+            stageScores({all, half}, query, SearchCandidateStages::addNgramCandidates);
+        EXPECT_DOUBLE_EQ(scores.value(u"A1"_qs),
+                         SearchCandidateStages::ngramBaseCredit + SearchCandidateStages::ngramShareCredit);
+        if (double(held) >= std::ceil(SearchCandidateStages::ngramShare * count))
+            EXPECT_DOUBLE_EQ(scores.value(u"H1"_qs),
+                             SearchCandidateStages::ngramBaseCredit +
+                                 SearchCandidateStages::ngramShareCredit * double(held) / count);
+        else
+            EXPECT_FALSE(scores.contains(u"H1"_qs));
+    }
+}
+
 TEST(CandidateStagesTest, StagesCreditOnlyAllowedEntries) {
     TavrineItem tagged = entry(u"Deploy tagged"_qs);
     tagged.tags = {u"ops"_qs};
