@@ -20,8 +20,6 @@ class AppModel;
 class ShellWindows;
 
 class StartupMeasurement : public QObject {
-    Q_OBJECT
-
 public:
     StartupMeasurement(AppModel& model, ShellWindows& windows, QObject* parent = nullptr);
 

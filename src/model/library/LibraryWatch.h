@@ -33,7 +33,6 @@ namespace tavrine {
 // does not, the watch hands the handler its latest fingerprint again every period (walking it again when
 // on the timer), so that a change an import has not yet taken in is asked for again.
 class LibraryWatch : public QObject {
-    Q_OBJECT
 public:
     enum class Mode { stopped, events, timed };
 

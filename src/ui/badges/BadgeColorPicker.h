@@ -29,8 +29,6 @@ private:
 };
 
 class BadgeColorWell : public PickerButton {
-    Q_OBJECT
-
 public:
     explicit BadgeColorWell(QWidget* parent = nullptr);
 

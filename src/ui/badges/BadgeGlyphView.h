@@ -22,8 +22,6 @@ void paintBadgeGlyph(QPainter& painter, const QRectF& rect, const QString& icon,
                      const QColor& color);
 
 class BadgeGlyphView : public QWidget {
-    Q_OBJECT
-
 public:
     explicit BadgeGlyphView(const QString& icon = {}, qreal fontSize = 12, QWidget* parent = nullptr);
 

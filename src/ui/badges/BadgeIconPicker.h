@@ -18,8 +18,6 @@ class BadgeIconTile;
 
 // The scrolling strip both pickers share.
 class IconTileStrip : public QScrollArea {
-    Q_OBJECT
-
 public:
     explicit IconTileStrip(QWidget* parent = nullptr);
 

@@ -21,8 +21,6 @@ namespace tavrine {
 class BadgePill;
 
 class BadgeStack : public QWidget {
-    Q_OBJECT
-
 public:
     // `settings` is where the badge defaults are read; the application's own settings when null.
     BadgeStack(const TavrineItem& item, int badgeDefaultsRevision, AppFontPreset fontPreset,

@@ -10,8 +10,6 @@ namespace tavrine {
 CapsuleLabelStyle bugIDBadgeStyle(bool compact);
 
 class BugIDBadge : public CapsuleLabel {
-    Q_OBJECT
-
 public:
     explicit BugIDBadge(const QString& bugID, bool compact = false, QWidget* parent = nullptr);
     void setBugID(const QString& bugID);

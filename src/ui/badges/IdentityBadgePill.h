@@ -24,8 +24,6 @@ void paintIdentityBadgePill(QPainter& painter, const QRectF& rect, const Identit
                             const QColor& foreground);
 
 class IdentityBadgePill : public QWidget {
-    Q_OBJECT
-
 public:
     IdentityBadgePill(const IdentityBadgePreset& badge, const std::optional<QString>& imagePath,
                       QWidget* parent = nullptr);

@@ -10,8 +10,6 @@ namespace tavrine {
 CapsuleLabelStyle inlineBadgeStyle();
 
 class InlineBadge : public CapsuleLabel {
-    Q_OBJECT
-
 public:
     explicit InlineBadge(const QString& text, QWidget* parent = nullptr);
     void setText(const QString& text);

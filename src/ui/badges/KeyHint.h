@@ -10,8 +10,6 @@ namespace tavrine {
 inline constexpr qreal keyHintSpacing = 4;
 
 class KeyHint : public QWidget {
-    Q_OBJECT
-
 public:
     KeyHint(const QString& symbol, const QString& text, QWidget* parent = nullptr);
 

@@ -9,8 +9,6 @@ namespace tavrine {
 CapsuleLabelStyle scriptLanguagePillStyle(const AppearanceColor& color, bool compact);
 
 class ScriptLanguagePill : public CapsuleLabel {
-    Q_OBJECT
-
 public:
     explicit ScriptLanguagePill(const QString& language, bool compact = false, QWidget* parent = nullptr);
     void setLanguage(const QString& language);

@@ -14,8 +14,6 @@ class CreatorButton;
 class CreatorLabel;
 
 class CreatorFooter : public QWidget {
-    Q_OBJECT
-
 public:
     explicit CreatorFooter(QWidget* parent = nullptr);
 

@@ -11,8 +11,6 @@ class CreatorLabel;
 class ThemedGlassPanel;
 
 class CreatorSection : public QWidget {
-    Q_OBJECT
-
 public:
     CreatorSection(const QString& title, const QString& symbol, QWidget* content, QWidget* parent = nullptr);
 

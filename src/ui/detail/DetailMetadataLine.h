@@ -9,8 +9,6 @@
 namespace tavrine {
 
 class DetailMetadataLine : public QWidget {
-    Q_OBJECT
-
 public:
     // Each part becomes a child; `topics` and `tags` may be absent.
     DetailMetadataLine(QWidget* topics, QWidget* tags, QWidget* path, int spacing, QWidget* parent = nullptr);

@@ -9,8 +9,6 @@
 namespace tavrine {
 
 class DetailTextButton : public QAbstractButton {
-    Q_OBJECT
-
 public:
     enum class Style { bordered, borderless };
 

@@ -12,8 +12,6 @@
 namespace tavrine {
 
 class FocusRing : public QWidget {
-    Q_OBJECT
-
 public:
     // Covers `overlay` and follows the focus inside it.
     explicit FocusRing(QWidget* overlay);

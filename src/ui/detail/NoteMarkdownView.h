@@ -23,8 +23,6 @@ namespace tavrine {
 
 // A document that loads no resources: no image or style sheet a note names is ever read.
 class NoteDocument : public QTextDocument {
-    Q_OBJECT
-
 public:
     using QTextDocument::QTextDocument;
 
@@ -49,8 +47,6 @@ struct NoteStyle {
 void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style);
 
 class NoteMarkdownView : public QWidget {
-    Q_OBJECT
-
 public:
     static constexpr qreal maxHeight = 220;
     static constexpr qreal padding = 12;

@@ -40,8 +40,6 @@ QColor commandTokenColor(ShellTokenKind kind, const ThemeContext& theme);
 // The command as one line: tokens joined by single spaces, coloured per kind, matches marked;
 // a line too long for its width ends in "…", and its tooltip then shows the whole command.
 class SelectableCommandLine : public SelectableTextView {
-    Q_OBJECT
-
 public:
     ~SelectableCommandLine() override;
     explicit SelectableCommandLine(bool compact, QWidget* parent = nullptr);

@@ -38,8 +38,6 @@ private:
 
 // "@" and a small field for the filter being typed; the field grows with its text.
 class FilterDraftPill : public QWidget {
-    Q_OBJECT
-
 public:
     explicit FilterDraftPill(QWidget* parent = nullptr);
 

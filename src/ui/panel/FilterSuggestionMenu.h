@@ -16,8 +16,6 @@
 namespace tavrine {
 
 class SuggestionRow : public QAbstractButton {
-    Q_OBJECT
-
 public:
     explicit SuggestionRow(QWidget* parent = nullptr);
 
@@ -72,8 +70,6 @@ private:
 
 // The menu's soft shadow, drawn beside it on a layer that lets the pointer through.
 class SuggestionMenuShadow : public QWidget {
-    Q_OBJECT
-
 public:
     explicit SuggestionMenuShadow(QWidget* parent = nullptr);
 

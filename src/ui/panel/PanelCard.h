@@ -14,8 +14,6 @@
 namespace tavrine {
 
 class PanelCard : public QWidget {
-    Q_OBJECT
-
 public:
     explicit PanelCard(QWidget* parent = nullptr);
 

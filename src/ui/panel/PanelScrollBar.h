@@ -9,8 +9,6 @@
 namespace tavrine {
 
 class PanelScrollBar : public QScrollBar {
-    Q_OBJECT
-
 public:
     explicit PanelScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
 

@@ -26,8 +26,6 @@ class SelectableText;
 
 // A small upper-case label on a capsule: a matched field's name, a bug preview's label.
 class LabelCapsule : public CapsuleLabel {
-    Q_OBJECT
-
 public:
     explicit LabelCapsule(QWidget* parent = nullptr);
     void setLabel(const QString& text, const CapsuleLabelStyle& style);
@@ -41,8 +39,6 @@ CapsuleLabelStyle bugPreviewLabelStyle();
 QFont matchedFieldFont(SearchField field);
 
 class MatchedFieldPreview : public QWidget {
-    Q_OBJECT
-
 public:
     explicit MatchedFieldPreview(QWidget* parent = nullptr);
 
@@ -59,8 +55,6 @@ private:
 };
 
 class BugResultPreview : public QWidget {
-    Q_OBJECT
-
 public:
     explicit BugResultPreview(QWidget* parent = nullptr);
 
@@ -76,8 +70,6 @@ private:
 };
 
 class CommandGroupPreview : public QWidget {
-    Q_OBJECT
-
 public:
     explicit CommandGroupPreview(QWidget* parent = nullptr);
 

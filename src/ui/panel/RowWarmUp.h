@@ -20,8 +20,6 @@ namespace tavrine {
 std::vector<SearchResult> warmUpResults();
 
 class RowWarmUp : public QObject {
-    Q_OBJECT
-
 public:
     // Draws the sample rows under `host`, which gives them their theme and fonts.
     explicit RowWarmUp(QWidget* host);

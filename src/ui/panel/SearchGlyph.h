@@ -8,8 +8,6 @@
 namespace tavrine {
 
 class SearchGlyph : public QWidget {
-    Q_OBJECT
-
 public:
     explicit SearchGlyph(QWidget* parent = nullptr);
 

@@ -18,8 +18,6 @@ class TokenizedSearchField;
 inline constexpr int searchHeaderHeight = 64;
 
 class SearchHeader : public QWidget {
-    Q_OBJECT
-
 public:
     explicit SearchHeader(QWidget* parent = nullptr);
 

@@ -44,8 +44,6 @@ struct PanelOverlayFactories {
 };
 
 class SearchPanelView : public QWidget {
-    Q_OBJECT
-
 public:
     // `close` hides the panel.
     SearchPanelView(AppModel& model, std::function<void()> close, QWidget* parent = nullptr);

@@ -11,8 +11,6 @@ class QVariantAnimation;
 namespace tavrine {
 
 class SearchProgressBar : public QWidget {
-    Q_OBJECT
-
 public:
     static constexpr int barHeight = 2;
 

@@ -11,8 +11,6 @@
 namespace tavrine {
 
 class SelectableTextView : public QWidget {
-    Q_OBJECT
-
 public:
     explicit SelectableTextView(QWidget* parent = nullptr);
 

@@ -29,8 +29,6 @@ struct SearchFieldCallbacks {
 };
 
 class TokenizedSearchField : public QWidget {
-    Q_OBJECT
-
 public:
     explicit TokenizedSearchField(QWidget* parent = nullptr);
 

@@ -21,8 +21,6 @@ class ThemePresetCard;
 class TypeBadgeEditorRow;
 
 class AppearancePage : public QWidget {
-    Q_OBJECT
-
 public:
     AppearancePage(AppModel& model, SettingsViewState& state, QWidget* parent = nullptr);
 

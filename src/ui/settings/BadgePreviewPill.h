@@ -11,8 +11,6 @@
 namespace tavrine {
 
 class BadgePreviewPill : public QWidget {
-    Q_OBJECT
-
 public:
     explicit BadgePreviewPill(const ResolvedBadge& badge = {}, QWidget* parent = nullptr);
 

@@ -9,8 +9,6 @@
 namespace tavrine {
 
 class DisclosureHeader : public QAbstractButton {
-    Q_OBJECT
-
 public:
     DisclosureHeader(const QString& title, const QString& caption, QWidget* parent = nullptr);
     bool expanded() const { return expanded_; }

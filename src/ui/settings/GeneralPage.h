@@ -26,8 +26,6 @@ class ToggleSwitch;
 class WrappedText;
 
 class GeneralPage : public QWidget {
-    Q_OBJECT
-
 public:
     GeneralPage(AppModel& model, std::function<void()> confirmClearIndex, QWidget* parent = nullptr);
 

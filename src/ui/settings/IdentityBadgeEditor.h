@@ -21,8 +21,6 @@ class LabeledField;
 class WrappedText;
 
 class IdentityBadgeEditor : public QWidget {
-    Q_OBJECT
-
 public:
     IdentityBadgeEditor(AppModel& model, SettingsViewState& state, QWidget* parent = nullptr);
 

@@ -7,8 +7,6 @@
 namespace tavrine {
 
 class LabeledField : public QWidget {
-    Q_OBJECT
-
 public:
     LabeledField(const QString& title, QWidget* field, QWidget* parent = nullptr);
     QWidget* field() const { return field_; }

@@ -42,8 +42,6 @@ private:
 
 // The window-modal sheet: Escape and the close button dismiss it.
 class LegalDocumentSheet : public QDialog {
-    Q_OBJECT
-
 public:
     LegalDocumentSheet(LegalDocument document, QWidget* parent);
     LegalDocumentView* view() const { return view_; }

@@ -7,8 +7,6 @@
 namespace tavrine {
 
 class SettingsDivider : public QWidget {
-    Q_OBJECT
-
 public:
     explicit SettingsDivider(qreal opacity, QWidget* parent = nullptr);
     qreal opacity() const { return opacity_; }

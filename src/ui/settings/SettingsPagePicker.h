@@ -12,8 +12,6 @@
 namespace tavrine {
 
 class SettingsPageSegment : public QAbstractButton {
-    Q_OBJECT
-
 public:
     SettingsPageSegment(SettingsPage page, QWidget* parent = nullptr);
     SettingsPage page() const { return page_; }

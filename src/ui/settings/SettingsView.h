@@ -31,8 +31,6 @@ class ThemeScope;
 class ThemedPanelBackground;
 
 class SettingsView : public QWidget {
-    Q_OBJECT
-
 public:
     // Builds the Plugins page; without one the window has no Plugins tab.
     using PageFactory = std::function<QWidget*()>;

@@ -24,8 +24,6 @@ struct TavrineLogoColors {
 TavrineLogoColors tavrineLogoColors(AppThemePreset preset);
 
 class TavrineLogo : public QWidget {
-    Q_OBJECT
-
 public:
     explicit TavrineLogo(int size, QWidget* parent = nullptr);
 

@@ -14,8 +14,6 @@
 namespace tavrine {
 
 class FloatingSearchPanel : public QWidget {
-    Q_OBJECT
-
 public:
     static constexpr QSize panelSize{760, 520};
     static constexpr int dragInset = 18;

@@ -26,8 +26,6 @@
 namespace tavrine {
 
 class KeyboardBridge : public QObject {
-    Q_OBJECT
-
 public:
     // The longest the keyboard is held after the hot key's release.
     static constexpr std::chrono::milliseconds longestHold{1000};

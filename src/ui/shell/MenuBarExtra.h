@@ -17,8 +17,6 @@ namespace tavrine {
 class TraylessWindow;
 
 class MenuBarExtra : public QObject {
-    Q_OBJECT
-
 public:
     explicit MenuBarExtra(ShellActions actions, QObject* parent = nullptr);
     ~MenuBarExtra() override;

@@ -14,8 +14,6 @@
 namespace tavrine {
 
 class QuitCoordinator : public QObject {
-    Q_OBJECT
-
 public:
     static constexpr std::chrono::milliseconds pollInterval{50};
     static constexpr int longestWaits = 60;

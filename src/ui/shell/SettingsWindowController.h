@@ -15,8 +15,6 @@ namespace tavrine {
 class WindowActivator;
 
 class SettingsWindowController : public QObject {
-    Q_OBJECT
-
 public:
     static constexpr QSize windowSize{640, 780};
 

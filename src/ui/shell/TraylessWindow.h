@@ -15,8 +15,6 @@ class QPushButton;
 namespace tavrine {
 
 class TraylessWindow : public QWidget {
-    Q_OBJECT
-
 public:
     explicit TraylessWindow(ShellActions actions, QWidget* parent = nullptr);
 

@@ -8,7 +8,6 @@ namespace tavrine {
 void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeContext& theme, bool compact);
 
 class ThemedCommandCapsule : public ThemedSurfaceWidget {
-    Q_OBJECT
 public:
     explicit ThemedCommandCapsule(bool compact = false, QWidget* parent = nullptr);
     bool compact() const { return compact_; }

@@ -8,7 +8,6 @@ namespace tavrine {
 void paintControlButtonBackground(QPainter& painter, const QRectF& rect, const ThemeContext& theme);
 
 class ThemedControlButtonBackground : public ThemedSurfaceWidget {
-    Q_OBJECT
 public:
     using ThemedSurfaceWidget::ThemedSurfaceWidget;
 

@@ -16,8 +16,6 @@ namespace tavrine {
 void paintGlassPanel(QPainter& painter, const QRectF& rect, qreal requestedRadius, const ThemeContext& theme);
 
 class ThemedGlassPanel : public QFrame {
-    Q_OBJECT
-
 public:
     // The panel takes `content` (which may be null, to fill contentLayout() later).
     explicit ThemedGlassPanel(qreal cornerRadius, QWidget* content = nullptr, QWidget* parent = nullptr);

@@ -9,7 +9,6 @@ namespace tavrine {
 void paintOverlayChrome(QPainter& painter, const QRectF& rect, const ThemeContext& theme);
 
 class ThemedOverlayChrome : public ThemedSurfaceWidget {
-    Q_OBJECT
 public:
     using ThemedSurfaceWidget::ThemedSurfaceWidget;
 

@@ -44,8 +44,6 @@ private:
 };
 
 class ThemedPanelBackground : public QWidget {
-    Q_OBJECT
-
 public:
     explicit ThemedPanelBackground(bool animated = true, QWidget* parent = nullptr);
 

@@ -9,7 +9,6 @@ namespace tavrine {
 void paintSearchInputBackground(QPainter& painter, const QRectF& rect, const ThemeContext& theme);
 
 class ThemedSearchInputBackground : public ThemedSurfaceWidget {
-    Q_OBJECT
 public:
     using ThemedSurfaceWidget::ThemedSurfaceWidget;
 

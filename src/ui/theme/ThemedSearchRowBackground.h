@@ -12,7 +12,6 @@ void paintSearchRowBackground(QPainter& painter, const QRectF& rect, const Theme
 qreal searchRowBackgroundCap(const ThemeContext& theme);
 
 class ThemedSearchRowBackground : public ThemedSurfaceWidget {
-    Q_OBJECT
 public:
     using ThemedSurfaceWidget::ThemedSurfaceWidget;
 

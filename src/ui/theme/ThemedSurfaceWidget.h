@@ -10,8 +10,6 @@ namespace tavrine {
 
 // A widget that paints a themed background behind its children.
 class ThemedSurfaceWidget : public QWidget {
-    Q_OBJECT
-
 public:
     using QWidget::QWidget;
 

@@ -9,8 +9,6 @@
 namespace tavrine {
 
 class PluginChipGrid : public QWidget {
-    Q_OBJECT
-
 public:
     PluginChipGrid(int minimumColumnWidth, int spacing, QWidget* parent = nullptr);
 

@@ -7,8 +7,6 @@
 namespace tavrine {
 
 class PluginDisclosure : public QAbstractButton {
-    Q_OBJECT
-
 public:
     explicit PluginDisclosure(QWidget* parent = nullptr);
 

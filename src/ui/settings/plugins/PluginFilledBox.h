@@ -13,8 +13,6 @@ class QBoxLayout;
 namespace tavrine {
 
 class PluginFilledBox : public QWidget {
-    Q_OBJECT
-
 public:
     // The layout is vertical unless `horizontal`.
     PluginFilledBox(const AppearanceColor& fill, qreal radius, int padding, bool horizontal = false,

@@ -27,8 +27,6 @@ signals:
 };
 
 class PluginSheet : public QDialog {
-    Q_OBJECT
-
 public:
     // Shows the content in a sheet over `anchor`'s window, themed as `anchor` is.
     static PluginSheet* present(QWidget* anchor, PluginSheetContent* content, const QString& objectName);

@@ -10,8 +10,6 @@
 namespace tavrine {
 
 class PluginSymbolBadge : public QWidget {
-    Q_OBJECT
-
 public:
     PluginSymbolBadge(int side, qreal symbolSize, bool semibold, QWidget* parent = nullptr);
 
