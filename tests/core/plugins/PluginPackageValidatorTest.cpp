@@ -532,6 +532,7 @@ TEST(PackageAttackTest, FileNamesThatAreNotUtf8MakeThePackageUnreadable) {
     EXPECT_EQ(package.validate(), u"The plugin folder could not be read."_qs);
     EXPECT_EQ(failureOf([&] { validator.contentHash(package.folder.path()); }),
               u"The plugin folder could not be read."_qs);
+    ::unlink(name.constData()); // QTemporaryDir cannot name it to remove it
 }
 
 } // namespace
