@@ -43,10 +43,11 @@ struct PluginAutomationComponents {
 // plugin writes arm nothing, and an automation is paused after three failed attempts in a row.
 //
 // It lives on the main thread and is used from it only: every operation, every change of its
-// published state and every completion of a run happens there. Only the runner's process work runs
-// elsewhere. Operations report failure by throwing (PluginSystemError, the registry's and the
-// ledger's errors); callers write the description into lastError. Bookkeeping that fails after an
-// operation has done its work only sets lastError.
+// published state and every completion of a run happens there. Only the runner's process work and
+// the reading and writing of the history file (on a worker of its own) run elsewhere. Operations report
+// failure by throwing (PluginSystemError, the registry's and the ledger's errors); callers write the
+// description into lastError. Bookkeeping that fails after an operation has done its work only sets
+// lastError.
 //
 // One process at a time owns the plugin root: the ledger's recovery at start marks every open job
 // interrupted, which is right only when no other process runs them. A second manager on the same root
