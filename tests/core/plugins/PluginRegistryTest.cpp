@@ -186,14 +186,18 @@ TEST_F(PluginRegistryTest, AnInstallKilledMidwayLeavesNoPackageUnderItsId) {
         ::_exit(0);
     }
     QString seen;
-    while (seen.isEmpty()) {
+    bool ended = false;
+    while (seen.isEmpty() && !ended) {
         const QStringList entries =
             QDir(registry.packagesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (!entries.isEmpty())
             seen = entries.front();
+        ended = ::waitpid(installer, nullptr, WNOHANG) == installer;
     }
-    ::kill(installer, SIGKILL);
-    ::waitpid(installer, nullptr, 0);
+    if (!ended) {
+        ::kill(installer, SIGKILL);
+        ::waitpid(installer, nullptr, 0);
+    }
     if (registry.loadPlugins().isEmpty()) {
         EXPECT_FALSE(QFileInfo::exists(registry.packagesPath() + u"/demo.tools"_qs))
             << "an unregistered package under the id; the installer had made " << seen.toStdString();
