@@ -32,6 +32,8 @@ PluginManager::PluginManager(const QString& rootPath, bool engineEnabled,
     , executor_(std::move(executor))
     , clock_(clock ? std::move(clock) : std::make_shared<SystemClock>())
     , newID_(newID ? std::move(newID) : IDSource(newUuidText)) {
+    historyWorker_.setMaxThreadCount(1);
+    historyWorker_.setExpiryTimeout(-1);
     QDir().mkpath(rootPath);
     ownerLock_ = std::make_unique<QLockFile>(QDir(rootPath).filePath(u"engine.lock"_qs));
     ownerLock_->setStaleLockTime(0); // only a holder that has died gives its lock up
@@ -98,11 +100,7 @@ void PluginManager::reload() {
     } catch (const std::exception& error) {
         note(error);
     }
-    try {
-        setHistory(registry_.loadHistory());
-    } catch (const std::exception& error) {
-        note(error);
-    }
+    loadHistory();
     try {
         setAutomationStates(registry_.loadAutomationStates());
         automationStatesLoaded_ = true;
