@@ -8,10 +8,12 @@
 #include "model/AppModel.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
+#include "ui/panel/PanelCard.h"
 #include "ui/panel/SearchPanelView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/plugins/PluginSettingsView.h"
 #include "ui/shell/AppImages.h"
+#include "ui/shell/CompositorWatch.h"
 #include "ui/shell/GlobalShortcutService.h"
 #include "ui/shell/KeyboardBridge.h"
 #include "ui/shell/LaunchOptions.h"
@@ -150,8 +152,18 @@ int main(int argc, char** argv) {
     }
     AppModel& model = *creation.model;
 
+    CompositorWatch compositor;
     windows->setSearchPanelContent(
-        [&model](std::function<void()> close) { return makeSearchPanelView(model, std::move(close)); },
+        [&model, &compositor](std::function<void()> close) {
+            std::unique_ptr<QWidget> view = makeSearchPanelView(model, std::move(close));
+            // Without a compositor the panel's window takes the card's shape and shows nothing around it.
+            if (auto* card = view->findChild<PanelCard*>()) {
+                card->setWindowComposited(compositor.composited());
+                QObject::connect(&compositor, &CompositorWatch::compositedChanged, card,
+                                 &PanelCard::setWindowComposited);
+            }
+            return view;
+        },
         [&model] { model.closeSearchPanel(); });
     windows->setSettingsContent([&model] {
         return std::make_unique<SettingsView>(model, [&model] { return new PluginSettingsView(model); });
