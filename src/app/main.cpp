@@ -190,6 +190,9 @@ int main(int argc, char** argv) {
     menuBarExtra.setLibraryChosen(model.importRootURL().has_value());
     QObject::connect(&model, &AppModel::importRootURLChanged,
                      [&] { menuBarExtra.setLibraryChosen(model.importRootURL().has_value()); });
+    menuBarExtra.setShortcutDescription(model.shortcutDescription());
+    QObject::connect(&model, &AppModel::shortcutDescriptionChanged,
+                     [&] { menuBarExtra.setShortcutDescription(model.shortcutDescription()); });
     menuBarExtra.install(QSystemTrayIcon::isSystemTrayAvailable());
 
     const auto act = [&](const InstanceRequest& request) {
