@@ -214,12 +214,8 @@ int main(int argc, char** argv) {
     };
     QObject::connect(&instance, &SingleInstance::requested, act);
 
-    // This start's own requests: the library first; the panel only when asked for (a plain start stays
-    // in the tray).
-    if (options.library)
-        act({InstanceRequest::Kind::chooseLibrary, *options.library});
-    if (options.toggle)
-        act({InstanceRequest::Kind::toggle, {}});
+    for (const InstanceRequest& request : options.ownRequests())
+        act(request);
 
     std::unique_ptr<StartupMeasurement> measurement;
     if (options.measureStartup) {
