@@ -59,9 +59,9 @@ bool CompositorWatch::nativeEventFilter(const QByteArray& eventType, void* messa
     if (notify->selection != selection_)
         return false;
     // The server is asked again rather than trusting the event's owner, which a window's end or its
-    // client's does not name.
+    // client's does not name. Qt follows the same selection: the event goes on to it.
     refresh();
-    return true;
+    return false;
 }
 
 void CompositorWatch::refresh() {
