@@ -200,8 +200,8 @@ void GeneralPage::refresh() {
     const bool issues = !model_.importSummary().issues.empty();
     const bool busy = model_.isRescanning() || model_.isClearingIndex();
     library_->setLibrary(model_.importRootURL());
-    items_->setValue(QString::number(model_.itemCount()));
-    issues_->setValue(QString::number(model_.importSummary().issues.size()));
+    items_->setCount(model_.itemCount(), u"item"_qs, u"items"_qs);
+    issues_->setCount(qint64(model_.importSummary().issues.size()), u"issue"_qs, u"issues"_qs);
     issues_->setColor(attention(issues));
     rescan_->setText(model_.isRescanning() ? u"Indexing"_qs : u"Rescan Library"_qs);
     rescan_->setEnabled(chosen && !model_.isRescanning());

@@ -233,7 +233,7 @@ QWidget* PluginSettingsView::overview() {
     auto* metrics = new QHBoxLayout;
     metrics->setSpacing(8);
     installedMetric_ = new PluginMetric(u"puzzlepiece.extension"_qs, u"installed"_qs);
-    automationsMetric_ = new PluginMetric(u"clock.badge.checkmark"_qs, u"automations"_qs);
+    automationsMetric_ = new PluginMetric(u"clock.badge.checkmark"_qs, u"automations"_qs, u"automation"_qs);
     runningMetric_ = new PluginMetric(u"play.circle"_qs, u"running"_qs);
     metrics->addWidget(installedMetric_);
     metrics->addWidget(automationsMetric_);
@@ -393,9 +393,9 @@ void PluginSettingsView::refreshEngine() {
 
 void PluginSettingsView::refreshLists() {
     const QList<InstalledPlugin>& plugins = manager_.plugins();
-    installedMetric_->setValue(QString::number(plugins.size()));
-    automationsMetric_->setValue(QString::number(manager_.enabledAutomationCount()));
-    runningMetric_->setValue(QString::number(manager_.runningCommands().size()));
+    installedMetric_->setCount(plugins.size());
+    automationsMetric_->setCount(manager_.enabledAutomationCount());
+    runningMetric_->setCount(manager_.runningCommands().size());
     pausedHeadline_->setText(pluginpage::pausedHeadline(plugins.size()));
 
     QStringList pluginIDs;

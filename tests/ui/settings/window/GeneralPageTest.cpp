@@ -116,6 +116,13 @@ TEST(GeneralPageTest, IssuesTurnTheCountsOrangeAndAreListedWithinTheirHeight) {
     EXPECT_EQ(harness.find<SettingsPanel>(u"settingsPanel:Index"_qs)->systemImage(), u"checkmark.circle"_qs);
 }
 
+TEST(GeneralPageTest, ACountOfOneReadsInTheSingular) {
+    SettingsHarness harness(
+        {.files = {{u"good.md"_qs, entry(u"Good"_qs)}, {u"bad.md"_qs, u"no front matter"_qs}}});
+    EXPECT_EQ(harness.find<MetricPill>(u"itemsPill"_qs)->text(), u"1 item"_qs);
+    EXPECT_EQ(harness.find<MetricPill>(u"issuesPill"_qs)->text(), u"1 issue"_qs);
+}
+
 TEST(GeneralPageTest, ALongIssueMessageStopsAtTwoLinesAndALongPathIsCutInTheMiddle) {
     ImportIssue issue{u"/very/long/folder/names/that/go/on/and/on/until/the/row/ends/notes/entry.md"_qs,
                       QString(u"The front matter could not be read because "_qs).repeated(8)};
