@@ -230,8 +230,13 @@ void GeneralPage::refreshIssues() {
         delete item;
     }
     const std::vector<ImportIssue>& issues = model_.importSummary().issues;
-    for (const ImportIssue& issue : issues)
-        issueRows_->addWidget(new IssueRow(issue));
+    for (const ImportIssue& issue : issues) {
+        auto* row = new IssueRow(issue);
+        issueRows_->addWidget(row);
+        // A row added to a shown list stays hidden until the event loop's next turn, and the list
+        // below would be measured (and fixed) without it: shown now, it counts.
+        row->show();
+    }
     issueRows_->addStretch(1);
     issueList_->setVisible(!issues.empty());
     // As tall as the rows, up to the limit; beyond it the list scrolls.
