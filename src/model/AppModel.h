@@ -124,6 +124,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tavrine::TypeBadgePreset badgePreset READ badgePreset NOTIFY badgePresetChanged)
     Q_PROPERTY(
         QList<tavrine::IdentityBadgePreset> identityBadges READ identityBadges NOTIFY identityBadgesChanged)
+    Q_PROPERTY(std::optional<QString> identityBadgesProblem READ identityBadgesProblem NOTIFY
+                   identityBadgesProblemChanged)
     Q_PROPERTY(qint64 themeRevision READ themeRevision NOTIFY themeRevisionChanged)
     Q_PROPERTY(qint64 appearanceRevision READ appearanceRevision NOTIFY appearanceRevisionChanged)
 
@@ -179,6 +181,9 @@ public:
     AppFontPreset fontPreset() const { return fontPreset_; }
     TypeBadgePreset badgePreset() const { return badgePreset_; }
     const QList<IdentityBadgePreset>& identityBadges() const { return identityBadges_; }
+    // Why identity badges cannot be added or removed: the stored list cannot be read. None while
+    // they can.
+    const std::optional<QString>& identityBadgesProblem() const { return identityBadgesProblem_; }
     qint64 themeRevision() const { return themeRevision_; }
     qint64 appearanceRevision() const { return appearanceRevision_; }
 
@@ -293,9 +298,12 @@ public:
     void applyBadgePreset(TypeBadgePreset preset);
     void updateTypeBadgeDefault(const TypeBadgeDefault& badge, TavrineItemType type);
     void resetTypeBadgeDefault(TavrineItemType type);
-    // Publish the list the store keeps after the change.
-    void addIdentityBadge(const IdentityBadgePreset& badge);
+    // Publish the list the store keeps after the change. Adding is false, storing nothing, for a badge
+    // without a label or while the stored list cannot be read (identityBadgesProblem).
+    bool addIdentityBadge(const IdentityBadgePreset& badge);
     void removeIdentityBadge(const QString& id);
+    // Replaces a stored list that cannot be read with an empty one, so badges can be added again.
+    void startIdentityBadgesAfresh();
     // A type's behaviour badge as the settings hold it (its built-in badge when none is stored or the
     // stored one is unusable), and whether anything is stored for it.
     TypeBadgeDefault typeBadgeDefault(TavrineItemType type) const;
@@ -350,6 +358,7 @@ signals:
     void fontPresetChanged();
     void badgePresetChanged();
     void identityBadgesChanged();
+    void identityBadgesProblemChanged();
     void themeRevisionChanged();
     void appearanceRevisionChanged();
 
@@ -440,6 +449,8 @@ private:
     void setIsClearingIndex(bool clearing);
     void setLastSearchDuration(std::optional<double> milliseconds);
     void setIdentityBadges(QList<IdentityBadgePreset> badges);
+    // Reads whether the stored identity badges can be changed.
+    void checkIdentityBadges();
     void bumpThemeRevision();
     void bumpBadgeDefaultsRevision();
     void bumpAppearanceRevision();
@@ -483,6 +494,7 @@ private:
     AppFontPreset fontPreset_;
     TypeBadgePreset badgePreset_;
     QList<IdentityBadgePreset> identityBadges_;
+    std::optional<QString> identityBadgesProblem_;
     qint64 themeRevision_ = 0;
     qint64 appearanceRevision_ = 0;
 

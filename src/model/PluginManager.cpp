@@ -5,6 +5,7 @@
 #include "core/plugins/PluginSystemError.h"
 #include "core/text/Text.h"
 #include "core/text/Uuid.h"
+#include "model/CountedNoun.h"
 #include "model/StatusTexts.h"
 #include "model/plugins/PluginAutomationRules.h"
 
@@ -72,8 +73,9 @@ void PluginManager::recoverJobs() {
     // The recovery is done; a row that cannot be listed only keeps the list out of date.
     refreshRecentJobs();
     if (!recovered.isEmpty())
-        setLastNotice(u"Recovered "_qs + QString::number(recovered.size()) +
-                      u" interrupted automation job"_qs + (recovered.size() == 1 ? u""_qs : u"s"_qs) +
+        setLastNotice(u"Recovered "_qs +
+                      countedNoun(recovered.size(), u"interrupted automation job"_qs,
+                                  u"interrupted automation jobs"_qs) +
                       u"."_qs);
 }
 

@@ -1,5 +1,7 @@
 #include "model/panel/ResultRowContent.h"
 
+#include "model/CountedNoun.h"
+
 namespace tavrine {
 namespace {
 
@@ -111,7 +113,7 @@ RowMetadata rowMetadata(const TavrineItem& item) {
 }
 
 QString variantsBadgeText(qsizetype variantCount) {
-    return QString::number(variantCount) + u" variants"_qs;
+    return countedNoun(variantCount, u"variant"_qs, u"variants"_qs);
 }
 
 } // namespace tavrine
