@@ -1,7 +1,5 @@
 #include "model/panel/ResultRowContent.h"
 
-#include "model/CountedNoun.h"
-
 namespace tavrine {
 namespace {
 
@@ -112,8 +110,9 @@ RowMetadata rowMetadata(const TavrineItem& item) {
     return metadata;
 }
 
+// The badge keeps one word for every count: it reads as a label beside the number, like a column's.
 QString variantsBadgeText(qsizetype variantCount) {
-    return countedNoun(variantCount, u"variant"_qs, u"variants"_qs);
+    return QString::number(variantCount) + u" variants"_qs;
 }
 
 } // namespace tavrine

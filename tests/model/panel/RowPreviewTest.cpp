@@ -303,7 +303,7 @@ TEST(ResultRowContentTest, TitleExtrasByType) {
     groupItem.commands.assign(5, logVariant);
     EXPECT_EQ(resultTitleExtras(groupItem).variantsBadge, u"5 variants"_qs);
     groupItem.commands.resize(1);
-    EXPECT_EQ(resultTitleExtras(groupItem).variantsBadge, u"1 variant"_qs);
+    EXPECT_EQ(resultTitleExtras(groupItem).variantsBadge, u"1 variants"_qs);
 
     TavrineItem scriptItem = itemOfType(TavrineItemType::script);
     EXPECT_EQ(resultTitleExtras(scriptItem), (ResultTitleExtras{std::nullopt, std::nullopt, u""_qs}));
