@@ -1,5 +1,6 @@
 #include "model/library/LibraryFingerprint.h"
 
+#include "core/library/LibraryFolder.h"
 #include "core/text/Text.h"
 
 #include <QFile>
@@ -140,8 +141,8 @@ void listFolders(const std::string& start, bool deep, bool isRoot, const Library
         const std::string prefix = folderPrefix(folder);
         while (const dirent* entry = ::readdir(directory.get())) {
             const char* name = entry->d_name;
-            if (name[0] == '.')
-                continue; // hidden, "." and ".."
+            if (isHiddenLibraryName(name))
+                continue; // "." and ".." too
             const std::size_t length = std::strlen(name);
             unsigned char type = entry->d_type;
             const bool markdown = isMarkdownFileName(std::string_view(name, length));
