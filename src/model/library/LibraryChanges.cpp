@@ -4,6 +4,7 @@
 #include "core/library/MarkdownImporter.h"
 #include "core/text/Text.h"
 
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -73,6 +74,51 @@ std::optional<LibraryChanges> libraryChanges(const QString& before, const QStrin
     changes.changed.sort();
     changes.removed.sort();
     return changes;
+}
+
+namespace {
+
+constexpr qsizetype stampNumbersSize = 3 * sizeof(std::uint64_t);
+
+// Calls `visit` with each record's path and numbers; false when the list does not end after a whole record.
+template <typename Visit> bool forEachStamp(const QByteArray& stamps, Visit visit) {
+    qsizetype at = 0;
+    while (at < stamps.size()) {
+        const qsizetype end = stamps.indexOf('\0', at);
+        if (end < 0 || stamps.size() - (end + 1) < stampNumbersSize)
+            return false;
+        visit(QByteArrayView(stamps).sliced(at, end - at),
+              QByteArrayView(stamps).sliced(end + 1, stampNumbersSize));
+        at = end + 1 + stampNumbersSize;
+    }
+    return true;
+}
+
+} // namespace
+
+bool addRestampedFiles(LibraryChanges& changes, const QByteArray& before, const QByteArray& now) {
+    QHash<QByteArrayView, QByteArrayView> stamped;
+    stamped.reserve(before.size() / 64);
+    if (!forEachStamp(before,
+                      [&](QByteArrayView path, QByteArrayView numbers) { stamped.insert(path, numbers); }))
+        return false;
+    QStringList restamped;
+    if (!forEachStamp(now, [&](QByteArrayView path, QByteArrayView numbers) {
+            const auto known = stamped.constFind(path);
+            if (known == stamped.cend() || *known != numbers)
+                restamped.append(QFile::decodeName(path.toByteArray()));
+        }))
+        return false;
+    if (restamped.isEmpty())
+        return true;
+    QSet<QString> listed(changes.added.cbegin(), changes.added.cend());
+    listed.unite(QSet<QString>(changes.changed.cbegin(), changes.changed.cend()));
+    for (QString& path : restamped) {
+        if (!listed.contains(path))
+            changes.changed.append(std::move(path));
+    }
+    changes.changed.sort();
+    return true;
 }
 
 bool fingerprintNamesEntries(const QString& fingerprint, const ImportSummary& summary,

@@ -35,6 +35,17 @@ double modificationSeconds(const struct stat& info) {
     return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
 }
 
+void appendStamp(QByteArray& stamps, std::string_view path, const struct stat& info) {
+    const std::int64_t changedAt =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+    const std::uint64_t numbers[3] = {static_cast<std::uint64_t>(changedAt),
+                                      static_cast<std::uint64_t>(info.st_dev),
+                                      static_cast<std::uint64_t>(info.st_ino)};
+    stamps.append(path.data(), static_cast<qsizetype>(path.size()));
+    stamps.append('\0');
+    stamps.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+}
+
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
@@ -83,6 +94,7 @@ namespace {
 // What one walk found, before it goes into a snapshot.
 struct Listing {
     std::vector<std::string> lines;
+    QByteArray* stamps = nullptr; // when wanted
     std::vector<std::string> folders;
     std::vector<std::string> unlistedFolders;
     bool rootMissing = false; // the library folder itself could not be listed
@@ -160,6 +172,9 @@ void listFolders(const std::string& start, bool deep, bool isRoot, const Library
                         appendSeconds(line, modificationSeconds(info));
                         line += ':';
                         line += std::to_string(static_cast<long long>(info.st_size));
+                        if (into.stamps)
+                            appendStamp(*into.stamps,
+                                        std::string_view(line).substr(0, prefix.size() + length), info);
                         into.lines.push_back(std::move(line));
                     }
                     continue;
@@ -220,6 +235,8 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
                         LibrarySnapshot& snapshot) {
     snapshot = LibrarySnapshot{QFile::encodeName(rootPath).toStdString(), {}, {}, {}};
     Listing listing;
+    QByteArray stamps(0, Qt::Uninitialized); // empty, not null: no file is something known
+    listing.stamps = options.stamps ? &stamps : nullptr;
     listFolders(snapshot.root, true, true, options, listing);
     if (listing.cancelled) {
         LibraryWalk cancelled;
@@ -228,6 +245,8 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
     }
     if (listing.rootMissing)
         return {};
+    if (options.stamps)
+        *options.stamps = std::move(stamps);
     // Byte order of UTF-8 is code-point order.
     std::sort(listing.lines.begin(), listing.lines.end());
     snapshot.lines = std::move(listing.lines);

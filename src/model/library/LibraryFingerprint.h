@@ -2,6 +2,7 @@
 
 #include "core/text/Timestamp.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -53,6 +54,12 @@ struct LibraryWalkOptions {
     std::function<void(const std::string& folderPath, dev_t device)> beforeListing;
     // Checked before each folder; the walk stops early once it is set.
     const std::atomic<bool>* cancel = nullptr;
+    // When set, a whole walk that ends puts here the stamp of each Markdown file it lines up: what no edit
+    // leaves as it was, not even one that keeps the file's modification time and size (a restored backup, a
+    // tool that sets the times back), namely its inode's change time and which inode it is. One record per
+    // file, in the walk's order: the path (in the file system's encoding), a NUL, then the change time in
+    // nanoseconds, the device and the inode, three 64-bit numbers. A walk of a few folders leaves it alone.
+    QByteArray* stamps = nullptr;
 };
 
 // Walks the library folder (paths in the lines begin with `rootPath` as given) and computes its
