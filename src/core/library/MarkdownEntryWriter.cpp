@@ -455,33 +455,33 @@ QString MarkdownEntryWriter::write(const TavrineEntryDraft& draft, const QString
     // Render first: an invalid draft must not leave empty folders behind.
     const QByteArray data = markdown(draft).toUtf8();
     const QStringList topics = topicComponents(draft.topicPath);
-    QString folderPath = joinPath(rootPath, typeFolder(draft.type));
+    QString shownFolder = joinPath(rootPath, typeFolder(draft.type));
     for (const QString& topic : topics) {
-        folderPath = joinPath(folderPath, topic);
+        shownFolder = joinPath(shownFolder, topic);
         if (topic.contains(QChar(0)))
-            throw IoError(u"Could not create the folder "_qs + folderPath +
+            throw IoError(u"Could not create the folder "_qs + shownFolder +
                           u": the path contains a NUL character."_qs);
         // The import passes hidden folders over: an entry saved there would vanish at the next rescan.
         if (isHiddenLibraryName(topic))
-            throw IoError(u"Could not create the folder "_qs + folderPath + u": the topic \""_qs + topic +
+            throw IoError(u"Could not create the folder "_qs + shownFolder + u": the topic \""_qs + topic +
                           u"\" begins with \".\", and the library's import skips hidden folders."_qs);
     }
 
     // Folder by folder from the library folder, each opened without following a link, so that the file
     // lands where the import will find it.
     FileDescriptor folder = openLibraryFolder(rootPath);
-    folderPath = rootPath;
+    shownFolder = rootPath;
     for (const QString& name : QStringList{typeFolder(draft.type)} + topics) {
-        folderPath = joinPath(folderPath, name);
-        folder = openOrMakeFolder(folder, name, folderPath);
+        shownFolder = joinPath(shownFolder, name);
+        folder = openOrMakeFolder(folder, name, shownFolder);
     }
 
-    StagedFile staged(folder, folderPath, data);
+    StagedFile staged(folder, shownFolder, data);
     const QString stem = fileStem(draft);
     enum class Method { rename, link, create } method = Method::rename;
     for (qint64 number = 1;;) {
         const QString name = candidateName(stem, number);
-        const QString candidate = joinPath(folderPath, name);
+        const QString candidate = joinPath(shownFolder, name);
         const QByteArray destination = QFile::encodeName(name);
         Publish result = Publish::unsupported;
         switch (method) {
