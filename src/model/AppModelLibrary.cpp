@@ -141,6 +141,9 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
             auto saving = saveImportBase(done.revision, std::move(done.stamps));
             co_await saving;
         }
+        // The stamps of a large library are megabytes: not kept through the searches below.
+        done.stamps.reset();
+        base.reset();
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
         setStatusText(status::indexed(itemCount_, static_cast<std::int64_t>(importSummary_.issues.size())));

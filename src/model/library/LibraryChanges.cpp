@@ -80,34 +80,64 @@ namespace {
 
 constexpr qsizetype stampNumbersSize = 3 * sizeof(std::uint64_t);
 
-// Calls `visit` with each record's path and numbers; false when the list does not end after a whole record.
-template <typename Visit> bool forEachStamp(const QByteArray& stamps, Visit visit) {
-    qsizetype at = 0;
-    while (at < stamps.size()) {
-        const qsizetype end = stamps.indexOf('\0', at);
-        if (end < 0 || stamps.size() - (end + 1) < stampNumbersSize)
-            return false;
-        visit(QByteArrayView(stamps).sliced(at, end - at),
-              QByteArrayView(stamps).sliced(end + 1, stampNumbersSize));
-        at = end + 1 + stampNumbersSize;
+// Reads a list of stamps record by record, checking that it is whole and in order.
+class StampReader {
+public:
+    explicit StampReader(const QByteArray& stamps)
+        : stamps_(stamps) {
+        advance();
     }
-    return true;
-}
+    bool atEnd() const { return at_ >= stamps_.size(); }
+    bool broken() const { return broken_; }
+    QByteArrayView path() const { return path_; }
+    QByteArrayView numbers() const { return numbers_; }
+    void next() {
+        at_ = end_;
+        advance();
+    }
+
+private:
+    void advance() {
+        if (atEnd())
+            return;
+        const qsizetype nul = stamps_.indexOf('\0', at_);
+        if (nul < 0 || stamps_.size() - (nul + 1) < stampNumbersSize) {
+            broken_ = true;
+            at_ = stamps_.size();
+            return;
+        }
+        const QByteArrayView path = QByteArrayView(stamps_).sliced(at_, nul - at_);
+        broken_ = broken_ || (!path_.isNull() && !(path_ < path));
+        path_ = path;
+        numbers_ = QByteArrayView(stamps_).sliced(nul + 1, stampNumbersSize);
+        end_ = nul + 1 + stampNumbersSize;
+    }
+
+    const QByteArray& stamps_;
+    qsizetype at_ = 0;
+    qsizetype end_ = 0;
+    QByteArrayView path_;
+    QByteArrayView numbers_;
+    bool broken_ = false;
+};
 
 } // namespace
 
 bool addRestampedFiles(LibraryChanges& changes, const QByteArray& before, const QByteArray& now) {
-    QHash<QByteArrayView, QByteArrayView> stamped;
-    stamped.reserve(before.size() / 64);
-    if (!forEachStamp(before,
-                      [&](QByteArrayView path, QByteArrayView numbers) { stamped.insert(path, numbers); }))
-        return false;
+    // Both lists are in the order of their paths: the files whose stamps differ come out of one merge.
     QStringList restamped;
-    if (!forEachStamp(now, [&](QByteArrayView path, QByteArrayView numbers) {
-            const auto known = stamped.constFind(path);
-            if (known == stamped.cend() || *known != numbers)
-                restamped.append(QFile::decodeName(path.toByteArray()));
-        }))
+    StampReader old(before);
+    for (StampReader current(now); !current.atEnd(); current.next()) {
+        while (!old.atEnd() && old.path() < current.path())
+            old.next();
+        if (old.atEnd() || old.path() != current.path() || old.numbers() != current.numbers())
+            restamped.append(QFile::decodeName(current.path().toByteArray()));
+        if (current.broken() || old.broken())
+            return false;
+    }
+    while (!old.atEnd())
+        old.next();
+    if (old.broken())
         return false;
     if (restamped.isEmpty())
         return true;

@@ -46,6 +46,29 @@ void appendStamp(QByteArray& stamps, std::string_view path, const struct stat& i
     stamps.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
 }
 
+constexpr std::size_t stampNumbersSize = 3 * sizeof(std::uint64_t);
+
+// The records in the order of their paths' bytes, so that two lists compare in one pass.
+QByteArray sortedStamps(const QByteArray& stamps) {
+    std::vector<std::string_view> records;
+    const char* at = stamps.constData();
+    const char* const end = at + stamps.size();
+    while (at < end) {
+        const std::size_t pathSize = std::strlen(at);
+        records.emplace_back(at, pathSize + 1 + stampNumbersSize);
+        at += pathSize + 1 + stampNumbersSize;
+    }
+    // A path ends at its NUL, which sorts before any byte a longer path goes on with.
+    std::sort(records.begin(), records.end(), [](std::string_view a, std::string_view b) {
+        return a.substr(0, a.size() - stampNumbersSize) < b.substr(0, b.size() - stampNumbersSize);
+    });
+    QByteArray sorted(0, Qt::Uninitialized);
+    sorted.reserve(stamps.size());
+    for (const std::string_view record : records)
+        sorted.append(record.data(), static_cast<qsizetype>(record.size()));
+    return sorted;
+}
+
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
@@ -246,7 +269,7 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
     if (listing.rootMissing)
         return {};
     if (options.stamps)
-        *options.stamps = std::move(stamps);
+        *options.stamps = sortedStamps(stamps);
     // Byte order of UTF-8 is code-point order.
     std::sort(listing.lines.begin(), listing.lines.end());
     snapshot.lines = std::move(listing.lines);

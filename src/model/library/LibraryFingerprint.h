@@ -57,8 +57,9 @@ struct LibraryWalkOptions {
     // When set, a whole walk that ends puts here the stamp of each Markdown file it lines up: what no edit
     // leaves as it was, not even one that keeps the file's modification time and size (a restored backup, a
     // tool that sets the times back), namely its inode's change time and which inode it is. One record per
-    // file, in the walk's order: the path (in the file system's encoding), a NUL, then the change time in
-    // nanoseconds, the device and the inode, three 64-bit numbers. A walk of a few folders leaves it alone.
+    // file, in the byte order of the paths: the path (in the file system's encoding), a NUL, then the change
+    // time in nanoseconds, the device and the inode, three 64-bit numbers. A walk of a few folders leaves it
+    // alone.
     QByteArray* stamps = nullptr;
 };
 
