@@ -7,11 +7,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <numeric>
 #include <sys/stat.h>
 #include <vector>
 
@@ -35,38 +37,40 @@ double modificationSeconds(const struct stat& info) {
     return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
 }
 
-void appendStamp(QByteArray& stamps, std::string_view path, const struct stat& info) {
+// What a file's stamp is made of: its inode's change time in nanoseconds, its device and its inode.
+using StampNumbers = std::array<std::uint64_t, 3>;
+
+StampNumbers stampOf(const struct stat& info) {
     const std::int64_t changedAt =
         static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
-    const std::uint64_t numbers[3] = {static_cast<std::uint64_t>(changedAt),
-                                      static_cast<std::uint64_t>(info.st_dev),
-                                      static_cast<std::uint64_t>(info.st_ino)};
-    stamps.append(path.data(), static_cast<qsizetype>(path.size()));
-    stamps.append('\0');
-    stamps.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    return {static_cast<std::uint64_t>(changedAt), static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino)};
 }
 
-constexpr std::size_t stampNumbersSize = 3 * sizeof(std::uint64_t);
+// The path of a line "<path>:<time>:<size>" (times and sizes hold no ":").
+std::string_view pathOfLine(std::string_view line) {
+    return line.substr(0, line.rfind(':', line.rfind(':') - 1));
+}
 
-// The records in the order of their paths' bytes, so that two lists compare in one pass.
-QByteArray sortedStamps(const QByteArray& stamps) {
-    std::vector<std::string_view> records;
-    const char* at = stamps.constData();
-    const char* const end = at + stamps.size();
-    while (at < end) {
-        const std::size_t pathSize = std::strlen(at);
-        records.emplace_back(at, pathSize + 1 + stampNumbersSize);
-        at += pathSize + 1 + stampNumbersSize;
+// The stamps of the files whose lines these are (in the same order), as one list in the byte order of the
+// paths, so that two lists compare in one pass. Sized once: for a large library it is megabytes.
+QByteArray stampList(const std::vector<std::string>& lines, const std::vector<StampNumbers>& numbers) {
+    std::vector<std::uint32_t> order(lines.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return pathOfLine(lines[a]) < pathOfLine(lines[b]); });
+    qsizetype size = 0;
+    for (const std::string& line : lines)
+        size += static_cast<qsizetype>(pathOfLine(line).size() + 1 + sizeof(StampNumbers));
+    QByteArray stamps(0, Qt::Uninitialized); // empty, not null: a library without files has stamps too
+    stamps.reserve(size);
+    for (const std::uint32_t i : order) {
+        const std::string_view path = pathOfLine(lines[i]);
+        stamps.append(path.data(), static_cast<qsizetype>(path.size()));
+        stamps.append('\0');
+        stamps.append(reinterpret_cast<const char*>(numbers[i].data()), sizeof(StampNumbers));
     }
-    // A path ends at its NUL, which sorts before any byte a longer path goes on with.
-    std::sort(records.begin(), records.end(), [](std::string_view a, std::string_view b) {
-        return a.substr(0, a.size() - stampNumbersSize) < b.substr(0, b.size() - stampNumbersSize);
-    });
-    QByteArray sorted(0, Qt::Uninitialized);
-    sorted.reserve(stamps.size());
-    for (const std::string_view record : records)
-        sorted.append(record.data(), static_cast<qsizetype>(record.size()));
-    return sorted;
+    return stamps;
 }
 
 struct DirectoryCloser {
@@ -117,7 +121,7 @@ namespace {
 // What one walk found, before it goes into a snapshot.
 struct Listing {
     std::vector<std::string> lines;
-    QByteArray* stamps = nullptr; // when wanted
+    std::vector<StampNumbers>* stamps = nullptr; // one for each line, when wanted
     std::vector<std::string> folders;
     std::vector<std::string> unlistedFolders;
     bool rootMissing = false; // the library folder itself could not be listed
@@ -196,8 +200,7 @@ void listFolders(const std::string& start, bool deep, bool isRoot, const Library
                         line += ':';
                         line += std::to_string(static_cast<long long>(info.st_size));
                         if (into.stamps)
-                            appendStamp(*into.stamps,
-                                        std::string_view(line).substr(0, prefix.size() + length), info);
+                            into.stamps->push_back(stampOf(info));
                         into.lines.push_back(std::move(line));
                     }
                     continue;
@@ -258,7 +261,7 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
                         LibrarySnapshot& snapshot) {
     snapshot = LibrarySnapshot{QFile::encodeName(rootPath).toStdString(), {}, {}, {}};
     Listing listing;
-    QByteArray stamps(0, Qt::Uninitialized); // empty, not null: no file is something known
+    std::vector<StampNumbers> stamps;
     listing.stamps = options.stamps ? &stamps : nullptr;
     listFolders(snapshot.root, true, true, options, listing);
     if (listing.cancelled) {
@@ -268,8 +271,9 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
     }
     if (listing.rootMissing)
         return {};
+
     if (options.stamps)
-        *options.stamps = sortedStamps(stamps);
+        *options.stamps = stampList(listing.lines, stamps);
     // Byte order of UTF-8 is code-point order.
     std::sort(listing.lines.begin(), listing.lines.end());
     snapshot.lines = std::move(listing.lines);
