@@ -57,7 +57,8 @@ AppModel::LibraryImport AppModel::importChangesIfFew(LibraryIO& library,
     std::optional<LibraryChanges> changes = libraryChanges(base.fingerprint, done.walk.fingerprint);
     // An edit that kept a file's time and size (a restored backup, a tool that sets the times back) shows
     // only in its stamp.
-    if (changes && base.stamps && !addRestampedFiles(*changes, *base.stamps, *done.stamps))
+    if (changes && base.stamps &&
+        !addRestampedFiles(*changes, *base.stamps, *done.stamps, done.walk.fingerprint))
         changes.reset();
     if (!changes || changes->size() > maxChangesImportedAlone)
         return done;
@@ -141,7 +142,7 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
             auto saving = saveImportBase(done.revision, std::move(done.stamps));
             co_await saving;
         }
-        // The stamps of a large library are megabytes: not kept through the searches below.
+        // Not kept through the searches below: the stamps of a large library are a megabyte or two.
         done.stamps.reset();
         base.reset();
         auto counting = offThread([store = store_] { return store->countItems(); });

@@ -30,9 +30,10 @@ std::optional<LibraryChanges> libraryChanges(const QString& before, const QStrin
 
 // Adds to `changes.changed` every file of `now` whose stamp (LibraryWalkOptions::stamps) differs from the one
 // in `before`, or that `before` has none for, unless `changes` holds it as added or changed already: a file
-// that changed without a change to its line of the fingerprint. False, and `changes` as it was, when either
-// list cannot be read.
-bool addRestampedFiles(LibraryChanges& changes, const QByteArray& before, const QByteArray& now);
+// that changed without a change to its line of the fingerprint. `fingerprint` is of the walk that gave `now`,
+// and names the files. False, and `changes` as it was, when a list cannot be read.
+bool addRestampedFiles(LibraryChanges& changes, const QByteArray& before, const QByteArray& now,
+                       const QString& fingerprint);
 
 // Whether the fingerprint names exactly the files of the entries and of the summary's issues, each once,
 // and the summary counts the entries: then the entries can be what an import that took this fingerprint

@@ -37,14 +37,20 @@ double modificationSeconds(const struct stat& info) {
     return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
 }
 
-// What a file's stamp is made of: its inode's change time in nanoseconds, its device and its inode.
-using StampNumbers = std::array<std::uint64_t, 3>;
+// Spreads a number's bits over all 64 (splitmix64's finalizer).
+std::uint64_t mixed(std::uint64_t value) {
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9u;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebu;
+    return value ^ (value >> 31);
+}
 
-StampNumbers stampOf(const struct stat& info) {
+// A file's stamp: its inode's change time in nanoseconds, its device and its inode, as one number.
+std::uint64_t stampOf(const struct stat& info) {
     const std::int64_t changedAt =
         static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
-    return {static_cast<std::uint64_t>(changedAt), static_cast<std::uint64_t>(info.st_dev),
-            static_cast<std::uint64_t>(info.st_ino)};
+    return mixed(
+        mixed(mixed(static_cast<std::uint64_t>(changedAt)) ^ static_cast<std::uint64_t>(info.st_dev)) ^
+        static_cast<std::uint64_t>(info.st_ino));
 }
 
 // The path of a line "<path>:<time>:<size>" (times and sizes hold no ":").
@@ -52,25 +58,15 @@ std::string_view pathOfLine(std::string_view line) {
     return line.substr(0, line.rfind(':', line.rfind(':') - 1));
 }
 
-// The stamps of the files whose lines these are (in the same order), as one list in the byte order of the
-// paths, so that two lists compare in one pass. Sized once: for a large library it is megabytes.
-QByteArray stampList(const std::vector<std::string>& lines, const std::vector<StampNumbers>& numbers) {
-    std::vector<std::uint32_t> order(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return pathOfLine(lines[a]) < pathOfLine(lines[b]); });
-    qsizetype size = 0;
-    for (const std::string& line : lines)
-        size += static_cast<qsizetype>(pathOfLine(line).size() + 1 + sizeof(StampNumbers));
-    QByteArray stamps(0, Qt::Uninitialized); // empty, not null: a library without files has stamps too
-    stamps.reserve(size);
-    for (const std::uint32_t i : order) {
-        const std::string_view path = pathOfLine(lines[i]);
-        stamps.append(path.data(), static_cast<qsizetype>(path.size()));
-        stamps.append('\0');
-        stamps.append(reinterpret_cast<const char*>(numbers[i].data()), sizeof(StampNumbers));
-    }
-    return stamps;
+// The stamps of the files whose lines these are (in the same order), as a list in the order of their keys,
+// so that two lists compare in one pass.
+QByteArray stampList(const std::vector<std::string>& lines, const std::vector<std::uint64_t>& stamps) {
+    std::vector<std::array<std::uint64_t, 2>> records(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        records[i] = {stampKey(pathOfLine(lines[i])), stamps[i]};
+    std::sort(records.begin(), records.end());
+    return QByteArray(reinterpret_cast<const char*>(records.data()),
+                      static_cast<qsizetype>(records.size() * sizeof records[0]));
 }
 
 struct DirectoryCloser {
@@ -78,6 +74,14 @@ struct DirectoryCloser {
 };
 
 } // namespace
+
+std::uint64_t stampKey(std::string_view path) {
+    // FNV-1a, then mixed: the same on every run, as stored stamps are compared with a later walk's.
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : path)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    return mixed(hash);
+}
 
 bool isMarkdownFileName(std::string_view name) {
     const std::size_t length = name.size();
@@ -121,7 +125,7 @@ namespace {
 // What one walk found, before it goes into a snapshot.
 struct Listing {
     std::vector<std::string> lines;
-    std::vector<StampNumbers>* stamps = nullptr; // one for each line, when wanted
+    std::vector<std::uint64_t>* stamps = nullptr; // one for each line, when wanted
     std::vector<std::string> folders;
     std::vector<std::string> unlistedFolders;
     bool rootMissing = false; // the library folder itself could not be listed
@@ -261,7 +265,7 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
                         LibrarySnapshot& snapshot) {
     snapshot = LibrarySnapshot{QFile::encodeName(rootPath).toStdString(), {}, {}, {}};
     Listing listing;
-    std::vector<StampNumbers> stamps;
+    std::vector<std::uint64_t> stamps;
     listing.stamps = options.stamps ? &stamps : nullptr;
     listFolders(snapshot.root, true, true, options, listing);
     if (listing.cancelled) {

@@ -27,6 +27,10 @@ namespace tavrine {
 // with a decimal point.
 QString fingerprintSeconds(double seconds);
 
+// The key of a file's stamp (LibraryWalkOptions::stamps): a hash of its path in the file system's
+// encoding, the same on every run.
+std::uint64_t stampKey(std::string_view path);
+
 // Whether a file name ends in ".md", in any case.
 bool isMarkdownFileName(std::string_view name);
 
@@ -56,10 +60,9 @@ struct LibraryWalkOptions {
     const std::atomic<bool>* cancel = nullptr;
     // When set, a whole walk that ends puts here the stamp of each Markdown file it lines up: what no edit
     // leaves as it was, not even one that keeps the file's modification time and size (a restored backup, a
-    // tool that sets the times back), namely its inode's change time and which inode it is. One record per
-    // file, in the byte order of the paths: the path (in the file system's encoding), a NUL, then the change
-    // time in nanoseconds, the device and the inode, three 64-bit numbers. A walk of a few folders leaves it
-    // alone.
+    // tool that sets the times back), namely its inode's change time and which inode it is. One record of
+    // two 64-bit numbers per file, in increasing order of the first: the file's stampKey() and a hash of its
+    // stamp. A walk of a few folders leaves it alone.
     QByteArray* stamps = nullptr;
 };
 

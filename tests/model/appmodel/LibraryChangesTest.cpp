@@ -86,7 +86,7 @@ TEST(RestampedFilesTest, AreTheFilesEditedWithoutAChangeOfTimeOrSize) {
     writeSmallLibrary(root);
     const StampedWalk before = stampedWalk(root);
     LibraryChanges all; // against no stamps: each Markdown file the walk lined up, once
-    ASSERT_TRUE(addRestampedFiles(all, QByteArray(), before.stamps));
+    ASSERT_TRUE(addRestampedFiles(all, QByteArray(), before.stamps, before.fingerprint));
     EXPECT_EQ(all.changed, QStringList({root + u"/Notes/Deep/d1.md"_qs, root + u"/Notes/n1.md"_qs,
                                         root + u"/Notes/n2.md"_qs, root + u"/Work/Old/o1.md"_qs,
                                         root + u"/Work/w1.md"_qs, root + u"/a.md"_qs}));
@@ -112,16 +112,18 @@ TEST(RestampedFilesTest, AreTheFilesEditedWithoutAChangeOfTimeOrSize) {
     std::optional<LibraryChanges> changes = libraryChanges(before.fingerprint, after.fingerprint);
     ASSERT_TRUE(changes);
     EXPECT_EQ(*changes, (LibraryChanges{{root + u"/Fresh/f.md"_qs}, {touched}, {}}));
-    ASSERT_TRUE(addRestampedFiles(*changes, before.stamps, after.stamps));
+    ASSERT_TRUE(addRestampedFiles(*changes, before.stamps, after.stamps, after.fingerprint));
     EXPECT_EQ(*changes, (LibraryChanges{{root + u"/Fresh/f.md"_qs}, {inPlace, replaced, touched}, {}}));
 
     LibraryChanges unchanged;
-    ASSERT_TRUE(addRestampedFiles(unchanged, after.stamps, stampedWalk(root).stamps));
+    ASSERT_TRUE(addRestampedFiles(unchanged, after.stamps, stampedWalk(root).stamps, after.fingerprint));
     EXPECT_EQ(unchanged, LibraryChanges{});
-    // Stamps that cannot be read: nothing is added, and the caller imports the whole library.
-    for (const QByteArray& damaged : {QByteArray("no end"), after.stamps.chopped(1)}) {
+    // Stamps that cannot be read (cut short, out of order): nothing is added, and the caller imports the
+    // whole library.
+    for (const QByteArray& damaged :
+         {QByteArray("no whole record"), after.stamps.chopped(1), after.stamps.right(16) + after.stamps}) {
         LibraryChanges kept = unchanged;
-        EXPECT_FALSE(addRestampedFiles(kept, damaged, after.stamps));
+        EXPECT_FALSE(addRestampedFiles(kept, damaged, after.stamps, after.fingerprint));
         EXPECT_EQ(kept, unchanged);
     }
 }
