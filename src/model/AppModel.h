@@ -405,21 +405,25 @@ private:
     struct LibraryImport {
         LibraryWalk walk;
         bool walked = false;
+        // The files' stamps, from the same walk, when every file whose stamp differs from the base's was
+        // read.
+        std::optional<QByteArray> stamps;
         std::optional<ImportSummary> summary;
         std::int64_t revision = -1; // of the store's entries right after the import
     };
     // The base the store kept from the last import of `root` (by an earlier run, say), when it still
     // describes the store's entries and was read by this parser.
     async::Task<std::optional<ImportBase>> storedImportBase(QString root);
-    // Saves the base (importedRoot_, lastFingerprint_, importSummary_) with the entries at `revision`, for
-    // the next start; the store refuses it when the entries changed since.
-    async::Task<> saveImportBase(std::int64_t revision);
-    // Walks the library and, when few files changed since the import that gave `previousFingerprint`,
-    // imports just those (on the thread pool).
+    // Saves the base (importedRoot_, lastFingerprint_, importSummary_, and `stamps` unless none: then the
+    // stored ones stay) with the entries at `revision`, for the next start; the store refuses it when the
+    // entries changed since.
+    async::Task<> saveImportBase(std::int64_t revision, std::optional<QByteArray> stamps = std::nullopt);
+    // Walks the library (or takes `walk`) and, when few files changed since the import that left `base`,
+    // imports just those (on the thread pool). With the base's stamps, a file whose stamp changed counts as
+    // changed whatever its line of the fingerprint says, and the walk takes the stamps anew.
     static LibraryImport importChangesIfFew(LibraryIO& library, const std::shared_ptr<SearchEngine>& store,
                                             const QString& root, std::optional<LibraryWalk> walk,
-                                            const QString& previousFingerprint,
-                                            const ImportSummary& previousSummary);
+                                            const ImportBase& base);
 
     void startWatching();
     // The folder watch's walk: asks for a rescan when the library differs from what was imported;
