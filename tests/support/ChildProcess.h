@@ -62,7 +62,7 @@ inline std::string runInChild(const std::function<std::string()>& check, ChildUs
         std::string result;
         if (user == ChildUser::unprivileged && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedGroup) != 0 ||
-             ::setuid(unprivilegedUser) != 0)) {
+             ::setuid(unprivilegedUser) != 0 || ::getuid() != unprivilegedUser)) {
             result = "<could not become the unprivileged user>";
         } else {
             try {

@@ -513,14 +513,15 @@ TEST(PackageAttackTest, AFolderThatCannotBeReadFailsInsteadOfBeingSkipped) {
     ::chmod(QFile::encodeName(package.folder.path(u"locked"_qs)).constData(), 0);
     ::chmod(QFile::encodeName(package.temporary.path()).constData(), 0755);
     const QString root = package.folder.path();
-    const int result = runUnprivileged([&] {
-        const QString expected = u"The plugin folder could not be read."_qs;
-        const bool validation = failureOf([&] { validator.loadAndValidate(root); }) == expected;
-        const bool hashing = failureOf([&] { validator.contentHash(root); }) == expected;
-        return (validation ? 0 : 1) | (hashing ? 0 : 2);
-    });
+    const std::string failures = runInChild(
+        [&] {
+            return (failureOf([&] { validator.loadAndValidate(root); }) + u" / "_qs +
+                    failureOf([&] { validator.contentHash(root); }))
+                .toStdString();
+        },
+        ChildUser::unprivileged);
     ::chmod(QFile::encodeName(package.folder.path(u"locked"_qs)).constData(), 0755);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(failures, "The plugin folder could not be read. / The plugin folder could not be read.");
 }
 
 TEST(PackageAttackTest, FileNamesThatAreNotUtf8MakeThePackageUnreadable) {

@@ -487,11 +487,9 @@ TEST_F(PluginRegistryTest, AFailedCopyLeavesNoPartialPackage) {
         ::chmod(QFile::encodeName(folder).constData(), 0777);
 
     // Validation reads only the manifest and the files' sizes; the copy is the first to read them.
-    const int result = runUnprivileged([&] {
-        const QString failure = failureOf([&] { registry.install(source); });
-        return failure.startsWith(u"Could not copy "_qs) ? 0 : 1;
-    });
-    EXPECT_EQ(result, 0);
+    const std::string failure = runInChild(
+        [&] { return failureOf([&] { registry.install(source); }).toStdString(); }, ChildUser::unprivileged);
+    EXPECT_TRUE(failure.starts_with("Could not copy ")) << failure;
     EXPECT_FALSE(QFileInfo::exists(registry.packagesPath() + u"/demo.tools"_qs));
     EXPECT_TRUE(QDir(registry.packagesPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         << "nor a temporary copy";

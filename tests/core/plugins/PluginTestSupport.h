@@ -5,6 +5,7 @@
 
 #include "core/plugins/InstalledPlugin.h"
 #include "core/plugins/JsonText.h"
+#include "support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <grp.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -119,28 +118,6 @@ private:
     bool dismissed_ = false;
     std::thread thread_;
 };
-
-// Runs `check` in a child process, as the user "nobody" when the tests run as root (root reads
-// every file whatever its permissions), and returns the value it returned (0 to 125). So the checks
-// that need an unprivileged user run under root too, as in CI; a drop that fails fails the test (126).
-inline int runUnprivileged(const std::function<int()>& check) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Root's supplementary groups go too, or group-readable files would stay readable.
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-                                 ::setuid(65534) != 0 || ::getuid() != 65534))
-            ::_exit(126);
-        int result = 127;
-        try {
-            result = check();
-        } catch (...) {
-        }
-        ::_exit(result);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
 
 // A record ready to run: trusted, approved for its current hash, enabled.
 inline InstalledPlugin approvedPlugin(const PluginManifest& manifest, const QString& packagePath) {
