@@ -8,10 +8,12 @@
 #include "model/AppModel.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
+#include "ui/panel/PanelCard.h"
 #include "ui/panel/SearchPanelView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/plugins/PluginSettingsView.h"
 #include "ui/shell/AppImages.h"
+#include "ui/shell/CompositorWatch.h"
 #include "ui/shell/GlobalShortcutService.h"
 #include "ui/shell/KeyboardBridge.h"
 #include "ui/shell/LaunchOptions.h"
@@ -150,8 +152,18 @@ int main(int argc, char** argv) {
     }
     AppModel& model = *creation.model;
 
+    CompositorWatch compositor;
     windows->setSearchPanelContent(
-        [&model](std::function<void()> close) { return makeSearchPanelView(model, std::move(close)); },
+        [&model, &compositor](std::function<void()> close) {
+            std::unique_ptr<QWidget> view = makeSearchPanelView(model, std::move(close));
+            // Without a compositor the panel's window takes the card's shape and shows nothing around it.
+            if (auto* card = view->findChild<PanelCard*>()) {
+                card->setWindowComposited(compositor.composited());
+                QObject::connect(&compositor, &CompositorWatch::compositedChanged, card,
+                                 &PanelCard::setWindowComposited);
+            }
+            return view;
+        },
         [&model] { model.closeSearchPanel(); });
     windows->setSettingsContent([&model] {
         return std::make_unique<SettingsView>(model, [&model] { return new PluginSettingsView(model); });
@@ -178,6 +190,9 @@ int main(int argc, char** argv) {
     menuBarExtra.setLibraryChosen(model.importRootURL().has_value());
     QObject::connect(&model, &AppModel::importRootURLChanged,
                      [&] { menuBarExtra.setLibraryChosen(model.importRootURL().has_value()); });
+    menuBarExtra.setShortcutDescription(model.shortcutDescription());
+    QObject::connect(&model, &AppModel::shortcutDescriptionChanged,
+                     [&] { menuBarExtra.setShortcutDescription(model.shortcutDescription()); });
     menuBarExtra.install(QSystemTrayIcon::isSystemTrayAvailable());
 
     const auto act = [&](const InstanceRequest& request) {
@@ -199,12 +214,8 @@ int main(int argc, char** argv) {
     };
     QObject::connect(&instance, &SingleInstance::requested, act);
 
-    // This start's own requests: the library first; the panel only when asked for (a plain start stays
-    // in the tray).
-    if (options.library)
-        act({InstanceRequest::Kind::chooseLibrary, *options.library});
-    if (options.toggle)
-        act({InstanceRequest::Kind::toggle, {}});
+    for (const InstanceRequest& request : options.ownRequests())
+        act(request);
 
     std::unique_ptr<StartupMeasurement> measurement;
     if (options.measureStartup) {

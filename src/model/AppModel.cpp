@@ -54,6 +54,7 @@ AppModel::AppModel(AppModelOptions options, AppServices services)
     , fontPreset_(AppearanceSettingsStore::selectedFont(*settings_))
     , badgePreset_(AppearanceSettingsStore::selectedBadgePreset(*settings_))
     , identityBadges_(IdentityBadgeSettingsStore::load(*settings_)) {
+    checkIdentityBadges();
     launchAtLogin_ = launchAtLoginEntry_->isRegistered();
     searchPool_.setMaxThreadCount(std::max(1, options_.searchThreads));
     libraryPool_.setMaxThreadCount(std::max(1, options_.libraryThreads));

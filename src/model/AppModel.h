@@ -124,6 +124,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tavrine::TypeBadgePreset badgePreset READ badgePreset NOTIFY badgePresetChanged)
     Q_PROPERTY(
         QList<tavrine::IdentityBadgePreset> identityBadges READ identityBadges NOTIFY identityBadgesChanged)
+    Q_PROPERTY(std::optional<QString> identityBadgesProblem READ identityBadgesProblem NOTIFY
+                   identityBadgesProblemChanged)
     Q_PROPERTY(qint64 themeRevision READ themeRevision NOTIFY themeRevisionChanged)
     Q_PROPERTY(qint64 appearanceRevision READ appearanceRevision NOTIFY appearanceRevisionChanged)
 
@@ -179,6 +181,9 @@ public:
     AppFontPreset fontPreset() const { return fontPreset_; }
     TypeBadgePreset badgePreset() const { return badgePreset_; }
     const QList<IdentityBadgePreset>& identityBadges() const { return identityBadges_; }
+    // Why identity badges cannot be added or removed: the stored list cannot be read. None while
+    // they can.
+    const std::optional<QString>& identityBadgesProblem() const { return identityBadgesProblem_; }
     qint64 themeRevision() const { return themeRevision_; }
     qint64 appearanceRevision() const { return appearanceRevision_; }
 
@@ -293,9 +298,12 @@ public:
     void applyBadgePreset(TypeBadgePreset preset);
     void updateTypeBadgeDefault(const TypeBadgeDefault& badge, TavrineItemType type);
     void resetTypeBadgeDefault(TavrineItemType type);
-    // Publish the list the store keeps after the change.
-    void addIdentityBadge(const IdentityBadgePreset& badge);
+    // Publish the list the store keeps after the change. Adding is false, storing nothing, for a badge
+    // without a label or while the stored list cannot be read (identityBadgesProblem).
+    bool addIdentityBadge(const IdentityBadgePreset& badge);
     void removeIdentityBadge(const QString& id);
+    // Replaces a stored list that cannot be read with an empty one, so badges can be added again.
+    void startIdentityBadgesAfresh();
     // A type's behaviour badge as the settings hold it (its built-in badge when none is stored or the
     // stored one is unusable), and whether anything is stored for it.
     TypeBadgeDefault typeBadgeDefault(TavrineItemType type) const;
@@ -350,6 +358,7 @@ signals:
     void fontPresetChanged();
     void badgePresetChanged();
     void identityBadgesChanged();
+    void identityBadgesProblemChanged();
     void themeRevisionChanged();
     void appearanceRevisionChanged();
 
@@ -396,21 +405,25 @@ private:
     struct LibraryImport {
         LibraryWalk walk;
         bool walked = false;
+        // The files' stamps, from the same walk, when every file whose stamp differs from the base's was
+        // read.
+        std::optional<QByteArray> stamps;
         std::optional<ImportSummary> summary;
         std::int64_t revision = -1; // of the store's entries right after the import
     };
     // The base the store kept from the last import of `root` (by an earlier run, say), when it still
     // describes the store's entries and was read by this parser.
     async::Task<std::optional<ImportBase>> storedImportBase(QString root);
-    // Saves the base (importedRoot_, lastFingerprint_, importSummary_) with the entries at `revision`, for
-    // the next start; the store refuses it when the entries changed since.
-    async::Task<> saveImportBase(std::int64_t revision);
-    // Walks the library and, when few files changed since the import that gave `previousFingerprint`,
-    // imports just those (on the thread pool).
+    // Saves the base (importedRoot_, lastFingerprint_, importSummary_, and `stamps` unless none: then the
+    // stored ones stay) with the entries at `revision`, for the next start; the store refuses it when the
+    // entries changed since.
+    async::Task<> saveImportBase(std::int64_t revision, std::optional<QByteArray> stamps = std::nullopt);
+    // Walks the library (or takes `walk`) and, when few files changed since the import that left `base`,
+    // imports just those (on the thread pool). With the base's stamps, a file whose stamp changed counts as
+    // changed whatever its line of the fingerprint says, and the walk takes the stamps anew.
     static LibraryImport importChangesIfFew(LibraryIO& library, const std::shared_ptr<SearchEngine>& store,
                                             const QString& root, std::optional<LibraryWalk> walk,
-                                            const QString& previousFingerprint,
-                                            const ImportSummary& previousSummary);
+                                            const ImportBase& base);
 
     void startWatching();
     // The folder watch's walk: asks for a rescan when the library differs from what was imported;
@@ -440,6 +453,8 @@ private:
     void setIsClearingIndex(bool clearing);
     void setLastSearchDuration(std::optional<double> milliseconds);
     void setIdentityBadges(QList<IdentityBadgePreset> badges);
+    // Reads whether the stored identity badges can be changed.
+    void checkIdentityBadges();
     void bumpThemeRevision();
     void bumpBadgeDefaultsRevision();
     void bumpAppearanceRevision();
@@ -483,6 +498,7 @@ private:
     AppFontPreset fontPreset_;
     TypeBadgePreset badgePreset_;
     QList<IdentityBadgePreset> identityBadges_;
+    std::optional<QString> identityBadgesProblem_;
     qint64 themeRevision_ = 0;
     qint64 appearanceRevision_ = 0;
 

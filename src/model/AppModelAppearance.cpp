@@ -51,14 +51,38 @@ void AppModel::resetTypeBadgeDefault(TavrineItemType type) {
     bumpAppearanceRevision();
 }
 
-void AppModel::addIdentityBadge(const IdentityBadgePreset& badge) {
+bool AppModel::addIdentityBadge(const IdentityBadgePreset& badge) {
+    // The store leaves a list it cannot read as it is: that the badge was not kept is said here.
+    checkIdentityBadges();
+    const bool stored = !identityBadgesProblem_ && IdentityBadgeSettingsStore::normalized(badge);
     setIdentityBadges(IdentityBadgeSettingsStore::add(badge, *settings_));
     bumpAppearanceRevision();
+    return stored;
 }
 
 void AppModel::removeIdentityBadge(const QString& id) {
     setIdentityBadges(IdentityBadgeSettingsStore::remove(id, *settings_));
+    checkIdentityBadges();
     bumpAppearanceRevision();
+}
+
+void AppModel::startIdentityBadgesAfresh() {
+    IdentityBadgeSettingsStore::startAfresh(*settings_);
+    setIdentityBadges(IdentityBadgeSettingsStore::load(*settings_));
+    checkIdentityBadges();
+    bumpAppearanceRevision();
+}
+
+void AppModel::checkIdentityBadges() {
+    std::optional<QString> problem;
+    if (IdentityBadgeSettingsStore::isDamaged(*settings_))
+        problem = u"The identity badges saved in “"_qs + settings_->fileName() +
+                  u"” cannot be read, so badges can be neither added nor removed. Start a new list to "
+                  u"replace them with an empty one."_qs;
+    if (problem == identityBadgesProblem_)
+        return;
+    identityBadgesProblem_ = std::move(problem);
+    emit identityBadgesProblemChanged();
 }
 
 TypeBadgeDefault AppModel::typeBadgeDefault(TavrineItemType type) const {

@@ -39,18 +39,30 @@ void AppModel::rescan(const LibraryRescanReason& reason) {
 AppModel::LibraryImport AppModel::importChangesIfFew(LibraryIO& library,
                                                      const std::shared_ptr<SearchEngine>& store,
                                                      const QString& root, std::optional<LibraryWalk> walk,
-                                                     const QString& previousFingerprint,
-                                                     const ImportSummary& previousSummary) {
+                                                     const ImportBase& base) {
     LibraryImport done;
-    done.walk = walk ? std::move(*walk) : walkLibrary(root);
+    if (base.stamps) {
+        LibraryWalkOptions options;
+        QByteArray stamps;
+        options.stamps = &stamps;
+        done.walk = walkLibrary(root, options);
+        done.stamps = std::move(stamps);
+    } else {
+        done.walk = walk ? std::move(*walk) : walkLibrary(root);
+    }
     done.walked = true;
     // A folder that cannot be listed, or a path that makes the lines ambiguous, is left to a whole import.
     if (done.walk.fingerprint.isEmpty() || done.walk.unlistedFolders > 0 || done.walk.separatorInPath)
         return done;
-    const std::optional<LibraryChanges> changes = libraryChanges(previousFingerprint, done.walk.fingerprint);
+    std::optional<LibraryChanges> changes = libraryChanges(base.fingerprint, done.walk.fingerprint);
+    // An edit that kept a file's time and size (a restored backup, a tool that sets the times back) shows
+    // only in its stamp.
+    if (changes && base.stamps &&
+        !addRestampedFiles(*changes, *base.stamps, *done.stamps, done.walk.fingerprint))
+        changes.reset();
     if (!changes || changes->size() > maxChangesImportedAlone)
         return done;
-    done.summary = importChanges(library, store, root, *changes, previousSummary);
+    done.summary = importChanges(library, store, root, *changes, base.summary);
     return done;
 }
 
@@ -75,7 +87,7 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         bool baseStored = false;
         if (reason.kind == LibraryRescanReason::Kind::filesystem && importBaseValid_ &&
             importedRoot_ == root) {
-            base = ImportBase{root, previous, library_->parserVersion(), importSummary_};
+            base = ImportBase{root, previous, library_->parserVersion(), importSummary_, std::nullopt};
         } else if (reason.kind == LibraryRescanReason::Kind::initial && !importBaseValid_) {
             auto reading = storedImportBase(root);
             base = co_await reading;
@@ -85,23 +97,28 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         importBaseValid_ = false; // until this import has succeeded
         if (fewChangesLikely) {
             auto changes = offThread([library = library_, store = store_, root, walked, base = *base] {
-                LibraryImport changed =
-                    importChangesIfFew(*library, store, root, walked, base.fingerprint, base.summary);
+                LibraryImport changed = importChangesIfFew(*library, store, root, walked, base);
                 if (changed.summary)
                     changed.revision = store->entriesRevision();
                 return changed;
             });
             done = co_await changes;
-        } else if (walked) {
-            done.walk = std::move(*walked);
-            done.walked = true;
         }
         if (!done.summary) {
-            if (!done.walked) {
-                // Taken before the import reads the files: a file changed while it runs then differs from
-                // the fingerprint, and the watch asks for it again.
-                auto walk = offThread([root] { return walkLibrary(root); });
-                done.walk = co_await walk;
+            // Taken before the import reads the files: a file changed while it runs then differs from the
+            // fingerprint (and from its stamp), and the watch (or the next start) asks for it again.
+            if (!done.stamps) {
+                auto walk = offThread([root] {
+                    LibraryImport stamped;
+                    LibraryWalkOptions options;
+                    QByteArray stamps;
+                    options.stamps = &stamps;
+                    stamped.walk = walkLibrary(root, options);
+                    stamped.walked = true;
+                    stamped.stamps = std::move(stamps);
+                    return stamped;
+                });
+                done = co_await walk;
             }
             auto importing = offThread([library = library_, store = store_, root] {
                 ImportSummary summary = library->importDirectory(root, store);
@@ -119,11 +136,15 @@ async::Task<> AppModel::performRescan(LibraryRescanReason reason) {
         importedRoot_ = root;
         setImportSummary(std::move(*done.summary));
         // A start on an unchanged library wrote nothing, and the stored base still holds.
-        const bool baseHolds = baseStored && fingerprintBefore == base->fingerprint;
+        const bool baseHolds =
+            baseStored && fingerprintBefore == base->fingerprint && done.stamps == base->stamps;
         if (importBaseValid_ && !baseHolds) {
-            auto saving = saveImportBase(done.revision);
+            auto saving = saveImportBase(done.revision, std::move(done.stamps));
             co_await saving;
         }
+        // Not kept through the searches below: the stamps of a large library are a megabyte or two.
+        done.stamps.reset();
+        base.reset();
         auto counting = offThread([store = store_] { return store->countItems(); });
         setItemCount(co_await counting);
         setStatusText(status::indexed(itemCount_, static_cast<std::int64_t>(importSummary_.issues.size())));
@@ -149,8 +170,9 @@ async::Task<std::optional<ImportBase>> AppModel::storedImportBase(QString root) 
             try {
                 std::optional<ImportBase> base = store->importBase();
                 // The stored entries must be exactly what that import left: an entry written since from
-                // a file it never saw would survive the file's removal.
-                if (!base || base->root != root || base->parser != parser ||
+                // a file it never saw would survive the file's removal. Without stamps, a file edited
+                // without a change to its time or size would not be seen.
+                if (!base || !base->stamps || base->root != root || base->parser != parser ||
                     !fingerprintNamesEntries(base->fingerprint, base->summary, store->sharedItems()))
                     return std::nullopt;
                 return base;
@@ -161,16 +183,16 @@ async::Task<std::optional<ImportBase>> AppModel::storedImportBase(QString root) 
     co_return co_await reading;
 }
 
-async::Task<> AppModel::saveImportBase(std::int64_t revision) {
-    auto saving = offThread(
-        [store = store_, revision,
-         base = ImportBase{importedRoot_, lastFingerprint_, library_->parserVersion(), importSummary_}] {
-            try {
-                store->saveImportBase(base, revision);
-            } catch (const std::exception&) {
-                // Unsaved, it costs the next start a whole import, nothing else.
-            }
-        });
+async::Task<> AppModel::saveImportBase(std::int64_t revision, std::optional<QByteArray> stamps) {
+    auto saving = offThread([store = store_, revision,
+                             base = ImportBase{importedRoot_, lastFingerprint_, library_->parserVersion(),
+                                               importSummary_, std::move(stamps)}] {
+        try {
+            store->saveImportBase(base, revision);
+        } catch (const std::exception&) {
+            // Unsaved, it costs the next start a whole import, nothing else.
+        }
+    });
     co_await saving;
 }
 

@@ -5,6 +5,7 @@
 #include "core/plugins/PluginSystemError.h"
 #include "core/text/Text.h"
 #include "core/text/Uuid.h"
+#include "model/CountedNoun.h"
 #include "model/StatusTexts.h"
 #include "model/plugins/PluginAutomationRules.h"
 
@@ -32,6 +33,8 @@ PluginManager::PluginManager(const QString& rootPath, bool engineEnabled,
     , executor_(std::move(executor))
     , clock_(clock ? std::move(clock) : std::make_shared<SystemClock>())
     , newID_(newID ? std::move(newID) : IDSource(newUuidText)) {
+    historyWorker_.setMaxThreadCount(1);
+    historyWorker_.setExpiryTimeout(-1);
     QDir().mkpath(rootPath);
     ownerLock_ = std::make_unique<QLockFile>(QDir(rootPath).filePath(u"engine.lock"_qs));
     ownerLock_->setStaleLockTime(0); // only a holder that has died gives its lock up
@@ -70,8 +73,9 @@ void PluginManager::recoverJobs() {
     // The recovery is done; a row that cannot be listed only keeps the list out of date.
     refreshRecentJobs();
     if (!recovered.isEmpty())
-        setLastNotice(u"Recovered "_qs + QString::number(recovered.size()) +
-                      u" interrupted automation job"_qs + (recovered.size() == 1 ? u""_qs : u"s"_qs) +
+        setLastNotice(u"Recovered "_qs +
+                      countedNoun(recovered.size(), u"interrupted automation job"_qs,
+                                  u"interrupted automation jobs"_qs) +
                       u"."_qs);
 }
 
@@ -98,11 +102,7 @@ void PluginManager::reload() {
     } catch (const std::exception& error) {
         note(error);
     }
-    try {
-        setHistory(registry_.loadHistory());
-    } catch (const std::exception& error) {
-        note(error);
-    }
+    loadHistory();
     try {
         setAutomationStates(registry_.loadAutomationStates());
         automationStatesLoaded_ = true;

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -42,10 +43,11 @@ struct PluginAutomationComponents {
 // plugin writes arm nothing, and an automation is paused after three failed attempts in a row.
 //
 // It lives on the main thread and is used from it only: every operation, every change of its
-// published state and every completion of a run happens there. Only the runner's process work runs
-// elsewhere. Operations report failure by throwing (PluginSystemError, the registry's and the
-// ledger's errors); callers write the description into lastError. Bookkeeping that fails after an
-// operation has done its work only sets lastError.
+// published state and every completion of a run happens there. Only the runner's process work and
+// the reading and writing of the history file (on a worker of its own) run elsewhere. Operations report
+// failure by throwing (PluginSystemError, the registry's and the ledger's errors); callers write the
+// description into lastError. Bookkeeping that fails after an operation has done its work only sets
+// lastError.
 //
 // One process at a time owns the plugin root: the ledger's recovery at start marks every open job
 // interrupted, which is right only when no other process runs them. A second manager on the same root
@@ -120,6 +122,9 @@ public:
     // Asks every run to stop; each leaves runningCommands when its runner has returned.
     void cancelAllRuns() override;
     bool hasRunningCommands() const override { return !runningCommands_.isEmpty(); }
+    // Whether the history file is being read or written. A run stays in runningCommands until its
+    // record is written.
+    bool isSavingHistory() const { return pendingHistoryTasks_ > 0; }
     // Whether a command of a plugin that declares library.write runs: a change of the library meanwhile
     // is taken to be its writing, for the rescan its success asks for to announce as the plugin's.
     bool isWritingLibrary() const;
@@ -210,9 +215,20 @@ private:
     void cancelAutomationRun(const QString& automationID);
     void suspendEngine();
 
+    // The run history. Its file is read and written on historyWorker_, one task after the other; each
+    // task's list is published on the main thread in the same order, and `then` runs after it, with
+    // the failure's description when the task failed.
+    void onHistoryWorker(std::function<QList<PluginRunRecord>(const PluginRegistry&)> work,
+                         std::function<void(const std::optional<QString>& failure)> then);
+    void loadHistory();
+    void appendHistory(const PluginRunRecord& record,
+                       std::function<void(const std::optional<QString>& failure)> then);
+
     // Runs.
     void startRun(std::shared_ptr<RunTask> task);
     void completeRun(const std::shared_ptr<RunTask>& task, PluginRunRecord record);
+    // What follows the history's record of a run: the bookkeeping, the automation and the outcome.
+    void finishRun(const std::shared_ptr<RunTask>& task, const PluginRunRecord& record);
     void publishOutcome(const InstalledPlugin& plugin, const PluginRunRecord& record);
 
     // Automation launches.
@@ -270,6 +286,11 @@ private:
     QHash<QString, PluginEventContext> pendingAutomationEvents_; // automation id -> waiting event
     QSet<QString> dispatchedAppLaunchAutomations_;
     QHash<QString, QString> jobIDByRunID_;
+
+    // Reads and writes history.json, one task at a time. Its destruction waits for the task under way,
+    // so that no record is lost; what the task gives back is dropped when the manager is gone.
+    QThreadPool historyWorker_;
+    int pendingHistoryTasks_ = 0;
 };
 
 } // namespace tavrine

@@ -355,11 +355,10 @@ PluginRunRecord PluginManager::launchRecord(const QString& automationID,
 }
 
 void PluginManager::recordLaunch(const PluginRunRecord& record) {
-    try {
-        setHistory(registry_.record(record));
-    } catch (const std::exception& error) {
-        setLastError(u"The automation result could not be added to run history: "_qs + describe(error));
-    }
+    appendHistory(record, [this](const std::optional<QString>& failure) {
+        if (failure)
+            setLastError(u"The automation result could not be added to run history: "_qs + *failure);
+    });
 }
 
 void PluginManager::finishAutomation(const QString& automationID, const PluginRunRecord& record) {

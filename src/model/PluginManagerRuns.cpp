@@ -106,12 +106,15 @@ void PluginManager::completeRun(const std::shared_ptr<RunTask>& task, PluginRunR
     record.automationID = context.automationID;
     record.eventID = context.event ? std::optional<QString>(context.event->id) : std::nullopt;
 
-    try {
-        setHistory(registry_.record(record));
-    } catch (const std::exception& error) {
-        setLastError(u"The run finished, but its history could not be saved: "_qs + status::describe(error));
-    }
+    appendHistory(record, [this, task, record](const std::optional<QString>& failure) {
+        if (failure)
+            setLastError(u"The run finished, but its history could not be saved: "_qs + *failure);
+        finishRun(task, record);
+    });
+}
 
+void PluginManager::finishRun(const std::shared_ptr<RunTask>& task, const PluginRunRecord& record) {
+    const PluginRunContext& context = task->context;
     QSet<QString> running = runningCommands_;
     running.remove(task->key);
     setRunningCommands(std::move(running));

@@ -1,24 +1,18 @@
 #include "model/StatusTexts.h"
 
 #include "core/Error.h"
+#include "model/CountedNoun.h"
 
 namespace tavrine::status {
-namespace {
-
-QString counted(std::int64_t count, const QString& noun) {
-    return QString::number(count) + u' ' + noun + (count == 1 ? QString() : u"s"_qs);
-}
-
-} // namespace
 
 QString indexed(std::int64_t items) {
-    return u"Indexed "_qs + counted(items, u"item"_qs);
+    return u"Indexed "_qs + countedNoun(items, u"item"_qs, u"items"_qs);
 }
 
 QString indexed(std::int64_t items, std::int64_t issues) {
     if (issues == 0)
         return indexed(items);
-    return indexed(items) + u" with "_qs + counted(issues, u"issue"_qs);
+    return indexed(items) + u" with "_qs + countedNoun(issues, u"issue"_qs, u"issues"_qs);
 }
 
 QString created(const QString& name) {

@@ -4,6 +4,10 @@ driven with xdotool and read with xclip and xprop. Each run gets its own tempora
 
     tavrine_e2e.py --tavrine BUILD/src/app/tavrine --library tests/e2e/library SCENARIO
 
+The window manager scenario also needs openbox and --scene-helper (tests/helpers/X11SceneHelper.cpp),
+which paints the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the
+pictures it takes.
+
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """
 
@@ -26,6 +30,10 @@ SETTINGS = "^tavrine Settings$"
 
 
 class Failure(Exception):
+    pass
+
+
+class Skipped(Exception):
     pass
 
 
@@ -104,6 +112,9 @@ class Tavrine:
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.processes = []
         self.automation_setup = None
+        self.scene_helper = None
+        self.screenshots = None
+        self.others = []
 
     def start(self, *arguments):
         """Starts a process whose standard error goes to a file (see stderr_of)."""
@@ -133,8 +144,14 @@ class Tavrine:
         time.sleep(0.5)
         return process
 
+    def start_other(self, arguments, stdout=subprocess.DEVNULL):
+        """Starts another program (a window manager, a helper) that is stopped with tavrine."""
+        process = subprocess.Popen(arguments, env=self.env, stdout=stdout, stderr=subprocess.DEVNULL, text=True)
+        self.others.append(process)
+        return process
+
     def stop_processes(self):
-        for process in self.processes:
+        for process in self.processes + self.others[::-1]:
             if process.poll() is None:
                 process.terminate()
                 try:
@@ -471,6 +488,96 @@ def automations_run_through_the_ledger(app):
         raise Failure(f"the ledger holds {jobs!r}")
 
 
+BACKDROP = "^tavrine e2e backdrop$"
+# The window behind the panel: a colour nothing of the panel's themes draws.
+BACKDROP_COLOR = "3CB371"
+
+
+def window_manager_present():
+    result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
+                            timeout=10)
+    return result.returncode == 0 and "window id #" in result.stdout
+
+
+def window_geometry(window):
+    """The window's position on the screen and its size."""
+    shell = xdotool("getwindowgeometry", "--shell", window).stdout.split()
+    values = {key: int(value) for key, value in (line.split("=", 1) for line in shell) if key != "SCREEN"}
+    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+
+def screen_colors(app, name, points):
+    """Saves a picture of the screen and answers the colour of each point, as RRGGBB."""
+    folder = app.screenshots or app.home
+    path = os.path.join(folder, f"{name}.png")
+    result = subprocess.run([app.scene_helper, "capture", path, *(f"{x},{y}" for x, y in points)],
+                            env=app.env, capture_output=True, text=True, timeout=30)
+    if result.returncode != 0:
+        raise Failure(f"no picture of the screen: {result.stderr.strip()}")
+    return result.stdout.split()
+
+
+def check_panel_surroundings(app, name, expected_outside):
+    """Opens the panel over the backdrop and checks the room around its card, the card's corners and
+    the card itself."""
+    open_panel_with_hot_key()
+    # The entrance's fade and the first paint.
+    time.sleep(0.8)
+    x, y, width, height = window_geometry(visible_windows(PANEL)[0])
+    inset = 8  # the card lies this far inside the window; the rest is room for its shadow
+    outside = [(x + 2, y + height // 2), (x + width // 2, y + 3), (x + width - 3, y + height // 3),
+               (x + width // 2, y + height - 2),
+               # just inside the card's bounding box, outside its rounded corners
+               (x + inset + 1, y + inset + 1), (x + width - inset - 2, y + height - inset - 2)]
+    inside = [(x + width // 2, y + height // 2), (x + inset + 40, y + height - inset - 12)]
+    colors = screen_colors(app, name, outside + inside)
+    around, card = colors[:len(outside)], colors[len(outside):]
+    if any(color != expected_outside for color in around):
+        raise Failure(f"{name}: around the card the screen shows {around}, not {expected_outside} "
+                      f"(points {outside})")
+    if any(color == BACKDROP_COLOR for color in card):
+        raise Failure(f"{name}: the card shows the window behind it at {inside}: {card}")
+    xdotool("key", "Escape")
+    wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+
+
+def window_manager_gives_focus_and_shapes_the_panel(app):
+    """Under a window manager that does not composite, with another window focused: the hot key gives
+    the panel the keyboard, the typed query is searched and Return copies; the panel shows the window
+    behind it around its card, not black. A compositing manager's claim on the screen brings the
+    translucent panel back, and its end the shaped one."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    for tool in ("openbox", "xprop"):
+        if shutil.which(tool) is None:
+            raise Skipped(f"{tool} is not installed (scripts/install-deps installs it)")
+    app.start_other(["openbox", "--sm-disable"])
+    wait_for("openbox to manage the screen", window_manager_present)
+    app.start_other([app.scene_helper, "backdrop", BACKDROP_COLOR, "tavrine e2e backdrop"])
+    backdrop = wait_for("the backdrop window", lambda: visible_windows(BACKDROP))[0]
+    app.start_with_library()
+
+    focus(backdrop)
+    open_panel_with_hot_key()
+    panel = visible_windows(PANEL)[0]
+    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+    search_and_copy("flush dns", "resolvectl flush-caches")
+
+    focus(backdrop)
+    check_panel_surroundings(app, "without-compositor", BACKDROP_COLOR)
+
+    claim = app.start_other([app.scene_helper, "claim-compositor"], stdout=subprocess.PIPE)
+    if claim.stdout.readline().strip() != "claimed":
+        raise Failure("the helper could not claim the compositing manager's selection")
+    # Nothing composites here: the translucent margin reaches the screen black, as a compositor's
+    # panel would be drawn before it blends it.
+    check_panel_surroundings(app, "with-compositor-claim", "000000")
+
+    claim.terminate()
+    claim.wait(timeout=10)
+    check_panel_surroundings(app, "after-compositor-ended", BACKDROP_COLOR)
+
+
 SCENARIOS = {
     "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
@@ -483,6 +590,7 @@ SCENARIOS = {
     "start-up-failure": start_up_failure_says_why,
     "creator-writes-entries": creator_writes_entries_found_at_once,
     "automations-run": automations_run_through_the_ledger,
+    "window-manager-focus-and-shape": window_manager_gives_focus_and_shapes_the_panel,
 }
 
 
@@ -491,6 +599,8 @@ def main():
     parser.add_argument("--tavrine", required=True)
     parser.add_argument("--library", required=True)
     parser.add_argument("--automation-setup", help="the helper that prepares the automations scenario")
+    parser.add_argument("--scene-helper", help="the helper that paints and reads the screen")
+    parser.add_argument("--screenshots", help="a folder that keeps the pictures of the screen taken")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     options = parser.parse_args()
     for tool in ("xdotool", "xclip"):
@@ -502,8 +612,15 @@ def main():
         return SKIPPED
     app = Tavrine(os.path.abspath(options.tavrine), os.path.abspath(options.library))
     app.automation_setup = options.automation_setup and os.path.abspath(options.automation_setup)
+    app.scene_helper = options.scene_helper and os.path.abspath(options.scene_helper)
+    if options.screenshots:
+        app.screenshots = os.path.abspath(options.screenshots)
+        os.makedirs(app.screenshots, exist_ok=True)
     try:
         SCENARIOS[options.scenario](app)
+    except Skipped as skipped:
+        print(f"skipped: {skipped}")
+        return SKIPPED
     except Failure as failure:
         print(f"FAILED {options.scenario}: {failure}")
         for process in app.processes:

@@ -5,6 +5,7 @@
 
 #include "core/appearance/AppearanceSettingsStore.h"
 #include "model/AppModel.h"
+#include "model/ports/FileManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,6 +57,13 @@ public:
     std::optional<QString> folder;
     std::optional<QString> file;
     QStringList requests;
+};
+
+// Keeps every item it was asked to show.
+class FakeFileManager final : public FileManager {
+public:
+    void showItem(const QString& path) override { shown.append(path); }
+    QStringList shown;
 };
 
 // Windows in which the panel counts as shown throughout; counts the calls for the settings window.

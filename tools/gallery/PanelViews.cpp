@@ -1,9 +1,11 @@
 // The search panel over the sample library, in every theme: an empty query, a typed query with its
-// matches marked, filter pills, the "@" draft with its suggestion menu open, and each empty state.
+// matches marked, filter pills, the "@" draft with its suggestion menu open, each empty state, and
+// the moment between a keystroke and its answer.
 
 #include "GalleryModel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <tuple>
@@ -43,6 +45,40 @@ public:
 private:
     std::unique_ptr<AppModel> model_;
 };
+
+// A key typed and its answer not yet come (its search waits a second here). Right after the key the
+// rows of the query before it stay up; they go once the answer comes or 120 ms have passed, when the
+// middle of the panel is empty. Without that hold every keystroke would show the second picture
+// until its answer, a blink of the whole list at each key.
+class KeystrokePage : public QWidget {
+public:
+    KeystrokePage(const GalleryContext& context, bool holdOver) {
+        setAttribute(Qt::WA_DontShowOnScreen);
+        PageModelSetup setup = pageModelSetup(context, u"keystroke-"_qs, true);
+        setup.options.searchDebounce = std::chrono::seconds(1);
+        model_ = makePageModel(setup);
+        importLibrary(*model_, *setup.choosers, sampleLibrary(context, false));
+        showPanel(this, *model_, context, {});
+        typeIntoFocus(this, u"d"_qs);
+        if (!holdOver)
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+private:
+    std::unique_ptr<AppModel> model_;
+};
+
+GALLERY_VIEW_BARE(panelKeystrokeRowsHeld, panelPageSize.width(), panelPageSize.height()) {
+    return new KeystrokePage(gallery, false);
+}
+
+GALLERY_VIEW_BARE(panelKeystrokeHoldOver, panelPageSize.width(), panelPageSize.height()) {
+    return new KeystrokePage(gallery, true);
+}
 
 const bool registered = [] {
     const std::vector<std::tuple<QString, Library, QString>> pages{

@@ -1,6 +1,6 @@
 // The settings window's Plugins page in every theme: with no plugins (engine on and off), with the
 // example plugins installed, reviewed and run (cards, automations and runs opened), and the consent
-// sheet and the custom schedule editor on their own.
+// sheet and the custom schedule editor as their sheets show them.
 
 #include "GalleryModel.h"
 
@@ -13,9 +13,12 @@
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
 #include "ui/settings/plugins/PluginSettingsView.h"
+#include "ui/settings/plugins/PluginSheet.h"
+#include "ui/theme/ThemeScope.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tavrine::gallery {
@@ -150,6 +153,50 @@ PluginAutomationDescriptor consentExample() {
     return automation;
 }
 
+// A sheet as the settings window presents it, at the size the sheet takes for its content, pictured
+// with a hairline round it so that its bounds show on the panel background.
+class SheetPicture : public QWidget {
+public:
+    SheetPicture(const GalleryContext& context, PluginSheetContent* content) {
+        QWidget anchor;
+        anchor.setAttribute(Qt::WA_DontShowOnScreen);
+        ThemeScope* scope = ThemeScope::attach(&anchor);
+        scope->setInheritedColorScheme(context.scheme);
+        scope->setPreset(context.preset);
+        anchor.show();
+        PluginSheet* sheet = PluginSheet::present(&anchor, content, u"sheet"_qs);
+        sheet->setAttribute(Qt::WA_DontShowOnScreen);
+        QApplication::processEvents();
+        picture_ = QImage(sheet->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(2);
+        picture_.fill(Qt::transparent);
+        sheet->render(&picture_);
+        sheet->reject();
+        QApplication::processEvents();
+        setFixedSize(picture_.deviceIndependentSize().toSize() + QSize(2, 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QColor(128, 128, 128, 160));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.drawImage(QPoint(1, 1), picture_);
+    }
+
+private:
+    QImage picture_;
+};
+
+QWidget* topAligned(QWidget* view) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    layout->addStretch();
+    return column;
+}
+
 } // namespace
 
 GALLERY_VIEW(pluginsPageEmpty, 632, 980) {
@@ -164,37 +211,32 @@ GALLERY_VIEW(pluginsPageExamples, 632, 1720) {
     return new PluginsPage(gallery, u"examples"_qs, true, Plugins::examples);
 }
 
-GALLERY_VIEW(pluginsConsentSheet, 532, 420) {
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AutomationConsentView(
-        consentExample(), [] {}, [] {}));
-    layout->addStretch();
-    return column;
+GALLERY_VIEW(pluginsConsentSheet, 534, 440) {
+    return topAligned(new SheetPicture(gallery, new AutomationConsentView(
+                                                    consentExample(), [] {}, [] {})));
 }
 
-GALLERY_VIEW(pluginsScheduleEditor, 512, 440) {
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const ScheduleCalendar berlin{QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
-    layout->addWidget(new CustomAutomationScheduleView(u"Every morning"_qs,
-                                                       u"weekly on friday and monday at 08:00"_qs, 1714550400,
-                                                       berlin, [](const PluginAutomationSchedule&) {}));
-    layout->addStretch();
-    return column;
+// A plugin that declares no access: no access section, no warning.
+GALLERY_VIEW(pluginsConsentSheetNoAccess, 534, 360) {
+    PluginAutomationDescriptor automation = consentExample();
+    automation.plugin.manifest.capabilities.clear();
+    return topAligned(new SheetPicture(gallery, new AutomationConsentView(
+                                                    automation, [] {}, [] {})));
 }
 
-GALLERY_VIEW(pluginsScheduleEditorError, 512, 360) {
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+GALLERY_VIEW(pluginsScheduleEditor, 514, 420) {
     const ScheduleCalendar berlin{QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
-    layout->addWidget(new CustomAutomationScheduleView(u"Every morning"_qs, u"daily at 24:00"_qs, 1714550400,
-                                                       berlin, [](const PluginAutomationSchedule&) {}));
-    layout->addStretch();
-    return column;
+    return topAligned(new SheetPicture(
+        gallery,
+        new CustomAutomationScheduleView(u"Every morning"_qs, u"weekly on friday and monday at 08:00"_qs,
+                                         1714550400, berlin, [](const PluginAutomationSchedule&) {})));
+}
+
+GALLERY_VIEW(pluginsScheduleEditorError, 514, 360) {
+    const ScheduleCalendar berlin{QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
+    return topAligned(new SheetPicture(
+        gallery, new CustomAutomationScheduleView(u"Every morning"_qs, u"daily at 24:00"_qs, 1714550400,
+                                                  berlin, [](const PluginAutomationSchedule&) {})));
 }
 
 } // namespace tavrine::gallery

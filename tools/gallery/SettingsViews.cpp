@@ -1,9 +1,10 @@
 // The settings window in every theme: the General page with a library (and import issues), without
 // one, and the window at its real size; the legal-document sheet; the Appearance page with its badge
-// sections closed and open.
+// sections closed and open, and with identity badges that cannot be read.
 
 #include "GalleryModel.h"
 
+#include "core/appearance/IdentityBadgeSettingsStore.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/DisclosureRow.h"
 #include "ui/settings/IdentityBadgeEditor.h"
@@ -26,6 +27,8 @@ struct Setup {
     Library library = Library::sample;
     SettingsPage page = SettingsPage::general;
     std::function<void(SettingsView&, AppModel&)> prepare{};
+    // What the settings hold before the model reads them.
+    std::function<void(QSettings&)> stored{};
 };
 
 // A copy of the sample library of its own for each page (with two broken files where asked).
@@ -54,6 +57,8 @@ public:
         parts.services.shortcuts = std::make_shared<GlobalShortcutRegistry>(parts.services.settings);
         parts.services.launchAtLogin = std::make_shared<LaunchAtLogin>(
             context.scratchFolder + u"/autostart"_qs, QStringList(), u"/usr/bin/tavrine"_qs);
+        if (setup.stored)
+            setup.stored(*parts.services.settings);
         model_ = makePageModel(parts);
         if (setup.library != Library::none) {
             importLibrary(*model_, *parts.choosers,
@@ -112,6 +117,18 @@ const bool registered = [] {
                       page->identitySection()->header()->click();
                       page->behaviourSection()->header()->click();
                       page->identityEditor()->refresh();
+                  }});
+    // The stored identity badges cannot be read: the page says so and offers a new list.
+    registerPage(u"settings-appearance-badges-unreadable"_qs, QSize(640, 1500),
+                 {Library::sample, SettingsPage::appearance,
+                  [](SettingsView& view, AppModel&) {
+                      view.mutableState().identityLabel = u"Vendor"_qs;
+                      auto* page = static_cast<AppearancePage*>(view.page(SettingsPage::appearance));
+                      page->identitySection()->header()->click();
+                      page->identityEditor()->refresh();
+                  },
+                  [](QSettings& settings) {
+                      settings.setValue(IdentityBadgeSettingsStore::key, QByteArray("{\"id\":\"A\"}"));
                   }});
     return true;
 }();

@@ -177,4 +177,12 @@ QList<IdentityBadgePreset> remove(const QString& id, QSettings& settings) {
     return badgesOf(list.elements);
 }
 
+bool isDamaged(const QSettings& settings) {
+    return !read(settings).readable;
+}
+
+void startAfresh(QSettings& settings) {
+    write({}, settings);
+}
+
 } // namespace tavrine::IdentityBadgeSettingsStore

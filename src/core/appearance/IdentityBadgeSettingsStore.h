@@ -31,6 +31,14 @@ QList<IdentityBadgePreset> add(const IdentityBadgePreset& badge, QSettings& sett
 // again even when no badge had the id. Unreadable data is kept as add() keeps it.
 QList<IdentityBadgePreset> remove(const QString& id, QSettings& settings);
 
+// Whether the stored value cannot be read as a list at all (it is not data, not JSON, or JSON that is
+// not an array): then add() and remove() change nothing, and only startAfresh() lets badges be
+// saved again. Nothing stored is not damage.
+bool isDamaged(const QSettings& settings);
+
+// Replaces whatever is stored, a damaged value included, with an empty list.
+void startAfresh(QSettings& settings);
+
 // The badge trimmed, with a fresh id when it had none, "seal" for no icon, no blank image path and
 // a colour that is a badge colour name, six hex digits (with or without "#"), or else "blue".
 // None when the label is blank.

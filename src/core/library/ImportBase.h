@@ -2,7 +2,10 @@
 
 #include "core/library/ImportSummary.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace tavrine {
 
@@ -14,6 +17,10 @@ struct ImportBase {
     QString fingerprint;
     QString parser;
     ImportSummary summary;
+    // The stamps of the library's files (what no edit leaves as it was, not even one that keeps a file's time
+    // and size) as they were when every file whose stamp has not changed since was last read. None when
+    // saving: keep the stored ones, which an import of a few changed files leaves true.
+    std::optional<QByteArray> stamps;
 
     friend bool operator==(const ImportBase&, const ImportBase&) = default;
 };

@@ -1,9 +1,10 @@
 #include "core/library/MarkdownEntryWriter.h"
 
+#include "core/library/LibraryFolder.h"
 #include "core/library/TavrineError.h"
+#include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -11,8 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tavrine {
 namespace {
@@ -49,6 +53,48 @@ IoError writeError(const QString& path, int error) {
     return IoError(u"Could not write "_qs + path + u": "_qs + systemError(error) + u"."_qs);
 }
 
+IoError folderError(const QString& folder, int error) {
+    return IoError(u"Could not create the folder "_qs + folder + u": "_qs + systemError(error) + u"."_qs);
+}
+
+// A file name is at most this many bytes (NAME_MAX on Linux's file systems).
+constexpr qsizetype maxFileNameBytes = 255;
+// Room kept behind the stem for the longest suffix a name can take: "-", the 19 digits of the largest
+// number, and ".md".
+constexpr qsizetype maxSuffixBytes = 1 + (std::numeric_limits<qint64>::digits10 + 1) + 3;
+constexpr qsizetype maxStemBytes = maxFileNameBytes - maxSuffixBytes;
+
+qsizetype utf8Bytes(QStringView text) {
+    qsizetype bytes = 0;
+    for (const QChar unit : text) {
+        const char16_t c = unit.unicode();
+        bytes += c < 0x80                    ? 1
+                 : c < 0x800                 ? 2
+                 : QChar::isHighSurrogate(c) ? 4
+                 : QChar::isLowSurrogate(c)  ? 0
+                                             : 3;
+    }
+    return bytes;
+}
+
+// The stem cut after its last whole character that fits, so that any of its names fits.
+QString fittingStem(const QString& stem) {
+    if (utf8Bytes(stem) <= maxStemBytes)
+        return stem;
+    const text::Graphemes characters(stem);
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < characters.count(); ++i) {
+        bytes += utf8Bytes(characters.at(i));
+        if (bytes > maxStemBytes)
+            break;
+        end = characters.offset(i + 1);
+    }
+    while (end > 0 && stem[end - 1] == u'-')
+        --end;
+    return end == 0 ? u"entry"_qs : stem.left(end);
+}
+
 bool writeAll(int fd, const QByteArray& data) {
     qsizetype written = 0;
     while (written < data.size()) {
@@ -63,51 +109,128 @@ bool writeAll(int fd, const QByteArray& data) {
     return true;
 }
 
-// The complete file text in a hidden temporary file beside its destination; removed unless it
-// was published by rename.
-class StagedFile {
+// An open file descriptor, closed with its owner.
+class FileDescriptor {
 public:
-    StagedFile(const QString& folder, const QByteArray& data) {
-        const QByteArray folderPath = QFile::encodeName(folder);
-        for (int attempt = 0; fd_ < 0; ++attempt) {
-            path_ = folderPath + "/.tavrine-" +
-                    QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-            fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && (errno != EEXIST || attempt >= 100))
-                throw IoError(u"Could not create a file in "_qs + folder + u": "_qs + systemError(errno) +
-                              u"."_qs);
-        }
-        if (!writeAll(fd_, data) || ::fsync(fd_) != 0)
-            throw IoError(u"Could not write a file in "_qs + folder + u": "_qs + systemError(errno) +
-                          u"."_qs);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            throw IoError(u"Could not write a file in "_qs + folder + u": "_qs + systemError(errno) +
-                          u"."_qs);
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd)
+        : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
     }
-    ~StagedFile() {
+    ~FileDescriptor() {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!path_.isEmpty())
-            ::unlink(path_.constData());
+    }
+
+    int get() const { return fd_; }
+    // Closes now, for the error close reports: 0, or the error.
+    int close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The library folder, opened; it is never made here: a library that is gone (an unmounted disk, a folder
+// moved away) is reported, not made again with one entry in it.
+FileDescriptor openLibraryFolder(const QString& root) {
+    if (root.isEmpty() || root.contains(QChar(0)))
+        throw missingLibraryFolder(root);
+    FileDescriptor folder(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        throw missingLibraryFolder(root);
+    return folder;
+}
+
+// The folder `name` in `parent`, made when it is not there. Refuses what the import would not walk
+// into: a symbolic link, or something other than a folder.
+FileDescriptor openOrMakeFolder(const FileDescriptor& parent, const QString& name, const QString& shownPath) {
+    const QByteArray encoded = QFile::encodeName(name);
+    for (;;) {
+        FileDescriptor folder(
+            ::openat(parent.get(), encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.get() >= 0)
+            return folder;
+        if (errno == ENOENT) {
+            if (::mkdirat(parent.get(), encoded.constData(), 0777) != 0 && errno != EEXIST)
+                throw folderError(shownPath, errno);
+            continue; // made, or made by someone else meanwhile: open it
+        }
+        const int error = errno;
+        struct stat info {};
+        if (::fstatat(parent.get(), encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(info.st_mode))
+                throw IoError(u"Could not create an entry in "_qs + shownPath +
+                              u": it is a symbolic link, and the library's import does not follow links."_qs);
+            if (!S_ISDIR(info.st_mode))
+                throw IoError(u"Could not create the folder "_qs + shownPath +
+                              u": something that is not a folder has its name."_qs);
+        }
+        throw folderError(shownPath, error);
+    }
+}
+
+// The complete file text in a hidden temporary file in the entry's folder. Its name is removed and its
+// descriptor closed when it goes, also when making it failed half-way, unless it was published by rename.
+class StagedFile {
+public:
+    StagedFile(const FileDescriptor& folder, const QString& folderPath, const QByteArray& data)
+        : folder_(folder) {
+        for (int attempt = 0;; ++attempt) {
+            const QByteArray name =
+                ".tavrine-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+            FileDescriptor file(
+                ::openat(folder_.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (file.get() >= 0) {
+                name_.name = name;
+                file_ = std::move(file);
+                break;
+            }
+            if (errno != EEXIST || attempt >= 100)
+                throw IoError(u"Could not create a file in "_qs + folderPath + u": "_qs + systemError(errno) +
+                              u"."_qs);
+        }
+        if (!writeAll(file_.get(), data) || ::fsync(file_.get()) != 0)
+            throw IoError(u"Could not write a file in "_qs + folderPath + u": "_qs + systemError(errno) +
+                          u"."_qs);
+        if (const int error = file_.close())
+            throw IoError(u"Could not write a file in "_qs + folderPath + u": "_qs + systemError(error) +
+                          u"."_qs);
     }
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    const QByteArray& path() const { return path_; }
-    void consumed() { path_.clear(); }
+    const QByteArray& name() const { return name_.name; }
+    void consumed() { name_.name.clear(); }
 
 private:
-    QByteArray path_;
-    int fd_ = -1;
+    // Removes the staged name unless it was published.
+    struct StagedName {
+        const FileDescriptor& folder;
+        QByteArray name;
+        ~StagedName() {
+            if (!name.isEmpty())
+                ::unlinkat(folder.get(), name.constData(), 0);
+        }
+    };
+
+    const FileDescriptor& folder_;
+    StagedName name_{folder_, {}};
+    FileDescriptor file_;
 };
 
 enum class Publish { done, exists, unsupported };
 
 // Gives the staged file the name `destination` unless something already has it.
-Publish renameNoReplace(StagedFile& staged, const QByteArray& destination, const QString& shownPath) {
-    if (::renameat2(AT_FDCWD, staged.path().constData(), AT_FDCWD, destination.constData(),
+Publish renameNoReplace(const FileDescriptor& folder, StagedFile& staged, const QByteArray& destination,
+                        const QString& shownPath) {
+    if (::renameat2(folder.get(), staged.name().constData(), folder.get(), destination.constData(),
                     RENAME_NOREPLACE) == 0) {
         staged.consumed();
         return Publish::done;
@@ -119,8 +242,9 @@ Publish renameNoReplace(StagedFile& staged, const QByteArray& destination, const
     throw writeError(shownPath, errno);
 }
 
-Publish linkNoReplace(StagedFile& staged, const QByteArray& destination, const QString& shownPath) {
-    if (::link(staged.path().constData(), destination.constData()) == 0)
+Publish linkNoReplace(const FileDescriptor& folder, StagedFile& staged, const QByteArray& destination,
+                      const QString& shownPath) {
+    if (::linkat(folder.get(), staged.name().constData(), folder.get(), destination.constData(), 0) == 0)
         return Publish::done; // the staged name is removed with the StagedFile
     if (errno == EEXIST)
         return Publish::exists;
@@ -130,18 +254,21 @@ Publish linkNoReplace(StagedFile& staged, const QByteArray& destination, const Q
 }
 
 // Last resort for file systems without either: create the name exclusively and write into it.
-Publish createExclusive(const QByteArray& destination, const QByteArray& data, const QString& shownPath) {
-    const int fd = ::open(destination.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+Publish createExclusive(const FileDescriptor& folder, const QByteArray& destination, const QByteArray& data,
+                        const QString& shownPath) {
+    FileDescriptor file(
+        ::openat(folder.get(), destination.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
         if (errno == EEXIST)
             return Publish::exists;
         throw writeError(shownPath, errno);
     }
-    const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(destination.constData());
-        throw writeError(shownPath, ok ? errno : error);
+    int error = writeAll(file.get(), data) && ::fsync(file.get()) == 0 ? 0 : errno;
+    if (const int closing = file.close(); error == 0)
+        error = closing;
+    if (error != 0) {
+        ::unlinkat(folder.get(), destination.constData(), 0);
+        throw writeError(shownPath, error);
     }
     return Publish::done;
 }
@@ -310,8 +437,8 @@ QString MarkdownEntryWriter::folderPath(const TavrineEntryDraft& draft, const QS
 
 QString MarkdownEntryWriter::fileStem(const TavrineEntryDraft& draft) {
     if (draft.type == TavrineItemType::bug && !text::isBlank(draft.bugID))
-        return slug(draft.bugID);
-    return slug(draft.name);
+        return fittingStem(slug(draft.bugID));
+    return fittingStem(slug(draft.name));
 }
 
 QString MarkdownEntryWriter::destinationPath(const TavrineEntryDraft& draft, const QString& rootPath) const {
@@ -327,29 +454,45 @@ QString MarkdownEntryWriter::destinationPath(const TavrineEntryDraft& draft, con
 QString MarkdownEntryWriter::write(const TavrineEntryDraft& draft, const QString& rootPath) const {
     // Render first: an invalid draft must not leave empty folders behind.
     const QByteArray data = markdown(draft).toUtf8();
-    const QString folder = folderPath(draft, rootPath);
-    if (folder.contains(QChar(0)))
-        throw IoError(u"Could not create the folder "_qs + folder +
-                      u": the path contains a NUL character."_qs);
-    if (!QDir().mkpath(folder))
-        throw IoError(u"Could not create the folder "_qs + folder + u"."_qs);
+    const QStringList topics = topicComponents(draft.topicPath);
+    QString shownFolder = joinPath(rootPath, typeFolder(draft.type));
+    for (const QString& topic : topics) {
+        shownFolder = joinPath(shownFolder, topic);
+        if (topic.contains(QChar(0)))
+            throw IoError(u"Could not create the folder "_qs + shownFolder +
+                          u": the path contains a NUL character."_qs);
+        // The import passes hidden folders over: an entry saved there would vanish at the next rescan.
+        if (isHiddenLibraryName(topic))
+            throw IoError(u"Could not create the folder "_qs + shownFolder + u": the topic \""_qs + topic +
+                          u"\" begins with \".\", and the library's import skips hidden folders."_qs);
+    }
 
-    StagedFile staged(folder, data);
+    // Folder by folder from the library folder, each opened without following a link, so that the file
+    // lands where the import will find it.
+    FileDescriptor folder = openLibraryFolder(rootPath);
+    shownFolder = rootPath;
+    for (const QString& name : QStringList{typeFolder(draft.type)} + topics) {
+        shownFolder = joinPath(shownFolder, name);
+        folder = openOrMakeFolder(folder, name, shownFolder);
+    }
+
+    StagedFile staged(folder, shownFolder, data);
     const QString stem = fileStem(draft);
     enum class Method { rename, link, create } method = Method::rename;
     for (qint64 number = 1;;) {
-        const QString candidate = joinPath(folder, candidateName(stem, number));
-        const QByteArray destination = QFile::encodeName(candidate);
+        const QString name = candidateName(stem, number);
+        const QString candidate = joinPath(shownFolder, name);
+        const QByteArray destination = QFile::encodeName(name);
         Publish result = Publish::unsupported;
         switch (method) {
         case Method::rename:
-            result = renameNoReplace(staged, destination, candidate);
+            result = renameNoReplace(folder, staged, destination, candidate);
             break;
         case Method::link:
-            result = linkNoReplace(staged, destination, candidate);
+            result = linkNoReplace(folder, staged, destination, candidate);
             break;
         case Method::create:
-            result = createExclusive(destination, data, candidate);
+            result = createExclusive(folder, destination, data, candidate);
             break;
         }
         if (result == Publish::done)

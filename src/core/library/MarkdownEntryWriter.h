@@ -22,10 +22,12 @@ public:
     // exist in the entry's folder. Creates nothing.
     QString destinationPath(const TavrineEntryDraft& draft, const QString& rootPath) const;
 
-    // Validates and renders the draft, creates its folders and publishes the file under the first
-    // free name, never replacing a file that appeared meanwhile. Returns the file's path.
-    // Throws TavrineError for an invalid draft (before any folder is made) and IoError when a
-    // folder or the file cannot be created.
+    // Validates and renders the draft, creates its type and topic folders in the library folder and
+    // publishes the file under the first free name, never replacing a file that appeared meanwhile.
+    // Returns the file's path. Throws TavrineError for an invalid draft (before any folder is made),
+    // and IoError when the library folder is missing (it is never made), when a topic is hidden or a
+    // folder on the way is a symbolic link (the import would skip the entry; LibraryFolder.h), or when
+    // a folder or the file cannot be created.
     QString write(const TavrineEntryDraft& draft, const QString& rootPath) const;
 
     // The file-name stem of a text: lower-cased letters, marks and digits, other runs as one "-";
@@ -37,6 +39,8 @@ private:
     static QStringList topicComponents(const QString& topicPath);
     static QStringList trimmedArray(const QStringList& texts);
     static std::optional<yaml::Value> displayDictionary(const std::optional<TavrineDisplay>& display);
+    // The slug of the bug ID or the name, cut after a whole character so that its names fit in a
+    // file name with any "-N" suffix.
     static QString fileStem(const TavrineEntryDraft& draft);
 };
 

@@ -1,6 +1,7 @@
 #include "core/library/MarkdownImporter.h"
 
 #include "core/library/EntryTextPool.h"
+#include "core/library/LibraryFolder.h"
 
 #include <QCollator>
 #include <QDir>
@@ -65,10 +66,6 @@ QString describe(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-IoError unreadableLibrary(const QString& root) {
-    return IoError(u"The library folder "_qs + root + u" is missing or unreadable."_qs);
-}
-
 IoError unreadableFolder(const QString& folder, int error) {
     return IoError(u"Could not read the folder "_qs + folder + u" of the library: "_qs + describe(error) +
                    u"."_qs);
@@ -92,7 +89,7 @@ std::optional<FolderIdentity> folderIdentity(const QString& folder) {
 FolderIdentity libraryIdentity(const QString& root) {
     const std::optional<FolderIdentity> identity = folderIdentity(root);
     if (!identity)
-        throw unreadableLibrary(root);
+        throw missingLibraryFolder(root);
     return *identity;
 }
 
@@ -131,7 +128,7 @@ void requireListableFolders(const std::vector<QString>& rejectedFiles) {
 }
 
 // The visible folders and Markdown files of one folder, in the order the file system lists them.
-// Hidden items (a leading dot) and symbolic links are passed over. Returns 0, or the error that kept
+// Hidden items and symbolic links are passed over (LibraryFolder.h). Returns 0, or the error that kept
 // the folder from being listed. The kinds come from the listing itself, so no file is stat'ed here
 // unless the file system leaves the kind unknown.
 int listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
@@ -145,7 +142,7 @@ int listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
         const dirent* entry = ::readdir(dir);
         if (!entry)
             return errno;
-        if (entry->d_name[0] == '.')
+        if (isHiddenLibraryName(entry->d_name))
             continue;
         QByteArray name(entry->d_name);
         unsigned char type = entry->d_type;
@@ -188,7 +185,7 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
     std::vector<Frame> stack(1);
     stack.back().path = root;
     if (listFolder(root, stack.back().entries) != 0)
-        throw unreadableLibrary(root);
+        throw missingLibraryFolder(root);
     if (importWalkTesting::touch)
         importWalkTesting::touch(root);
 

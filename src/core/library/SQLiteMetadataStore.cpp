@@ -669,9 +669,10 @@ bool SQLiteMetadataStore::saveImportBase(const ImportBase& base, std::int64_t re
             return false;
         transaction.execute(
             "UPDATE import_base SET base_revision = ?, migrations = ?, root = ?, fingerprint = ?,\n"
-            "    parser = ?, summary_json = ?\nWHERE id = 1",
+            "    parser = ?, summary_json = ?, stamps = coalesce(?, stamps)\nWHERE id = 1",
             {revision, static_cast<std::int64_t>(migrationNames().size()), base.root, base.fingerprint,
-             base.parser, QString::fromUtf8(summary)});
+             base.parser, QString::fromUtf8(summary),
+             base.stamps ? SqliteValue(*base.stamps) : SqliteValue()});
         return true;
     });
 }
@@ -681,7 +682,7 @@ std::optional<ImportBase> SQLiteMetadataStore::importBase() {
         return database_.read([](SqliteTransaction& transaction) -> std::optional<ImportBase> {
             const std::optional<SqliteRow> row = transaction.fetchOne(
                 "SELECT entries_revision, base_revision, migrations, root, fingerprint,\n"
-                "    parser, summary_json\nFROM import_base WHERE id = 1");
+                "    parser, summary_json, stamps\nFROM import_base WHERE id = 1");
             if (!row || row->isNull(u"base_revision"_qs) ||
                 row->int64(u"base_revision"_qs) != row->int64(u"entries_revision"_qs) ||
                 row->int64(u"migrations"_qs) != migrationNames().size())
@@ -691,6 +692,8 @@ std::optional<ImportBase> SQLiteMetadataStore::importBase() {
             base.fingerprint = row->text(u"fingerprint"_qs);
             base.parser = row->text(u"parser"_qs);
             base.summary = decodeSummary(row->text(u"summary_json"_qs));
+            if (!row->isNull(u"stamps"_qs))
+                base.stamps = row->value(u"stamps"_qs).toBlob(u"stamps"_qs);
             return base;
         });
     } catch (const Error&) {

@@ -144,7 +144,8 @@ public:
                                                             "    root TEXT,\n"
                                                             "    fingerprint TEXT,\n"
                                                             "    parser TEXT,\n"
-                                                            "    summary_json TEXT\n"
+                                                            "    summary_json TEXT,\n"
+                                                            "    stamps BLOB\n"
                                                             ")";
     static constexpr std::string_view upsertItemSql =
         "INSERT INTO items (\n"

@@ -73,6 +73,29 @@ void appendEscaped(QByteArray& out, const QString& text) {
     out += '"';
 }
 
+// The bytes appendEscaped writes for the unit at `i` (with the next, for a surrogate pair), and how many
+// units that takes.
+std::pair<qsizetype, qsizetype> escapedUnit(QStringView text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+        return {4, 2};
+    if (QChar::isSurrogate(c))
+        return {6, 1};
+    switch (c) {
+    case u'"':
+    case u'\\':
+    case u'/':
+    case u'\b':
+    case u'\f':
+    case u'\n':
+    case u'\r':
+    case u'\t':
+        return {2, 1};
+    default:
+        return {c < 0x20 ? 6 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3, 1};
+    }
+}
+
 void appendIndent(QByteArray& out, int depth) {
     out.append(qsizetype(depth) * 2, ' ');
 }
@@ -156,6 +179,29 @@ QByteArray jsonText(const QJsonValue& value, JsonStyle style) {
     QByteArray out;
     appendValue(out, value, style, 0);
     return out;
+}
+
+qsizetype escapedJsonSize(QStringView text) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [size, units] = escapedUnit(text, i);
+        bytes += size;
+        i += units;
+    }
+    return bytes;
+}
+
+qsizetype escapedJsonPrefix(QStringView text, qsizetype limit) {
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const auto [size, units] = escapedUnit(text, i);
+        if (bytes + size > limit)
+            break;
+        bytes += size;
+        i += units;
+    }
+    return i;
 }
 
 } // namespace tavrine

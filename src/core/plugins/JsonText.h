@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QStringView>
 
 namespace tavrine {
 
@@ -14,5 +15,12 @@ namespace tavrine {
 enum class JsonStyle { compact, pretty };
 
 QByteArray jsonText(const QJsonValue& value, JsonStyle style);
+
+// How many bytes jsonText writes for the string `text`, quotes excluded: escaping makes a control
+// character take up to six.
+qsizetype escapedJsonSize(QStringView text);
+// The length of the longest prefix of `text` whose escaped form takes at most `limit` bytes; a
+// surrogate pair is never split.
+qsizetype escapedJsonPrefix(QStringView text, qsizetype limit);
 
 } // namespace tavrine

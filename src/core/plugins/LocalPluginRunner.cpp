@@ -1,6 +1,7 @@
 #include "core/plugins/LocalPluginRunner.h"
 
 #include "core/plugins/PluginPackageValidator.h"
+#include "core/plugins/PluginProcessGuard.h"
 #include "core/plugins/PluginSystemError.h"
 
 #include <QFile>
@@ -12,16 +13,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <spawn.h>
 #include <string>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,11 +31,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// How often a run whose command has exited looks again whether its process group is gone.
-constexpr auto groupCheckInterval = 10ms;
-// How long a group may linger after SIGKILL (a process in uninterruptible sleep) before the run
-// is delivered anyway.
+// How long the processes of a timed-out or cancelled run may linger after SIGKILL (one in
+// uninterruptible sleep) before the run is delivered anyway.
 constexpr auto killGrace = 1000ms;
+// How long a runner going away waits for the guards of finished runs to end what those left running.
+constexpr auto guardShutdownGrace = 3000ms;
 // Bytes read from one stream before the other runs get their turn.
 constexpr qsizetype readBudget = 1 << 20;
 
@@ -77,7 +75,8 @@ Launch launchCommand(const PluginCommand& command, const QString& entrypoint,
                      const LocalPluginRunner::Programs& programs) {
     switch (command.runtime) {
     case PluginRuntime::shell:
-        return {programs.shell, QStringList{entrypoint} + command.arguments};
+        // -f: none of the user's start-up files, which could set again what the environment leaves out.
+        return {programs.shell, QStringList{u"-f"_qs, entrypoint} + command.arguments};
     case PluginRuntime::python:
         if (!isExecutableFile(programs.python))
             throw PluginSystemError::runtimeUnavailable(u"Python"_qs);
@@ -96,7 +95,8 @@ Launch launchCommand(const PluginCommand& command, const QString& entrypoint,
 }
 
 // The child's whole environment; nothing else of ours is passed on.
-QStringList environment(const InstalledPlugin& plugin, const PluginRunContext& context) {
+QStringList environment(const InstalledPlugin& plugin, const PluginCommand& command,
+                        const PluginRunContext& context) {
     QStringList variables{
         u"PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin"_qs,
         u"LANG=C.UTF-8"_qs,
@@ -116,44 +116,11 @@ QStringList environment(const InstalledPlugin& plugin, const PluginRunContext& c
         variables.append(u"TAVRINE_AUTOMATION_ID="_qs + *context.automationID);
     if (context.event)
         variables.append(u"TAVRINE_EVENT_ID="_qs + context.event->id);
+    // The package is the working folder, and its content is approved by hash: Python must not cache
+    // compiled modules in it.
+    if (command.runtime == PluginRuntime::python)
+        variables.append(u"PYTHONDONTWRITEBYTECODE=1"_qs);
     return variables;
-}
-
-// Whether any process of the group is alive. A zombie is not: orphans wait for whoever reaps
-// them, which may be slow (or never, under some container init processes).
-bool groupAlive(pid_t group) {
-    if (::kill(-group, 0) != 0)
-        return errno == EPERM;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return true;
-    bool alive = false;
-    while (const dirent* entry = ::readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
-            continue;
-        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        char stat[512];
-        const ssize_t size = ::read(fd, stat, sizeof stat - 1);
-        ::close(fd);
-        if (size <= 0)
-            continue;
-        stat[size] = '\0';
-        // "pid (comm) state ppid pgrp ...": comm may hold anything, so read after its last ')'.
-        const char* end = std::strrchr(stat, ')');
-        char state = 0;
-        int parent = 0;
-        int processGroup = 0;
-        if (end && std::sscanf(end + 1, " %c %d %d", &state, &parent, &processGroup) == 3 &&
-            processGroup == group && state != 'Z' && state != 'X') {
-            alive = true;
-            break;
-        }
-    }
-    ::closedir(proc);
-    return alive;
 }
 
 void closeDescriptor(int& fd) {
@@ -173,7 +140,16 @@ void discardPendingSigpipe() {
     }
 }
 
-enum Channel : quint64 { standardOutput = 0, standardError = 1, standardInput = 2, processExit = 3 };
+// What an epoll event is about: a run's key, shifted, and one of these.
+enum Channel : quint64 { standardOutput = 0, standardError = 1, standardInput = 2, guardReport = 3 };
+constexpr int channelBits = 2;
+
+// The command's exit status, or the signal that ended it.
+int exitStatusOf(int waitStatus) {
+    return WIFEXITED(waitStatus)     ? WEXITSTATUS(waitStatus)
+           : WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus)
+                                     : -1;
+}
 
 } // namespace
 
@@ -195,9 +171,13 @@ private:
         CancelToken token;
         Timestamp startedAt = 0;
         QPromise<PluginRunRecord> promise;
+        QString program;
 
-        pid_t pid = -1;
-        int pidfd = -1;
+        // The run's guard (see PluginProcessGuard.h) and the pipes to it.
+        pid_t guard = -1;
+        int control = -1;
+        int report = -1;
+        bool guardEnded = false;
         int output = -1;
         int error = -1;
         int input = -1;
@@ -210,15 +190,22 @@ private:
         bool timedOut = false;
         bool terminateSent = false;
         bool killSent = false;
-        // Set when the command has exited and been reaped.
+        // Set when the command has exited.
         std::optional<int> terminationStatus;
+        // Set when the guard could not start the command.
+        std::optional<int> startError;
         PluginRunStatus finalStatus = PluginRunStatus::failed;
 
         std::optional<Clock::time_point> timeoutAt;
         std::optional<Clock::time_point> killAt;
-        std::optional<Clock::time_point> groupCheckAt;
         std::optional<Clock::time_point> giveUpAt;
-        std::optional<Clock::time_point> reapPollAt;
+    };
+
+    // The guard of a delivered run, staying while what its command left running lives.
+    struct Lingering {
+        pid_t guard = -1;
+        int control = -1;
+        int report = -1;
     };
 
     void cancel(quint64 key);
@@ -227,17 +214,22 @@ private:
     void begin(std::unique_ptr<Run> run);
     bool spawn(Run& run, const Launch& launch, QString& failure);
     void cancelRun(Run& run);
+    void order(Run& run, char what);
     void terminate(Run& run);
     void readOutput(Run& run, Channel channel, qsizetype budget);
     void writeInput(Run& run);
-    void reap(Run& run);
-    void finishGroup(Run& run, Clock::time_point now);
+    void readReports(Run& run);
+    void commandExited(Run& run, int waitStatus);
+    void guardEnded(Run& run);
+    void settle(Run& run, Clock::time_point now);
     void handleDeadlines(Run& run, Clock::time_point now);
     int waitMilliseconds() const;
-    void watch(int fd, Run& run, Channel channel, uint32_t events);
+    void watch(int fd, quint64 key, Channel channel, uint32_t events);
     void unwatch(int& fd);
     void deliver(Run& run, const PluginRunRecord& record);
     void deliverFinished(Run& run);
+    void readLingering(quint64 key);
+    void releaseLingering();
 
     const Programs programs_;
     const int epoll_;
@@ -252,6 +244,7 @@ private:
 
     // The runner thread's own.
     std::map<quint64, std::unique_ptr<Run>> runs_;
+    std::map<quint64, Lingering> lingering_;
     std::array<char, 64 * 1024> scratch_{};
 };
 
@@ -375,7 +368,7 @@ void LocalPluginRunner::Engine::loop() {
             if (runs_.empty()) {
                 const std::lock_guard lock(mutex_);
                 if (incoming_.empty())
-                    return;
+                    break;
                 continue;
             }
         }
@@ -388,11 +381,14 @@ void LocalPluginRunner::Engine::loop() {
                 [[maybe_unused]] const ssize_t got = ::read(wakeup_, &ignored, sizeof ignored);
                 continue;
             }
-            const auto it = runs_.find(data >> 2);
-            if (it == runs_.end())
+            const quint64 key = data >> channelBits;
+            const auto it = runs_.find(key);
+            if (it == runs_.end()) {
+                readLingering(key);
                 continue;
+            }
             Run& run = *it->second;
-            switch (static_cast<Channel>(data & 3)) {
+            switch (static_cast<Channel>(data & ((1 << channelBits) - 1))) {
             case standardOutput:
                 if (run.output >= 0)
                     readOutput(run, standardOutput, readBudget);
@@ -409,9 +405,9 @@ void LocalPluginRunner::Engine::loop() {
                         writeInput(run);
                 }
                 break;
-            case processExit:
-                if (!run.terminationStatus)
-                    reap(run);
+            case guardReport:
+                if (run.report >= 0)
+                    readReports(run);
                 break;
             }
         }
@@ -423,6 +419,7 @@ void LocalPluginRunner::Engine::loop() {
             if (const auto it = runs_.find(key); it != runs_.end())
                 handleDeadlines(*it->second, now);
     }
+    releaseLingering();
 }
 
 void LocalPluginRunner::Engine::begin(std::unique_ptr<Run> owned) {
@@ -460,31 +457,33 @@ void LocalPluginRunner::Engine::begin(std::unique_ptr<Run> owned) {
 }
 
 bool LocalPluginRunner::Engine::spawn(Run& run, const Launch& launch, QString& failure) {
+    run.program = launch.program;
+    int outputPipe[2] = {-1, -1};
+    int errorPipe[2] = {-1, -1};
+    int inputPipe[2] = {-1, -1};
+    int controlPipe[2] = {-1, -1};
+    int reportPipe[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int* pipe : {outputPipe, errorPipe, inputPipe, controlPipe, reportPipe}) {
+            closeDescriptor(pipe[0]);
+            closeDescriptor(pipe[1]);
+        }
+    };
     const auto systemFailure = [&](int error) {
+        closeAll();
         failure = u"Could not start "_qs + launch.program + u" in "_qs + run.plugin.packagePath + u": "_qs +
                   QString::fromLocal8Bit(std::strerror(error));
         return false;
     };
-    int outputPipe[2] = {-1, -1};
-    int errorPipe[2] = {-1, -1};
-    int inputPipe[2] = {-1, -1};
-    const auto closeAll = [&] {
-        for (int* fd :
-             {&outputPipe[0], &outputPipe[1], &errorPipe[0], &errorPipe[1], &inputPipe[0], &inputPipe[1]})
-            closeDescriptor(*fd);
-    };
-    if (::pipe2(outputPipe, O_CLOEXEC) != 0 || ::pipe2(errorPipe, O_CLOEXEC) != 0 ||
-        ::pipe2(inputPipe, O_CLOEXEC) != 0) {
-        const int error = errno;
-        closeAll();
-        return systemFailure(error);
-    }
+    for (int* pipe : {outputPipe, errorPipe, inputPipe, controlPipe, reportPipe})
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
+            return systemFailure(errno);
 
     std::vector<QByteArray> argumentBytes{QFile::encodeName(launch.program)};
     for (const QString& argument : launch.arguments)
         argumentBytes.push_back(argument.toUtf8());
     std::vector<QByteArray> environmentBytes;
-    for (const QString& variable : environment(run.plugin, run.context))
+    for (const QString& variable : environment(run.plugin, run.command, run.context))
         environmentBytes.push_back(variable.toUtf8());
     std::vector<char*> argv;
     for (QByteArray& bytes : argumentBytes)
@@ -496,66 +495,41 @@ bool LocalPluginRunner::Engine::spawn(Run& run, const Launch& launch, QString& f
     envp.push_back(nullptr);
     const QByteArray folder = QFile::encodeName(run.plugin.packagePath);
 
-    // The child starts in the package folder, in a session of its own (so its whole process group
-    // can be signalled), with default signal handling and the three pipes as its only descriptors.
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
-    ::posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    ::posix_spawnattr_init(&attributes);
-    ::posix_spawnattr_setflags(&attributes,
-                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    sigset_t signalSet;
-    sigemptyset(&signalSet);
-    ::posix_spawnattr_setsigmask(&attributes, &signalSet);
-    sigfillset(&signalSet);
-    ::posix_spawnattr_setsigdefault(&attributes, &signalSet);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
-    closeDescriptor(outputPipe[1]);
-    closeDescriptor(errorPipe[1]);
-    closeDescriptor(inputPipe[0]);
-    if (spawned != 0) {
-        closeAll();
-        return systemFailure(spawned);
-    }
+    const guard::Plan plan{argv[0],       argv.data(),  envp.data(),    folder.constData(), inputPipe[0],
+                           outputPipe[1], errorPipe[1], controlPipe[0], reportPipe[1]};
+    const pid_t pid = guard::start(plan);
+    if (pid < 0)
+        return systemFailure(errno);
+    for (int* end : {&outputPipe[1], &errorPipe[1], &inputPipe[0], &controlPipe[0], &reportPipe[1]})
+        closeDescriptor(*end);
 
-    run.pid = pid;
+    run.guard = pid;
     run.output = outputPipe[0];
     run.error = errorPipe[0];
     run.input = inputPipe[1];
-    for (const int fd : {run.output, run.error, run.input})
+    run.control = controlPipe[1];
+    run.report = reportPipe[0];
+    for (const int fd : {run.output, run.error, run.input, run.control, run.report})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    watch(run.output, run, standardOutput, EPOLLIN);
-    watch(run.error, run, standardError, EPOLLIN);
+    watch(run.output, run.key, standardOutput, EPOLLIN);
+    watch(run.error, run.key, standardError, EPOLLIN);
+    watch(run.report, run.key, guardReport, EPOLLIN);
     if (run.token.isCancelled())
         run.cancelled = true;
     if (run.document.isEmpty() || run.cancelled)
         closeDescriptor(run.input);
     else
-        watch(run.input, run, standardInput, EPOLLOUT);
-    run.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    const Clock::time_point now = Clock::now();
-    if (run.pidfd >= 0)
-        watch(run.pidfd, run, processExit, EPOLLIN);
-    else
-        run.reapPollAt = now + groupCheckInterval; // kernels before 5.3
-    run.timeoutAt = now + std::chrono::seconds(run.command.timeoutSeconds);
+        watch(run.input, run.key, standardInput, EPOLLOUT);
+    run.timeoutAt = Clock::now() + std::chrono::seconds(run.command.timeoutSeconds);
     if (run.cancelled)
         terminate(run);
     return true;
 }
 
-void LocalPluginRunner::Engine::watch(int fd, Run& run, Channel channel, uint32_t events) {
+void LocalPluginRunner::Engine::watch(int fd, quint64 key, Channel channel, uint32_t events) {
     epoll_event event{};
     event.events = events;
-    event.data.u64 = (run.key << 2) | channel;
+    event.data.u64 = (key << channelBits) | channel;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
 }
 
@@ -570,7 +544,7 @@ void LocalPluginRunner::Engine::cancelRun(Run& run) {
     if (run.cancelled && run.terminateSent)
         return;
     run.cancelled = true;
-    if (run.terminationStatus)
+    if (run.terminationStatus || run.startError)
         return;
     // The child reads end of file instead of the rest of its context.
     unwatch(run.input);
@@ -578,8 +552,15 @@ void LocalPluginRunner::Engine::cancelRun(Run& run) {
         terminate(run);
 }
 
+void LocalPluginRunner::Engine::order(Run& run, char what) {
+    if (run.control < 0)
+        return;
+    if (::write(run.control, &what, 1) < 0)
+        discardPendingSigpipe();
+}
+
 void LocalPluginRunner::Engine::terminate(Run& run) {
-    ::kill(-run.pid, SIGTERM);
+    order(run, guard::terminateOrder);
     run.terminateSent = true;
     run.killAt = Clock::now() + std::chrono::milliseconds(killDelayMilliseconds);
 }
@@ -623,17 +604,45 @@ void LocalPluginRunner::Engine::writeInput(Run& run) {
     unwatch(run.input);
 }
 
-void LocalPluginRunner::Engine::reap(Run& run) {
-    int status = 0;
-    pid_t reaped = 0;
-    do {
-        reaped = ::waitpid(run.pid, &status, WNOHANG);
-    } while (reaped < 0 && errno == EINTR);
-    if (reaped == 0)
-        return;
-    run.terminationStatus = reaped < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
-    unwatch(run.pidfd);
-    run.reapPollAt.reset();
+void LocalPluginRunner::Engine::readReports(Run& run) {
+    const quint64 key = run.key;
+    while (run.report >= 0) {
+        guard::Report report{};
+        const ssize_t got = ::read(run.report, &report, sizeof report);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return;
+        if (got != static_cast<ssize_t>(sizeof report)) {
+            // End of file: the guard has ended.
+            unwatch(run.report);
+            int status = 0;
+            while (::waitpid(run.guard, &status, 0) < 0 && errno == EINTR) {
+            }
+            run.guardEnded = true;
+            if (!run.terminationStatus && !run.startError)
+                commandExited(run, status); // the guard itself was ended
+            if (runs_.count(key))
+                guardEnded(run);
+            return;
+        }
+        switch (report.kind) {
+        case guard::ReportKind::started:
+            break;
+        case guard::ReportKind::startFailed:
+            run.startError = report.value;
+            break;
+        case guard::ReportKind::exited:
+            commandExited(run, report.value);
+            if (!runs_.count(key))
+                return;
+            break;
+        }
+    }
+}
+
+void LocalPluginRunner::Engine::commandExited(Run& run, int waitStatus) {
+    run.terminationStatus = exitStatusOf(waitStatus);
     run.timeoutAt.reset();
     // What the command wrote before it exited is in the pipes: read exactly that much, since
     // something it left behind may still be writing.
@@ -646,7 +655,6 @@ void LocalPluginRunner::Engine::reap(Run& run) {
     unwatch(run.output);
     unwatch(run.error);
     unwatch(run.input);
-    // The outcome is fixed now; tidying up the group afterwards does not change it.
     if (run.cancelled)
         run.finalStatus = PluginRunStatus::cancelled;
     else if (run.timedOut)
@@ -655,32 +663,28 @@ void LocalPluginRunner::Engine::reap(Run& run) {
         run.finalStatus = PluginRunStatus::failed;
     else
         run.finalStatus = PluginRunStatus::succeeded;
-    finishGroup(run, Clock::now());
+    // A command that exited by itself is done; what it left running is left alone. A timed-out or
+    // cancelled run ends with every process it started.
+    if (!run.cancelled && !run.timedOut)
+        deliverFinished(run);
 }
 
-void LocalPluginRunner::Engine::finishGroup(Run& run, Clock::time_point now) {
-    if (!groupAlive(run.pid))
-        return deliverFinished(run);
-    if (run.killSent && run.giveUpAt && now >= *run.giveUpAt)
-        return deliverFinished(run);
-    // The command exited but left processes running: they end with the run.
-    if (!run.terminateSent)
-        terminate(run);
-    run.groupCheckAt = now + groupCheckInterval;
+void LocalPluginRunner::Engine::guardEnded(Run& run) {
+    if (run.startError) {
+        PluginRunRecord record =
+            pluginRunRecord(run.plugin, run.command, run.context, run.startedAt, PluginRunStatus::failed);
+        record.standardError = u"Could not start "_qs + run.program + u" in "_qs + run.plugin.packagePath +
+                               u": "_qs + QString::fromLocal8Bit(std::strerror(*run.startError));
+        return deliver(run, record);
+    }
+    if (run.terminationStatus)
+        deliverFinished(run);
 }
 
 void LocalPluginRunner::Engine::handleDeadlines(Run& run, Clock::time_point now) {
-    // reap() and finishGroup() may deliver the run, which ends it: nothing touches it after them.
-    if (run.reapPollAt && now >= *run.reapPollAt) {
-        const quint64 key = run.key;
-        run.reapPollAt = now + groupCheckInterval;
-        reap(run);
-        if (!runs_.count(key))
-            return;
-    }
     if (run.timeoutAt && now >= *run.timeoutAt) {
         run.timeoutAt.reset();
-        if (!run.terminationStatus) {
+        if (!run.terminationStatus && !run.startError) {
             run.timedOut = true;
             if (!run.terminateSent)
                 terminate(run);
@@ -688,22 +692,22 @@ void LocalPluginRunner::Engine::handleDeadlines(Run& run, Clock::time_point now)
     }
     if (run.killAt && now >= *run.killAt) {
         run.killAt.reset();
-        // The group id cannot have been reused while its leader is unreaped or a member lives.
-        if (!run.terminationStatus || ::kill(-run.pid, 0) == 0)
-            ::kill(-run.pid, SIGKILL);
+        order(run, guard::killOrder);
         run.killSent = true;
         run.giveUpAt = now + killGrace;
     }
-    if (run.groupCheckAt && now >= *run.groupCheckAt) {
-        run.groupCheckAt.reset();
-        finishGroup(run, now);
+    // A process that SIGKILL does not end (uninterruptible sleep) does not hold the record back.
+    if (run.giveUpAt && now >= *run.giveUpAt) {
+        run.giveUpAt.reset();
+        if (run.terminationStatus)
+            deliverFinished(run);
     }
 }
 
 int LocalPluginRunner::Engine::waitMilliseconds() const {
     std::optional<Clock::time_point> earliest;
     for (const auto& [key, run] : runs_)
-        for (const auto& deadline : {run->timeoutAt, run->killAt, run->groupCheckAt, run->reapPollAt})
+        for (const auto& deadline : {run->timeoutAt, run->killAt, run->giveUpAt})
             if (deadline && (!earliest || *deadline < *earliest))
                 earliest = deadline;
     if (!earliest)
@@ -718,7 +722,13 @@ void LocalPluginRunner::Engine::deliver(Run& run, const PluginRunRecord& record)
     unwatch(run.output);
     unwatch(run.error);
     unwatch(run.input);
-    unwatch(run.pidfd);
+    if (run.guardEnded) {
+        closeDescriptor(run.control);
+        unwatch(run.report);
+    } else {
+        // The guard stays while what the run left running lives; its report pipe tells its end.
+        lingering_.emplace(run.key, Lingering{run.guard, run.control, run.report});
+    }
     runs_.erase(run.key);
 }
 
@@ -730,6 +740,45 @@ void LocalPluginRunner::Engine::deliverFinished(Run& run) {
     record.standardError = run.errorBuffer.text();
     record.outputWasTruncated = run.outputBuffer.truncated() || run.errorBuffer.truncated();
     deliver(run, record);
+}
+
+void LocalPluginRunner::Engine::readLingering(quint64 key) {
+    const auto it = lingering_.find(key);
+    if (it == lingering_.end())
+        return;
+    Lingering& guard = it->second;
+    guard::Report report{};
+    ssize_t got = 0;
+    while ((got = ::read(guard.report, &report, sizeof report)) > 0 || (got < 0 && errno == EINTR)) {
+    }
+    if (got < 0 && errno == EAGAIN)
+        return;
+    unwatch(guard.report);
+    closeDescriptor(guard.control);
+    while (::waitpid(guard.guard, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    lingering_.erase(it);
+}
+
+// The runner goes away: the guards of finished runs end what those left running, and are reaped.
+void LocalPluginRunner::Engine::releaseLingering() {
+    for (auto& [key, guard] : lingering_)
+        closeDescriptor(guard.control);
+    const Clock::time_point deadline = Clock::now() + guardShutdownGrace;
+    std::array<epoll_event, 64> events{};
+    while (!lingering_.empty()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        const int count = ::epoll_wait(epoll_, events.data(), int(events.size()), int(left));
+        for (int i = 0; i < count; ++i)
+            if (const quint64 data = events[i].data.u64; data != 0)
+                readLingering(data >> channelBits);
+    }
+    // A guard still waiting for an unkillable process is left to end on its own.
+    for (auto& [key, guard] : lingering_)
+        unwatch(guard.report);
+    lingering_.clear();
 }
 
 LocalPluginRunner::LocalPluginRunner()

@@ -9,17 +9,19 @@
 namespace tavrine {
 
 // Runs plugin commands as child processes. Each child:
-//   - is the interpreter of its runtime with the entrypoint as first argument (zsh, python3), or
-//     the entrypoint itself (executable); JavaScript for Automation has no interpreter here and
-//     ends in a failed record saying so;
+//   - is the interpreter of its runtime with the entrypoint as first argument (zsh without start-up
+//     files, python3 without writing compiled modules), or the entrypoint itself (executable);
+//     JavaScript for Automation has no interpreter here and ends in a failed record saying so;
 //   - starts in the installed package's folder, in a session and process group of its own, with
 //     descriptors 0-2 only and an environment made of PATH, LANG, TMPDIR and the TAVRINE_ values;
 //   - reads the run context as one JSON document on standard input, then end of file;
 //   - has its standard output and error captured, each up to maximumOutputBytes;
-//   - is given timeoutSeconds. A timeout or a cancellation sends SIGTERM to its whole process
-//     group and SIGKILL a second later. A run ends with its group: whatever the command left
-//     running when it exited is terminated the same way, and the record is delivered once nothing
-//     of the group is left.
+//   - is given timeoutSeconds. A timeout or a cancellation sends SIGTERM to every process the run
+//     started, whichever group or session it moved to, and SIGKILL a second later; the record comes
+//     once they have ended. A command that exits by itself gets its record at once, and what it left
+//     running is left alone.
+// Each run has a guard process (PluginProcessGuard.h) that reaps and ends the run's processes; when
+// the application ends, killed included, its guards end every process of its runs.
 // One background thread per runner watches all runs; run() only hands the work over.
 class LocalPluginRunner : public PluginExecuting {
 public:

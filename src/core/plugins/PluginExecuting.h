@@ -19,7 +19,7 @@ public:
     virtual ~PluginExecuting() = default;
 
     // The future finishes with exactly one record, never with an exception and never cancelled.
-    // Cancelling `token` ends the run (its process group is terminated, then killed after a
+    // Cancelling `token` ends the run (every process it started is terminated, then killed after a
     // second) and gives a cancelled record.
     virtual QFuture<PluginRunRecord> run(const InstalledPlugin& plugin, const PluginCommand& command,
                                          const PluginRunContext& context, CancelToken token) = 0;

@@ -30,9 +30,12 @@
 
 namespace tavrine {
 
-// The sizes the manifestTooLarge and packageTooLarge messages name.
+// The limits the manifestTooLarge, packageTooLarge, packageHasTooManyFiles and packageTooDeep messages
+// name.
 static_assert(PluginPackageValidator::maximumManifestBytes == 256 * 1024);
 static_assert(PluginPackageValidator::maximumPackageBytes == 25 * 1024 * 1024);
+static_assert(PluginPackageValidator::maximumPackageItems == 10000);
+static_assert(PluginPackageValidator::maximumFolderDepth == 32);
 
 namespace {
 
@@ -66,13 +69,17 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
 
 // Visits every item below the folder `dirfd`, each folder before its contents and the names of a
 // folder in byte order. Any item that cannot be listed, examined or entered, and any name that is
-// not UTF-8 (Linux allows such names; the package format cannot name them), fails the walk.
-void walkFolder(int dirfd, const QByteArray& relative, const QString& relativeText,
+// not UTF-8 (Linux allows such names; the package format cannot name them), fails the walk. So does a
+// package over the item or depth limit, as soon as the walk reaches the item or folder too many: a
+// package far over them is not walked whole.
+void walkFolder(int dirfd, const QByteArray& relative, const QString& relativeText, int depth, qint64& items,
                 const std::function<void(const PackageItem&)>& visit) {
     const std::optional<std::vector<QByteArray>> names = package::folderNames(dirfd);
     if (!names)
         folderUnreadable();
     for (const QByteArray& name : *names) {
+        if (++items > PluginPackageValidator::maximumPackageItems)
+            throw PluginSystemError::packageHasTooManyFiles();
         const std::optional<QString> nameText = strictUtf8(name);
         if (!nameText)
             folderUnreadable();
@@ -81,12 +88,14 @@ void walkFolder(int dirfd, const QByteArray& relative, const QString& relativeTe
             folderUnreadable();
         const PackageItem item{relative + '/' + name, relativeText + u'/' + *nameText, *nameText,
                                static_cast<mode_t>(info.st_mode & S_IFMT), static_cast<qint64>(info.st_size)};
+        if (item.type == S_IFDIR && depth + 1 > PluginPackageValidator::maximumFolderDepth)
+            throw PluginSystemError::packageTooDeep();
         visit(item);
         if (item.type == S_IFDIR) {
             const Descriptor sub(package::openFolder(dirfd, name));
             if (!sub.isOpen())
                 folderUnreadable();
-            walkFolder(sub.get(), item.relativePath, item.relativeText, visit);
+            walkFolder(sub.get(), item.relativePath, item.relativeText, depth + 1, items, visit);
         }
     }
 }
@@ -96,7 +105,8 @@ void walkPackage(const QString& root, const std::function<void(const PackageItem
         ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!rootFolder.isOpen())
         folderUnreadable();
-    walkFolder(rootFolder.get(), QByteArray(), QString(), visit);
+    qint64 items = 0;
+    walkFolder(rootFolder.get(), QByteArray(), QString(), 0, items, visit);
 }
 
 // Opens a file below `rootfd` for reading without following any symbolic link on the way and

@@ -15,6 +15,11 @@ class PluginPackageValidator {
 public:
     static constexpr qint64 maximumManifestBytes = 262144;
     static constexpr qint64 maximumPackageBytes = 26214400;
+    // Every file and folder below the root counts; each is copied, examined at every start and hashed
+    // before every run, so a package of many empty files costs as much as a large one.
+    static constexpr qint64 maximumPackageItems = 10000;
+    // A folder directly in the root lies at depth 1. The walks keep one descriptor open per level.
+    static constexpr int maximumFolderDepth = 32;
     // Fed to the digest first, without length or terminator.
     static constexpr char hashTag[] = "tavrine-plugin-package-v1";
 

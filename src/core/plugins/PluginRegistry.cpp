@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -26,6 +27,9 @@ namespace tavrine {
 namespace {
 
 using package::Descriptor;
+
+// Where an install copies a package before it is renamed to its id; a plugin id never begins with a dot.
+const QString installingPrefix = QStringLiteral(".installing-");
 
 QString systemMessage(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -230,33 +234,59 @@ InstalledPlugin PluginRegistry::install(const QString& packagePath) const {
         throw PluginSystemError::alreadyInstalled(sourceManifest.id);
     if (!QDir().mkpath(packagesPath()))
         throw IoError(u"Could not create the folder "_qs + packagesPath() + u"."_qs);
+    removeInstallLeftovers();
+    // The registry holds no record of this id, so a folder of its name is what an install ended
+    // between its rename and its record left: nobody's, and it would block the id for good.
     const QString destination = packagesPath() + u'/' + sourceManifest.id;
-    if (::mkdir(QFile::encodeName(destination).constData(), 0700) != 0) {
-        if (errno == EEXIST)
-            throw PluginSystemError::alreadyInstalled(sourceManifest.id);
-        throw IoError(u"Could not create the folder "_qs + destination + u": "_qs + systemMessage(errno));
-    }
+    if (itemExists(destination))
+        removeTree(destination);
 
-    // The destination is ours from here: a failure removes it, so no partial copy blocks the next
-    // install.
+    // The copy is made under a name no plugin id can have and renamed into place once it is whole
+    // and checked, so an install that ends half-way never leaves a partial package under the id.
+    QByteArray staging =
+        QFile::encodeName(packagesPath() + u'/' + installingPrefix + sourceManifest.id) + "-XXXXXX";
+    if (!::mkdtemp(staging.data()))
+        throw IoError(u"Could not create a folder in "_qs + packagesPath() + u": "_qs + systemMessage(errno));
+    const QString stagingPath = QFile::decodeName(staging);
+    bool renamed = false;
     try {
-        copyPackage(source, destination);
+        copyPackage(source, stagingPath);
         InstalledPlugin plugin;
-        plugin.manifest = validator.loadAndValidate(destination);
+        plugin.manifest = validator.loadAndValidate(stagingPath);
+        if (plugin.manifest.id != sourceManifest.id)
+            throw IoError(source + u" changed while it was being installed."_qs);
         for (const PluginSettingDefinition& setting : plugin.manifest.settings)
             plugin.configuration.insert(setting.key, setting.defaultValue);
-        plugin.contentHash = validator.contentHash(destination);
+        plugin.contentHash = validator.contentHash(stagingPath);
         plugin.packagePath = destination;
         plugin.installedAt = time::now();
+        if (::rename(staging.constData(), QFile::encodeName(destination).constData()) != 0)
+            throw IoError(u"Could not move the copy of "_qs + source + u" to "_qs + destination + u": "_qs +
+                          systemMessage(errno));
+        renamed = true;
         plugins.append(plugin);
         savePlugins(plugins);
         return plugin;
     } catch (...) {
         std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(destination).toStdString()),
-                                    ignored);
+        std::filesystem::remove_all(
+            std::filesystem::path(QFile::encodeName(renamed ? destination : stagingPath).toStdString()),
+            ignored);
         throw;
     }
+}
+
+void PluginRegistry::removeInstallLeftovers() const {
+    const Descriptor packages(package::openFolder(AT_FDCWD, QFile::encodeName(packagesPath())));
+    if (!packages.isOpen())
+        return;
+    const std::optional<std::vector<QByteArray>> names = package::folderNames(packages.get());
+    if (!names)
+        return;
+    const QByteArray prefix = installingPrefix.toUtf8();
+    for (const QByteArray& name : *names)
+        if (name.startsWith(prefix))
+            removeTree(packagesPath() + u'/' + QFile::decodeName(name));
 }
 
 QList<InstalledPlugin> PluginRegistry::save(const InstalledPlugin& plugin) const {
@@ -321,6 +351,9 @@ QList<PluginRunRecord> PluginRegistry::record(const PluginRunRecord& run) const 
     history.prepend(run);
     if (history.size() > maximumHistoryRecords)
         history.resize(maximumHistoryRecords);
+    // Records written before the bound are cut when the file is next written.
+    for (PluginRunRecord& record : history)
+        record = storedRunRecord(std::move(record));
     writeRecords(rootPath_, historyFilePath(), history);
     return history;
 }

@@ -34,8 +34,9 @@ public:
 
     QList<InstalledPlugin> loadPlugins() const;
     // Validates the folder, copies it to Packages/<id>, validates and hashes the copy, and
-    // registers it disabled and untrusted with every setting at its default. Anything that fails
-    // after the copy began removes the copy.
+    // registers it disabled and untrusted with every setting at its default. The copy is made under a
+    // temporary name and renamed to the id when whole, so an install that fails or is killed midway
+    // leaves no Packages/<id>; what an earlier install left there without a record is removed first.
     InstalledPlugin install(const QString& packagePath) const;
     // Replaces the record with the same plugin id; returns the list in its stored order.
     QList<InstalledPlugin> save(const InstalledPlugin& plugin) const;
@@ -47,7 +48,8 @@ public:
     QList<InstalledPlugin> remove(const QString& id) const;
 
     QList<PluginRunRecord> loadHistory() const;
-    // Adds a finished run at the front, keeping the newest 100; returns the list as written.
+    // Adds a finished run at the front, keeping the newest 100, each record in its stored form
+    // (storedRunRecord: its texts bounded); returns the list as written.
     QList<PluginRunRecord> record(const PluginRunRecord& run) const;
 
     QList<PluginAutomationState> loadAutomationStates() const;
@@ -56,6 +58,8 @@ public:
 
 private:
     void savePlugins(QList<InstalledPlugin> plugins) const;
+    // Removes the temporary copies that installs which were ended midway left in Packages.
+    void removeInstallLeftovers() const;
 
     QString rootPath_;
 };

@@ -1,6 +1,7 @@
 #include "core/plugins/PluginRunRecord.h"
 
 #include "core/plugins/JsonReader.h"
+#include "core/plugins/JsonText.h"
 
 #include <limits>
 
@@ -52,6 +53,17 @@ PluginRunRecord decodePluginRunRecord(const JsonReader& reader) {
     record.standardOutput = reader.string(u"standardOutput");
     record.standardError = reader.string(u"standardError");
     record.outputWasTruncated = reader.boolean(u"outputWasTruncated");
+    return record;
+}
+
+PluginRunRecord storedRunRecord(PluginRunRecord record) {
+    for (QString* text : {&record.standardOutput, &record.standardError}) {
+        const qsizetype kept = escapedJsonPrefix(*text, maximumStoredTextBytes);
+        if (kept < text->size()) {
+            text->truncate(kept);
+            record.outputWasTruncated = true;
+        }
+    }
     return record;
 }
 

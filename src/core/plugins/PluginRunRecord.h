@@ -54,6 +54,16 @@ struct PluginRunRecord {
     friend bool operator==(const PluginRunRecord&, const PluginRunRecord&) = default;
 };
 
+// The most bytes either text of a stored record takes in the history file once escaped for JSON: as
+// many as the runner keeps of a stream, so output of plain text is stored whole, while output that
+// escaping multiplies (a control byte takes six) is cut to fit. 100 records thus stay within about
+// 26 MB however their output reads.
+inline constexpr qsizetype maximumStoredTextBytes = 131072;
+
+// The record as the history stores it: each text cut to maximumStoredTextBytes once escaped, and a
+// record whose text was cut says that its output was truncated.
+PluginRunRecord storedRunRecord(PluginRunRecord record);
+
 PluginRunRecord decodePluginRunRecord(const JsonReader& reader);
 QJsonObject toJson(const PluginRunRecord& record);
 

@@ -74,6 +74,15 @@ PluginSystemError PluginSystemError::packageTooLarge() {
     return {Kind::packageTooLarge, {}, u"The plugin package is larger than 25 MB."_qs};
 }
 
+PluginSystemError PluginSystemError::packageHasTooManyFiles() {
+    return {
+        Kind::packageHasTooManyFiles, {}, u"The plugin package has more than 10,000 files and folders."_qs};
+}
+
+PluginSystemError PluginSystemError::packageTooDeep() {
+    return {Kind::packageTooDeep, {}, u"The plugin package has folders nested more than 32 deep."_qs};
+}
+
 PluginSystemError PluginSystemError::notEnabled() {
     return {Kind::notEnabled, {}, u"Enable this plugin before running it."_qs};
 }

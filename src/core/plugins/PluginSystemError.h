@@ -29,6 +29,8 @@ public:
         packageTooLarge,
         notEnabled,
         permissionsNotApproved,
+        packageHasTooManyFiles,
+        packageTooDeep,
     };
     using Payload = std::variant<std::monostate, QString, qint64>;
 
@@ -51,6 +53,8 @@ public:
     static PluginSystemError manifestMissing();
     static PluginSystemError manifestTooLarge();
     static PluginSystemError packageTooLarge();
+    static PluginSystemError packageHasTooManyFiles();
+    static PluginSystemError packageTooDeep();
     static PluginSystemError notEnabled();
     static PluginSystemError permissionsNotApproved();
 

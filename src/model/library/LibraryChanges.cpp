@@ -3,10 +3,19 @@
 #include "core/Error.h"
 #include "core/library/MarkdownImporter.h"
 #include "core/text/Text.h"
+#include "model/library/LibraryFingerprint.h"
 
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QSet>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace tavrine {
 namespace {
@@ -73,6 +82,63 @@ std::optional<LibraryChanges> libraryChanges(const QString& before, const QStrin
     changes.changed.sort();
     changes.removed.sort();
     return changes;
+}
+
+namespace {
+
+using StampRecord = std::array<std::uint64_t, 2>; // a file's stampKey() and its stamp
+
+// The records of a list of stamps; none when it is not whole records in increasing order of their keys.
+std::optional<std::vector<StampRecord>> stampRecords(const QByteArray& stamps) {
+    if (stamps.size() % qsizetype(sizeof(StampRecord)) != 0)
+        return std::nullopt;
+    std::vector<StampRecord> records(std::size_t(stamps.size()) / sizeof(StampRecord));
+    if (!records.empty())
+        std::memcpy(records.data(), stamps.constData(), std::size_t(stamps.size()));
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        if (!(records[i - 1][0] < records[i][0]))
+            return std::nullopt; // two paths of one key cannot be told apart
+    }
+    return records;
+}
+
+} // namespace
+
+bool addRestampedFiles(LibraryChanges& changes, const QByteArray& before, const QByteArray& now,
+                       const QString& fingerprint) {
+    const std::optional<std::vector<StampRecord>> old = stampRecords(before);
+    const std::optional<std::vector<StampRecord>> current = stampRecords(now);
+    if (!old || !current)
+        return false;
+    // Both in the order of their keys: the files whose stamps differ come out of one merge.
+    QSet<std::uint64_t> restamped;
+    auto known = old->begin();
+    for (const StampRecord& record : *current) {
+        while (known != old->end() && (*known)[0] < record[0])
+            ++known;
+        if (known == old->end() || *known != record)
+            restamped.insert(record[0]);
+    }
+    if (restamped.isEmpty())
+        return true;
+    // Named by the walk's lines, whose files the stamps are.
+    QSet<QString> listed(changes.added.cbegin(), changes.added.cend());
+    listed.unite(QSet<QString>(changes.changed.cbegin(), changes.changed.cend()));
+    QStringList named;
+    for (const QStringView line : linesOf(fingerprint)) {
+        const std::optional<QStringView> path = pathOf(line);
+        if (!path)
+            return false;
+        QString file = path->toString();
+        const QByteArray encoded = QFile::encodeName(file);
+        if (restamped.contains(
+                stampKey(std::string_view(encoded.constData(), std::size_t(encoded.size())))) &&
+            !listed.contains(file))
+            named.append(std::move(file));
+    }
+    changes.changed.append(named);
+    changes.changed.sort();
+    return true;
 }
 
 bool fingerprintNamesEntries(const QString& fingerprint, const ImportSummary& summary,

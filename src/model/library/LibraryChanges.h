@@ -4,6 +4,7 @@
 #include "core/search/SearchEngine.h"
 #include "model/ports/LibraryIO.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,13 @@ struct LibraryChanges {
 // None when a fingerprint cannot be read back line by line, or its lines are out of order. Linear in the
 // fingerprints' length: their lines are compared in place, in the order they share.
 std::optional<LibraryChanges> libraryChanges(const QString& before, const QString& after);
+
+// Adds to `changes.changed` every file of `now` whose stamp (LibraryWalkOptions::stamps) differs from the one
+// in `before`, or that `before` has none for, unless `changes` holds it as added or changed already: a file
+// that changed without a change to its line of the fingerprint. `fingerprint` is of the walk that gave `now`,
+// and names the files. False, and `changes` as it was, when a list cannot be read.
+bool addRestampedFiles(LibraryChanges& changes, const QByteArray& before, const QByteArray& now,
+                       const QString& fingerprint);
 
 // Whether the fingerprint names exactly the files of the entries and of the summary's issues, each once,
 // and the summary counts the entries: then the entries can be what an import that took this fingerprint

@@ -1,16 +1,19 @@
 #include "model/library/LibraryFingerprint.h"
 
+#include "core/library/LibraryFolder.h"
 #include "core/text/Text.h"
 
 #include <QFile>
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <numeric>
 #include <sys/stat.h>
 #include <vector>
 
@@ -34,11 +37,51 @@ double modificationSeconds(const struct stat& info) {
     return static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
 }
 
+// Spreads a number's bits over all 64 (splitmix64's finalizer).
+std::uint64_t mixed(std::uint64_t value) {
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9u;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebu;
+    return value ^ (value >> 31);
+}
+
+// A file's stamp: its inode's change time in nanoseconds, its device and its inode, as one number.
+std::uint64_t stampOf(const struct stat& info) {
+    const std::int64_t changedAt =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+    return mixed(
+        mixed(mixed(static_cast<std::uint64_t>(changedAt)) ^ static_cast<std::uint64_t>(info.st_dev)) ^
+        static_cast<std::uint64_t>(info.st_ino));
+}
+
+// The path of a line "<path>:<time>:<size>" (times and sizes hold no ":").
+std::string_view pathOfLine(std::string_view line) {
+    return line.substr(0, line.rfind(':', line.rfind(':') - 1));
+}
+
+// The stamps of the files whose lines these are (in the same order), as a list in the order of their keys,
+// so that two lists compare in one pass.
+QByteArray stampList(const std::vector<std::string>& lines, const std::vector<std::uint64_t>& stamps) {
+    std::vector<std::array<std::uint64_t, 2>> records(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        records[i] = {stampKey(pathOfLine(lines[i])), stamps[i]};
+    std::sort(records.begin(), records.end());
+    return QByteArray(reinterpret_cast<const char*>(records.data()),
+                      static_cast<qsizetype>(records.size() * sizeof records[0]));
+}
+
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
 } // namespace
+
+std::uint64_t stampKey(std::string_view path) {
+    // FNV-1a, then mixed: the same on every run, as stored stamps are compared with a later walk's.
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : path)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    return mixed(hash);
+}
 
 bool isMarkdownFileName(std::string_view name) {
     const std::size_t length = name.size();
@@ -82,6 +125,7 @@ namespace {
 // What one walk found, before it goes into a snapshot.
 struct Listing {
     std::vector<std::string> lines;
+    std::vector<std::uint64_t>* stamps = nullptr; // one for each line, when wanted
     std::vector<std::string> folders;
     std::vector<std::string> unlistedFolders;
     bool rootMissing = false; // the library folder itself could not be listed
@@ -140,8 +184,8 @@ void listFolders(const std::string& start, bool deep, bool isRoot, const Library
         const std::string prefix = folderPrefix(folder);
         while (const dirent* entry = ::readdir(directory.get())) {
             const char* name = entry->d_name;
-            if (name[0] == '.')
-                continue; // hidden, "." and ".."
+            if (isHiddenLibraryName(name))
+                continue; // "." and ".." too
             const std::size_t length = std::strlen(name);
             unsigned char type = entry->d_type;
             const bool markdown = isMarkdownFileName(std::string_view(name, length));
@@ -159,6 +203,8 @@ void listFolders(const std::string& start, bool deep, bool isRoot, const Library
                         appendSeconds(line, modificationSeconds(info));
                         line += ':';
                         line += std::to_string(static_cast<long long>(info.st_size));
+                        if (into.stamps)
+                            into.stamps->push_back(stampOf(info));
                         into.lines.push_back(std::move(line));
                     }
                     continue;
@@ -219,6 +265,8 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
                         LibrarySnapshot& snapshot) {
     snapshot = LibrarySnapshot{QFile::encodeName(rootPath).toStdString(), {}, {}, {}};
     Listing listing;
+    std::vector<std::uint64_t> stamps;
+    listing.stamps = options.stamps ? &stamps : nullptr;
     listFolders(snapshot.root, true, true, options, listing);
     if (listing.cancelled) {
         LibraryWalk cancelled;
@@ -227,6 +275,9 @@ LibraryWalk walkLibrary(const QString& rootPath, const LibraryWalkOptions& optio
     }
     if (listing.rootMissing)
         return {};
+
+    if (options.stamps)
+        *options.stamps = stampList(listing.lines, stamps);
     // Byte order of UTF-8 is code-point order.
     std::sort(listing.lines.begin(), listing.lines.end());
     snapshot.lines = std::move(listing.lines);

@@ -2,6 +2,7 @@
 
 #include "core/text/Timestamp.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -25,6 +26,10 @@ namespace tavrine {
 // "1700000000.0", "1700000001.5": the shortest plain decimal that reads back to the same value, always
 // with a decimal point.
 QString fingerprintSeconds(double seconds);
+
+// The key of a file's stamp (LibraryWalkOptions::stamps): a hash of its path in the file system's
+// encoding, the same on every run.
+std::uint64_t stampKey(std::string_view path);
 
 // Whether a file name ends in ".md", in any case.
 bool isMarkdownFileName(std::string_view name);
@@ -53,6 +58,12 @@ struct LibraryWalkOptions {
     std::function<void(const std::string& folderPath, dev_t device)> beforeListing;
     // Checked before each folder; the walk stops early once it is set.
     const std::atomic<bool>* cancel = nullptr;
+    // When set, a whole walk that ends puts here the stamp of each Markdown file it lines up: what no edit
+    // leaves as it was, not even one that keeps the file's modification time and size (a restored backup, a
+    // tool that sets the times back), namely its inode's change time and which inode it is. One record of
+    // two 64-bit numbers per file, in increasing order of the first: the file's stampKey() and a hash of its
+    // stamp. A walk of a few folders leaves it alone.
+    QByteArray* stamps = nullptr;
 };
 
 // Walks the library folder (paths in the lines begin with `rootPath` as given) and computes its

@@ -1,5 +1,6 @@
 #include "model/library/LibraryWatch.h"
 
+#include "core/library/LibraryFolder.h"
 #include "model/library/LibraryFingerprint.h"
 
 #include <QCoreApplication>
@@ -321,7 +322,7 @@ void LibraryWatch::readEvents() {
             if (event->len == 0)
                 continue; // the folder's own attributes
             const std::string_view name(event->name);
-            if (name.empty() || name.front() == '.')
+            if (name.empty() || isHiddenLibraryName(name))
                 continue; // hidden files and folders do not count
             if (event->mask & IN_ISDIR) {
                 // A folder that came, went or changed its permissions: all below it.

@@ -1,5 +1,7 @@
 #include "model/panel/EmptySearchState.h"
 
+#include "model/CountedNoun.h"
+
 namespace tavrine {
 
 EmptySearchState emptySearchState(const EmptySearchInput& input) {
@@ -18,8 +20,7 @@ EmptySearchTexts emptySearchTexts(EmptySearchState state, std::int64_t issueCoun
     case EmptySearchState::importIssues:
         // "1 file need attention." is the wording the panel has always shown.
         return {u"exclamationmark.triangle"_qs, u"No matching indexed items"_qs,
-                QString::number(issueCount) + (issueCount == 1 ? u" file"_qs : u" files"_qs) +
-                    u" need attention."_qs};
+                countedNoun(issueCount, u"file"_qs, u"files"_qs) + u" need attention."_qs};
     case EmptySearchState::noResults:
         return {u"magnifyingglass"_qs, u"No results"_qs,
                 u"Try a command name, bug ID, @tag, or folder topic."_qs};

@@ -110,6 +110,7 @@ RowMetadata rowMetadata(const TavrineItem& item) {
     return metadata;
 }
 
+// The badge keeps one word for every count: it reads as a label beside the number, like a column's.
 QString variantsBadgeText(qsizetype variantCount) {
     return QString::number(variantCount) + u" variants"_qs;
 }

@@ -23,6 +23,7 @@
 #include <QTextTable>
 
 #include <cmath>
+#include <utility>
 
 namespace tavrine {
 
@@ -232,7 +233,15 @@ void NoteMarkdownView::render() {
     if (rendered_ == style)
         return;
     rendered_ = style;
-    renderNoteMarkdown(*document_, markdown_, style);
+    // Rendered into a document that no view holds, so that nothing lays it out before its images have
+    // become text: laying out an image reads its file (a FIFO there would stall the interface), whatever
+    // the document's loadResource answers. The browser takes the document once it is done.
+    auto* document = new NoteDocument(this);
+    document->setDocumentMargin(document_->documentMargin());
+    document->setDefaultFont(document_->defaultFont());
+    renderNoteMarkdown(*document, markdown_, style);
+    browser_->setDocument(document);
+    delete std::exchange(document_, document);
     // The note is read from its start: the browser's cursor (which it keeps in view) goes there.
     browser_->setTextCursor(QTextCursor(document_));
     browser_->verticalScrollBar()->setValue(0);

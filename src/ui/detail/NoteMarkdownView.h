@@ -43,7 +43,8 @@ struct NoteStyle {
 };
 
 // Fills `document` with the rendering of `markdown` as described above, spaced and coloured in
-// `style`.
+// `style`. The document must not be shown or laid out yet: a layout would look for the images before
+// they are replaced by their text.
 void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style);
 
 class NoteMarkdownView : public QWidget {

@@ -84,10 +84,8 @@ void SelectableCommandLine::setCommand(const QString& command, const SearchHighl
         shown.isEmpty() ? std::vector<text::TextRange>{} : highlight.matchRanges(shown);
     if (shown == shown_ && ranges == ranges_ && tokens == tokens_)
         return;
-    if (shown != shown_) {
+    if (shown != shown_)
         textChanged();
-        hintWidth_.reset();
-    }
     tokens_ = std::move(tokens);
     shown_ = std::move(shown);
     ranges_ = std::move(ranges);
@@ -175,13 +173,8 @@ bool SelectableCommandLine::event(QEvent* event) {
 }
 
 QSize SelectableCommandLine::sizeHint() const {
-    // Measured once per text and font: measuring shapes the whole command.
-    const QFont bold = PanelFonts::bold(commandFont(compact_));
-    if (!hintWidth_ || hintFont_ != bold) {
-        hintWidth_ = int(std::ceil(QFontMetricsF(bold).horizontalAdvance(shown_))) + 2;
-        hintFont_ = bold;
-    }
-    return QSize(*hintWidth_, height());
+    // Whatever its text: the line takes the width it is given and cuts what does not fit.
+    return QSize(idealWidth, height());
 }
 
 QSize SelectableCommandLine::minimumSizeHint() const {

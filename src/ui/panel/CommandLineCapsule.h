@@ -51,6 +51,9 @@ public:
     // Whether the line is too long for its width and ends in "…".
     bool isCut() const;
 
+    // The width the line asks for when its host offers none.
+    static constexpr int idealWidth = 420;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -70,8 +73,6 @@ private:
     QString shown_;
     std::vector<text::TextRange> ranges_;
     mutable std::unique_ptr<Laid> laid_;
-    mutable std::optional<int> hintWidth_;
-    mutable QFont hintFont_;
 };
 
 class CommandLineCapsule : public QWidget {

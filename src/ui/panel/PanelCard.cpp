@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 #include <utility>
@@ -145,6 +146,37 @@ bool PanelCard::ambientRunning() const {
     return !MotionSettings::reduceMotion() && panelBackgroundMoves(ThemeScope::context(this).preset());
 }
 
+void PanelCard::setWindowComposited(bool composited) {
+    if (composited == windowComposited_)
+        return;
+    windowComposited_ = composited;
+    composedValid_ = false;
+    shapeWindow();
+    update();
+}
+
+QRegion PanelCard::shape() const {
+    const QPainterPath outline =
+        continuousRoundedRect(rect(), ThemeScope::context(this).tokens.panelCornerRadius);
+    return QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+void PanelCard::shapeWindow() {
+    // Only a translucent window shows black where nothing is drawn.
+    QWidget* top = window();
+    const bool shaped = !windowComposited_ && top != this && top->testAttribute(Qt::WA_TranslucentBackground);
+    if (shapedWindow_ && (!shaped || shapedWindow_ != top)) {
+        shapedWindow_->clearMask();
+        shapedWindow_.clear();
+    }
+    if (!shaped)
+        return;
+    const QRegion region = shape().translated(mapTo(top, QPoint(0, 0)));
+    if (top->mask() != region)
+        top->setMask(region);
+    shapedWindow_ = top;
+}
+
 void PanelCard::updateFrames() {
     const ThemeContext theme = ThemeScope::context(this);
     if (isVisible() && ambientRunning()) {
@@ -171,7 +203,10 @@ void PanelCard::paintEvent(QPaintEvent*) {
     if (composed_.size() != pixels)
         composed_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     composed_.setDevicePixelRatio(ratio);
-    composed_.fill(Qt::transparent);
+    // Seen as it is, the card is opaque: its translucent layers lie on the window colour.
+    QColor base = palette().color(QPalette::Window);
+    base.setAlpha(255);
+    composed_.fill(windowComposited_ ? QColor(Qt::transparent) : base);
     const qreal radius = theme.tokens.panelCornerRadius;
     if (mask_.size() != pixels || maskRadius_ != radius) {
         mask_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -211,10 +246,18 @@ void PanelCard::resizeEvent(QResizeEvent* event) {
     border_->raise();
     composedValid_ = false;
     QWidget::resizeEvent(event);
+    shapeWindow();
+}
+
+void PanelCard::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    shapeWindow();
 }
 
 void PanelCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The card may have come into its window since it was last shaped.
+    shapeWindow();
     updateFrames();
 }
 
@@ -226,6 +269,8 @@ void PanelCard::hideEvent(QHideEvent* event) {
 void PanelCard::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {
         composedValid_ = false;
+        // A theme of other corners.
+        shapeWindow();
         updateFrames();
         update();
     }

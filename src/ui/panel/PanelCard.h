@@ -4,10 +4,16 @@
 // corners, its children (header, results or empty state, footer) stacked on it, and the theme's
 // panel stroke drawn last around the edge, over every child. The card's shadow is its host's to
 // draw, since it falls outside the card.
+//
+// Without a compositor the window's translucent pixels reach the screen as they are, black where
+// nothing is drawn: the card then gives its window its own rounded shape, so nothing around it (the
+// shadow's room) is shown, and lays its background on the palette's opaque window colour.
 
 #include "ui/theme/ThemedPanelBackground.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,9 +28,17 @@ public:
     // Whether the background's ambient layers move now.
     bool ambientRunning() const;
 
+    // Whether a compositor shows the window's translucent pixels over what lies behind it; true until
+    // told otherwise.
+    void setWindowComposited(bool composited);
+    bool windowComposited() const { return windowComposited_; }
+    // The card's rounded area, in its own coordinates.
+    QRegion shape() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -33,6 +47,8 @@ protected:
 private:
     class Border;
     void updateFrames();
+    // Gives the window the card's shape, or takes it back, as the compositor requires.
+    void shapeWindow();
 
     PanelBackgroundPainter background_;
     QImage composed_; // the background inside the rounded shape
@@ -41,6 +57,8 @@ private:
     bool composedValid_ = false;
     QTimer frames_;
     Border* border_ = nullptr;
+    bool windowComposited_ = true;
+    QPointer<QWidget> shapedWindow_; // the window given the card's shape
 };
 
 } // namespace tavrine

@@ -10,12 +10,6 @@
 
 namespace tavrine {
 
-namespace {
-
-constexpr int pixelRailLift = 8;
-
-} // namespace
-
 ResultsArea::ResultsArea(QWidget* parent)
     : QWidget(parent)
     , list_(new ResultsList(this))
@@ -95,9 +89,8 @@ void ResultsArea::layOut() {
     list_->setGeometry(rect());
     empty_->setGeometry(rect());
     const int railHeight = rail_->sizeHint().height();
-    // The pixel rail draws its picture 8 points above the bottom of its frame; the frame reaches
-    // that far below the area so the scene stands on the footer with no strip of list beneath it.
-    const int top = preset_ == AppThemePreset::pixelArt ? height() - railHeight + pixelRailLift : 0;
+    // The pixel rail stands on the bottom of the area, the medieval one hangs from its top.
+    const int top = preset_ == AppThemePreset::pixelArt ? height() - railHeight : 0;
     rail_->setGeometry(0, top, width(), railHeight);
     rail_->raise();
 }

@@ -22,15 +22,15 @@ const QList<BadgeIconSuggestion>& identityIconChoices() {
 IdentityBadgePreset identityDraftBadge(const SettingsViewState& form) {
     IdentityBadgePreset badge;
     badge.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    badge.label = canSaveIdentityBadge(form) ? form.identityLabel : u"Preview"_qs;
+    badge.label = form.identityLabel.trimmed().isEmpty() ? u"Preview"_qs : form.identityLabel;
     badge.icon = form.identityIcon;
     badge.imageIcon = form.identityImageIcon;
     badge.color = form.identityColor;
     return badge;
 }
 
-bool canSaveIdentityBadge(const SettingsViewState& form) {
-    return !form.identityLabel.trimmed().isEmpty();
+bool canSaveIdentityBadge(const SettingsViewState& form, const AppModel& model) {
+    return !form.identityLabel.trimmed().isEmpty() && !model.identityBadgesProblem();
 }
 
 void selectIdentityIcon(SettingsViewState& form, const QString& icon) {
@@ -55,7 +55,8 @@ void saveIdentityBadge(SettingsViewState& form, AppModel& model) {
     badge.icon = form.identityIcon;
     badge.imageIcon = form.identityImageIcon;
     badge.color = form.identityColor;
-    model.addIdentityBadge(badge);
+    if (!model.addIdentityBadge(badge))
+        return;
     form.identityLabel.clear();
     form.identityIcon = u"seal"_qs;
     form.identityColor = u"blue"_qs;

@@ -21,14 +21,15 @@ const QList<BadgeIconSuggestion>& identityIconChoices();
 // The badge the form would save, for its live preview: the label as typed, or "Preview" while it is
 // blank.
 IdentityBadgePreset identityDraftBadge(const SettingsViewState& form);
-// A label with more than white space in it.
-bool canSaveIdentityBadge(const SettingsViewState& form);
+// A label with more than white space in it, while the model can store badges.
+bool canSaveIdentityBadge(const SettingsViewState& form, const AppModel& model);
 // A picked icon replaces a chosen image.
 void selectIdentityIcon(SettingsViewState& form, const QString& icon);
 // Asks the model for an image: its path on success, its error's text on failure, nothing more when
 // the user cancelled; an earlier error is cleared first.
 void chooseIdentityImage(SettingsViewState& form, AppModel& model);
-// Saves the form as a new badge (the store trims and checks it) and empties the form.
+// Saves the form as a new badge (the store trims and checks it) and empties the form once the badge
+// is kept; a badge that could not be kept stays in the form.
 void saveIdentityBadge(SettingsViewState& form, AppModel& model);
 
 enum class TypeBadgeField { label, icon, color };

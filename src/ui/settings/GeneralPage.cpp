@@ -200,8 +200,8 @@ void GeneralPage::refresh() {
     const bool issues = !model_.importSummary().issues.empty();
     const bool busy = model_.isRescanning() || model_.isClearingIndex();
     library_->setLibrary(model_.importRootURL());
-    items_->setValue(QString::number(model_.itemCount()));
-    issues_->setValue(QString::number(model_.importSummary().issues.size()));
+    items_->setCount(model_.itemCount(), u"item"_qs, u"items"_qs);
+    issues_->setCount(qint64(model_.importSummary().issues.size()), u"issue"_qs, u"issues"_qs);
     issues_->setColor(attention(issues));
     rescan_->setText(model_.isRescanning() ? u"Indexing"_qs : u"Rescan Library"_qs);
     rescan_->setEnabled(chosen && !model_.isRescanning());
@@ -230,8 +230,13 @@ void GeneralPage::refreshIssues() {
         delete item;
     }
     const std::vector<ImportIssue>& issues = model_.importSummary().issues;
-    for (const ImportIssue& issue : issues)
-        issueRows_->addWidget(new IssueRow(issue));
+    for (const ImportIssue& issue : issues) {
+        auto* row = new IssueRow(issue);
+        issueRows_->addWidget(row);
+        // A row added to a shown list stays hidden until the event loop's next turn, and the list
+        // below would be measured (and fixed) without it: shown now, it counts.
+        row->show();
+    }
     issueRows_->addStretch(1);
     issueList_->setVisible(!issues.empty());
     // As tall as the rows, up to the limit; beyond it the list scrolls.

@@ -80,6 +80,9 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     : QWidget(parent)
     , model_(model)
     , state_(state)
+    , problem_(new QWidget)
+    , problemText_(caption({}, SystemColor::red))
+    , startAfresh_(new CreatorButton(CreatorButton::Style::standard, u"Start a New List"_qs))
     , grid_(new QWidget)
     , gridLayout_(new AdaptiveGridLayout(135, 10, 0, grid_))
     , previewHost_(new QWidget)
@@ -99,6 +102,16 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     layout->addWidget(heading(u"Create once, reuse on new entries"_qs));
     layout->addWidget(caption(u"Identity badges label a source, product or vendor. They appear alongside the "
                               u"entry's behavior badge."_qs));
+    problem_->setObjectName(u"identityBadgesProblem"_qs);
+    problemText_->setObjectName(u"identityBadgesProblemText"_qs);
+    startAfresh_->setObjectName(u"startIdentityBadgesAfresh"_qs);
+    connect(startAfresh_, &QAbstractButton::clicked, &model_, &AppModel::startIdentityBadgesAfresh);
+    auto* problemRow = new QHBoxLayout(problem_);
+    problemRow->setContentsMargins(0, 0, 0, 0);
+    problemRow->setSpacing(10);
+    problemRow->addWidget(problemText_, 1);
+    problemRow->addWidget(startAfresh_, 0, Qt::AlignVCenter);
+    layout->addWidget(problem_);
     layout->addWidget(grid_);
     layout->addWidget(new SettingsDivider(0.55));
     layout->addWidget(heading(u"New badge"_qs));
@@ -149,7 +162,7 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     libraryHint_->setObjectName(u"identityLibraryHint"_qs);
     save_->setObjectName(u"saveBadgeButton"_qs);
     connect(save_, &QAbstractButton::clicked, this, [this] {
-        if (!canSaveIdentityBadge(state_))
+        if (!canSaveIdentityBadge(state_, model_))
             return;
         saveIdentityBadge(state_, model_);
         refresh();
@@ -165,8 +178,16 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     layout->addWidget(error_);
 
     connect(&model_, &AppModel::identityBadgesChanged, this, &IdentityBadgeEditor::rebuildSaved);
+    connect(&model_, &AppModel::identityBadgesProblemChanged, this, &IdentityBadgeEditor::showProblem);
     connect(&model_, &AppModel::importRootURLChanged, this, &IdentityBadgeEditor::refresh);
     rebuildSaved();
+    showProblem();
+}
+
+void IdentityBadgeEditor::showProblem() {
+    const std::optional<QString>& problem = model_.identityBadgesProblem();
+    problemText_->setText(problem.value_or(QString()));
+    problem_->setVisible(problem.has_value());
     refresh();
 }
 
@@ -226,7 +247,7 @@ void IdentityBadgeEditor::refresh() {
     if (state_.identityImageIcon)
         imageName_->setText(QFileInfo(*state_.identityImageIcon).fileName());
     libraryHint_->setVisible(!state_.identityImageIcon && !model_.importRootURL());
-    save_->setEnabled(canSaveIdentityBadge(state_));
+    save_->setEnabled(canSaveIdentityBadge(state_, model_));
     error_->setText(state_.identityImageError.value_or(QString()));
     error_->setVisible(state_.identityImageError.has_value());
 }

@@ -2,7 +2,9 @@
 
 // The identity badges: the saved ones as cards with a delete button, and the form for a new one
 // (live preview, label, icon or custom image, colour, Save Badge). The form's values live in the
-// window's state, so they survive closing the section, a page switch and closing the window.
+// window's state, so they survive closing the section, a page switch and closing the window. When the
+// stored list cannot be read, that is said in place of the cards, with a button that starts a new
+// list; until then nothing can be saved.
 
 #include "ui/settings/SettingsViewState.h"
 
@@ -29,6 +31,10 @@ public:
     IdentityBadgeIconPicker* iconPicker() const { return icons_; }
     BadgeColorPicker* colorPicker() const { return colors_; }
     CreatorButton* saveButton() const { return save_; }
+    // Shown while the stored list cannot be read.
+    QWidget* problem() const { return problem_; }
+    WrappedText* problemText() const { return problemText_; }
+    CreatorButton* startAfreshButton() const { return startAfresh_; }
     QWidget* preview() const { return preview_; }
 
     // Shows the form's state and the saved badges.
@@ -36,10 +42,14 @@ public:
 
 private:
     void rebuildSaved();
+    void showProblem();
     void rebuildPreview();
 
     AppModel& model_;
     SettingsViewState& state_;
+    QWidget* problem_;
+    WrappedText* problemText_;
+    CreatorButton* startAfresh_;
     QWidget* grid_;
     AdaptiveGridLayout* gridLayout_;
     QWidget* previewHost_;

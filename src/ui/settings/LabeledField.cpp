@@ -23,7 +23,8 @@ LabeledField::LabeledField(const QString& title, QWidget* field, QWidget* parent
 
 void LabeledField::replaceField(QWidget* field) {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    layout->replaceWidget(field_, field);
+    // The layout hands back the item that held the old field; it is ours to delete.
+    delete layout->replaceWidget(field_, field);
     delete field_;
     field_ = field;
 }

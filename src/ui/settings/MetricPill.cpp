@@ -1,5 +1,6 @@
 #include "ui/settings/MetricPill.h"
 
+#include "model/CountedNoun.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
@@ -35,9 +36,18 @@ MetricPill::MetricPill(const QString& icon, const QString& value, const QString&
 }
 
 void MetricPill::setValue(const QString& value) {
-    if (value == value_)
+    setContent(value, label_);
+}
+
+void MetricPill::setCount(std::int64_t count, const QString& singular, const QString& plural) {
+    setContent(QString::number(count), nounFor(count, singular, plural));
+}
+
+void MetricPill::setContent(const QString& value, const QString& label) {
+    if (value == value_ && label == label_)
         return;
     value_ = value;
+    label_ = label;
     setAccessibleName(text());
     updateGeometry();
     update();

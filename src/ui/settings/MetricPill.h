@@ -1,11 +1,13 @@
 #pragma once
 
-// A number with its symbol and unit on a faint capsule, in the caption font: "12 items". Drawn in its
-// colour (the secondary style, or orange where the page calls for attention).
+// A number with its symbol and unit on a faint capsule, in the caption font: "12 items", "1 item". Drawn in
+// its colour (the secondary style, or orange where the page calls for attention).
 
 #include "core/appearance/AppearanceColor.h"
 
 #include <QWidget>
+
+#include <cstdint>
 
 namespace tavrine {
 
@@ -16,6 +18,8 @@ public:
     MetricPill(const QString& icon, const QString& value, const QString& label, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
+    // A count with its noun, singular for exactly one.
+    void setCount(std::int64_t count, const QString& singular, const QString& plural);
     void setColor(const AppearanceColor& color);
     const QString& value() const { return value_; }
     const QString& label() const { return label_; }
@@ -30,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setContent(const QString& value, const QString& label);
+
     QString icon_;
     QString value_;
     QString label_;

@@ -16,6 +16,7 @@
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedPanelBackground.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tavrine {
@@ -127,6 +129,22 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     applyFont();
     status_->setText(model_.statusText());
     selectPage(state_.selectedPage);
+
+    // Ctrl+W and Escape close the window, as desktop windows do. Whatever holds the keyboard first
+    // takes Escape: a sheet or dialog, a menu or popup, the shortcut recorder while it listens.
+    for (const QList<QKeySequence>& keys : {QKeySequence::keyBindings(QKeySequence::Close),
+                                            QList<QKeySequence>{QKeySequence(Qt::Key_Escape)}}) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &SettingsView::closeWindow);
+    }
+}
+
+void SettingsView::closeWindow() {
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    window()->close();
 }
 
 SettingsView::~SettingsView() = default;

@@ -54,6 +54,8 @@ public:
     void presentLegalDocument(LegalDocument document);
     // Asks before clearing the index.
     void requestClearIndex();
+    // Closes (hides) the window, unless a sheet, dialog or popup of it is open; Ctrl+W and Escape.
+    void closeWindow();
 
     QMessageBox* clearIndexDialog() const { return clearDialog_; }
     LegalDocumentSheet* legalSheet() const { return legalSheet_; }

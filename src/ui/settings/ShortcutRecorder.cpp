@@ -106,6 +106,15 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
                      displayedText());
 }
 
+bool ShortcutRecorder::event(QEvent* event) {
+    // While it listens every key is the recorder's, those the window binds (Escape, Ctrl+W) too.
+    if (recording_ && event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
     if (recording_)
         stopRecording();

@@ -13,6 +13,8 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments, const QString& 
         const QString& argument = arguments[i];
         if (argument == u"--toggle") {
             options.toggle = true;
+        } else if (argument == u"--show") {
+            options.show = true;
         } else if (argument == u"--measure-startup") {
             options.measureStartup = true;
         } else if (argument == u"--help" || argument == u"-h") {
@@ -42,11 +44,12 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments, const QString& 
 }
 
 QString LaunchOptions::helpText() {
-    return u"Usage: tavrine [--toggle] [--library DIR]\n"
+    return u"Usage: tavrine [--toggle | --show] [--library DIR]\n"
            "Keyboard-first search over a folder of Markdown entries. Only one tavrine runs per user; a\n"
            "second start hands its request to the running one.\n"
            "\n"
            "  --toggle           show the search panel, or hide it when it is shown\n"
+           "  --show             show the search panel (at once when tavrine starts)\n"
            "  --library DIR      make DIR the library, as \"Import Markdown Directory...\" does\n"
            "  --measure-startup  show the panel once, print start-up timings and memory, and quit\n"
            "  --help             print this text\n"
@@ -58,6 +61,17 @@ QList<InstanceRequest> LaunchOptions::requests() const {
     if (library)
         requests.append({InstanceRequest::Kind::chooseLibrary, *library});
     requests.append({toggle ? InstanceRequest::Kind::toggle : InstanceRequest::Kind::show, {}});
+    return requests;
+}
+
+QList<InstanceRequest> LaunchOptions::ownRequests() const {
+    QList<InstanceRequest> requests;
+    if (library)
+        requests.append({InstanceRequest::Kind::chooseLibrary, *library});
+    if (toggle)
+        requests.append({InstanceRequest::Kind::toggle, {}});
+    else if (show)
+        requests.append({InstanceRequest::Kind::show, {}});
     return requests;
 }
 

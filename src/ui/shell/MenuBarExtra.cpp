@@ -45,6 +45,7 @@ void MenuBarExtra::install(bool trayAvailable) {
     }
     window_ = std::make_unique<TraylessWindow>(actions_);
     window_->setLibraryChosen(libraryChosen_);
+    window_->setShortcutDescription(shortcutDescription_);
     if (const std::optional<QIcon> icon = AppImages::appIcon())
         window_->setWindowIcon(*icon);
     std::fputs(
@@ -61,6 +62,12 @@ void MenuBarExtra::setLibraryChosen(bool chosen) {
     }
     if (window_)
         window_->setLibraryChosen(chosen);
+}
+
+void MenuBarExtra::setShortcutDescription(const QString& description) {
+    shortcutDescription_ = description;
+    if (window_)
+        window_->setShortcutDescription(description);
 }
 
 } // namespace tavrine

@@ -26,6 +26,9 @@ public:
 
     // Rescan can be chosen only while a library folder is chosen.
     void setLibraryChosen(bool chosen);
+    // The text of the key that opens the search panel (the model's description of the shortcut), which
+    // the window shows.
+    void setShortcutDescription(const QString& description);
 
     QMenu& menu() { return menu_; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
@@ -37,6 +40,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<TraylessWindow> window_;
     bool libraryChosen_ = false;
+    QString shortcutDescription_;
 };
 
 } // namespace tavrine

@@ -2,14 +2,16 @@
 
 // Stands in for the tray icon where the desktop has no tray (plain X servers, GNOME without its
 // AppIndicator extension): a small ordinary window holding the menu's items as buttons, with the same
-// texts and the same rule for Rescan. The user's close minimises it: it is the application's only
-// handle on such a desktop, and the application keeps running.
+// texts and the same rule for Rescan, under a line that says which key opens the search panel. The
+// user's close minimises it: it is the application's only handle on such a desktop, and the
+// application keeps running.
 
 #include "ui/shell/ShellMenu.h"
 
 #include <QHash>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace tavrine {
@@ -19,6 +21,9 @@ public:
     explicit TraylessWindow(ShellActions actions, QWidget* parent = nullptr);
 
     void setLibraryChosen(bool chosen);
+    // The shortcut's description from the model: its keys, or the text for none.
+    void setShortcutDescription(const QString& description);
+    QString shortcutHint() const;
 
     // The button of an action ("menuAction:<text>" is its object name).
     QPushButton* button(ShellAction action) const { return buttons_.value(action); }
@@ -29,6 +34,7 @@ protected:
 private:
     ShellActions actions_;
     QHash<ShellAction, QPushButton*> buttons_;
+    QLabel* shortcutHint_;
 };
 
 } // namespace tavrine

@@ -17,11 +17,24 @@ xcb_connection_t* connection() {
     return native ? native->connection() : nullptr;
 }
 
+int screenNumber() {
+    // Qt connects to the display DISPLAY names, and takes its screen as the default one.
+    int display = 0;
+    int screen = 0;
+    char* host = nullptr;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        return 0;
+    std::free(host);
+    return screen;
+}
+
 xcb_window_t rootWindow() {
     xcb_connection_t* c = connection();
     if (!c)
         return 0;
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int skip = screenNumber(); skip > 0 && screens.rem > 1; --skip)
+        xcb_screen_next(&screens);
     return screens.rem > 0 ? screens.data->root : 0;
 }
 

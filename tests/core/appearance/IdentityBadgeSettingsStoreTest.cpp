@@ -155,6 +155,26 @@ TEST_F(IdentityBadgeSettingsStoreTest, AValueThatIsNotAJsonArrayLoadsEmptyAndIsN
     }
 }
 
+// A damaged value is reported rather than silently left in the way, and starting afresh replaces it
+// with an empty list that takes new badges.
+TEST_F(IdentityBadgeSettingsStoreTest, ADamagedValueIsReportedAndStartingAfreshLetsBadgesBeAddedAgain) {
+    EXPECT_FALSE(store::isDamaged(settings())) << "nothing stored";
+    storeData(R"([{"id":"X","label":"x"}])");
+    EXPECT_FALSE(store::isDamaged(settings())) << "an unreadable element costs only itself";
+    const QVariant damaged[] = {QVariant(QByteArray("not json")), QVariant(QByteArray(R"({"id":"A"})")),
+                                QVariant(QByteArray()), QVariant(u"[]"_qs)};
+    for (const QVariant& value : damaged) {
+        SCOPED_TRACE(value.toString().toStdString());
+        settings().setValue(store::key, value);
+        EXPECT_TRUE(store::isDamaged(settings()));
+        store::startAfresh(settings());
+        EXPECT_FALSE(store::isDamaged(reopened()));
+        EXPECT_EQ(reopened().value(store::key), QVariant(QByteArray("[]")));
+        EXPECT_EQ(labels(store::add(badge(u"B"_qs, u"Beta"_qs), settings())), QList<QString>{u"Beta"_qs});
+        EXPECT_EQ(labels(store::load(reopened())), QList<QString>{u"Beta"_qs});
+    }
+}
+
 TEST(IdentityBadgeNormalisationTest, NormalisingIsIdempotent) {
     const IdentityBadgePreset inputs[] = {
         badge(u""_qs, u" a "_qs, u"#ABCDEF"_qs, u""_qs, u" "_qs),

@@ -1,8 +1,10 @@
 #include "core/library/MarkdownEntryWriter.h"
+#include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
 #include "core/library/TavrineError.h"
 
 #include "QtPrinters.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <ostream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tavrine;
@@ -250,6 +255,205 @@ TEST_F(MarkdownEntryWriterFileTest, FailuresNameWhatCouldNotBeCreated) {
     note.topicPath = u".."_qs + QChar(0) + u"x/.."_qs + QChar(0) + u"x"_qs;
     EXPECT_THROW(writer.write(note, root()), IoError);
     EXPECT_EQ(tree(root()), QStringList({u"Commands"_qs}));
+}
+
+// A library that is gone (a disk unmounted, a folder moved away) is not made again around one entry:
+// the next import would take that one entry for the whole library.
+TEST_F(MarkdownEntryWriterFileTest, AMissingLibraryFolderIsReportedAndNotMade) {
+    QFile file(at(u"file.md"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& library : {at(u"moved"_qs), at(u"moved/deeper"_qs), at(u"file.md"_qs)}) {
+        SCOPED_TRACE(library.toStdString());
+        try {
+            writer.write(commandDraft(u"Status"_qs, u"git status"_qs), library);
+            ADD_FAILURE() << "expected an IoError";
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.description(),
+                      u"The library folder "_qs + library + u" is missing or unreadable."_qs);
+        }
+    }
+    EXPECT_EQ(tree(root()), QStringList({u"file.md"_qs}));
+}
+
+// Topics the import would pass over, and folders on the way that are symbolic links: an entry written
+// there would be gone after the next rescan, or written outside the library.
+struct RefusedPlace {
+    const char* name;
+    const char16_t* topicPath;
+    // Prepares the library (and `outside`, a folder beside it) before the write.
+    void (*prepare)(const QString& library, const QString& outside);
+    const char16_t* refusedFolder; // relative to the library
+    const char16_t* reason;
+};
+
+void PrintTo(const RefusedPlace& place, std::ostream* out) {
+    *out << place.name;
+}
+
+void link(const QString& target, const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+const char16_t* const hiddenReason = u"begins with \".\", and the library's import skips hidden folders.";
+const char16_t* const linkReason = u"it is a symbolic link, and the library's import does not follow links.";
+
+const RefusedPlace refusedPlaces[] = {
+    {"AHiddenTopic", u".secret", nullptr, u"Commands/.secret", hiddenReason},
+    {"AHiddenTopicBelowAnother", u"ops/ .cache /x", nullptr, u"Commands/ops/.cache", hiddenReason},
+    {"ATopicOfDotsAndMore", u"..x", nullptr, u"Commands/..x", hiddenReason},
+    {"ATypeFolderLinkedOutOfTheLibrary", u"",
+     [](const QString& library, const QString& outside) { link(outside, library + u"/Commands"_qs); },
+     u"Commands", linkReason},
+    {"ATopicFolderLinkedOutOfTheLibrary", u"ops/shared",
+     [](const QString& library, const QString& outside) {
+         link(outside, library + u"/Commands/ops/shared"_qs);
+     },
+     u"Commands/ops/shared", linkReason},
+    {"ATopicFolderLinkedWithinTheLibrary", u"alias",
+     [](const QString& library, const QString&) {
+         QDir().mkpath(library + u"/Commands/real"_qs);
+         link(u"real"_qs, library + u"/Commands/alias"_qs);
+     },
+     u"Commands/alias", linkReason},
+    {"ADanglingLinkWhereATopicFolderWouldBe", u"gone",
+     [](const QString& library, const QString&) { link(u"nowhere"_qs, library + u"/Commands/gone"_qs); },
+     u"Commands/gone", linkReason},
+};
+
+class RefusedPlaceTest : public MarkdownEntryWriterFileTest,
+                         public ::testing::WithParamInterface<RefusedPlace> {};
+
+TEST_P(RefusedPlaceTest, TheWriterRefusesWhatTheImportWouldSkip) {
+    const RefusedPlace& place = GetParam();
+    const QString library = at(u"library"_qs);
+    const QString outside = at(u"outside"_qs);
+    ASSERT_TRUE(QDir().mkpath(library));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    if (place.prepare)
+        place.prepare(library, outside);
+    const QStringList before = tree(root());
+
+    TavrineEntryDraft draft = commandDraft(u"Status"_qs, u"git status"_qs);
+    draft.topicPath = QString::fromUtf16(place.topicPath);
+    const QString folder = library + u'/' + QString::fromUtf16(place.refusedFolder);
+    const QString expected =
+        QString::fromUtf16(place.reason).startsWith(u"it is")
+            ? u"Could not create an entry in "_qs + folder + u": "_qs + QString::fromUtf16(place.reason)
+            : u"Could not create the folder "_qs + folder + u": the topic \""_qs +
+                  QFileInfo(folder).fileName() + u"\" "_qs + QString::fromUtf16(place.reason);
+    try {
+        writer.write(draft, library);
+        ADD_FAILURE() << "expected an IoError";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.description(), expected);
+    }
+    EXPECT_EQ(tree(outside), QStringList());
+    EXPECT_EQ(tree(root()).filter(u".md"_qs), before.filter(u".md"_qs)) << "no entry anywhere";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, RefusedPlaceTest, ::testing::ValuesIn(refusedPlaces),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// What the writer accepts, the import reads: whatever the topic, an entry is either refused or found by
+// the next import.
+TEST_F(MarkdownEntryWriterFileTest, EveryWrittenEntryIsImported) {
+    const QString library = at(u"library"_qs);
+    ASSERT_TRUE(QDir().mkpath(library + u"/Notes/real"_qs));
+    link(u"real"_qs, library + u"/Notes/alias"_qs);
+    const QStringList topics{u""_qs,        u"a"_qs,     u"a/b c/d"_qs,   u".x"_qs,
+                             u"a/.x/b"_qs,  u"x."_qs,    u"a/ ..b /c"_qs, u"alias"_qs,
+                             u"alias/x"_qs, u"real"_qs,  u"..."_qs,       u"a:b\\c"_qs,
+                             u"x.md"_qs,    u"~/tmp"_qs, u"-"_qs,         u"\u00e9t\u00e9"_qs};
+    QStringList written;
+    for (const QString& topic : topics) {
+        TavrineEntryDraft note;
+        note.type = TavrineItemType::note;
+        note.name = u"Entry"_qs;
+        note.notes = u"x"_qs;
+        note.topicPath = topic;
+        try {
+            written.append(writer.write(note, library));
+        } catch (const IoError&) {
+        }
+    }
+    EXPECT_EQ(written.size(), 10) << written.join(u", "_qs).toStdString();
+    std::vector<QString> imported = MarkdownImporter(MarkdownParser(), nullptr).scanMarkdownFiles(library);
+    QStringList importedPaths(imported.begin(), imported.end());
+    importedPaths.sort();
+    written.sort();
+    EXPECT_EQ(importedPaths, written);
+}
+
+// A staged file that cannot be written (a full disk) leaves nothing behind: no temporary file, no open
+// descriptor. Run in a child whose files may not grow past a few bytes.
+TEST_F(MarkdownEntryWriterFileTest, AFailedWriteLeavesNoStagedFileAndNoDescriptor) {
+    const QString library = root();
+    TavrineEntryDraft draft;
+    draft.type = TavrineItemType::note;
+    draft.name = u"Big"_qs;
+    draft.notes = QString(4096, u'x');
+    const std::string seen = tavrine::testing::runInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+        const rlimit limit{64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("<no limit>");
+        const qsizetype descriptors =
+            QDir(u"/proc/self/fd"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+        std::string outcome;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                writer.write(draft, library);
+                outcome += "written;";
+            } catch (const IoError& error) {
+                outcome += error.description().toStdString() + ";";
+            }
+        }
+        const qsizetype after =
+            QDir(u"/proc/self/fd"_qs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+        return outcome + " descriptors " + std::to_string(after - descriptors);
+    });
+    const std::string failure =
+        "Could not write a file in " + at(u"Notes"_qs).toStdString() + ": File too large.;";
+    EXPECT_EQ(seen, failure + failure + failure + " descriptors 0");
+    EXPECT_EQ(tree(root()), QStringList({u"Notes"_qs}));
+}
+
+// A file name holds at most 255 bytes: a long name is cut after a whole character, leaving room for
+// ".md" and any "-N" suffix.
+TEST_F(MarkdownEntryWriterFileTest, ALongNameIsCutToAFileNameThatFits) {
+    const auto repeated = [](const QString& piece, int times) { return piece.repeated(times); };
+    const QString keycap = u"1\uFE0F\u20E3"_qs; // one character of seven bytes
+    const QString decomposed = u"e\u0301"_qs;   // one character of three bytes
+    struct Case {
+        const char* name;
+        QString text;
+        QString stem;
+    };
+    const Case cases[] = {
+        {"ascii that fits", repeated(u"a"_qs, 232), repeated(u"a"_qs, 232)},
+        {"ascii one over", repeated(u"a"_qs, 233), repeated(u"a"_qs, 232)},
+        {"ascii far over", repeated(u"a"_qs, 300), repeated(u"a"_qs, 232)},
+        {"a dash at the cut goes", repeated(u"a"_qs, 231) + u" b"_qs, repeated(u"a"_qs, 231)},
+        {"cjk", repeated(u"\u65e5"_qs, 100), repeated(u"\u65e5"_qs, 77)},
+        {"keycap emoji", repeated(keycap, 40), repeated(keycap, 33)},
+        {"a character across the cut", u"ab"_qs + repeated(decomposed, 80),
+         u"ab"_qs + repeated(decomposed, 76)},
+        {"cjk between ascii", u"x"_qs + repeated(u"\u4e2d"_qs, 80) + u"y"_qs,
+         u"x"_qs + repeated(u"\u4e2d"_qs, 77)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavrineEntryDraft draft = commandDraft(c.text, u"ls"_qs);
+        draft.topicPath = QString::fromUtf8(c.name);
+        const QString first = writer.write(draft, root());
+        EXPECT_EQ(QFileInfo(first).fileName(), c.stem + u".md"_qs);
+        EXPECT_LE(QFile::encodeName(QFileInfo(first).fileName()).size(), 255);
+        const QString second = writer.write(draft, root());
+        EXPECT_EQ(QFileInfo(second).fileName(), c.stem + u"-2.md"_qs);
+        EXPECT_EQ(MarkdownParser().parse(second, root()).name, c.text) << "the name itself is whole";
+    }
 }
 
 // ---- Round trips --------------------------------------------------------------------------------

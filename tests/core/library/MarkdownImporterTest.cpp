@@ -2,6 +2,7 @@
 
 #include "ImportWalkTesting.h"
 #include "QtPrinters.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,24 +264,43 @@ TEST_F(MarkdownImporterTest, AMissingLibraryFolderLeavesTheEngineAlone) {
     EXPECT_EQ(engine->content.size(), 1u);
 }
 
+// The import as a user to whom permissions apply (the tests may run as root), in a child process: what it
+// threw, or what it imported, and what the engine was handed.
+std::string importAsUnprivilegedUser(const std::function<ImportSummary()>& import,
+                                     const RecordingEngine& engine) {
+    return tavrine::testing::runInChild(
+        [&] {
+            const bool failedBefore = ::testing::Test::HasFailure();
+            std::string outcome;
+            try {
+                outcome = "imported " + std::to_string(import().importedCount);
+            } catch (const Error& error) {
+                outcome = error.description().toStdString();
+            }
+            outcome += "; replaceAll calls " + std::to_string(engine.replaceAllCalls) + ", entries " +
+                       std::to_string(engine.content.size());
+            if (!failedBefore && ::testing::Test::HasFailure())
+                outcome += "; a check in the child failed";
+            return outcome;
+        },
+        tavrine::testing::ChildUser::unprivileged);
+}
+
 // Passing an unreadable folder over would drop its entries, and their copy counters, from the store.
 TEST_F(MarkdownImporterTest, AnUnreadableFolderInsideTheLibraryFailsTheImport) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
     engine->content.push_back(TavrineItem{});
     writeFile(at(u"open/a.md"_qs), noteFile);
     writeFile(at(u"closed/b.md"_qs), noteFile);
-    ASSERT_EQ(::chmod(QFile::encodeName(at(u"closed"_qs)).constData(), 0), 0);
-    try {
-        import(library.path());
-        ADD_FAILURE() << "expected an IoError";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.description(), u"Could not read the folder "_qs + at(u"closed"_qs) +
-                                           u" of the library: Permission denied."_qs);
-    }
+    tavrine::testing::handToUnprivilegedUser(library.path());
+    const std::string seen = importAsUnprivilegedUser(
+        [&] {
+            EXPECT_EQ(::chmod(QFile::encodeName(at(u"closed"_qs)).constData(), 0), 0);
+            return import(library.path());
+        },
+        *engine);
     ::chmod(QFile::encodeName(at(u"closed"_qs)).constData(), 0755);
-    EXPECT_EQ(engine->replaceAllCalls, 0);
-    EXPECT_EQ(engine->content.size(), 1u);
+    EXPECT_EQ(seen, "Could not read the folder " + at(u"closed"_qs).toStdString() +
+                        " of the library: Permission denied.; replaceAll calls 0, entries 1");
 }
 
 // Something done to the library while an import runs, set off when the walk has listed the folder or
@@ -289,7 +311,6 @@ struct Disturbance {
     void (*act)(const QString& library);
     const char* failingFolder; // the folder the error names, relative; null for the library itself
     const char* reason;        // the system's words for why that folder could not be read
-    bool needsPermissions = false;
 };
 
 void PrintTo(const Disturbance& disturbance, std::ostream* out) {
@@ -315,12 +336,12 @@ const Disturbance disturbances[] = {
      },
      "b", "Not a directory"},
     {"AFolderMadeUnreadableBeforeItIsListed", "", [](const QString& lib) { changeMode(lib + u"/b"_qs, 0); },
-     "b", "Permission denied", true},
+     "b", "Permission denied"},
     {"AFolderRemovedWhileItsFilesAreRead", "a.md",
      [](const QString& lib) { EXPECT_TRUE(QDir(lib + u"/b"_qs).removeRecursively()); }, "b",
      "No such file or directory"},
     {"AFolderMadeUnreadableWhileItsFilesAreRead", "a.md",
-     [](const QString& lib) { changeMode(lib + u"/b"_qs, 0); }, "b", "Permission denied", true},
+     [](const QString& lib) { changeMode(lib + u"/b"_qs, 0); }, "b", "Permission denied"},
     {"TheLibraryRenamedAfterItsLastFolderWasListed", "b",
      [](const QString& lib) { moveFolder(lib, lib + u".gone"_qs); }, nullptr, nullptr},
     {"TheLibraryRenamedWhileItsFilesAreRead", "a.md",
@@ -334,7 +355,7 @@ const Disturbance disturbances[] = {
      },
      nullptr, nullptr},
     {"TheLibraryMadeUnreadableWhileItsFilesAreRead", "a.md", [](const QString& lib) { changeMode(lib, 0); },
-     nullptr, nullptr, true},
+     nullptr, nullptr},
 };
 
 class ImportDisturbanceTest : public MarkdownImporterTest, public ::testing::WithParamInterface<Disturbance> {
@@ -353,34 +374,36 @@ protected:
 // and the store keeps its entries.
 TEST_P(ImportDisturbanceTest, TheImportFailsAndTheStoreKeepsItsEntries) {
     const Disturbance& disturbance = GetParam();
-    if (disturbance.needsPermissions && ::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
     writeFile(lib() + u"/a.md"_qs, noteFile);
     writeFile(lib() + u"/b/c.md"_qs, noteFile);
     writeFile(lib() + u"/b/d.md"_qs, noteFile);
     engine->content.push_back(TavrineItem{});
+    tavrine::testing::handToUnprivilegedUser(library.path());
 
     const QString trigger = *disturbance.when ? lib() + u'/' + QString::fromUtf8(disturbance.when) : lib();
-    int touches = 0;
-    const tavrine::testing::ImportWalkTouch touch([&](const QString& path) {
-        if (path == trigger && touches++ == 0)
-            disturbance.act(lib());
-    });
     const QString expected =
         disturbance.failingFolder
             ? u"Could not read the folder "_qs + lib() + u'/' + QString::fromUtf8(disturbance.failingFolder) +
                   u" of the library: "_qs + QString::fromUtf8(disturbance.reason) + u"."_qs
             : u"The library folder "_qs + lib() +
                   u" was moved, removed or made unreadable during the import."_qs;
-    try {
-        import(lib());
-        ADD_FAILURE() << "expected an IoError";
-    } catch (const IoError& error) {
-        EXPECT_EQ(error.description(), expected);
-    }
-    EXPECT_EQ(touches, 1);
-    EXPECT_EQ(engine->replaceAllCalls, 0);
-    EXPECT_EQ(engine->content.size(), 1u);
+    // As a user to whom the permissions the disturbance takes away apply.
+    const std::string seen = importAsUnprivilegedUser(
+        [&] {
+            int touches = 0;
+            const tavrine::testing::ImportWalkTouch touch([&](const QString& path) {
+                if (path == trigger && touches++ == 0)
+                    disturbance.act(lib());
+            });
+            try {
+                return import(lib());
+            } catch (...) {
+                EXPECT_EQ(touches, 1);
+                throw;
+            }
+        },
+        *engine);
+    EXPECT_EQ(seen, expected.toStdString() + "; replaceAll calls 0, entries 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileImporting, ImportDisturbanceTest, ::testing::ValuesIn(disturbances),

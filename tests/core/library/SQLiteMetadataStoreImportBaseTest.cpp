@@ -24,6 +24,11 @@ ImportBase sampleBase() {
     base.summary.importedCount = 1;
     base.summary.issues = {
         {u"/l/b.md"_qs, u"b.md: the front matter is not closed (\"---\" missing), é ✓"_qs}};
+    base.stamps = QByteArray("/l/a.md\0"
+                             "12345678"
+                             "abcdefgh"
+                             "\0\0\0\0\0\0\0\1",
+                             32);
     return base;
 }
 
@@ -46,6 +51,23 @@ TEST(ImportBaseTest, SavedForTheCurrentEntriesItReadsBackAcrossReopening) {
     saved.store->recordCopy(saved.item.id); // counters are not entries
     saved.store.reset();
     EXPECT_EQ(SQLiteMetadataStore(saved.path).importBase(), sampleBase());
+}
+
+// A later import of a few changed files saves no stamps: the ones of the import before stay with its base.
+TEST(ImportBaseTest, SavedWithoutStampsItKeepsTheStoredOnes) {
+    SavedBase saved;
+    ImportBase later = sampleBase();
+    later.fingerprint = u"/l/a.md:1700000002.0:13"_qs;
+    later.stamps.reset();
+    saved.store->upsert(saved.item);
+    ASSERT_TRUE(saved.store->saveImportBase(later, saved.store->entriesRevision()));
+    later.stamps = sampleBase().stamps;
+    EXPECT_EQ(saved.store->importBase(), later);
+
+    later.stamps = QByteArray(0, Qt::Uninitialized); // a library without files has stamps, none of them
+    ASSERT_TRUE(saved.store->saveImportBase(later, saved.store->entriesRevision()));
+    ASSERT_TRUE(saved.store->importBase());
+    EXPECT_EQ(saved.store->importBase()->stamps, QByteArray());
 }
 
 TEST(ImportBaseTest, AFreshDatabaseHasNone) {
@@ -108,7 +130,8 @@ TEST(ImportBaseTest, AStoredValueThatCannotBeTrustedReadsAsNone) {
 
 TEST(ImportBaseTest, AMissingOrForeignTableIsMadeAgainEmptyOnOpening) {
     for (const char* damage :
-         {"DROP TABLE import_base", "DROP TABLE import_base; CREATE TABLE import_base (x)"}) {
+         {"DROP TABLE import_base", "DROP TABLE import_base; CREATE TABLE import_base (x)",
+          "ALTER TABLE import_base DROP COLUMN stamps"}) { // the layout before stamps
         SCOPED_TRACE(damage);
         SavedBase saved;
         saved.store.reset();

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QProcess>
 
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,6 +51,26 @@ QList<qint64> printedNumbers(const QString& output) {
     for (const QString& line : output.split(u'\n'))
         numbers.append(line.toLongLong());
     return numbers;
+}
+
+// The number in a file a script wrote; 0 while it is missing or incomplete.
+qint64 readNumber(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    return text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
+}
+
+// Whether `condition` holds within ten seconds.
+template <typename Condition> bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -365,14 +387,105 @@ TEST_F(LocalPluginRunnerTest, AGrandchildIgnoringTerminateEndsWithTheRun) {
     EXPECT_TRUE(groupEnded(pids[0]));
 }
 
-TEST_F(LocalPluginRunnerTest, WhatACommandLeavesRunningEndsWithItsRun) {
+TEST_F(LocalPluginRunnerTest, WhatACommandLeavesRunningIsLeftAloneWhenItExitsByItself) {
+    const auto start = std::chrono::steady_clock::now();
     const PluginRunRecord record = runScript("echo $$\nsleep 60 &\necho $!\nexit 0\n");
     EXPECT_EQ(record.status, PluginRunStatus::succeeded);
     EXPECT_EQ(record.exitCode, 0);
+    EXPECT_LT(secondsSince(start), 30) << "the record does not wait for the background child";
     const QList<qint64> pids = printedNumbers(record.standardOutput);
     ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
-    EXPECT_TRUE(processEnded(pids[1]));
-    EXPECT_TRUE(groupEnded(pids[0]));
+    EXPECT_FALSE(processEnded(pids[1])) << "the background child still runs after the record";
+    ::kill(static_cast<pid_t>(pids[1]), SIGKILL);
+    EXPECT_TRUE(eventually([&] { return processEnded(pids[1]); }));
+}
+
+// A process that leaves the command's session (setsid) from a subshell that exits at once: it is no
+// longer in the command's group, and no longer the command's descendant by its parent.
+const QByteArray escapingSleeper = "(setsid sh -c 'echo $$ > escaped.pid; exec sleep 60' &)\n"
+                                   "while [ ! -s escaped.pid ]; do sleep 0.01; done\n"
+                                   "echo ready\nsleep 60\n";
+
+TEST_F(LocalPluginRunnerTest, AProcessThatLeftTheSessionEndsWithATimedOutRun) {
+    folder.write(u"run.sh"_qs, escapingSleeper);
+    PluginCommand c = command();
+    c.timeoutSeconds = 1;
+    const PluginRunRecord record = run(plugin(), c, context());
+    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
+    const qint64 escaped = readNumber(folder.path(u"escaped.pid"_qs));
+    ASSERT_GT(escaped, 0);
+    EXPECT_TRUE(processEnded(escaped));
+}
+
+TEST_F(LocalPluginRunnerTest, AProcessThatLeftTheSessionEndsWithACancelledRun) {
+    folder.write(u"run.sh"_qs, escapingSleeper);
+    CancelToken token;
+    const Watchdog watchdog(60s, "a cancelled run");
+    QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), token);
+    ASSERT_TRUE(eventually([&] { return readNumber(folder.path(u"escaped.pid"_qs)) > 0; }));
+    token.cancel();
+    const PluginRunRecord record = future.result();
+    EXPECT_EQ(record.status, PluginRunStatus::cancelled);
+    EXPECT_TRUE(processEnded(readNumber(folder.path(u"escaped.pid"_qs))));
+}
+
+TEST_F(LocalPluginRunnerTest, ARunnerThatGoesAwayEndsWhatFinishedRunsLeftRunning) {
+    folder.write(u"run.sh"_qs, "sleep 60 &\necho $!\n");
+    qint64 child = 0;
+    {
+        LocalPluginRunner local;
+        const Watchdog watchdog(60s, "a run leaving a child");
+        const PluginRunRecord record = local.run(plugin(), command(), context(), CancelToken()).result();
+        child = record.standardOutput.toLongLong();
+        ASSERT_GT(child, 0);
+        EXPECT_FALSE(processEnded(child));
+    }
+    EXPECT_TRUE(processEnded(child));
+}
+
+TEST_F(LocalPluginRunnerTest, ShellCommandsReadNoneOfTheUsersStartUpFiles) {
+    // A zsh that finds a home with a .zshenv, as the user's own would.
+    const QString home = temporary.path(u"home"_qs);
+    PackageFolder(home).write(u".zshenv"_qs, "export TAVRINE_FROM_ZSHENV=read\n");
+    PackageFolder(temporary.path())
+        .write(u"zsh"_qs,
+               "#!/bin/sh\nHOME='" + QFile::encodeName(home) + "' ZDOTDIR='" + QFile::encodeName(home) +
+                   "' exec /bin/zsh \"$@\"\n",
+               true);
+    LocalPluginRunner::Programs programs;
+    programs.shell = temporary.path(u"zsh"_qs);
+    LocalPluginRunner withHome(programs);
+    folder.write(u"run.sh"_qs, "print -r -- ${TAVRINE_FROM_ZSHENV-unset}\n");
+    const Watchdog watchdog(60s, "a shell run");
+    const PluginRunRecord record = withHome.run(plugin(), command(), context(), CancelToken()).result();
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
+    EXPECT_EQ(record.standardOutput, u"unset"_qs);
+}
+
+TEST_F(LocalPluginRunnerTest, NoRunOutlivesTheProgramThatStartedIt) {
+    // The command, a child of it, and a process that left its session.
+    folder.write(u"run.sh"_qs, "echo $$ > command.pid\nsleep 60 &\necho $! > child.pid\n" + escapingSleeper);
+    QProcess helper;
+    helper.setProgram(QStringLiteral(TAVRINE_PLUGIN_RUN_CRASH_HELPER));
+    helper.setArguments({folder.path()});
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start();
+    ASSERT_TRUE(helper.waitForStarted());
+    QList<qint64> pids;
+    ASSERT_TRUE(eventually([&] {
+        pids.clear();
+        for (const QString& name : {u"command.pid"_qs, u"child.pid"_qs, u"escaped.pid"_qs})
+            pids.append(readNumber(folder.path(name)));
+        return !pids.contains(0);
+    }));
+    for (const qint64 pid : pids)
+        ASSERT_FALSE(processEnded(pid));
+    ::kill(static_cast<pid_t>(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished());
+    for (const qint64 pid : pids)
+        EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
+    for (const qint64 pid : pids)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 TEST_F(LocalPluginRunnerTest, AChildThatNeverReadsItsInputStillEnds) {

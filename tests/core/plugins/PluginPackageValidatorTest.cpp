@@ -234,6 +234,38 @@ TEST(PackageLimitTest, RegularFilesJustUnderAtAndOverTwentyFiveMegabytes) {
     }
 }
 
+TEST(PackageLimitTest, FilesAndFoldersJustUnderAtAndOverTenThousand) {
+    for (const qint64 total : {9999, 10000, 10001}) {
+        Package package;
+        // run.sh, the manifest, the folder "data" and empty files in it.
+        package.folder.makeFolder(u"data"_qs);
+        for (qint64 i = 0; i < total - 3; ++i) {
+            const int fd = ::open(QFile::encodeName(package.folder.path(u"data/"_qs + QString::number(i))),
+                                  O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+        const QString expected =
+            total > 10000 ? u"The plugin package has more than 10,000 files and folders."_qs : QString();
+        EXPECT_EQ(package.validate(), expected) << total;
+        EXPECT_EQ(failureOf([&] { validator.contentHash(package.folder.path()); }), expected) << total;
+    }
+}
+
+TEST(PackageLimitTest, FoldersNestedJustUnderAtAndOverThirtyTwoDeep) {
+    for (const int depth : {31, 32, 33}) {
+        Package package;
+        QString nested;
+        for (int level = 0; level < depth; ++level)
+            nested += u"d/"_qs;
+        package.folder.write(nested + u"deepest.txt"_qs, "x");
+        const QString expected =
+            depth > 32 ? u"The plugin package has folders nested more than 32 deep."_qs : QString();
+        EXPECT_EQ(package.validate(), expected) << depth;
+        EXPECT_EQ(failureOf([&] { validator.contentHash(package.folder.path()); }), expected) << depth;
+    }
+}
+
 struct EntrypointCase {
     const char* name;
     QString entrypoint;
@@ -481,14 +513,15 @@ TEST(PackageAttackTest, AFolderThatCannotBeReadFailsInsteadOfBeingSkipped) {
     ::chmod(QFile::encodeName(package.folder.path(u"locked"_qs)).constData(), 0);
     ::chmod(QFile::encodeName(package.temporary.path()).constData(), 0755);
     const QString root = package.folder.path();
-    const int result = runUnprivileged([&] {
-        const QString expected = u"The plugin folder could not be read."_qs;
-        const bool validation = failureOf([&] { validator.loadAndValidate(root); }) == expected;
-        const bool hashing = failureOf([&] { validator.contentHash(root); }) == expected;
-        return (validation ? 0 : 1) | (hashing ? 0 : 2);
-    });
+    const std::string failures = runInChild(
+        [&] {
+            return (failureOf([&] { validator.loadAndValidate(root); }) + u" / "_qs +
+                    failureOf([&] { validator.contentHash(root); }))
+                .toStdString();
+        },
+        ChildUser::unprivileged);
     ::chmod(QFile::encodeName(package.folder.path(u"locked"_qs)).constData(), 0755);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(failures, "The plugin folder could not be read. / The plugin folder could not be read.");
 }
 
 TEST(PackageAttackTest, FileNamesThatAreNotUtf8MakeThePackageUnreadable) {
@@ -500,6 +533,7 @@ TEST(PackageAttackTest, FileNamesThatAreNotUtf8MakeThePackageUnreadable) {
     EXPECT_EQ(package.validate(), u"The plugin folder could not be read."_qs);
     EXPECT_EQ(failureOf([&] { validator.contentHash(package.folder.path()); }),
               u"The plugin folder could not be read."_qs);
+    ::unlink(name.constData()); // QTemporaryDir cannot name it to remove it
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -139,15 +141,71 @@ TEST_F(PluginRegistryTest, RegistryFileHasItsExactByteForm) {
 ])"));
 }
 
-TEST_F(PluginRegistryTest, ASecondCopyOrALeftoverFolderBlocksInstallation) {
+TEST_F(PluginRegistryTest, ASecondCopyBlocksInstallation) {
     const QString source = package(u"demo"_qs);
     registry.install(source);
     EXPECT_EQ(failureOf([&] { registry.install(source); }),
               u"demo.tools is already installed. Remove it before installing another copy."_qs);
-    QDir().mkpath(registry.packagesPath() + u"/other.tools"_qs);
-    EXPECT_EQ(failureOf([&] { registry.install(package(u"other"_qs, minimalManifest(u"other.tools"_qs))); }),
-              u"other.tools is already installed. Remove it before installing another copy."_qs);
     EXPECT_EQ(registry.loadPlugins().size(), 1);
+}
+
+TEST_F(PluginRegistryTest, WhatAnEndedInstallLeftBehindDoesNotBlockTheNextOne) {
+    // A folder under the id without a record (ended after its rename), and a temporary copy (ended
+    // during its copy), of this plugin and of another.
+    PackageFolder(registry.packagesPath() + u"/other.tools"_qs).write(u"half.txt"_qs, "half a package");
+    PackageFolder(registry.packagesPath() + u"/.installing-other.tools-a1b2c3"_qs).write(u"x"_qs, "x");
+    PackageFolder(registry.packagesPath() + u"/.installing-third.tools-d4e5f6"_qs).write(u"x"_qs, "x");
+    const InstalledPlugin installed =
+        registry.install(package(u"other"_qs, minimalManifest(u"other.tools"_qs)));
+    EXPECT_EQ(installed.packagePath, registry.packagesPath() + u"/other.tools"_qs);
+    EXPECT_EQ(installed.contentHash,
+              PluginPackageValidator().contentHash(temporary.path(u"sources/other"_qs)));
+    EXPECT_FALSE(QFileInfo::exists(installed.packagePath + u"/half.txt"_qs));
+    EXPECT_EQ(QDir(registry.packagesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"other.tools"_qs});
+    EXPECT_EQ(registry.loadPlugins().size(), 1);
+}
+
+TEST_F(PluginRegistryTest, AnInstallKilledMidwayLeavesNoPackageUnderItsId) {
+    // Large enough that the copy takes a while; the test kills the installing process as soon as
+    // anything appears in Packages.
+    const QString source = package(u"big"_qs);
+    QFile blob(source + u"/blob"_qs);
+    ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+    const QByteArray chunk(1 << 20, 'b');
+    for (int i = 0; i < 24; ++i)
+        ASSERT_EQ(blob.write(chunk), chunk.size());
+    blob.close();
+    QDir().mkpath(registry.packagesPath());
+    const pid_t installer = ::fork();
+    if (installer == 0) {
+        try {
+            registry.install(source);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    QString seen;
+    bool ended = false;
+    while (seen.isEmpty() && !ended) {
+        const QStringList entries =
+            QDir(registry.packagesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (!entries.isEmpty())
+            seen = entries.front();
+        ended = ::waitpid(installer, nullptr, WNOHANG) == installer;
+    }
+    if (!ended) {
+        ::kill(installer, SIGKILL);
+        ::waitpid(installer, nullptr, 0);
+    }
+    if (registry.loadPlugins().isEmpty()) {
+        EXPECT_FALSE(QFileInfo::exists(registry.packagesPath() + u"/demo.tools"_qs))
+            << "an unregistered package under the id; the installer had made " << seen.toStdString();
+        // Whatever it left, the next install goes through.
+        EXPECT_EQ(registry.install(source).id(), u"demo.tools"_qs);
+    }
+    EXPECT_EQ(QDir(registry.packagesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"demo.tools"_qs});
 }
 
 TEST_F(PluginRegistryTest, AnInvalidPackageWritesNothing) {
@@ -313,6 +371,19 @@ TEST_F(PluginRegistryTest, HistoryKeepsTheNewestHundredInCallOrder) {
     EXPECT_EQ(registry.loadHistory(), history);
 }
 
+TEST_F(PluginRegistryTest, AStoredRecordStaysWithinItsBoundWhateverItsOutput) {
+    // Capped output of control bytes, which escaping would make six times longer.
+    PluginRunRecord run;
+    run.id = u"R1"_qs;
+    run.standardOutput = QString(131072, u'\x02');
+    run.standardError = QString(131072, u'\x1b');
+    const QList<PluginRunRecord> history = registry.record(run);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_TRUE(history.front().outputWasTruncated);
+    EXPECT_EQ(registry.loadHistory(), history);
+    EXPECT_LE(QFileInfo(registry.historyFilePath()).size(), 2 * maximumStoredTextBytes + 1024);
+}
+
 TEST_F(PluginRegistryTest, HistoryDatesLoseTheirFractions) {
     PluginRunRecord record = run(1);
     record.startedAt = 1714555800.9;
@@ -416,12 +487,12 @@ TEST_F(PluginRegistryTest, AFailedCopyLeavesNoPartialPackage) {
         ::chmod(QFile::encodeName(folder).constData(), 0777);
 
     // Validation reads only the manifest and the files' sizes; the copy is the first to read them.
-    const int result = runUnprivileged([&] {
-        const QString failure = failureOf([&] { registry.install(source); });
-        return failure.startsWith(u"Could not copy "_qs) ? 0 : 1;
-    });
-    EXPECT_EQ(result, 0);
+    const std::string failure = runInChild(
+        [&] { return failureOf([&] { registry.install(source); }).toStdString(); }, ChildUser::unprivileged);
+    EXPECT_TRUE(failure.starts_with("Could not copy ")) << failure;
     EXPECT_FALSE(QFileInfo::exists(registry.packagesPath() + u"/demo.tools"_qs));
+    EXPECT_TRUE(QDir(registry.packagesPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << "nor a temporary copy";
     EXPECT_FALSE(QFileInfo::exists(registry.registryFilePath()));
 
     ::chmod(secret.constData(), 0644);

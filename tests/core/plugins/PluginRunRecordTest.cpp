@@ -1,5 +1,6 @@
 #include "core/plugins/PluginRunRecord.h"
 #include "core/plugins/JsonReader.h"
+#include "core/plugins/JsonText.h"
 #include "core/plugins/PluginRunContext.h"
 
 #include "QtPrinters.h"
@@ -125,6 +126,66 @@ TEST(PluginRunContextTest, EventsRoundTripWithTheirOptionalFields) {
     event.causingRunID = u"R1"_qs;
     event.causingRunIDs = QStringList{u"R1"_qs, u"R2"_qs};
     EXPECT_EQ(decodePluginEventContext(JsonReader(toJson(event), QString())), event);
+}
+
+// The bytes a text takes in the history file, quotes excluded.
+qsizetype storedBytes(const QString& text) {
+    return jsonText(QJsonValue(text), JsonStyle::compact).size() - 2;
+}
+
+struct StoredTextCase {
+    const char* name;
+    QString text;
+    qsizetype keptUnits;
+    bool truncated;
+};
+
+class StoredRunRecordTest : public ::testing::TestWithParam<StoredTextCase> {};
+
+TEST_P(StoredRunRecordTest, KeepsEachTextWithinItsEscapedBound) {
+    const StoredTextCase& c = GetParam();
+    for (const bool onError : {false, true}) {
+        PluginRunRecord record = sampleRecord();
+        (onError ? record.standardError : record.standardOutput) = c.text;
+        const PluginRunRecord stored = storedRunRecord(record);
+        const QString& kept = onError ? stored.standardError : stored.standardOutput;
+        EXPECT_EQ(kept, c.text.first(c.keptUnits)) << onError;
+        EXPECT_LE(storedBytes(kept), maximumStoredTextBytes);
+        EXPECT_EQ(escapedJsonSize(kept), storedBytes(kept));
+        EXPECT_EQ(stored.outputWasTruncated, c.truncated);
+    }
+}
+
+const qsizetype bound = maximumStoredTextBytes;
+const QString emoji = u"\U0001F600"_qs; // four bytes, two units
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, StoredRunRecordTest,
+    ::testing::Values(StoredTextCase{"plainJustUnder", QString(bound - 1, u'a'), bound - 1, false},
+                      StoredTextCase{"plainAt", QString(bound, u'a'), bound, false},
+                      StoredTextCase{"plainOver", QString(bound + 1, u'a'), bound, true},
+                      // Each control byte takes six bytes as \u00XX.
+                      StoredTextCase{"controlJustUnder", QString(bound / 6, u'\x01'), bound / 6, false},
+                      StoredTextCase{"controlOver", QString(bound, u'\x01'), bound / 6, true},
+                      // Slashes and line breaks take two, so half the bound of them fits.
+                      StoredTextCase{"slashesAt", QString(bound / 2, u'/'), bound / 2, false},
+                      StoredTextCase{"lineBreaksOver", QString(bound / 2 + 1, u'\n'), bound / 2, true},
+                      // A pair that would pass the bound is left out whole, never split.
+                      StoredTextCase{"pairAtTheEdge", QString(bound - 3, u'a') + emoji, bound - 3, true},
+                      StoredTextCase{"pairJustFits", QString(bound - 4, u'a') + emoji, bound - 2, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(StoredRunRecordTest, EscapedSizesMatchTheWrittenText) {
+    for (const QString& text : {u""_qs, u"plain"_qs, u"\"q\" \\ / \b\f\n\r\t"_qs, u"\x01\x1f\x7f"_qs,
+                                u"\u00e9\u20ac"_qs + emoji, QString(QChar(0xD800)) + u"x"_qs})
+        EXPECT_EQ(escapedJsonSize(text), storedBytes(text)) << text.toStdString();
+}
+
+TEST(StoredRunRecordTest, AnAlreadyTruncatedRecordStaysTruncated) {
+    PluginRunRecord record = sampleRecord();
+    record.outputWasTruncated = true;
+    EXPECT_TRUE(storedRunRecord(record).outputWasTruncated);
+    EXPECT_EQ(storedRunRecord(record), record);
 }
 
 } // namespace

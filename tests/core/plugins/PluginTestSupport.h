@@ -5,6 +5,7 @@
 
 #include "core/plugins/InstalledPlugin.h"
 #include "core/plugins/JsonText.h"
+#include "support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -118,25 +118,6 @@ private:
     bool dismissed_ = false;
     std::thread thread_;
 };
-
-// Runs `check` in a child process, as the user "nobody" when the tests run as root (root reads
-// every file whatever its permissions), and returns the value it returned (0 to 125).
-inline int runUnprivileged(const std::function<int()>& check) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(126);
-        int result = 127;
-        try {
-            result = check();
-        } catch (...) {
-        }
-        ::_exit(result);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
 
 // A record ready to run: trusted, approved for its current hash, enabled.
 inline InstalledPlugin approvedPlugin(const PluginManifest& manifest, const QString& packagePath) {

@@ -55,6 +55,37 @@ TEST_F(AppModelAppearanceTest, TheChoicesAreReadFromTheSettingsAtStart) {
     EXPECT_EQ(counters(), Counters{});
 }
 
+// A stored list that cannot be read is said once, with the file, instead of adding and removing
+// badges silently doing nothing; starting afresh replaces it and adding works again.
+TEST_F(AppModelAppearanceTest, UnreadableIdentityBadgesAreReportedUntilTheListIsStartedAfresh) {
+    settings->setValue(IdentityBadgeSettingsStore::key, QByteArray("{not a list"));
+    createLoaded();
+    ASSERT_TRUE(model->identityBadgesProblem());
+    EXPECT_TRUE(model->identityBadgesProblem()->contains(settings->fileName()));
+    EXPECT_TRUE(model->identityBadges().isEmpty());
+
+    int reports = 0;
+    QObject::connect(model.get(), &AppModel::identityBadgesProblemChanged, [&] { ++reports; });
+    EXPECT_FALSE(model->addIdentityBadge(identity(u"B"_qs, u"Beta"_qs)));
+    model->removeIdentityBadge(u"B"_qs);
+    EXPECT_TRUE(model->identityBadges().isEmpty());
+    EXPECT_TRUE(model->identityBadgesProblem());
+    EXPECT_EQ(reports, 0) << "said once, not again at every attempt";
+    EXPECT_EQ(settings->value(IdentityBadgeSettingsStore::key), QVariant(QByteArray("{not a list")));
+
+    model->startIdentityBadgesAfresh();
+    EXPECT_EQ(model->identityBadgesProblem(), std::nullopt);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(model->addIdentityBadge(identity(u"B"_qs, u"Beta"_qs)));
+    ASSERT_EQ(model->identityBadges().size(), 1);
+    EXPECT_EQ(IdentityBadgeSettingsStore::load(*settings), model->identityBadges());
+
+    // A value damaged behind the model's back is found at the next attempt.
+    settings->setValue(IdentityBadgeSettingsStore::key, u"text"_qs);
+    EXPECT_FALSE(model->addIdentityBadge(identity(u"C"_qs, u"Gamma"_qs)));
+    EXPECT_TRUE(model->identityBadgesProblem());
+}
+
 TEST_F(AppModelAppearanceTest, AFreshStartHasTheDefaultChoices) {
     createLoaded();
     EXPECT_EQ(model->themePreset(), AppThemePreset::nativeGlass);

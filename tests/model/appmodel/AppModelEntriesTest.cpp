@@ -192,6 +192,21 @@ TEST_F(AppModelEntriesTest, SavingWithoutALibraryAsksForOne) {
               u"Choose an import directory in Settings before creating entries."_qs);
 }
 
+// A library folder that went away (a disk unmounted) is not made again around the one new entry, which the
+// next rescan would take for the whole library.
+TEST_F(AppModelEntriesTest, SavingIntoALibraryFolderThatWentAwayFailsAndMakesNothing) {
+    createLoaded();
+    chooseLibrary();
+    const qint64 count = model->itemCount();
+    ASSERT_TRUE(QDir().rename(library, library + u".unmounted"_qs));
+    model->setCreatorIsOpen(true);
+    EXPECT_EQ(save(noteDraft(u"Lost"_qs)),
+              u"The library folder "_qs + library + u" is missing or unreadable."_qs);
+    EXPECT_FALSE(QFileInfo::exists(library));
+    EXPECT_TRUE(model->creatorIsOpen());
+    EXPECT_EQ(model->itemCount(), count);
+}
+
 struct LateFailureCase {
     const char16_t* operation;
 };

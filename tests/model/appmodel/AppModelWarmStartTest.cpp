@@ -10,6 +10,8 @@
 #include "model/StatusTexts.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -148,6 +150,21 @@ void createNote(WarmStartTest& run) {
 
 const auto removeFile = [](const QString& path) { EXPECT_TRUE(QFile::remove(path)) << path.toStdString(); };
 
+// Gives `path` another entry of the same size and the modification time it had: what restoring a backup, or a
+// tool that sets the times back, leaves. In place, or (`replace`) as a new file renamed over it.
+void editKeepingTimeAndSize(const QString& path, bool replace) {
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const QString edited = replace ? path + u".new"_qs : path;
+    writeEntry(QFileInfo(edited).path(), QFileInfo(edited).fileName(), u"Nx"_qs);
+    ASSERT_EQ(QFileInfo(edited).size(), before.st_size) << "the same size";
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(edited).constData(), times, 0), 0);
+    if (replace) {
+        ASSERT_EQ(::rename(QFile::encodeName(edited).constData(), QFile::encodeName(path).constData()), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Starts, WarmStartTest,
     ::testing::Values(
@@ -157,6 +174,18 @@ INSTANTIATE_TEST_SUITE_P(
                       [](WarmStartTest& run) { appendLine(run.library + u"/Notes/n1.md"_qs); },
                       false,
                       1},
+        WarmStartCase{
+            "an entry edited keeping its time and size",
+            {},
+            [](WarmStartTest& run) { editKeepingTimeAndSize(run.library + u"/Notes/n1.md"_qs, false); },
+            false,
+            1},
+        WarmStartCase{
+            "an entry replaced by one of the same time and size",
+            {},
+            [](WarmStartTest& run) { editKeepingTimeAndSize(run.library + u"/Notes/n2.md"_qs, true); },
+            false,
+            1},
         WarmStartCase{"an entry added",
                       {},
                       [](WarmStartTest& run) { writeEntry(run.library, u"Notes/n3.md"_qs, u"n3"_qs); },
@@ -195,15 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       true,
                       0},
-        WarmStartCase{"an entry created in the application", createNote, {}, false, 0},
+        // Read once more: the stamps of the start before do not know it.
+        WarmStartCase{"an entry created in the application", createNote, {}, false, 1},
         WarmStartCase{"an entry created in the application, then removed", createNote,
-                      [](WarmStartTest& run) {
-                          for (const QString& name : QDir(run.library).entryList({u"*.md"_qs}, QDir::Files)) {
-                              if (name.startsWith(u"created"_qs, Qt::CaseInsensitive))
-                                  removeFile(run.library + u'/' + name);
-                          }
-                      },
-                      false, 0},
+                      [](WarmStartTest& run) { removeFile(run.library + u"/Notes/created.md"_qs); }, false,
+                      0},
         WarmStartCase{"the index cleared before closing",
                       [](WarmStartTest& run) { run.model->clearIndex(false); },
                       {},

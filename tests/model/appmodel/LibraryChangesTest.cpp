@@ -5,7 +5,12 @@
 #include "LibraryEdits.h"
 #include "ModelTestSupport.h"
 
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -53,6 +58,75 @@ INSTANTIATE_TEST_SUITE_P(
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
+
+// A walk's fingerprint and stamps.
+struct StampedWalk {
+    QString fingerprint;
+    QByteArray stamps;
+};
+
+StampedWalk stampedWalk(const QString& root) {
+    LibraryWalkOptions options;
+    QByteArray stamps;
+    options.stamps = &stamps;
+    const QString fingerprint = walkLibrary(root, options).fingerprint;
+    return {fingerprint, stamps};
+}
+
+// Sets the file's modification time back to what it was.
+void restoreTime(const QString& path, const struct stat& before) {
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Edits the fingerprint does not show (the same time and size) show in the stamps, each file once.
+TEST(RestampedFilesTest, AreTheFilesEditedWithoutAChangeOfTimeOrSize) {
+    QTemporaryDir home;
+    const QString root = home.path();
+    writeSmallLibrary(root);
+    const StampedWalk before = stampedWalk(root);
+    LibraryChanges all; // against no stamps: each Markdown file the walk lined up, once
+    ASSERT_TRUE(addRestampedFiles(all, QByteArray(), before.stamps, before.fingerprint));
+    EXPECT_EQ(all.changed, QStringList({root + u"/Notes/Deep/d1.md"_qs, root + u"/Notes/n1.md"_qs,
+                                        root + u"/Notes/n2.md"_qs, root + u"/Work/Old/o1.md"_qs,
+                                        root + u"/Work/w1.md"_qs, root + u"/a.md"_qs}));
+
+    struct stat info {};
+    const QString inPlace = root + u"/Notes/n1.md"_qs;
+    const QString replaced = root + u"/Work/w1.md"_qs;
+    const QString touched = root + u"/a.md"_qs;
+    ASSERT_EQ(::stat(QFile::encodeName(inPlace).constData(), &info), 0);
+    writeEntry(root, u"Notes/n1.md"_qs, u"x1"_qs);
+    restoreTime(inPlace, info);
+    ASSERT_EQ(::stat(QFile::encodeName(replaced).constData(), &info), 0);
+    writeEntry(root, u"Work/w1.md.new"_qs, u"x1"_qs);
+    restoreTime(replaced + u".new"_qs, info);
+    ASSERT_EQ(::rename(QFile::encodeName(replaced + u".new"_qs).constData(),
+                       QFile::encodeName(replaced).constData()),
+              0);
+    QThread::msleep(5);
+    appendLine(touched); // a change the fingerprint shows too
+    writeEntry(root, u"Fresh/f.md"_qs, u"f"_qs);
+
+    const StampedWalk after = stampedWalk(root);
+    std::optional<LibraryChanges> changes = libraryChanges(before.fingerprint, after.fingerprint);
+    ASSERT_TRUE(changes);
+    EXPECT_EQ(*changes, (LibraryChanges{{root + u"/Fresh/f.md"_qs}, {touched}, {}}));
+    ASSERT_TRUE(addRestampedFiles(*changes, before.stamps, after.stamps, after.fingerprint));
+    EXPECT_EQ(*changes, (LibraryChanges{{root + u"/Fresh/f.md"_qs}, {inPlace, replaced, touched}, {}}));
+
+    LibraryChanges unchanged;
+    ASSERT_TRUE(addRestampedFiles(unchanged, after.stamps, stampedWalk(root).stamps, after.fingerprint));
+    EXPECT_EQ(unchanged, LibraryChanges{});
+    // Stamps that cannot be read (cut short, out of order): nothing is added, and the caller imports the
+    // whole library.
+    for (const QByteArray& damaged :
+         {QByteArray("no whole record"), after.stamps.chopped(1), after.stamps.right(16) + after.stamps}) {
+        LibraryChanges kept = unchanged;
+        EXPECT_FALSE(addRestampedFiles(kept, damaged, after.stamps, after.fingerprint));
+        EXPECT_EQ(kept, unchanged);
+    }
+}
 
 QStringList namesOf(std::vector<TavrineItem> items) {
     QStringList names;

@@ -2,6 +2,7 @@
 
 #include "LibraryEdits.h"
 #include "QtPrinters.h"
+#include "support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,16 +114,26 @@ TEST(LibraryFingerprintTest, IsEmptyForAMissingFolderOrOneWithoutMarkdown) {
     EXPECT_EQ(libraryFingerprint(home.filePath(u"readme.txt"_qs)), QString());
 }
 
+// Folders closed to the user the walk runs as: the tests may run as root, who reads every folder, so the
+// walks run in a child process as a user to whom permissions apply.
+const QFileDevice::Permissions closedFolder = QFileDevice::WriteOwner;
+const QFileDevice::Permissions openFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
 TEST(LibraryFingerprintTest, SkipsAFolderItCannotList) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     QTemporaryDir home;
     writeFile(home.filePath(u"a.md"_qs), 1, 7);
     writeFile(home.filePath(u"closed/b.md"_qs), 1, 7);
-    ASSERT_TRUE(QFile::setPermissions(home.filePath(u"closed"_qs), QFileDevice::WriteOwner));
-    EXPECT_EQ(libraryFingerprint(home.path()), home.filePath(u"a.md"_qs) + u":7.0:1"_qs);
-    QFile::setPermissions(home.filePath(u"closed"_qs),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    tavrine::testing::handToUnprivilegedUser(home.path());
+    const std::string seen = tavrine::testing::runInChild(
+        [&] {
+            if (!QFile::setPermissions(home.filePath(u"closed"_qs), closedFolder))
+                return std::string("<could not close the folder>");
+            return libraryFingerprint(home.path()).toStdString();
+        },
+        tavrine::testing::ChildUser::unprivileged);
+    QFile::setPermissions(home.filePath(u"closed"_qs), openFolder);
+    EXPECT_EQ(seen, (home.filePath(u"a.md"_qs) + u":7.0:1"_qs).toStdString());
 }
 
 TEST(LibraryFingerprintTest, AWalkReportsItsFoldersAndStopsWhenCancelled) {
@@ -252,17 +265,36 @@ TEST_F(FolderRewalkTest, ACancelledWalkLeavesTheSnapshotAsItWas) {
 }
 
 TEST_F(FolderRewalkTest, AFolderThatCannotBeListedCountsLikeInAWholeWalk) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     const QString work = root + u"/Work"_qs;
-    ASSERT_TRUE(QFile::setPermissions(work, QFileDevice::WriteOwner));
-    const LibraryWalk closed = rewalkFolders(snapshot, {{pathOf(u"Work"_qs), true}});
-    EXPECT_EQ(closed.unlistedFolders, 1);
-    EXPECT_EQ(closed, walkLibrary(root));
-    ASSERT_TRUE(QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner));
-    // Reported by the folder's own events alone, it is walked deep: what is below it was never seen.
-    EXPECT_EQ(rewalkFolders(snapshot, {{pathOf(u"Work"_qs), false}}), walkLibrary(root));
+    handToUnprivilegedUser(home.path());
+    const std::string seen = runInChild(
+        [&] {
+            const auto described = [](const LibraryWalk& walk) {
+                std::ostringstream out;
+                PrintTo(walk, &out);
+                return out.str();
+            };
+            if (!QFile::setPermissions(work, closedFolder))
+                return std::string("<could not close the folder>");
+            const LibraryWalk closedWalk = rewalkFolders(snapshot, {{pathOf(u"Work"_qs), true}});
+            const LibraryWalk closedWhole = walkLibrary(root);
+            std::string outcome = "unlisted " + std::to_string(closedWalk.unlistedFolders);
+            outcome += closedWalk == closedWhole
+                           ? "; as a whole walk"
+                           : "; " + described(closedWalk) + " but a whole walk " + described(closedWhole);
+            if (!QFile::setPermissions(work, openFolder))
+                return outcome + "; <could not open the folder again>";
+            // Reported by the folder's own events alone, it is walked deep: what is below it was never seen.
+            const LibraryWalk reopened = rewalkFolders(snapshot, {{pathOf(u"Work"_qs), false}});
+            const LibraryWalk reopenedWhole = walkLibrary(root);
+            outcome += reopened == reopenedWhole ? "; reopened as a whole walk"
+                                                 : "; reopened " + described(reopened) +
+                                                       " but a whole walk " + described(reopenedWhole);
+            return outcome;
+        },
+        ChildUser::unprivileged);
+    QFile::setPermissions(work, openFolder);
+    EXPECT_EQ(seen, "unlisted 1; as a whole walk; reopened as a whole walk");
 }
 
 } // namespace

@@ -97,6 +97,7 @@ Outcome runScenario(const QString& root, int failAt, bool persistent) {
     testing::FailingSqliteWrites::disarm();
     clock->time += 60;
     PluginManager restarted(root, true, runner, clock);
+    EXPECT_TRUE(waitUntil([&] { return !restarted.isSavingHistory(); }));
     outcome.runs = runner->calls();
     outcome.jobs = restarted.recentJobs();
     outcome.history = restarted.history();

@@ -77,6 +77,7 @@ TEST_F(LaunchTest, AtMostThreeAutomationRunsGoAtOnce) {
     EXPECT_EQ(state(u"two"_qs).lastMessage, limit) << "the fourth in order of automation id";
     EXPECT_EQ(state(u"two"_qs).lastOutcome, PluginAutomationOutcome::skipped);
     EXPECT_EQ(state(u"two"_qs).consecutiveFailures, 0);
+    waitForHistory();
     ASSERT_EQ(manager->history().size(), 1);
     EXPECT_EQ(manager->history().front().status, PluginRunStatus::skipped);
     EXPECT_EQ(manager->history().front().standardError, limit);
@@ -98,6 +99,7 @@ TEST_F(LaunchTest, ACommandRunningByHandSkipsItsAutomation) {
     EXPECT_EQ(state(u"timer"_qs).lastMessage, text);
     EXPECT_EQ(manager->recentJobs().front().status, PluginJobStatus::skipped);
     EXPECT_EQ(manager->recentJobs().front().message, text);
+    waitForHistory();
     EXPECT_EQ(manager->history().front().standardError, text);
     finishRuns();
 }
@@ -115,6 +117,7 @@ TEST_F(LaunchTest, WithoutALedgerEveryLaunchIsBlockedAndTheThirdPauses) {
     }
     turnEventLoop();
     EXPECT_TRUE(runner->calls().isEmpty());
+    waitForHistory();
     EXPECT_EQ(manager->history().size(), 3);
     EXPECT_EQ(manager->history().front().status, PluginRunStatus::blocked);
     EXPECT_EQ(manager->history().front().standardError, reason);
@@ -134,6 +137,7 @@ TEST_F(LaunchTest, ARunThatCannotStartBlocksItsJob) {
     EXPECT_EQ(job.status, PluginJobStatus::blocked);
     EXPECT_EQ(job.attempt, 1) << "it was running when the run refused to start";
     EXPECT_EQ(job.message, reason);
+    waitForHistory();
     EXPECT_EQ(manager->history().front().status, PluginRunStatus::blocked);
     EXPECT_EQ(manager->history().front().standardError, reason);
     EXPECT_EQ(state(u"reader"_qs).consecutiveFailures, 1);

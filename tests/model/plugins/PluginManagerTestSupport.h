@@ -133,7 +133,7 @@ protected:
         if (manager) {
             manager->cancelAllRuns();
             runner->releaseAll();
-            waitUntil([&] { return !manager->hasRunningCommands(); });
+            waitUntil([&] { return !manager->hasRunningCommands() && !manager->isSavingHistory(); });
         }
     }
 
@@ -145,6 +145,7 @@ protected:
         manager.reset();
         manager = std::make_unique<PluginManager>(rootPath(), engineEnabled, runner, clock,
                                                   [this] { return u"ID-"_qs + QString::number(++lastID); });
+        waitForHistory();
         manager->setLibraryWriteHook([this](const InstalledPlugin& plugin, const PluginRunContext& context,
                                             const PluginRunRecord& record) {
             libraryWrites.push_back({plugin.id(), context, record});
@@ -192,6 +193,11 @@ protected:
     void settle() {
         ASSERT_TRUE(waitUntil([&] { return !manager->hasRunningCommands(); }));
         turnEventLoop();
+        waitForHistory();
+    }
+    // Waits until the history file has been read or written and the list published.
+    void waitForHistory() {
+        ASSERT_TRUE(waitUntil([&] { return !manager->isSavingHistory(); }));
     }
     // Releases the runs held by the runner (their scripted records) and waits for them.
     void finishRuns() {

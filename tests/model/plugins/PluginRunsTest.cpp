@@ -2,6 +2,13 @@
 
 #include "PluginManagerTestSupport.h"
 
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace tavrine::testing {
 namespace {
 
@@ -231,6 +238,57 @@ TEST_F(RunsTest, AHistoryThatCannotBeSavedIsReportedBesideTheOutcome) {
     runByHand(*manager, u"alpha"_qs, u"R2"_qs);
     finishRuns();
     EXPECT_EQ(manager->lastError(), u"Plugin alpha failed."_qs) << "a failure's outcome replaces it";
+}
+
+// The history file is read and written off the main thread: a write that cannot go on (here the
+// file is a FIFO nobody writes to, so reading it waits) leaves the main thread free, and the run is
+// reported done only once its record is written.
+TEST_F(RunsTest, RecordingARunLeavesTheMainThreadFree) {
+    open();
+    installApproved(manifest(u"alpha"_qs, {command(u"go"_qs)}));
+    const QByteArray fifo = QFile::encodeName(PluginRegistry(rootPath()).historyFilePath());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    // Holds the FIFO's reader until the test lets it go, or for ten seconds when the main thread
+    // never comes to say so, because the reader is the main thread itself.
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool released = false;
+    bool readerWaited = false;
+    bool heldTooLong = false;
+    std::thread writer([&] {
+        int fd = -1;
+        while ((fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::unique_lock lock(mutex);
+        readerWaited = true;
+        heldTooLong = !letGo.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        lock.unlock();
+        [[maybe_unused]] const ssize_t put = ::write(fd, "[]", 2);
+        ::close(fd);
+    });
+
+    runByHand(*manager, u"alpha"_qs, u"R1"_qs);
+    turnEventLoop();
+    runner->releaseAll();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::lock_guard lock(mutex);
+        return readerWaited;
+    }));
+    turnEventLoop();
+    EXPECT_TRUE(manager->hasRunningCommands()) << "done only once recorded";
+    EXPECT_TRUE(manager->history().isEmpty());
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    letGo.notify_all();
+    writer.join();
+    EXPECT_FALSE(heldTooLong) << "the history was read on the main thread";
+    settle();
+    ASSERT_EQ(manager->history().size(), 1);
+    EXPECT_EQ(manager->history().front().id, u"R1"_qs);
+    EXPECT_EQ(PluginRegistry(rootPath()).loadHistory().size(), 1) << "the FIFO was replaced by the file";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
@@ -90,6 +91,30 @@ TEST_P(CommandCapsuleHeight, FollowsTheLineOrTheCopyButton) {
 INSTANTIATE_TEST_SUITE_P(Sizes, CommandCapsuleHeight,
                          ::testing::Values(CapsuleSize{true, false, 30}, CapsuleSize{false, false, 40},
                                            CapsuleSize{true, true, 32}, CapsuleSize{false, true, 42}));
+
+// Offered no width, the line asks for 420 points whatever its command (a short one, a long one, none)
+// and 18 or 22 points of height; offered a width, it takes exactly that.
+TEST(CommandLine, AsksFor420PointsWhenNoWidthIsOfferedAndTakesTheWidthGiven) {
+    for (bool compact : {true, false}) {
+        for (const QString& command :
+             {u"ls"_qs, QString(),
+              u"rsync -av --delete ./site/ deploy@example.org:/srv/www/ && echo done"_qs}) {
+            SCOPED_TRACE(command.toStdString() + (compact ? " compact" : " regular"));
+            QWidget host;
+            ThemeScope::attach(&host);
+            auto* line = new SelectableCommandLine(compact, &host);
+            line->setCommand(command, SearchHighlight());
+            EXPECT_EQ(line->sizeHint(), QSize(420, compact ? 18 : 22));
+            auto* layout = new QHBoxLayout(&host);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(line);
+            host.resize(173, 40);
+            host.show();
+            EXPECT_EQ(line->width(), 173);
+            EXPECT_EQ(line->height(), compact ? 18 : 22);
+        }
+    }
+}
 
 // The command line starts after the leading inset, or after the theme's prompt glyph and the
 // spacing; without a copy button it ends at the trailing inset.

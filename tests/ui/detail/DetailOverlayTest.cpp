@@ -487,9 +487,13 @@ TEST(CopyConfirmation, ALaterPressCopiesAgainButEndsWithTheFirstTimer) {
 TEST(CopyConfirmation, ATimerOfAClosedOverlayChangesNothing) {
     auto harness = std::make_unique<DetailHarness>(resultOf(fullCommand()));
     QTest::mouseClick(harness->find<CommandLineCapsule>(u"commandCapsule"_qs)->copyButton(), Qt::LeftButton);
+    const QStringList copied = harness->clipboard().texts;
     delete &harness->overlay();
     harness->clock().advance(900ms);
-    SUCCEED();
+    // The confirmation's reset was due, found its button gone and did nothing; under the sanitizers a
+    // call into the deleted overlay would also fail here.
+    EXPECT_EQ(harness->clock().dropped(), 1);
+    EXPECT_EQ(harness->clipboard().texts, copied);
 }
 
 } // namespace

@@ -20,6 +20,8 @@ void ManualFeedbackClock::advance(Time by) {
         // A call whose view is gone is dropped, as Qt drops a timer's call on a destroyed context.
         if (due.context)
             due.fire();
+        else
+            ++dropped_;
     }
     now_ = until;
 }

@@ -32,6 +32,8 @@ public:
     Time now() const override { return now_; }
     void callAfter(Time delay, QObject* context, std::function<void()> fire) override;
     void advance(Time by);
+    // Due calls that were dropped because their context was gone.
+    int dropped() const { return dropped_; }
 
 private:
     struct Pending {
@@ -40,6 +42,7 @@ private:
         std::function<void()> fire;
     };
     Time now_{0};
+    int dropped_ = 0;
     std::multimap<Time, Pending> pending_;
 };
 

@@ -18,6 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace tavrine::testing {
 namespace {
 
@@ -90,6 +97,77 @@ TEST(NoteMarkdown, ImagesBecomeTheirAlternativeTextAndNothingIsLoaded) {
     EXPECT_FALSE(resources->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(image)).isValid());
     EXPECT_FALSE(
         resources->resource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(image)).isValid());
+}
+
+// A FIFO where a note's image would be: whoever opens it to read waits for a writer, and would stall
+// the interface. The spy opens the write end without waiting, which works only while someone has it open
+// to read; it then writes and closes it, so that a reader stuck in open() goes on and the test fails
+// instead of hanging.
+class FifoSpy {
+public:
+    explicit FifoSpy(const QString& path)
+        : path_(QFile::encodeName(path)) {
+        created_ = ::mkfifo(path_.constData(), 0600) == 0;
+        watcher_ = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                look();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    bool created() const { return created_; }
+    // Whether anyone opened the FIFO to read, up to now.
+    bool opened() {
+        look();
+        return opened_;
+    }
+
+private:
+    void look() {
+        const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return; // ENXIO: no reader
+        opened_ = true;
+        [[maybe_unused]] const ssize_t written = ::write(fd, "not an image", 12);
+        ::close(fd);
+    }
+
+    QByteArray path_;
+    bool created_ = false;
+    std::atomic<bool> opened_ = false;
+    std::jthread watcher_; // last: stopped before the rest goes
+};
+
+TEST(NoteMarkdown, NoImageANoteNamesIsEverOpened) {
+    QTemporaryDir folder;
+    const QString previousFolder = QDir::currentPath();
+    // Names without a folder were looked for in the working folder, with @2x and other suffixes.
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    FifoSpy absolute(folder.filePath(u"absolute.png"_qs));
+    FifoSpy url(folder.filePath(u"url.png"_qs));
+    FifoSpy relative(folder.filePath(u"relative.png"_qs));
+    FifoSpy bare(folder.filePath(u"bare"_qs));
+    ASSERT_TRUE(absolute.created() && url.created() && relative.created() && bare.created());
+    {
+        NoteFixture note(u"# Pictures\n\n![one]("_qs + folder.filePath(u"absolute.png"_qs) +
+                         u")\n\n![two](file://"_qs + folder.filePath(u"url.png"_qs) +
+                         u") and ![three](relative.png) and ![](bare)\n\n"
+                         u"| a | b |\n|---|---|\n| ![four](relative.png) | x |\n"_qs);
+        // Laid out, painted, measured and themed again.
+        note.view->grab();
+        note.view->heightForWidth(300);
+        ThemeScope::find(&note.host)->setPreset(AppThemePreset::pixelArt);
+        QCoreApplication::processEvents();
+        note.view->grab();
+        EXPECT_FALSE(hasImages(*note.view->document()));
+        EXPECT_EQ(note.view->document()->toPlainText(),
+                  u"Pictures\none\ntwo and three and \na\nb\nfour\nx\n"_qs);
+    }
+    QDir::setCurrent(previousFolder);
+    EXPECT_FALSE(absolute.opened());
+    EXPECT_FALSE(url.opened());
+    EXPECT_FALSE(relative.opened());
+    EXPECT_FALSE(bare.opened());
 }
 
 TEST(NoteMarkdown, OnlyWebAndMailLinksStayLinksAndOpen) {

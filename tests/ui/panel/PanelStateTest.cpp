@@ -251,6 +251,7 @@ struct ThemeLayoutCase {
     AppThemePreset preset;
     bool rail;
     bool railAtTop;
+    int railFrameHeight; // the rail's height and its top padding
     int listTop;
     int listBottom;
     qreal border;
@@ -265,10 +266,15 @@ TEST_P(ThemeLayout, PlacesTheRailListPaddingsAndBorderPerTheme) {
     auto* area = harness.find(u"resultsArea"_qs);
     EXPECT_EQ(rail->isVisible(), expected.rail);
     if (expected.rail) {
-        if (expected.railAtTop)
-            EXPECT_EQ(rail->geometry().top(), 0);
-        else
-            EXPECT_GE(rail->geometry().bottom(), area->height() - 1);
+        // Full width; at the top of the middle area, or standing on its bottom edge (the footer's top).
+        const int top = expected.railAtTop ? 0 : area->height() - expected.railFrameHeight;
+        EXPECT_EQ(rail->geometry(), QRect(0, top, area->width(), expected.railFrameHeight));
+        if (!expected.railAtTop) {
+            auto* footer = harness.find(u"footer"_qs);
+            ASSERT_NE(footer, nullptr);
+            EXPECT_EQ(rail->mapTo(rail->window(), QPoint(0, rail->height())).y(),
+                      footer->mapTo(footer->window(), QPoint(0, 0)).y());
+        }
     }
     auto* list = harness.find<ResultsList>(u"resultsList"_qs);
     const QMargins margins = list->content()->layout()->contentsMargins();
@@ -280,12 +286,12 @@ TEST_P(ThemeLayout, PlacesTheRailListPaddingsAndBorderPerTheme) {
 
 INSTANTIATE_TEST_SUITE_P(
     Themes, ThemeLayout,
-    ::testing::Values(ThemeLayoutCase{AppThemePreset::nativeGlass, false, false, 0, 8, 1},
-                      ThemeLayoutCase{AppThemePreset::terminalAscii, false, false, 0, 8, 1},
-                      ThemeLayoutCase{AppThemePreset::medievalScroll, true, true, 56, 8, 1},
-                      ThemeLayoutCase{AppThemePreset::pixelArt, true, false, 0, 88, 1.5},
-                      ThemeLayoutCase{AppThemePreset::blueprintLab, false, false, 0, 8, 1},
-                      ThemeLayoutCase{AppThemePreset::sakuraArchive, false, false, 0, 8, 1}));
+    ::testing::Values(ThemeLayoutCase{AppThemePreset::nativeGlass, false, false, 0, 0, 8, 1},
+                      ThemeLayoutCase{AppThemePreset::terminalAscii, false, false, 0, 0, 8, 1},
+                      ThemeLayoutCase{AppThemePreset::medievalScroll, true, true, 50, 56, 8, 1},
+                      ThemeLayoutCase{AppThemePreset::pixelArt, true, false, 72 + 6, 0, 88, 1.5},
+                      ThemeLayoutCase{AppThemePreset::blueprintLab, false, false, 0, 0, 8, 1},
+                      ThemeLayoutCase{AppThemePreset::sakuraArchive, false, false, 0, 0, 8, 1}));
 
 } // namespace
 } // namespace tavrine::testing

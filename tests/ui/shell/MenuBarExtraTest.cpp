@@ -3,6 +3,7 @@
 #include "ui/shell/TraylessWindow.h"
 #include "ui/theme/ResourceLocator.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -90,6 +91,30 @@ TEST(MenuBarExtraTest, WithoutATrayAWindowOffersTheSameActionsAndSaysSoOnce) {
     // user's close from the title bar is turned into minimising.
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST(MenuBarExtraTest, TheWindowSaysWhichKeyOpensThePanelAndFollowsItsChanges) {
+    Recorder recorder;
+    MenuBarExtra extra(recorder.actions());
+    // The description known before the window exists is the one it shows first.
+    extra.setShortcutDescription(u"Ctrl+Shift+Space"_qs);
+    ::testing::internal::CaptureStderr();
+    extra.install(false);
+    ::testing::internal::GetCapturedStderr();
+    TraylessWindow* window = extra.traylessWindow();
+    ASSERT_NE(window, nullptr);
+    const auto* hint = window->findChild<QLabel*>(u"shortcutHint"_qs);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisibleTo(window));
+    EXPECT_EQ(window->shortcutHint(), u"Ctrl+Shift+Space opens the search panel."_qs);
+
+    extra.setShortcutDescription(u"Ctrl+Alt+Shift+Meta+F12"_qs);
+    EXPECT_EQ(hint->text(), u"Ctrl+Alt+Shift+Meta+F12 opens the search panel."_qs);
+    // The window widens for a longer shortcut rather than cutting it.
+    EXPECT_GE(window->width(), hint->sizeHint().width());
+
+    extra.setShortcutDescription(u"Not set"_qs);
+    EXPECT_EQ(hint->text(), u"No key opens the search panel: choose one in Settings."_qs);
 }
 
 TEST(AppImagesTest, IconsComeFromTheResourceFolderAndFallBackWhenItIsEmpty) {

@@ -46,6 +46,12 @@ LaunchOptions toggling() {
     return options;
 }
 
+LaunchOptions showing() {
+    LaunchOptions options;
+    options.show = true;
+    return options;
+}
+
 LaunchOptions withLibrary(const QString& folder) {
     LaunchOptions options;
     options.library = folder;
@@ -81,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LaunchCase{"Plain", {u"tavrine"_qs}, {}},
         LaunchCase{"Toggle", {u"tavrine"_qs, u"--toggle"_qs}, toggling()},
+        LaunchCase{"Show", {u"tavrine"_qs, u"--show"_qs}, showing()},
         LaunchCase{"Library", {u"tavrine"_qs, u"--library"_qs, u"/tmp/"_qs}, withLibrary(u"/tmp"_qs)},
         LaunchCase{"LibraryEquals", {u"tavrine"_qs, u"--library=/usr/../tmp"_qs}, withLibrary(u"/tmp"_qs)},
         LaunchCase{"RelativeLibrary", {u"tavrine"_qs, u"--library"_qs, u"tmp"_qs}, withLibrary(u"/tmp"_qs)},
@@ -112,6 +119,34 @@ TEST(LaunchOptionsTest, ASecondStartAsksForTheLibraryFirstThenThePanel) {
     both.library = u"/srv/lib"_qs;
     EXPECT_EQ(both.requests(), (QList<InstanceRequest>{{InstanceRequest::Kind::chooseLibrary, u"/srv/lib"_qs},
                                                        {InstanceRequest::Kind::toggle, {}}}));
+}
+
+TEST(LaunchOptionsTest, TheFirstStartShowsItsPanelOnlyWhenAskedFor) {
+    using Kind = InstanceRequest::Kind;
+    struct Case {
+        const char* name;
+        LaunchOptions options;
+        QList<InstanceRequest> own;
+        QList<InstanceRequest> toRunning;
+    };
+    LaunchOptions showingLibrary = showing();
+    showingLibrary.library = u"/srv/lib"_qs;
+    for (const Case& tested : {
+             Case{"plain: stays in the tray", {}, {}, {{Kind::show, {}}}},
+             Case{"--show", showing(), {{Kind::show, {}}}, {{Kind::show, {}}}},
+             Case{"--toggle", toggling(), {{Kind::toggle, {}}}, {{Kind::toggle, {}}}},
+             Case{"--library only chooses",
+                  withLibrary(u"/srv/lib"_qs),
+                  {{Kind::chooseLibrary, u"/srv/lib"_qs}},
+                  {{Kind::chooseLibrary, u"/srv/lib"_qs}, {Kind::show, {}}}},
+             Case{"--show --library: the library first",
+                  showingLibrary,
+                  {{Kind::chooseLibrary, u"/srv/lib"_qs}, {Kind::show, {}}},
+                  {{Kind::chooseLibrary, u"/srv/lib"_qs}, {Kind::show, {}}}},
+         }) {
+        EXPECT_EQ(tested.options.ownRequests(), tested.own) << tested.name;
+        EXPECT_EQ(tested.options.requests(), tested.toRunning) << tested.name;
+    }
 }
 
 // Sends from another thread while this one runs the primary's event loop.

@@ -32,13 +32,16 @@ AutomationConsentView::AutomationConsentView(PluginAutomationDescriptor automati
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     auto* icon = new PluginSymbolBadge(44, 22, true);
+    icon->setObjectName(u"consentSymbol"_qs);
     icon->setSymbol(u"clock.badge.checkmark"_qs);
     icon->setTint(AppearanceColor::system(SystemColor::orange), 0.13);
     header->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(new CreatorLabel({}, u"Allow unattended execution?"_qs, PanelFonts::headline(),
-                                       AppearanceColor::system(SystemColor::primary)));
+    auto* headline = new CreatorLabel({}, u"Allow unattended execution?"_qs, PanelFonts::headline(),
+                                      AppearanceColor::system(SystemColor::primary));
+    headline->setObjectName(u"consentHeadline"_qs);
+    titles->addWidget(headline);
     auto* origin =
         new PluginPlainLabel(PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary));
     origin->setText(automation_.plugin.manifest.name + u" · "_qs + automation_.command.title);

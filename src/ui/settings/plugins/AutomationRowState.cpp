@@ -1,5 +1,6 @@
 #include "ui/settings/plugins/AutomationRowState.h"
 
+#include "model/CountedNoun.h"
 #include "model/plugins/PluginAutomationRules.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
 
@@ -31,8 +32,8 @@ QString describeEvent(const PluginTriggerDefinition& trigger) {
     case PluginTriggerEvent::appLaunch:
         if (trigger.delaySeconds == 0)
             return u"Runs once after Tavrine and the selected library are ready."_qs;
-        return u"Runs "_qs + QString::number(trigger.delaySeconds) +
-               u" seconds after Tavrine and the selected library are ready."_qs;
+        return u"Runs "_qs + countedNoun(trigger.delaySeconds, u"second"_qs, u"seconds"_qs) +
+               u" after Tavrine and the selected library are ready."_qs;
     case PluginTriggerEvent::libraryChanged:
         return u"Runs after a successful rescan and "_qs + QString::number(trigger.debounceSeconds) +
                u"-second quiet period."_qs;

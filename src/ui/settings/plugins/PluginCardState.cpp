@@ -1,5 +1,6 @@
 #include "ui/settings/plugins/PluginCardState.h"
 
+#include "model/CountedNoun.h"
 #include "model/plugins/PluginAutomationRules.h"
 
 #include <QDir>
@@ -19,8 +20,7 @@ PluginCardState PluginCardState::of(const InstalledPlugin& plugin, const QSet<QS
         state.statusText = u"Running"_qs;
         state.statusTint = PluginTint::blue;
     } else if (plugin.isEnabled) {
-        state.statusText = u"Enabled · "_qs + QString::number(commands) + u" command"_qs +
-                           (commands == 1 ? QString() : u"s"_qs);
+        state.statusText = u"Enabled · "_qs + countedNoun(commands, u"command"_qs, u"commands"_qs);
         state.statusTint = PluginTint::green;
     } else if (state.approved) {
         state.statusText = u"Disabled"_qs;
@@ -41,8 +41,7 @@ PluginCardState PluginCardState::of(const InstalledPlugin& plugin, const QSet<QS
 }
 
 QString PluginCardState::automationCountText() const {
-    return QString::number(automationCount) + u" automation"_qs +
-           (automationCount == 1 ? QString() : u"s"_qs);
+    return countedNoun(automationCount, u"automation"_qs, u"automations"_qs);
 }
 
 QString PluginCardState::enabledAutomationText() const {

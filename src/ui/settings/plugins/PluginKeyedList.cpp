@@ -49,8 +49,9 @@ void PluginKeyedList::sync(const QStringList& ids, const std::function<QWidget*(
         it.value()->hide();
         it = rows_.erase(it);
     }
-    while (layout_->count() > 0)
-        layout_->takeAt(0);
+    // The rows and dividers are kept and laid out again; only the layout's items go.
+    while (QLayoutItem* item = layout_->takeAt(0))
+        delete item;
     while (dividers_.size() < ids.size() - 1)
         dividers_.append(new Divider(dividerOpacity_, dividerPadding_));
     for (qsizetype i = 0; i < ids.size(); ++i) {

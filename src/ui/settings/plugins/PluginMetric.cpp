@@ -1,5 +1,6 @@
 #include "ui/settings/plugins/PluginMetric.h"
 
+#include "model/CountedNoun.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
 #include "ui/settings/plugins/PluginFilledBox.h"
@@ -8,9 +9,11 @@
 
 namespace tavrine {
 
-PluginMetric::PluginMetric(const QString& icon, const QString& label, QWidget* parent)
+PluginMetric::PluginMetric(const QString& icon, const QString& label, const QString& singularLabel,
+                           QWidget* parent)
     : QWidget(parent)
     , label_(label)
+    , singularLabel_(singularLabel.isEmpty() ? label : singularLabel)
     , text_(new CreatorLabel(icon, {}, PanelFonts::caption(),
                              AppearanceColor::system(SystemColor::secondary))) {
     setObjectName(u"metric:"_qs + label);
@@ -23,8 +26,8 @@ PluginMetric::PluginMetric(const QString& icon, const QString& label, QWidget* p
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void PluginMetric::setValue(const QString& value) {
-    text_->setText(value + u' ' + label_);
+void PluginMetric::setCount(std::int64_t count) {
+    text_->setText(countedNoun(count, singularLabel_, label_));
     updateGeometry();
 }
 

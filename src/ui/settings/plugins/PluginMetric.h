@@ -1,9 +1,11 @@
 #pragma once
 
-// A small chip of the plugin overview: a symbol, a value and the word after it ("3 installed"), in
-// the caption style on a faint capsule.
+// A small chip of the plugin overview: a symbol, a count and the word after it ("3 installed",
+// "1 automation"), in the caption style on a faint capsule.
 
 #include <QWidget>
+
+#include <cstdint>
 
 namespace tavrine {
 
@@ -13,13 +15,16 @@ class PluginMetric : public QWidget {
     Q_OBJECT
 
 public:
-    PluginMetric(const QString& icon, const QString& label, QWidget* parent = nullptr);
+    // `label` follows every count but one, which `singularLabel` follows when it is given.
+    PluginMetric(const QString& icon, const QString& label, const QString& singularLabel = {},
+                 QWidget* parent = nullptr);
 
-    void setValue(const QString& value);
+    void setCount(std::int64_t count);
     QString text() const;
 
 private:
     QString label_;
+    QString singularLabel_;
     CreatorLabel* text_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/settings/plugins/PluginPageTexts.h"
 
+#include "model/CountedNoun.h"
 #include "model/plugins/PluginAutomationRules.h"
 
 #include <QDateTime>
@@ -11,8 +12,7 @@ namespace tavrine::pluginpage {
 QString pausedHeadline(qsizetype pluginCount) {
     if (pluginCount == 0)
         return u"No plugins installed"_qs;
-    return QString::asprintf("%lld", static_cast<long long>(pluginCount)) + u" plugin"_qs +
-           (pluginCount == 1 ? QString() : u"s"_qs) + u" saved and inactive"_qs;
+    return countedNoun(pluginCount, u"plugin"_qs, u"plugins"_qs) + u" saved and inactive"_qs;
 }
 
 namespace {

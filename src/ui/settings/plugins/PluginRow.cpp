@@ -1,6 +1,7 @@
 #include "ui/settings/plugins/PluginRow.h"
 
 #include "model/AppModel.h"
+#include "model/ports/FileManager.h"
 #include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
@@ -14,10 +15,8 @@
 #include "ui/settings/plugins/PluginSettingControl.h"
 #include "ui/settings/plugins/PluginSymbolBadge.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,11 +31,12 @@ CreatorLabel* heading(const QString& text) {
 
 } // namespace
 
-PluginRow::PluginRow(AppModel& model, PluginManager& manager, InstalledPlugin plugin,
-                     std::function<void()> remove, QWidget* parent)
+PluginRow::PluginRow(AppModel& model, PluginManager& manager, FileManager& fileManager,
+                     InstalledPlugin plugin, std::function<void()> remove, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , manager_(manager)
+    , fileManager_(fileManager)
     , plugin_(std::move(plugin))
     , remove_(std::move(remove))
     , layout_(new QVBoxLayout(this))
@@ -327,7 +327,7 @@ void PluginRow::runOrStop(const QString& commandID) {
 void PluginRow::reveal() {
     if (const std::optional<QString> folder =
             PluginCardState::installedCopyFolder(currentPlugin(), manager_.rootPath()))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+        fileManager_.showItem(*folder);
 }
 
 } // namespace tavrine

@@ -21,6 +21,7 @@ namespace tavrine {
 
 class AppModel;
 class CreatorButton;
+class FileManager;
 class CreatorLabel;
 class PluginDisclosure;
 class PluginManager;
@@ -32,8 +33,9 @@ class PluginRow : public QWidget {
     Q_OBJECT
 
 public:
-    PluginRow(AppModel& model, PluginManager& manager, InstalledPlugin plugin, std::function<void()> remove,
-              QWidget* parent = nullptr);
+    // "Reveal Installed Copy" shows the installed folder through `fileManager`.
+    PluginRow(AppModel& model, PluginManager& manager, FileManager& fileManager, InstalledPlugin plugin,
+              std::function<void()> remove, QWidget* parent = nullptr);
 
     // Shows the manager's state now.
     void refresh();
@@ -62,6 +64,7 @@ private:
 
     AppModel& model_;
     PluginManager& manager_;
+    FileManager& fileManager_;
     InstalledPlugin plugin_;
     std::function<void()> remove_;
     QVBoxLayout* layout_;

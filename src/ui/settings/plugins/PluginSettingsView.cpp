@@ -5,6 +5,7 @@
 #include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
+#include "ui/settings/DesktopFileManager.h"
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
@@ -47,10 +48,12 @@ QWidget* inColumn(std::initializer_list<QWidget*> widgets, int spacing) {
 
 } // namespace
 
-PluginSettingsView::PluginSettingsView(AppModel& model, QWidget* parent)
+PluginSettingsView::PluginSettingsView(AppModel& model, std::shared_ptr<FileManager> fileManager,
+                                       QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , manager_(model.pluginManager()) {
+    , manager_(model.pluginManager())
+    , fileManager_(fileManager ? std::move(fileManager) : std::make_shared<DesktopFileManager>()) {
     setObjectName(u"settingsPage:plugins"_qs);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -233,7 +236,7 @@ QWidget* PluginSettingsView::overview() {
     auto* metrics = new QHBoxLayout;
     metrics->setSpacing(8);
     installedMetric_ = new PluginMetric(u"puzzlepiece.extension"_qs, u"installed"_qs);
-    automationsMetric_ = new PluginMetric(u"clock.badge.checkmark"_qs, u"automations"_qs);
+    automationsMetric_ = new PluginMetric(u"clock.badge.checkmark"_qs, u"automations"_qs, u"automation"_qs);
     runningMetric_ = new PluginMetric(u"play.circle"_qs, u"running"_qs);
     metrics->addWidget(installedMetric_);
     metrics->addWidget(automationsMetric_);
@@ -393,9 +396,9 @@ void PluginSettingsView::refreshEngine() {
 
 void PluginSettingsView::refreshLists() {
     const QList<InstalledPlugin>& plugins = manager_.plugins();
-    installedMetric_->setValue(QString::number(plugins.size()));
-    automationsMetric_->setValue(QString::number(manager_.enabledAutomationCount()));
-    runningMetric_->setValue(QString::number(manager_.runningCommands().size()));
+    installedMetric_->setCount(plugins.size());
+    automationsMetric_->setCount(manager_.enabledAutomationCount());
+    runningMetric_->setCount(manager_.runningCommands().size());
     pausedHeadline_->setText(pluginpage::pausedHeadline(plugins.size()));
 
     QStringList pluginIDs;
@@ -409,7 +412,7 @@ void PluginSettingsView::refreshLists() {
     };
     installedEmpty_->setVisible(plugins.isEmpty());
     installedList_->sync(pluginIDs, [&](const QString& id) -> QWidget* {
-        return new PluginRow(model_, manager_, pluginNamed(id), [this, id] {
+        return new PluginRow(model_, manager_, *fileManager_, pluginNamed(id), [this, id] {
             for (const InstalledPlugin& each : manager_.plugins())
                 if (each.manifest.id == id)
                     return requestRemoval(each);

@@ -16,11 +16,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace tavrine {
 
 class AppModel;
+class FileManager;
 class CreatorButton;
 class CreatorLabel;
 class PluginKeyedList;
@@ -36,7 +38,9 @@ class PluginSettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PluginSettingsView(AppModel& model, QWidget* parent = nullptr);
+    // "Reveal Installed Copy" shows a plugin's folder through `fileManager`; none is the desktop's.
+    explicit PluginSettingsView(AppModel& model, std::shared_ptr<FileManager> fileManager = nullptr,
+                                QWidget* parent = nullptr);
     ~PluginSettingsView() override;
 
     // Shows the model's and the manager's state now (it follows their change signals by itself).
@@ -81,6 +85,7 @@ private:
 
     AppModel& model_;
     PluginManager& manager_;
+    std::shared_ptr<FileManager> fileManager_;
     std::optional<InstalledPlugin> pluginPendingRemoval_;
     std::optional<PluginAutomationDescriptor> automationPendingEnable_;
     bool engineEnablePending_ = false;

@@ -5,7 +5,6 @@
 
 #include <QKeyEvent>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 
 namespace tavrine {
 
@@ -20,16 +19,17 @@ PluginSheet::PluginSheet(QWidget* anchor, PluginSheetContent* content)
     scope->setInheritedColorScheme(theme.environment.scheme);
     scope->setTokens(theme.tokens);
 
+    // The content's wrapped texts have no height of their own, only one for a width: its layout would
+    // otherwise hold it to the height they take at their narrowest, and spread the rest between its
+    // parts. The sheet gives it its height for the sheet's width instead.
+    if (QLayout* layout = content_->layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto* stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
     auto* background = new ThemedPanelBackground(false);
-    auto* front = new QWidget;
-    auto* column = new QVBoxLayout(front);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content_);
-    stack->addWidget(front);
+    stack->addWidget(content_);
     stack->addWidget(background);
-    front->raise();
+    content_->raise();
     connect(content_, &PluginSheetContent::done, this, [this] {
         finished_ = true;
         accept();
@@ -40,10 +40,9 @@ PluginSheet::PluginSheet(QWidget* anchor, PluginSheetContent* content)
 }
 
 void PluginSheet::fitHeight() {
-    // As tall as the content's wrapped lines need at the sheet's width, following its changes.
-    const int height =
-        content_->hasHeightForWidth() ? content_->heightForWidth(width()) : content_->sizeHint().height();
-    setFixedHeight(std::max(height, content_->minimumSizeHint().height()));
+    // As tall as the content at the sheet's width, following its changes.
+    setFixedHeight(content_->hasHeightForWidth() ? content_->heightForWidth(width())
+                                                 : content_->sizeHint().height());
 }
 
 bool PluginSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(creation.error.isEmpty()) << creation.error.toStdString();
         model = std::move(creation.model);
         idle();
-        page = std::make_unique<PluginSettingsView>(*model);
+        page = std::make_unique<PluginSettingsView>(*model, fileManager);
         page->resize(600, 1400);
         page->show();
         turnEventLoop();
@@ -105,6 +105,7 @@ protected:
     }
 
     std::shared_ptr<ScriptedPluginRunner> runner = std::make_shared<ScriptedPluginRunner>();
+    std::shared_ptr<FakeFileManager> fileManager = std::make_shared<FakeFileManager>();
     std::unique_ptr<PluginSettingsView> page;
 };
 

@@ -198,9 +198,31 @@ TEST_F(PluginRowTest, TheCardCountsItsAutomationsAndFallsBackOnItsOwnCopy) {
     InstalledPlugin gone = manager().plugins().at(0);
     gone.manifest.id = u"gone"_qs;
     gone.manifest.name = u"Gone plugin"_qs;
-    PluginRow orphan(*model, manager(), gone, [] {});
+    PluginRow orphan(*model, manager(), *fileManager, gone, [] {});
     EXPECT_EQ(orphan.currentPlugin(), gone);
     EXPECT_EQ(orphan.statusText(), u"Enabled · 1 command"_qs);
+}
+
+// "Reveal Installed Copy" asks the file manager to show the installed folder itself, selected (not to
+// open it); a record whose folder is not inside the plugin root's Packages is not shown at all.
+TEST_F(PluginRowTest, RevealShowsTheInstalledFolderSelectedInTheFileManager) {
+    start();
+    installApproved(manifest(u"px"_qs, {command(u"go"_qs)}));
+    expanded(u"px"_qs);
+    click(find<QAbstractButton>(u"revealButton:px"_qs));
+    const QString installed = QFileInfo(manager().plugins().at(0).packagePath).canonicalFilePath();
+    ASSERT_FALSE(installed.isEmpty());
+    EXPECT_EQ(QFileInfo(installed).dir().dirName(), u"Packages"_qs);
+    EXPECT_EQ(fileManager->shown, QStringList{installed});
+
+    InstalledPlugin elsewhere = manager().plugins().at(0);
+    elsewhere.manifest.id = u"elsewhere"_qs;
+    elsewhere.packagePath = home.filePath(u"sources/px"_qs);
+    PluginRow orphan(*model, manager(), *fileManager, elsewhere, [] {});
+    orphan.setExpanded(true);
+    turnEventLoop();
+    orphan.findChild<QAbstractButton*>(u"revealButton:elsewhere"_qs)->click();
+    EXPECT_EQ(fileManager->shown, QStringList{installed});
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(PluginSettingsViewTest, OverviewChipsCountPluginsAutomationsAndRunningCom
     model->runPlugin(u"one"_qs, u"more"_qs);
     turnEventLoop();
     EXPECT_EQ(chip(u"installed"_qs), u"2 installed"_qs);
-    EXPECT_EQ(chip(u"automations"_qs), u"1 automations"_qs);
+    EXPECT_EQ(chip(u"automations"_qs), u"1 automation"_qs);
     EXPECT_EQ(chip(u"running"_qs), u"2 running"_qs);
     EXPECT_EQ(find<PluginKeyedList>(u"installedList"_qs)->dividerCount(), 1);
 }

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -123,6 +124,78 @@ TEST(CustomAutomationScheduleView, EscapeClosesWithoutChange) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_FALSE(applied);
+}
+
+// Where a widget of the sheet sits in it.
+QRect inSheet(QWidget* widget, PluginSheet* sheet) {
+    return QRect(widget->mapTo(sheet, QPoint(0, 0)), widget->size());
+}
+
+// A sheet is as tall as its content: the last row ends at the bottom padding, and each part keeps
+// its own spacing (the title right above its subtitle, beside its symbol) with no slack between.
+TEST(PluginSheet, TakesItsContentsHeight) {
+    struct Case {
+        const char* name;
+        std::function<PluginSheetContent*()> make;
+        int width;
+    };
+    const Case cases[] = {
+        {"consent, no access",
+         [] {
+             return new AutomationConsentView(
+                 descriptorWith({}), [] {}, [] {});
+         },
+         500},
+        {"consent with access and warning",
+         [] {
+             return new AutomationConsentView(
+                 descriptorWith({u"library.read"_qs, u"network"_qs, u"ai"_qs}), [] {}, [] {});
+         },
+         500},
+        {"schedule editor",
+         [] {
+             return new CustomAutomationScheduleView(u"Every morning"_qs, u"every 15 minutes"_qs,
+                                                     mayFirstAtTen, berlin(),
+                                                     [](const PluginAutomationSchedule&) {});
+         },
+         480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(640, 780);
+        host.show();
+        PluginSheetContent* content = c.make();
+        QPointer<PluginSheet> sheet = PluginSheet::present(&host, content, u"sheet"_qs);
+        QApplication::setActiveWindow(sheet);
+        turnEventLoop();
+        EXPECT_EQ(sheet->width(), c.width);
+        EXPECT_EQ(content->geometry(), sheet->rect());
+        EXPECT_EQ(sheet->height(), content->layout()->totalHeightForWidth(c.width));
+        EXPECT_LT(sheet->height(), 420);
+        // The buttons end at the bottom padding.
+        QWidget* lastButton = content->findChildren<CreatorButton*>().last();
+        EXPECT_EQ(inSheet(lastButton, sheet).bottom() + 1 + 22, sheet->height());
+        sheet->reject();
+    }
+
+    QWidget host;
+    host.show();
+    auto* consent = new AutomationConsentView(
+        descriptorWith({u"network"_qs}), [] {}, [] {});
+    QPointer<PluginSheet> sheet = PluginSheet::present(&host, consent, u"consentSheet"_qs);
+    turnEventLoop();
+    const QRect title = inSheet(consent->findChild<QWidget*>(u"consentHeadline"_qs), sheet);
+    const QRect origin = inSheet(consent->findChild<QWidget*>(u"consentOrigin"_qs), sheet);
+    const QRect symbol = inSheet(consent->findChild<QWidget*>(u"consentSymbol"_qs), sheet);
+    EXPECT_EQ(symbol.topLeft(), QPoint(22, 22));
+    EXPECT_EQ(symbol.size(), QSize(44, 44));
+    EXPECT_EQ(title.bottom() + 1 + 3, origin.top()) << "the title right above its subtitle";
+    EXPECT_EQ(title.left(), symbol.right() + 1 + 12);
+    // The titles are centred beside the symbol.
+    EXPECT_NEAR((title.top() + origin.bottom()) / 2.0, symbol.center().y(), 1.5);
+    EXPECT_EQ(inSheet(consent->findChild<QWidget*>(u"triggerBox"_qs), sheet).top(), symbol.bottom() + 1 + 16);
+    sheet->reject();
 }
 
 PluginRunRecord runRecord(const QString& output, const QString& error, bool truncated) {

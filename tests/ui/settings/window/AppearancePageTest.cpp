@@ -3,6 +3,7 @@
 
 #include "SettingsTestSupport.h"
 
+#include "core/appearance/IdentityBadgeSettingsStore.h"
 #include "core/appearance/TypeBadgeDefaultsStore.h"
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
@@ -169,6 +170,59 @@ TEST_F(AppearanceTest, TheFormPreviewsSavesTrimmedAndResets) {
     harness.click(remove);
     EXPECT_TRUE(harness.model().identityBadges().isEmpty());
     EXPECT_FALSE(editor->savedGrid()->isVisible());
+}
+
+// A stored list that cannot be read turns up at a save: the badge is not shown as saved, the form
+// keeps it, the page says once what is wrong, and starting a new list lets it be saved.
+TEST_F(AppearanceTest, ABadgeListThatCannotBeReadIsSaidOnceAndCanBeStartedAfresh) {
+    openSections();
+    IdentityBadgeEditor* editor = page()->identityEditor();
+    EXPECT_FALSE(editor->problem()->isVisible());
+    harness.settings().setValue(IdentityBadgeSettingsStore::key, QByteArray(R"({"id":"A"})"));
+    QTest::keyClicks(editor->labelField(), u"Vendor"_qs);
+    harness.click(editor->saveButton());
+
+    EXPECT_TRUE(harness.model().identityBadges().isEmpty());
+    EXPECT_EQ(editor->labelField()->text(), u"Vendor"_qs) << "the form keeps what was not saved";
+    ASSERT_TRUE(editor->problem()->isVisible());
+    ASSERT_TRUE(harness.model().identityBadgesProblem());
+    EXPECT_EQ(editor->problemText()->text(), *harness.model().identityBadgesProblem());
+    EXPECT_TRUE(editor->problemText()->text().contains(harness.settings().fileName()));
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    int shown = 0;
+    for (WrappedText* text : page()->findChildren<WrappedText*>())
+        shown += text->isVisible() && text->text().contains(u"cannot be read"_qs) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+
+    harness.click(editor->startAfreshButton());
+    EXPECT_FALSE(editor->problem()->isVisible());
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    harness.click(editor->saveButton());
+    ASSERT_EQ(harness.model().identityBadges().size(), 1);
+    EXPECT_EQ(harness.model().identityBadges().first().label, u"Vendor"_qs);
+    EXPECT_EQ(editor->labelField()->text(), QString());
+    EXPECT_TRUE(editor->savedGrid()->isVisible());
+}
+
+class DamagedBadgesAppearanceTest : public AppearanceTest {
+protected:
+    DamagedBadgesAppearanceTest()
+        : AppearanceTest({.prepareSettings = [](QSettings& settings) {
+            settings.setValue(IdentityBadgeSettingsStore::key, u"not a list"_qs);
+        }}) {}
+};
+
+TEST_F(DamagedBadgesAppearanceTest, AListThatCannotBeReadAtStartIsSaidBeforeAnyAttempt) {
+    openSections();
+    IdentityBadgeEditor* editor = page()->identityEditor();
+    EXPECT_TRUE(editor->problem()->isVisible());
+    EXPECT_TRUE(editor->startAfreshButton()->isVisible());
+    QTest::keyClicks(editor->labelField(), u"Vendor"_qs);
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    harness.click(editor->startAfreshButton());
+    EXPECT_FALSE(editor->problem()->isVisible());
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    EXPECT_EQ(harness.settings().value(IdentityBadgeSettingsStore::key), QVariant(QByteArray("[]")));
 }
 
 TEST(PlainToolTipTest, TextThatLooksLikeMarkupIsShownAsItIs) {

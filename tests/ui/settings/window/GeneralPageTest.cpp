@@ -116,6 +116,53 @@ TEST(GeneralPageTest, IssuesTurnTheCountsOrangeAndAreListedWithinTheirHeight) {
     EXPECT_EQ(harness.find<SettingsPanel>(u"settingsPanel:Index"_qs)->systemImage(), u"checkmark.circle"_qs);
 }
 
+TEST(GeneralPageTest, ACountOfOneReadsInTheSingular) {
+    SettingsHarness harness(
+        {.files = {{u"good.md"_qs, entry(u"Good"_qs)}, {u"bad.md"_qs, u"no front matter"_qs}}});
+    EXPECT_EQ(harness.find<MetricPill>(u"itemsPill"_qs)->text(), u"1 item"_qs);
+    EXPECT_EQ(harness.find<MetricPill>(u"issuesPill"_qs)->text(), u"1 issue"_qs);
+}
+
+// Switching libraries while the page is shown lists the new library's issues, and they stay listed
+// through a rescan and a page switch.
+TEST(GeneralPageTest, TheIssueListFollowsALibrarySwitchWhileThePageIsShown) {
+    SettingsHarness harness(
+        {.files = {{u"good.md"_qs, entry(u"Good"_qs)}, {u"bad.md"_qs, u"no front matter"_qs}}});
+    auto* list = harness.find<QScrollArea>(u"issueList"_qs);
+    // The rows shown in full: the list is as tall as they are (up to its limit), and each has a height.
+    auto shownIssues = [&] {
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->height(), std::min(list->widget()->sizeHint().height(), 132));
+        QStringList paths;
+        for (IssueRow* row : list->findChildren<IssueRow*>())
+            if (row->isVisibleTo(list) && row->height() > 0)
+                paths.append(QFileInfo(row->issue().path).fileName());
+        paths.sort();
+        return paths;
+    };
+    EXPECT_EQ(shownIssues(), QStringList{u"bad.md"_qs});
+
+    const QString other = harness.home() + u"/other"_qs;
+    writeFile(other + u"/fine.md"_qs, entry(u"Fine"_qs).toUtf8());
+    writeFile(other + u"/broken-1.md"_qs, "no front matter");
+    writeFile(other + u"/broken-2.md"_qs, "no front matter");
+    harness.choosers().folder = other;
+    harness.model().chooseImportRoot();
+    harness.settle();
+    ASSERT_EQ(harness.model().importSummary().issues.size(), 2u);
+    EXPECT_EQ(harness.find<MetricPill>(u"issuesPill"_qs)->text(), u"2 issues"_qs);
+    EXPECT_EQ(shownIssues(), (QStringList{u"broken-1.md"_qs, u"broken-2.md"_qs}));
+
+    harness.model().rescan(LibraryRescanReason::manual());
+    harness.settle();
+    EXPECT_EQ(shownIssues(), (QStringList{u"broken-1.md"_qs, u"broken-2.md"_qs}));
+
+    harness.view().selectPage(SettingsPage::appearance);
+    harness.view().selectPage(SettingsPage::general);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownIssues(), (QStringList{u"broken-1.md"_qs, u"broken-2.md"_qs}));
+}
+
 TEST(GeneralPageTest, ALongIssueMessageStopsAtTwoLinesAndALongPathIsCutInTheMiddle) {
     ImportIssue issue{u"/very/long/folder/names/that/go/on/and/on/until/the/row/ends/notes/entry.md"_qs,
                       QString(u"The front matter could not be read because "_qs).repeated(8)};

@@ -7,14 +7,19 @@
 #include "ui/creator/CreatorButton.h"
 #include "ui/detail/ElidedText.h"
 #include "ui/panel/SymbolButton.h"
+#include "ui/settings/AppearancePage.h"
+#include "ui/settings/DisclosureRow.h"
 #include "ui/settings/LegalDocumentView.h"
 #include "ui/settings/SettingsPagePicker.h"
 #include "ui/settings/SettingsPanel.h"
+#include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/TavrineLogo.h"
 #include "ui/theme/ResourceLocator.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -212,6 +217,107 @@ TEST(SettingsShellTest, ClearIndexAsksFirstAndCancelLeavesTheIndex) {
     EXPECT_EQ(harness.model().itemCount(), 0);
     EXPECT_EQ(harness.model().statusText(), u"Index cleared \u2014 rescan to re-import"_qs);
     EXPECT_FALSE(view.state().showClearIndexConfirmation);
+}
+
+// ---- Closing from the keyboard -----------------------------------------------------------------------
+
+class SettingsKeysTest : public ::testing::Test {
+protected:
+    SettingsView& view() const { return harness.view(); }
+    // Shows the window again, active, with the keyboard in `focus` (the window itself by default).
+    void reopen(QWidget* focus = nullptr) {
+        view().show();
+        QApplication::setActiveWindow(&view());
+        (focus ? focus : &view())->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view().isVisible());
+    }
+    static void press(QWidget* target, const QKeySequence& keys) {
+        QTest::keySequence(target, keys);
+        QCoreApplication::processEvents();
+    }
+
+    SettingsHarness harness;
+};
+
+TEST_F(SettingsKeysTest, CtrlWAndEscapeCloseTheWindow) {
+    struct Case {
+        const char* name;
+        QKeySequence keys;
+        bool inTextField;
+    };
+    for (const Case& c : {Case{"Ctrl+W", QKeySequence(QKeySequence::Close), false},
+                          Case{"Escape", QKeySequence(Qt::Key_Escape), false},
+                          Case{"Escape in a text field", QKeySequence(Qt::Key_Escape), true}}) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        view().selectPage(c.inTextField ? SettingsPage::appearance : SettingsPage::general);
+        QWidget* field = nullptr;
+        if (c.inTextField) {
+            auto* page = static_cast<AppearancePage*>(view().page(SettingsPage::appearance));
+            if (!page->identitySection()->expanded())
+                harness.click(page->identitySection()->header());
+            field = harness.find<QLineEdit>(u"identityLabel"_qs);
+            ASSERT_TRUE(field->isVisible());
+        }
+        reopen(field);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view();
+        press(target, c.keys);
+        EXPECT_FALSE(view().isVisible());
+    }
+}
+
+// The recorder takes every key while it listens: Escape stops it and Ctrl+W becomes the shortcut,
+// and the window stays.
+TEST_F(SettingsKeysTest, TheListeningRecorderTakesEscapeAndCtrlW) {
+    auto* recorder = harness.find<ShortcutRecorder>(u"shortcutRecorder"_qs);
+    reopen(recorder);
+    harness.click(recorder);
+    ASSERT_TRUE(recorder->isRecording());
+    press(recorder, QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(view().isVisible());
+
+    harness.click(recorder);
+    ASSERT_TRUE(recorder->isRecording());
+    press(recorder, QKeySequence(Qt::ControlModifier | Qt::Key_W));
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(view().isVisible());
+    EXPECT_EQ(harness.model().searchShortcut(), QKeyCombination(Qt::ControlModifier, Qt::Key_W));
+
+    // Not listening, the recorder leaves Escape to the window.
+    press(recorder, QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(view().isVisible());
+}
+
+// A sheet, a dialog or a menu of the window takes Escape first: it closes, the window stays.
+TEST_F(SettingsKeysTest, ASheetADialogOrAMenuTakesEscapeFirst) {
+    reopen();
+    view().presentLegalDocument(LegalDocument::privacyPolicy);
+    ASSERT_NE(view().legalSheet(), nullptr);
+    press(&view(), QKeySequence(Qt::Key_Escape));
+    EXPECT_TRUE(view().isVisible()) << "Escape sent to the window while its sheet is open";
+    press(view().legalSheet(), QKeySequence(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return view().legalSheet() == nullptr; }));
+    EXPECT_TRUE(view().isVisible());
+
+    reopen();
+    view().requestClearIndex();
+    ASSERT_NE(view().clearIndexDialog(), nullptr);
+    press(&view(), QKeySequence(QKeySequence::Close));
+    EXPECT_TRUE(view().isVisible());
+    press(view().clearIndexDialog(), QKeySequence(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return view().clearIndexDialog() == nullptr; }));
+    EXPECT_TRUE(view().isVisible());
+
+    reopen();
+    QMenu menu(&view());
+    menu.addAction(u"One"_qs);
+    menu.popup(view().mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    press(&menu, QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_TRUE(view().isVisible());
 }
 
 } // namespace

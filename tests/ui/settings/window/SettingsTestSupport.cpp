@@ -30,6 +30,8 @@ SettingsHarness::SettingsHarness(SettingsOptions options)
     : settings_(testSettings(folder_.path(), options.theme)) {
     // Page fades and theme cross-fades are pictures over the widgets; the tests look at the widgets.
     MotionSettings::setReduceMotion(true);
+    if (options.prepareSettings)
+        options.prepareSettings(*settings_);
     QDir().mkpath(libraryFolder());
     for (const auto& [path, text] : options.files)
         writeFile(libraryFolder() + u'/' + path, text.toUtf8());

@@ -27,6 +27,8 @@ struct SettingsOptions {
     SettingsView::PageFactory pluginsPage{};
     // Entry files written into the library before it is chosen: relative path and contents.
     QList<QPair<QString, QString>> files{};
+    // Run on the settings before the model reads them.
+    std::function<void(QSettings&)> prepareSettings{};
 };
 
 class SettingsHarness {

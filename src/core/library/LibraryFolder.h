@@ -1,0 +1,33 @@
+#pragma once
+
+// What of a library folder counts as the library: the one rule for everything that walks the library
+// (the import, the watch's fingerprint) and everything that writes into it (the entry writer), so that
+// nothing is ever written where the import would not read it.
+//
+// - A name that begins with "." is hidden: it is passed over, with everything below it.
+// - Below the library folder, symbolic links are never followed (a link can lead out of the library or
+//   round in a circle); the library folder itself may be reached through one.
+
+#include "core/Error.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <string_view>
+
+namespace tavrine {
+
+inline bool isHiddenLibraryName(std::string_view name) {
+    return !name.empty() && name.front() == '.';
+}
+
+inline bool isHiddenLibraryName(QStringView name) {
+    return name.startsWith(u'.');
+}
+
+// The library folder is not there, is no folder, or cannot be read.
+inline IoError missingLibraryFolder(const QString& root) {
+    return IoError(u"The library folder "_qs + root + u" is missing or unreadable."_qs);
+}
+
+} // namespace tavrine

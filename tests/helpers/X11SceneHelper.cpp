@@ -1,0 +1,150 @@
+// The scene around tavrine for the end-to-end tests on a virtual X server: a window of one colour
+// for the panel to stand over, the screen's pixels, and a compositing manager's claim on the screen.
+//
+//   x11-scene-helper backdrop RRGGBB TITLE     maps a window of that colour as large as the screen,
+//                                             named TITLE; runs until it is killed
+//   x11-scene-helper capture FILE [X,Y ...]   saves the screen as a PNG file and prints the colour of
+//                                             each point as RRGGBB, one line each
+//   x11-scene-helper claim-compositor         owns the screen's _NET_WM_CM_S<n> selection, as a
+//                                             compositing manager does (without compositing), prints
+//                                             "claimed" and runs until it is killed
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "x11-scene-helper: %s\n", message.c_str());
+    return 1;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
+    ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Runs until the server closes the connection (the process is killed before).
+int waitForever(xcb_connection_t* c) {
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c))
+        std::free(event);
+    return 0;
+}
+
+int backdrop(xcb_connection_t* c, const xcb_screen_t& screen, const QString& color, const QString& title) {
+    bool ok = false;
+    const std::uint32_t pixel = color.toUInt(&ok, 16);
+    if (!ok || color.size() != 6)
+        return fail("the colour is six hexadecimal digits, RRGGBB");
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t values[] = {pixel, XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, 0, 0, screen.width_in_pixels,
+                      screen.height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const QByteArray name = title.toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(name.size()), name.constData());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 8,
+                        static_cast<std::uint32_t>(name.size()), name.constData());
+    static const char windowClass[] = "x11-scene-helper\0X11SceneHelper";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof windowClass, windowClass);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    return waitForever(c);
+}
+
+int capture(xcb_connection_t* c, const xcb_screen_t& screen, const QString& file, const QStringList& points) {
+    if (screen.root_depth != 24)
+        return fail("the screen's depth is " + std::to_string(screen.root_depth) + ", not 24");
+    xcb_generic_error_t* error = nullptr;
+    ReplyPtr<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, 0, 0,
+                                          screen.width_in_pixels, screen.height_in_pixels, ~0u),
+                            &error),
+        &std::free);
+    if (!image) {
+        std::free(error);
+        return fail("the server gave no picture of the screen");
+    }
+    const int width = screen.width_in_pixels;
+    const int height = screen.height_in_pixels;
+    if (xcb_get_image_data_length(image.get()) != width * height * 4)
+        return fail("the screen's pixels are not 32 bits each");
+    // Depth 24 in 32-bit pixels: what Qt calls RGB32 in the server's byte order, little-endian here.
+    const QImage screenImage =
+        QImage(xcb_get_image_data(image.get()), width, height, width * 4, QImage::Format_RGB32).copy();
+    if (!screenImage.save(file, "PNG"))
+        return fail("cannot write " + file.toStdString());
+    for (const QString& point : points) {
+        const QStringList xy = point.split(u',');
+        bool xOk = false;
+        bool yOk = false;
+        const int x = xy.value(0).toInt(&xOk);
+        const int y = xy.size() == 2 ? xy[1].toInt(&yOk) : 0;
+        if (!xOk || !yOk || !screenImage.rect().contains(x, y))
+            return fail("not a point on the screen: " + point.toStdString());
+        std::printf("%06X\n", screenImage.pixel(x, y) & 0xFFFFFF);
+    }
+    return 0;
+}
+
+int claimCompositor(xcb_connection_t* c, const xcb_screen_t& screen, int screenNumber) {
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S" + std::to_string(screenNumber));
+    xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
+    ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
+    if (!owner || owner->owner != window)
+        return fail("another client owns the compositing manager's selection");
+    std::printf("claimed\n");
+    std::fflush(stdout);
+    return waitForever(c);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c))
+        return fail("cannot connect to the X server");
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t& screen = *screens.data;
+
+    const QString command = arguments.value(0);
+    int status = 0;
+    if (command == u"backdrop" && arguments.size() == 3)
+        status = backdrop(c, screen, arguments[1], arguments[2]);
+    else if (command == u"capture" && arguments.size() >= 2)
+        status = capture(c, screen, arguments[1], arguments.mid(2));
+    else if (command == u"claim-compositor" && arguments.size() == 1)
+        status = claimCompositor(c, screen, screenNumber);
+    else
+        status =
+            fail("usage: x11-scene-helper backdrop RRGGBB TITLE | capture FILE [X,Y ...] | claim-compositor");
+    xcb_disconnect(c);
+    return status;
+}
