@@ -172,8 +172,9 @@ std::unique_ptr<AppModel> createModel(const Setup& setup) {
 // Waits until nothing is pending or under way, the watch's first walk (which sets up its watches) included.
 void waitForQuiet(AppModel& model) {
     const auto quiet = [&] {
-        return model.isIdle() && !model.isRescanning() &&
-               (model.watch().mode() == LibraryWatch::Mode::stopped || model.watch().walkCount() > 0);
+        return model.isIdle() && !model.library().isRescanning() &&
+               (model.library().watch().mode() == LibraryWatch::Mode::stopped ||
+                model.library().watch().walkCount() > 0);
     };
     if (!runUntil(quiet)) {
         std::fprintf(stderr, "bench-model: the model did not settle\n");
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<AppModel> model = createModel(setup);
     const double created = millisecondsSince(clock);
     bool published = false;
-    QObject::connect(model.get(), &AppModel::resultsChanged, [&] { published = true; });
+    QObject::connect(&model->search(), &SearchSession::resultsChanged, [&] { published = true; });
     runUntil([&] { return published; });
     const double firstResults = millisecondsSince(clock);
     waitForQuiet(*model);
@@ -285,22 +286,22 @@ int main(int argc, char** argv) {
     for (const QString& query : queries) {
         emptyCache();
         clock.restart();
-        store->search(query, AppModel::resultLimit);
+        store->search(query, SearchSession::resultLimit);
         engineTimes.push_back(millisecondsSince(clock));
 
         emptyCache();
         QEventLoop answered;
         const QMetaObject::Connection connection =
-            QObject::connect(model.get(), &AppModel::isSearchingChanged, &answered, [&] {
-                if (model->resultsQuery() == query && !model->isSearching())
+            QObject::connect(&model->search(), &SearchSession::isSearchingChanged, &answered, [&] {
+                if (model->search().resultsQuery() == query && !model->search().isSearching())
                     answered.quit();
             });
         clock.restart();
-        model->updateQuery(query);
+        model->search().updateQuery(query);
         answered.exec();
         modelTimes.push_back(millisecondsSince(clock));
         QObject::disconnect(connection);
-        const double searched = model->lastSearchDurationMilliseconds().value_or(0);
+        const double searched = model->search().lastSearchDurationMilliseconds().value_or(0);
         searchInModelTimes.push_back(searched);
         overheadTimes.push_back(modelTimes.back() - searched);
     }
@@ -320,7 +321,8 @@ int main(int argc, char** argv) {
 
     // The watch of an idle library.
     waitForQuiet(*model);
-    const char* mode = model->watch().mode() == LibraryWatch::Mode::events ? "events" : "timed walk";
+    const char* mode =
+        model->library().watch().mode() == LibraryWatch::Mode::events ? "events" : "timed walk";
     double cpuBefore = cpuSeconds();
     runFor(idleSeconds * 1000);
     const double watchCpu = (cpuSeconds() - cpuBefore) / idleSeconds;
@@ -350,12 +352,12 @@ int main(int argc, char** argv) {
         runFor(500);
         const QString word = u"zqxvchange"_qs + QString::number(i);
         const QString file = someEntryFile(setup.library, i * 7919 % std::max<std::int64_t>(1, entries));
-        const std::int64_t walksBefore = model->watch().walkCount();
+        const std::int64_t walksBefore = model->library().watch().walkCount();
         std::optional<double> walked;
         clock.restart();
         appendWord(file, word);
         const auto searchable = [&] {
-            if (!walked && model->watch().walkCount() > walksBefore)
+            if (!walked && model->library().watch().walkCount() > walksBefore)
                 walked = millisecondsSince(clock);
             const std::vector<SearchResult> results = store->search(word, 1);
             return !results.empty() && results.front().item.notes.toString().contains(word);

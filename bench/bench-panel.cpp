@@ -177,9 +177,9 @@ private:
 
 // Whether the panel's list shows what the model publishes for its current query.
 bool showsAnswer(const AppModel& model, const SearchPanelView& panel) {
-    if (model.isSearching() || model.resultsQuery() != model.query())
+    if (model.search().isSearching() || model.search().resultsQuery() != model.search().query())
         return false;
-    const std::vector<SearchResult>& results = model.results();
+    const std::vector<SearchResult>& results = model.search().results();
     const ResultsList* list = panel.resultsList();
     if (list->rowCount() != int(results.size()))
         return false;
@@ -345,7 +345,7 @@ int measure(int keystrokes, const QString& queriesFile) {
     QStringList searched;
     const auto press = [&](int key, const QString& text, Qt::KeyboardModifiers modifiers) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &panel;
-        const qint64 generation = model.searchGeneration();
+        const qint64 generation = model.search().searchGeneration();
         bool done = false;
         std::optional<double> answer;
         double answerCpu = 0;
@@ -358,8 +358,8 @@ int measure(int keystrokes, const QString& queriesFile) {
         });
         const auto pressed = SteadyClock::now();
         const QMetaObject::Connection published =
-            QObject::connect(&model, &AppModel::isSearchingChanged, [&] {
-                if (!model.isSearching() && !answer) {
+            QObject::connect(&model.search(), &SearchSession::isSearchingChanged, [&] {
+                if (!model.search().isSearching() && !answer) {
                     answer = millisecondsSince(pressed);
                     answerCpu = threadMilliseconds();
                 }
@@ -369,7 +369,7 @@ int measure(int keystrokes, const QString& queriesFile) {
         measured.keyHandling.push_back(millisecondsSince(pressed));
         QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
         QApplication::sendEvent(target, &up);
-        if (model.searchGeneration() == generation) {
+        if (model.search().searchGeneration() == generation) {
             // A key that starts no search (one typed into a filter draft) has no rows to wait for.
             QObject::disconnect(published);
             runUntil([&] { return model.isIdle(); });
@@ -378,15 +378,15 @@ int measure(int keystrokes, const QString& queriesFile) {
         }
         if (!runUntil([&] { return done; })) {
             std::fprintf(stderr, "bench-panel: the rows of \"%s\" were never painted\n",
-                         qPrintable(model.query()));
+                         qPrintable(model.search().query()));
             std::exit(1);
         }
         measured.keystroke.push_back(millisecondsSince(pressed));
         QObject::disconnect(published);
         measured.answered.push_back(answer.value_or(measured.keystroke.back()));
         measured.showing.push_back(answer ? paintedCpu - answerCpu : 0);
-        measured.inPanelSearch.push_back(model.lastSearchDurationMilliseconds().value_or(0));
-        searched << model.query();
+        measured.inPanelSearch.push_back(model.search().lastSearchDurationMilliseconds().value_or(0));
+        searched << model.search().query();
     };
     for (qsizetype q = 0; int(measured.keystroke.size()) < keystrokes && q < 20 * queries.size(); ++q) {
         const QString& query = queries[q % queries.size()];
@@ -412,7 +412,7 @@ int measure(int keystrokes, const QString& queriesFile) {
     const std::shared_ptr<SearchEngine> engine = model.store();
     for (const QString& query : searched) {
         const auto searchStart = SteadyClock::now();
-        engine->search(query, AppModel::resultLimit + 1);
+        engine->search(query, SearchSession::resultLimit + 1);
         measured.engine.push_back(millisecondsSince(searchStart));
     }
     // Again, each search after sleeping as long as the debounce, as a typing user's searches start:
@@ -421,7 +421,7 @@ int measure(int keystrokes, const QString& queriesFile) {
     for (const QString& query : searched) {
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(debounceMilliseconds));
         const auto searchStart = SteadyClock::now();
-        engine->search(query, AppModel::resultLimit + 2);
+        engine->search(query, SearchSession::resultLimit + 2);
         measured.enginePaced.push_back(millisecondsSince(searchStart));
     }
     measured.idleReads = measureIdleReads(debounceMilliseconds);

@@ -59,8 +59,8 @@ void StartupMeasurement::start() {
         QCoreApplication::exit(1);
     });
     windows_.searchPanel().panel().installEventFilter(this);
-    connect(&model_, &AppModel::resultsChanged, this, [this] {
-        if (!resultsSeen_ && !model_.visibleResults().empty())
+    connect(&model_.search(), &SearchSession::resultsChanged, this, [this] {
+        if (!resultsSeen_ && !model_.search().visibleResults().empty())
             waitingForResults_ = true;
     });
     model_.showSearch();
@@ -102,7 +102,7 @@ void StartupMeasurement::resultsPainted() {
 }
 
 void StartupMeasurement::checkIdle() {
-    if (!model_.isIdle() || model_.isRescanning())
+    if (!model_.isIdle() || model_.library().isRescanning())
         return;
     idlePoll_.stop();
     print("rss-idle-kib", residentKibibytes());

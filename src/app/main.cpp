@@ -166,12 +166,13 @@ int main(int argc, char** argv) {
         },
         [&model] { model.closeSearchPanel(); });
     windows->setSettingsContent([&model] {
-        return std::make_unique<SettingsView>(model, [&model] { return new PluginSettingsView(model); });
+        return std::make_unique<SettingsView>(model,
+                                              [&model] { return new PluginSettingsView(model.plugins()); });
     });
 
     QuitCoordinator quitCoordinator(QuitCoordinator::Hooks{
-        [&model]() -> PluginManagerPort* { return &model.pluginManager(); },
-        [&model] { model.stopPluginAutomations(); },
+        [&model]() -> PluginManagerPort* { return &model.plugins().pluginManager(); },
+        [&model] { model.plugins().stopPluginAutomations(); },
         // exit, not quit: quit would first ask every window to close, and a window may decline.
         [] { QCoreApplication::exit(0); },
     });
@@ -182,17 +183,17 @@ int main(int argc, char** argv) {
 
     MenuBarExtra menuBarExtra(ShellActions{
         [&model] { model.showSearch(); },
-        [&model] { model.chooseImportRoot(); },
-        [&model] { model.rescan(LibraryRescanReason::manual()); },
+        [&model] { model.library().chooseImportRoot(); },
+        [&model] { model.library().rescan(LibraryRescanReason::manual()); },
         [&model] { model.showSettings(); },
         [&quitCoordinator] { quitCoordinator.requestQuit(); },
     });
-    menuBarExtra.setLibraryChosen(model.importRootURL().has_value());
-    QObject::connect(&model, &AppModel::importRootURLChanged,
-                     [&] { menuBarExtra.setLibraryChosen(model.importRootURL().has_value()); });
-    menuBarExtra.setShortcutDescription(model.shortcutDescription());
-    QObject::connect(&model, &AppModel::shortcutDescriptionChanged,
-                     [&] { menuBarExtra.setShortcutDescription(model.shortcutDescription()); });
+    menuBarExtra.setLibraryChosen(model.library().importRootURL().has_value());
+    QObject::connect(&model.library(), &LibraryModel::importRootURLChanged,
+                     [&] { menuBarExtra.setLibraryChosen(model.library().importRootURL().has_value()); });
+    menuBarExtra.setShortcutDescription(model.shell().shortcutDescription());
+    QObject::connect(&model.shell(), &ShellSettings::shortcutDescriptionChanged,
+                     [&] { menuBarExtra.setShortcutDescription(model.shell().shortcutDescription()); });
     menuBarExtra.install(QSystemTrayIcon::isSystemTrayAvailable());
 
     const auto act = [&](const InstanceRequest& request) {
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
             break;
         case InstanceRequest::Kind::chooseLibrary:
             choosers->answerNextFolderWith(request.path);
-            model.chooseImportRoot();
+            model.library().chooseImportRoot();
             break;
         }
     };

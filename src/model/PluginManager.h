@@ -99,6 +99,7 @@ public:
     void setLibraryWriteHook(LibraryWriteHook hook) override;
 
     const QString& rootPath() const { return registry_.rootPath(); }
+    const PluginRegistry& registry() const { return registry_; }
     // Whether the ledger could be opened.
     bool hasJobLedger() const { return jobStore_ != nullptr; }
 

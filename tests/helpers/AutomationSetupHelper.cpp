@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     try {
         const std::shared_ptr<QSettings> settings = paths::openStandardSettings();
         DirectoryBookmarkStore(DirectoryBookmarkStore::importRootKey, settings).save(arguments[1]);
-        settings->setValue(AppModel::pluginEngineEnabledKey, true);
+        settings->setValue(PluginsModel::pluginEngineEnabledKey, true);
         settings->sync();
 
         PluginManager manager(paths::defaultPluginRoot(), true, std::make_shared<ScriptedPluginRunner>());

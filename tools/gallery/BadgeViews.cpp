@@ -64,8 +64,9 @@ GALLERY_VIEW(badgeSets, 560, 270) {
 // Stacks as result rows show them: with an identity badge (a hexadecimal colour, a name colour, a
 // long label that shrinks) and without.
 GALLERY_VIEW(badgeStacks, 560, 150) {
-    auto* settings = new QSettings(gallery.scratchFolder + u"/badges.ini"_qs, QSettings::IniFormat);
-    TypeBadgeDefaultsStore::applyPreset(recommendedBadgePreset(gallery.preset), *settings);
+    QSettings settings(gallery.scratchFolder + u"/badges.ini"_qs, QSettings::IniFormat);
+    TypeBadgeDefaultsStore::applyPreset(recommendedBadgePreset(gallery.preset), settings);
+    const TypeBadgeDefaults defaults = TypeBadgeDefaults::read(settings, 0);
     auto item = [](TavrineItemType type, std::optional<TavrineDisplay> display) {
         TavrineItem entry;
         entry.type = type;
@@ -76,21 +77,20 @@ GALLERY_VIEW(badgeStacks, 560, 150) {
     };
     const AppFontPreset font = recommendedFont(gallery.preset);
     auto* holder = row({
-        new BadgeStack(item(TavrineItemType::command, std::nullopt), 0, font, settings),
+        new BadgeStack(item(TavrineItemType::command, std::nullopt), defaults, font),
         new BadgeStack(
             item(TavrineItemType::bug, TavrineDisplay{u"Acme"_qs, u"building.2"_qs, {}, {}, u"#1e90ff"_qs}),
-            0, font, settings),
+            defaults, font),
         new BadgeStack(
-            item(TavrineItemType::script, TavrineDisplay{u"Kubernetes"_qs, {}, {}, {}, u"purple"_qs}), 0,
-            font, settings),
+            item(TavrineItemType::script, TavrineDisplay{u"Kubernetes"_qs, {}, {}, {}, u"purple"_qs}),
+            defaults, font),
         new BadgeStack(item(TavrineItemType::note,
                             TavrineDisplay{u"Very long vendor name"_qs, u"seal"_qs, {}, {}, u"teal"_qs}),
-                       0, font, settings),
+                       defaults, font),
         new BadgeStack(
-            item(TavrineItemType::commandGroup, TavrineDisplay{u"Ops"_qs, u"OP"_qs, {}, {}, u"green"_qs}), 0,
-            font, settings),
+            item(TavrineItemType::commandGroup, TavrineDisplay{u"Ops"_qs, u"OP"_qs, {}, {}, u"green"_qs}),
+            defaults, font),
     });
-    settings->setParent(holder);
     return holder;
 }
 

@@ -104,7 +104,7 @@ public:
         ThemeScope::attach(panel_.get())->setInheritedColorScheme(context.scheme);
         showPage(this, panel_.get(), panelSize);
         settle(*model_);
-        model_->setCreatorIsOpen(true);
+        model_->search().setCreatorIsOpen(true);
         settle(*model_);
         auto* overlay = findChild<CreatorOverlay*>();
         if (overlay && fill) {
@@ -207,10 +207,12 @@ const bool registered = [] {
                      [fill](const Form& form) { fill(form, false); });
     }
     registerPage(u"creatorOptional"_qs, Library::sample, [](const Form& form) {
-        form.model.addIdentityBadge({u"B1"_qs, u"Apple"_qs, u"globe"_qs, std::nullopt, u"gray"_qs});
-        form.model.addIdentityBadge(
+        form.model.appearance().addIdentityBadge(
+            {u"B1"_qs, u"Apple"_qs, u"globe"_qs, std::nullopt, u"gray"_qs});
+        form.model.appearance().addIdentityBadge(
             {u"B2"_qs, u"Kubernetes"_qs, u"shippingbox"_qs, std::nullopt, u"blue"_qs});
-        form.model.addIdentityBadge({u"B3"_qs, u"Vendor Docs"_qs, u"book"_qs, std::nullopt, u"orange"_qs});
+        form.model.appearance().addIdentityBadge(
+            {u"B3"_qs, u"Vendor Docs"_qs, u"book"_qs, std::nullopt, u"orange"_qs});
         form.field(u"Name"_qs, u"List pods"_qs);
         form.editor(u"Command"_qs, u"kubectl get pods -A"_qs);
         form.click(u"optionalToggle"_qs);

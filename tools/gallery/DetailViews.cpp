@@ -165,9 +165,9 @@ public:
         model_ = makePageModel(setup);
         importLibrary(*model_, *setup.choosers, writeLibrary(context));
         showPanel(this, *model_, context, typed, {makeDetailOverlay, {}});
-        for (const SearchResult& result : model_->visibleResults()) {
+        for (const SearchResult& result : model_->search().visibleResults()) {
             if (result.item.name == name) {
-                model_->setDetailResult(result);
+                model_->search().setDetailResult(result);
                 break;
             }
         }

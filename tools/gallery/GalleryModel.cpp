@@ -36,14 +36,14 @@ std::unique_ptr<AppModel> makePageModel(const PageModelSetup& setup) {
 
 void importLibrary(AppModel& model, FolderChooser& choosers, const QString& folder) {
     choosers.folder = folder;
-    model.chooseImportRoot();
+    model.library().chooseImportRoot();
     settle(model);
 }
 
 bool settle(AppModel& model, int atLeastMilliseconds) {
     QElapsedTimer clock;
     clock.start();
-    while (!model.isIdle() || model.pluginManager().hasRunningCommands() ||
+    while (!model.isIdle() || model.plugins().pluginManager().hasRunningCommands() ||
            clock.elapsed() < atLeastMilliseconds) {
         if (clock.elapsed() > 10000)
             return false;

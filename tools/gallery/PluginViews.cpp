@@ -85,32 +85,32 @@ public:
         settle(*model_, pluginSettle);
         if (plugins == Plugins::examples) {
             choosers->folder = QStringLiteral(TAVRINE_SAMPLE_LIBRARY);
-            model_->chooseImportRoot();
+            model_->library().chooseImportRoot();
             settle(*model_, pluginSettle);
             const QString examples = QStringLiteral(TAVRINE_SOURCE_DIR) + u"/examples/plugins/"_qs;
             for (const char16_t* example :
                  {u"nightly-digest", u"greeting-python", u"note-count", u"print-context", u"launch-report"}) {
                 choosers->folder = examples + QString::fromUtf16(example);
-                model_->choosePluginPackage();
+                model_->plugins().choosePluginPackage();
             }
             for (const char16_t* id : {u"examples.nightly-digest", u"examples.greeting-python",
                                        u"examples.note-count", u"examples.print-context"})
-                model_->trustAndEnablePlugin(QString::fromUtf16(id));
-            model_->setPluginAutomationEnabled(u"examples.nightly-digest"_qs, u"morning"_qs, true);
+                model_->plugins().trustAndEnablePlugin(QString::fromUtf16(id));
+            model_->plugins().setPluginAutomationEnabled(u"examples.nightly-digest"_qs, u"morning"_qs, true);
             for (const auto& [plugin, command] :
                  {std::pair{u"examples.note-count", u"count"}, std::pair{u"examples.print-context", u"show"},
                   std::pair{u"examples.greeting-python", u"greet"}}) {
-                model_->runPlugin(QString::fromUtf16(plugin), QString::fromUtf16(command));
+                model_->plugins().runPlugin(QString::fromUtf16(plugin), QString::fromUtf16(command));
                 settle(*model_, pluginSettle);
             }
         }
         if (!engineOn)
-            model_->setPluginEngineEnabled(false);
+            model_->plugins().setPluginEngineEnabled(false);
         settle(*model_, pluginSettle);
 
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        page_ = new PluginSettingsView(*model_);
+        page_ = new PluginSettingsView(model_->plugins());
         layout->addWidget(page_);
         layout->addStretch();
         if (plugins == Plugins::examples && engineOn) {

@@ -63,7 +63,7 @@ public:
         if (setup.library != Library::none) {
             importLibrary(*model_, *parts.choosers,
                           libraryCopy(context, name, setup.library == Library::withIssues));
-            model_->updateQuery(u"docker"_qs);
+            model_->search().updateQuery(u"docker"_qs);
             settle(*model_);
         }
         view_ = std::make_unique<SettingsView>(*model_);
@@ -103,21 +103,23 @@ const bool registered = [] {
     registerPage(u"settings-appearance"_qs, wholePage, {Library::sample, SettingsPage::appearance});
     // Both badge sections open, with two saved identity badges, a form half filled in and one behaviour
     // badge edited.
-    registerPage(u"settings-appearance-badges"_qs, QSize(640, 2350),
-                 {Library::sample, SettingsPage::appearance, [](SettingsView& view, AppModel& model) {
-                      model.addIdentityBadge({{}, u"Kubernetes"_qs, u"cube"_qs, std::nullopt, u"blue"_qs});
-                      model.addIdentityBadge({{}, u"AWS"_qs, u"cloud"_qs, std::nullopt, u"orange"_qs});
-                      SettingsViewState& state = view.mutableState();
-                      state.identityLabel = u"Vendor"_qs;
-                      state.identityIcon = u"server.rack"_qs;
-                      state.identityColor = u"purple"_qs;
-                      model.updateTypeBadgeDefault({u"Defect"_qs, u"flame"_qs, u"red"_qs, std::nullopt},
-                                                   TavrineItemType::bug);
-                      auto* page = static_cast<AppearancePage*>(view.page(SettingsPage::appearance));
-                      page->identitySection()->header()->click();
-                      page->behaviourSection()->header()->click();
-                      page->identityEditor()->refresh();
-                  }});
+    registerPage(
+        u"settings-appearance-badges"_qs, QSize(640, 2350),
+        {Library::sample, SettingsPage::appearance, [](SettingsView& view, AppModel& model) {
+             model.appearance().addIdentityBadge(
+                 {{}, u"Kubernetes"_qs, u"cube"_qs, std::nullopt, u"blue"_qs});
+             model.appearance().addIdentityBadge({{}, u"AWS"_qs, u"cloud"_qs, std::nullopt, u"orange"_qs});
+             SettingsViewState& state = view.mutableState();
+             state.identityLabel = u"Vendor"_qs;
+             state.identityIcon = u"server.rack"_qs;
+             state.identityColor = u"purple"_qs;
+             model.appearance().updateTypeBadgeDefault({u"Defect"_qs, u"flame"_qs, u"red"_qs, std::nullopt},
+                                                       TavrineItemType::bug);
+             auto* page = static_cast<AppearancePage*>(view.page(SettingsPage::appearance));
+             page->identitySection()->header()->click();
+             page->behaviourSection()->header()->click();
+             page->identityEditor()->refresh();
+         }});
     // The stored identity badges cannot be read: the page says so and offers a new list.
     registerPage(u"settings-appearance-badges-unreadable"_qs, QSize(640, 1500),
                  {Library::sample, SettingsPage::appearance,

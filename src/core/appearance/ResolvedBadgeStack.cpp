@@ -22,7 +22,10 @@ bool isInside(const QString& folder, const QString& path) {
 
 ResolvedBadge ResolvedBadgeStack::behaviorFor(TavrineItemType type, const QSettings& settings,
                                               const QString& resourceRoot) {
-    const TypeBadgeDefault badge = TypeBadgeDefaultsStore::resolved(type, settings);
+    return behaviorFor(TypeBadgeDefaultsStore::resolved(type, settings), resourceRoot);
+}
+
+ResolvedBadge ResolvedBadgeStack::behaviorFor(const TypeBadgeDefault& badge, const QString& resourceRoot) {
     return ResolvedBadge{
         badge.label,
         badge.icon,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/appearance/ResolvedBadge.h"
+#include "core/appearance/TypeBadgeDefault.h"
 #include "core/library/TavrineItem.h"
 
 #include <QSettings>
@@ -32,6 +33,8 @@ struct ResolvedBadgeStack {
     // The behaviour badge of a type: what forItem() reads from the settings.
     static ResolvedBadge behaviorFor(TavrineItemType type, const QSettings& settings,
                                      const QString& resourceRoot);
+    // The behaviour badge drawn for a type's badge default.
+    static ResolvedBadge behaviorFor(const TypeBadgeDefault& badge, const QString& resourceRoot);
 
     // The library folder the entry was imported from: its file's path without as many components
     // as its relative path has; the file's own folder when the relative path has none.

@@ -6,6 +6,10 @@
 
 namespace tavrine {
 
+QString InstalledPlugin::settingValue(const PluginSettingDefinition& setting) const {
+    return configuration.value(setting.key, setting.defaultValue);
+}
+
 bool InstalledPlugin::hasApprovedCurrentCapabilities() const {
     if (!isTrusted || contentHash.isEmpty() || !approvedContentHash || *approvedContentHash != contentHash)
         return false;

@@ -34,6 +34,8 @@ struct InstalledPlugin {
     Timestamp installedAt = 0;
 
     const QString& id() const { return manifest.id; }
+    // The setting's stored value, or its declared default when none is stored.
+    QString settingValue(const PluginSettingDefinition& setting) const;
 
     // Whether the user's approval covers the package as it is now: trusted, the approved hash is
     // the current one, and every declared capability was approved (in any order). isEnabled takes

@@ -207,6 +207,16 @@ QString PluginRegistry::packagesPath() const {
     return rootPath_ + u"/Packages"_qs;
 }
 
+std::optional<QString> PluginRegistry::managedCopyFolder(const InstalledPlugin& plugin) const {
+    const QString packages = QFileInfo(packagesPath()).canonicalFilePath();
+    const QString folder = QFileInfo(plugin.packagePath).canonicalFilePath();
+    if (packages.isEmpty() || folder.isEmpty() || !QFileInfo(folder).isDir())
+        return std::nullopt;
+    if (!folder.startsWith(packages + u'/'))
+        return std::nullopt;
+    return folder;
+}
+
 QList<InstalledPlugin> PluginRegistry::loadPlugins() const {
     return readRecords(registryFilePath(), decodeInstalledPlugin);
 }
@@ -319,7 +329,7 @@ InstalledPlugin PluginRegistry::refreshIntegrity(const QString& id) const {
     plugin.approvedCapabilities.clear();
     QMap<QString, QString> configuration;
     for (const PluginSettingDefinition& setting : manifest.settings)
-        configuration.insert(setting.key, plugin.configuration.value(setting.key, setting.defaultValue));
+        configuration.insert(setting.key, plugin.settingValue(setting));
     plugin.configuration = configuration;
     plugins[index] = plugin;
     savePlugins(plugins);

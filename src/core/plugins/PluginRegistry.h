@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace tavrine {
 
 // The plugin engine's durable state under one folder, the plugin root:
@@ -31,6 +33,9 @@ public:
     QString historyFilePath() const;
     QString automationsFilePath() const;
     QString packagesPath() const;
+    // The plugin's managed copy when it is a folder inside Packages (the registry file could have been
+    // edited to point anywhere); none otherwise.
+    std::optional<QString> managedCopyFolder(const InstalledPlugin& plugin) const;
 
     QList<InstalledPlugin> loadPlugins() const;
     // Validates the folder, copies it to Packages/<id>, validates and hashes the copy, and

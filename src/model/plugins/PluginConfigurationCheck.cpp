@@ -26,8 +26,7 @@ bool isFiniteNumber(const QString& text) {
 
 void validatePluginConfiguration(const InstalledPlugin& plugin) {
     for (const PluginSettingDefinition& setting : plugin.manifest.settings) {
-        const auto stored = plugin.configuration.constFind(setting.key);
-        const QString value = stored != plugin.configuration.cend() ? *stored : setting.defaultValue;
+        const QString value = plugin.settingValue(setting);
         if (value.toUtf8().size() > maximumSettingValueBytes)
             throw PluginSystemError::invalidManifest(setting.title + u" is larger than 256 KB."_qs);
         const QString trimmed = text::trimmed(value);

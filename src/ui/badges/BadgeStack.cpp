@@ -7,13 +7,12 @@
 
 namespace tavrine {
 
-BadgeStack::BadgeStack(const TavrineItem& item, int badgeDefaultsRevision, AppFontPreset fontPreset,
-                       const QSettings* settings, QWidget* parent)
+BadgeStack::BadgeStack(const TavrineItem& item, const TypeBadgeDefaults& badgeDefaults,
+                       AppFontPreset fontPreset, QWidget* parent)
     : QWidget(parent)
     , item_(item)
-    , revision_(badgeDefaultsRevision)
+    , defaults_(badgeDefaults)
     , fontPreset_(fontPreset)
-    , settings_(settings)
     , layout_(new QVBoxLayout(this)) {
     setObjectName(u"badgeStack"_qs);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -29,8 +28,8 @@ void BadgeStack::setItem(const TavrineItem& item) {
     rebuild();
 }
 
-void BadgeStack::setBadgeDefaultsRevision(int revision) {
-    revision_ = revision;
+void BadgeStack::setBadgeDefaults(const TypeBadgeDefaults& badgeDefaults) {
+    defaults_ = badgeDefaults;
     rebuild();
 }
 
@@ -46,20 +45,14 @@ QList<BadgePill*> BadgeStack::pills() const {
 
 void BadgeStack::rebuild() {
     // The behaviour badge changes only with the type or the badge defaults (a new revision): a row
-    // showing entry after entry reads the settings file once per type and revision.
-    if (behaviorRevision_ != revision_) {
+    // showing entry after entry looks for its shipped image once per type and revision.
+    if (behaviorRevision_ != defaults_.revision) {
         behaviors_ = {};
-        behaviorRevision_ = revision_;
+        behaviorRevision_ = defaults_.revision;
     }
     std::optional<ResolvedBadge>& behavior = behaviors_[size_t(item_.type)];
-    if (!behavior) {
-        if (settings_) {
-            behavior = ResolvedBadgeStack::behaviorFor(item_.type, *settings_, ResourceLocator::root());
-        } else {
-            const QSettings standard;
-            behavior = ResolvedBadgeStack::behaviorFor(item_.type, standard, ResourceLocator::root());
-        }
-    }
+    if (!behavior)
+        behavior = ResolvedBadgeStack::behaviorFor(defaults_.of(item_.type), ResourceLocator::root());
     ResolvedBadgeStack badges = ResolvedBadgeStack::forItem(item_, *behavior);
     // A result row shows entry after entry in one stack: the same type's badge keeps its pill. An
     // identity image lies in the library, where it may have changed since: that pill is made anew.

@@ -1,14 +1,14 @@
 #pragma once
 
 // An entry's badges beside its name: the identity pill over the behaviour pill, 4 apart, in a
-// column 84 wide. The behaviour badge is read from the settings when the type or the badge defaults'
-// revision (the model's counter) changes, so a change of the defaults shows with the new revision.
+// column 84 wide. The behaviour badge comes from the badge defaults the model publishes, resolved
+// again only when the type or the defaults' revision changes.
 
 #include "core/appearance/AppFontResolver.h"
 #include "core/appearance/ResolvedBadgeStack.h"
+#include "core/appearance/TypeBadgeDefaults.h"
 #include "core/library/TavrineItem.h"
 
-#include <QSettings>
 #include <QWidget>
 
 #include <array>
@@ -22,13 +22,12 @@ class BadgePill;
 
 class BadgeStack : public QWidget {
 public:
-    // `settings` is where the badge defaults are read; the application's own settings when null.
-    BadgeStack(const TavrineItem& item, int badgeDefaultsRevision, AppFontPreset fontPreset,
-               const QSettings* settings = nullptr, QWidget* parent = nullptr);
+    BadgeStack(const TavrineItem& item, const TypeBadgeDefaults& badgeDefaults, AppFontPreset fontPreset,
+               QWidget* parent = nullptr);
 
     void setItem(const TavrineItem& item);
-    // A new revision rebuilds the pills from the settings.
-    void setBadgeDefaultsRevision(int revision);
+    // Defaults of a new revision rebuild the pills.
+    void setBadgeDefaults(const TypeBadgeDefaults& badgeDefaults);
     void setFontPreset(AppFontPreset fontPreset);
 
     const ResolvedBadgeStack& badges() const { return badges_; }
@@ -38,13 +37,12 @@ private:
     void rebuild();
 
     TavrineItem item_;
-    int revision_;
+    TypeBadgeDefaults defaults_;
     AppFontPreset fontPreset_;
-    const QSettings* settings_;
     ResolvedBadgeStack badges_;
-    // Each type's behaviour badge as read at `behaviorRevision_`.
+    // Each type's behaviour badge as resolved at `behaviorRevision_`.
     std::array<std::optional<ResolvedBadge>, allTavrineItemTypes.size()> behaviors_;
-    int behaviorRevision_ = 0;
+    std::optional<qint64> behaviorRevision_;
     QVBoxLayout* layout_;
 };
 

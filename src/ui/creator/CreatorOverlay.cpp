@@ -2,7 +2,6 @@
 
 #include "core/appearance/PanelThemeColors.h"
 #include "model/AppModel.h"
-#include "model/StatusTexts.h"
 #include "model/creator/CreatorControlStyle.h"
 #include "model/creator/CreatorFooterState.h"
 #include "model/creator/CreatorTypeOption.h"
@@ -30,7 +29,6 @@
 #include "ui/theme/ThemedOverlayChrome.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -213,17 +211,20 @@ CreatorOverlay::CreatorOverlay(AppModel& model, QWidget* parent)
     // key without a window manager's activation is not, and an editor would make it a line break.
     qApp->installEventFilter(this);
 
-    connect(&model_, &AppModel::importRootURLChanged, this, [this] {
+    connect(&model_.library(), &LibraryModel::importRootURLChanged, this, [this] {
         const bool hadForm = !form_->isHidden();
         refresh();
         if (!hadForm && !form_->isHidden())
             name_->lineEdit()->setFocus(Qt::OtherFocusReason);
     });
-    connect(&model_, &AppModel::identityBadgesChanged, this, [this] {
+    connect(&model_.appearance(), &AppearanceModel::identityBadgesChanged, this, [this] {
         rebuildIdentityPills();
         refresh();
     });
-    connect(&model_, &AppModel::fontPresetChanged, this, &CreatorOverlay::refresh);
+    connect(&model_.appearance(), &AppearanceModel::fontPresetChanged, this, &CreatorOverlay::refresh);
+    connect(&model_.library(), &LibraryModel::entrySaveChanged, this, &CreatorOverlay::showSave);
+    state_.isSaving = model_.library().isSavingEntry();
+    state_.errorMessage = model_.library().entrySaveError();
 
     rebuildIdentityPills();
     applyThemeColors();
@@ -236,7 +237,7 @@ CreatorOverlay::~CreatorOverlay() {
 }
 
 TavrineEntryDraft CreatorOverlay::outputDraft() const {
-    return tavrine::outputDraft(state_, model_.identityBadges());
+    return tavrine::outputDraft(state_, model_.appearance().identityBadges());
 }
 
 // Building
@@ -251,7 +252,7 @@ QWidget* CreatorOverlay::buildHeader() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     title_ = new CreatorLabel({}, u"Create Entry"_qs,
-                              PanelFonts::preset(model_.fontPreset(), 20, FontWeight::bold),
+                              PanelFonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold),
                               AppearanceColor::system(SystemColor::primary));
     title_->setObjectName(u"creatorTitle"_qs);
     titles->addWidget(title_);
@@ -534,8 +535,8 @@ void CreatorOverlay::rebuildIdentityPills() {
     }
     identityPills_.clear();
     int position = 1; // after the no-identity pill
-    for (const IdentityBadgePreset& badge : model_.identityBadges()) {
-        auto* pill = new IdentityBadgePillChoice(badge, model_.identityBadgeImageURL(badge), false);
+    for (const IdentityBadgePreset& badge : model_.appearance().identityBadges()) {
+        auto* pill = new IdentityBadgePillChoice(badge, model_.library().identityBadgeImageURL(badge), false);
         pill->setObjectName(u"identityPill:"_qs + badge.id);
         connect(pill, &QAbstractButton::clicked, this,
                 [this, id = badge.id] { change([&](CreatorState& s) { s.selectedIdentityBadgeID = id; }); });
@@ -557,11 +558,11 @@ template <typename Change> void CreatorOverlay::change(Change&& apply) {
 }
 
 void CreatorOverlay::refresh() {
-    const bool hasLibrary = model_.importRootURL().has_value();
+    const bool hasLibrary = model_.library().importRootURL().has_value();
     blocked_->setVisible(!hasLibrary);
     form_->setVisible(hasLibrary);
     footer_->setVisible(hasLibrary);
-    title_->setFont(PanelFonts::preset(model_.fontPreset(), 20, FontWeight::bold));
+    title_->setFont(PanelFonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold));
 
     const TavrineEntryDraft& draft = state_.draft;
     typePicker_->setSelection(draft.type);
@@ -593,11 +594,11 @@ void CreatorOverlay::refresh() {
     noIdentity_->setSelected(identityChoiceSelected(state_.selectedIdentityBadgeID, std::nullopt));
     for (IdentityBadgePillChoice* pill : identityPills_)
         pill->setSelected(identityChoiceSelected(state_.selectedIdentityBadgeID, pill->badge().id));
-    noBadgesYet_->setVisible(model_.identityBadges().isEmpty());
+    noBadgesYet_->setVisible(model_.appearance().identityBadges().isEmpty());
 
-    footer_->setState(
-        creatorFooterState(outputDraft(), state_.errorMessage, state_.isSaving, model_.importRootURL()),
-        state_.isSaving);
+    footer_->setState(creatorFooterState(outputDraft(), state_.errorMessage, state_.isSaving,
+                                         model_.library().importRootURL()),
+                      state_.isSaving);
     layOutCard();
 }
 
@@ -719,42 +720,22 @@ void CreatorOverlay::updateTabOrder() {
 // Actions
 
 void CreatorOverlay::save() {
-    if (state_.isSaving || !footer_->state().createEnabled || !model_.importRootURL())
+    if (state_.isSaving || !footer_->state().createEnabled || !model_.library().importRootURL())
         return;
     // The draft as it is now: edits made while it saves do not reach the file.
-    const TavrineEntryDraft draft = outputDraft();
-    change([](CreatorState& s) {
-        s.isSaving = true;
-        s.errorMessage.reset();
+    model_.library().saveCreatedEntry(outputDraft());
+}
+
+void CreatorOverlay::showSave() {
+    const LibraryModel& library = model_.library();
+    change([&](CreatorState& s) {
+        s.isSaving = library.isSavingEntry();
+        s.errorMessage = library.entrySaveError();
     });
-    // The watcher belongs to the model, so the answer arrives even when the creator has gone.
-    auto* watcher = new QFutureWatcher<void>(&model_);
-    connect(watcher, &QFutureWatcherBase::finished, watcher,
-            [watcher, overlay = QPointer<CreatorOverlay>(this), model = &model_] {
-                watcher->deleteLater();
-                std::optional<QString> failure;
-                try {
-                    watcher->future().waitForFinished();
-                } catch (const std::exception& error) {
-                    failure = status::describe(error);
-                }
-                if (!overlay) {
-                    // Closed while saving: the status line is the one place left to say so.
-                    if (failure)
-                        model->reportCreationFailure(*failure);
-                    return;
-                }
-                overlay->change([&](CreatorState& s) {
-                    if (failure)
-                        s.errorMessage = failure;
-                    s.isSaving = false;
-                });
-            });
-    watcher->setFuture(model_.saveCreatedEntry(draft));
 }
 
 void CreatorOverlay::close() {
-    model_.closeCreator();
+    model_.search().closeCreator();
 }
 
 void CreatorOverlay::keepInView(QWidget* widget, const QRect& area) {

@@ -9,8 +9,9 @@
 //
 // Keys: Escape closes the creator, Ctrl+Return creates the entry while Create is enabled, Return
 // makes a new line in an editor and does nothing in a field, Tab walks the form. Saving hands the
-// output draft to AppModel::saveCreatedEntry; a failure shows in the footer, or in the status line
-// when the creator has been closed meanwhile.
+// output draft to the library's saveCreatedEntry and shows the save the library publishes: busy while
+// it runs, then its failure in the footer (the library puts it in the status line when the creator has
+// been closed meanwhile).
 
 #include "model/creator/CreatorState.h"
 
@@ -87,6 +88,8 @@ private:
     // Applies one change to the state and shows the result.
     template <typename Change> void change(Change&& apply);
     void refresh();
+    // Takes the library's save state: busy, and the last save's failure.
+    void showSave();
     void showVariants();
     void showTypeFields(bool animated);
     void updateTabOrder();

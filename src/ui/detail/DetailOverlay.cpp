@@ -133,9 +133,9 @@ DetailOverlay::DetailOverlay(AppModel& model, const SearchResult& result, Detail
 
     ring_ = new FocusRing(this);
 
-    connect(&model_, &AppModel::fontPresetChanged, this, &DetailOverlay::applyFontPreset);
-    connect(&model_, &AppModel::badgeDefaultsRevisionChanged, this,
-            [this] { badges_->setBadgeDefaultsRevision(int(model_.badgeDefaultsRevision())); });
+    connect(&model_.appearance(), &AppearanceModel::fontPresetChanged, this, &DetailOverlay::applyFontPreset);
+    connect(&model_.appearance(), &AppearanceModel::badgeDefaultsRevisionChanged, this,
+            [this] { badges_->setBadgeDefaults(model_.appearance().badgeDefaults()); });
     applyFontPreset();
     applyTheme();
 }
@@ -154,7 +154,7 @@ QWidget* DetailOverlay::buildHeader() {
     header->setObjectName(u"detailHeader"_qs);
     QHBoxLayout* layout = row(header, headerSpacing);
 
-    badges_ = new BadgeStack(item, int(model_.badgeDefaultsRevision()), model_.fontPreset());
+    badges_ = new BadgeStack(item, model_.appearance().badgeDefaults(), model_.appearance().fontPreset());
     layout->addWidget(badges_, 0, Qt::AlignTop);
 
     auto* titles = new QWidget;
@@ -327,11 +327,11 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
 
 void DetailOverlay::copy(const QString& text) {
     // Every copy counts as a use of the entry; the overlay stays open.
-    model_.copyText(text, result_.item.id);
+    model_.search().copyText(text, result_.item.id);
 }
 
 void DetailOverlay::close() {
-    model_.closeDetail();
+    model_.search().closeDetail();
 }
 
 void DetailOverlay::applyTheme() {
@@ -386,8 +386,8 @@ void DetailOverlay::captureBackdrop() {
 }
 
 void DetailOverlay::applyFontPreset() {
-    title_->setFont(PanelFonts::preset(model_.fontPreset(), titleSize, FontWeight::bold));
-    badges_->setFontPreset(model_.fontPreset());
+    title_->setFont(PanelFonts::preset(model_.appearance().fontPreset(), titleSize, FontWeight::bold));
+    badges_->setFontPreset(model_.appearance().fontPreset());
     scheduleLayout();
 }
 

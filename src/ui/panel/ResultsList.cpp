@@ -58,7 +58,7 @@ void ResultsList::setRowActions(std::function<ResultRowActions(int)> actions) {
     actions_ = std::move(actions);
 }
 
-void ResultsList::setResults(const std::vector<SearchResult>& results, qint64 badgeDefaultsRevision,
+void ResultsList::setResults(const std::vector<SearchResult>& results, const TypeBadgeDefaults& badgeDefaults,
                              AppFontPreset fontPreset) {
     const int count = int(results.size());
     while (int(rows_.size()) < count) {
@@ -69,7 +69,7 @@ void ResultsList::setResults(const std::vector<SearchResult>& results, qint64 ba
     for (size_t i = size_t(count); i < rows_.size(); ++i)
         rows_[i]->hide();
     shown_ = count;
-    pending_ = Pending{results, badgeDefaultsRevision, fontPreset, 0};
+    pending_ = Pending{results, badgeDefaults, fontPreset, 0};
 
     // The rows in view get their results now; the rest, out of sight, a few at a time on the next
     // turns of the event loop, so that the rows a keystroke shows are painted before the others are
@@ -103,7 +103,7 @@ void ResultsList::setRestHeld(bool held) {
 SearchResultRow* ResultsList::applyNext() const {
     const int i = pending_->next++;
     SearchResultRow* row = rows_[size_t(i)];
-    row->setResult(pending_->results[size_t(i)], pending_->badgeDefaultsRevision, pending_->fontPreset);
+    row->setResult(pending_->results[size_t(i)], pending_->badgeDefaults, pending_->fontPreset);
     row->setSelected(i == selected_);
     if (actions_)
         row->setActions(actions_(i));

@@ -31,7 +31,7 @@ public:
 
     // The actions a row gets, by its position.
     void setRowActions(std::function<ResultRowActions(int index)> actions);
-    void setResults(const std::vector<SearchResult>& results, qint64 badgeDefaultsRevision,
+    void setResults(const std::vector<SearchResult>& results, const TypeBadgeDefaults& badgeDefaults,
                     AppFontPreset fontPreset);
     // Selects the row at `index` (none when it matches no row) and, when `scroll`, brings it to the
     // middle of the visible area.
@@ -52,7 +52,7 @@ public:
 private:
     struct Pending {
         std::vector<SearchResult> results;
-        qint64 badgeDefaultsRevision = 0;
+        TypeBadgeDefaults badgeDefaults;
         AppFontPreset fontPreset = AppFontPreset::systemRounded;
         int next = 0; // the first row not given its result yet
     };

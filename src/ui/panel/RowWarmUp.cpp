@@ -94,7 +94,7 @@ void RowWarmUp::drawNext() {
     {
         SearchResultRow row(host_);
         row.setAttribute(Qt::WA_DontShowOnScreen);
-        row.setResult(samples_[next_], 0, fontPreset_);
+        row.setResult(samples_[next_], TypeBadgeDefaults::builtIn(), fontPreset_);
         row.setSelected(next_ == 0);
         const int width = std::max(480, host_->width() - 40);
         row.resize(width, row.layout()->totalHeightForWidth(width));

@@ -53,12 +53,12 @@ public:
     explicit FieldModel(AppModel& model)
         : model_(model) {}
 
-    QString query() const override { return model_.query(); }
-    void updateQuery(const QString& text) override { model_.updateQuery(text); }
+    QString query() const override { return model_.search().query(); }
+    void updateQuery(const QString& text) override { model_.search().updateQuery(text); }
     void addFilter(const QString& value, const std::optional<QString>& preservingSearchText) override {
-        model_.addFilter(value, preservingSearchText);
+        model_.search().addFilter(value, preservingSearchText);
     }
-    void removeFilter(const QString& value) override { model_.removeFilter(value); }
+    void removeFilter(const QString& value) override { model_.search().removeFilter(value); }
 
 private:
     AppModel& model_;
@@ -121,7 +121,7 @@ SearchPanelView::SearchPanelView(AppModel& model, std::function<void()> close, Q
             [this, index] { openResult(index); },
             [this, index](const QString& text) {
                 if (const SearchResultRow* row = area_->list()->row(index))
-                    model_.copyText(text, row->result().item.id);
+                    model_.search().copyText(text, row->result().item.id);
             },
         };
     });
@@ -136,34 +136,40 @@ SearchPanelView::SearchPanelView(AppModel& model, std::function<void()> close, Q
     holdTimer_->setSingleShot(true);
     connect(holdTimer_, &QTimer::timeout, this, &SearchPanelView::sync);
 
-    connect(&model_, &AppModel::queryChanged, this, [this] {
+    connect(&model_.search(), &SearchSession::queryChanged, this, [this] {
         editor_.queryChanged();
         if (editDepth_ == 0)
             showFieldState();
         scheduleSync();
     });
-    for (auto signal : {&AppModel::resultsChanged, &AppModel::resultsQueryChanged,
-                        &AppModel::isSearchingChanged, &AppModel::badgeDefaultsRevisionChanged})
-        connect(&model_, signal, this, &SearchPanelView::scheduleSync);
-    connect(&model_, &AppModel::selectedIndexChanged, this, [this] {
+    for (auto signal : {&SearchSession::resultsChanged, &SearchSession::resultsQueryChanged,
+                        &SearchSession::isSearchingChanged})
+        connect(&model_.search(), signal, this, &SearchPanelView::scheduleSync);
+    connect(&model_.appearance(), &AppearanceModel::badgeDefaultsRevisionChanged, this,
+            &SearchPanelView::scheduleSync);
+    connect(&model_.search(), &SearchSession::selectedIndexChanged, this, [this] {
         scrollPending_ = true;
         scheduleSync();
     });
-    for (auto signal :
-         {&AppModel::itemCountChanged, &AppModel::importRootURLChanged, &AppModel::importSummaryChanged,
-          &AppModel::statusTextChanged, &AppModel::isRescanningChanged, &AppModel::isSearchingChanged}) {
-        connect(&model_, signal, this, &SearchPanelView::showStatus);
-    }
-    for (auto signal :
-         {&AppModel::itemCountChanged, &AppModel::importRootURLChanged, &AppModel::importSummaryChanged})
-        connect(&model_, signal, this, &SearchPanelView::scheduleSync);
-    connect(&model_, &AppModel::detailResultChanged, this, &SearchPanelView::showOverlays);
-    connect(&model_, &AppModel::creatorIsOpenChanged, this, &SearchPanelView::showOverlays);
-    connect(&model_, &AppModel::searchFocusTickChanged, this,
+    const LibraryModel* library = &model_.library();
+    for (auto signal : {&LibraryModel::itemCountChanged, &LibraryModel::importRootURLChanged,
+                        &LibraryModel::importSummaryChanged, &LibraryModel::isRescanningChanged})
+        connect(library, signal, this, &SearchPanelView::showStatus);
+    connect(&model_, &AppModel::statusTextChanged, this, &SearchPanelView::showStatus);
+    connect(&model_.search(), &SearchSession::isSearchingChanged, this, &SearchPanelView::showStatus);
+    for (auto signal : {&LibraryModel::itemCountChanged, &LibraryModel::importRootURLChanged,
+                        &LibraryModel::importSummaryChanged})
+        connect(library, signal, this, &SearchPanelView::scheduleSync);
+    connect(&model_.search(), &SearchSession::detailResultChanged, this, &SearchPanelView::showOverlays);
+    connect(&model_.search(), &SearchSession::creatorIsOpenChanged, this, &SearchPanelView::showOverlays);
+    connect(&model_.search(), &SearchSession::searchFocusTickChanged, this,
             [this] { edit([&] { editor_.focusMainField(); }); });
-    connect(&model_, &AppModel::filterSuggestionsChanged, this, &SearchPanelView::showSuggestions);
-    connect(&model_, &AppModel::themePresetChanged, this, &SearchPanelView::applyAppearance);
-    connect(&model_, &AppModel::fontPresetChanged, this, &SearchPanelView::applyAppearance);
+    connect(&model_.search(), &SearchSession::filterSuggestionsChanged, this,
+            &SearchPanelView::showSuggestions);
+    connect(&model_.appearance(), &AppearanceModel::themePresetChanged, this,
+            &SearchPanelView::applyAppearance);
+    connect(&model_.appearance(), &AppearanceModel::fontPresetChanged, this,
+            &SearchPanelView::applyAppearance);
 
     applyAppearance();
     editor_.queryChanged();
@@ -191,7 +197,7 @@ template <typename Edit> void SearchPanelView::edit(Edit&& change) {
 
 void SearchPanelView::showFieldState() {
     const SearchFieldState& state = editor_.state();
-    const QString query = model_.query();
+    const QString query = model_.search().query();
     header_->field()->showState(state, filterPills(state, query),
                                 searchFieldPlaceholder(state, query).value_or(QString()));
     showSuggestions();
@@ -204,7 +210,7 @@ void SearchPanelView::showSuggestions() {
         menuShadow_->hide();
         return;
     }
-    menu_->setSuggestions(model_.filterSuggestions(*draft), *draft);
+    menu_->setSuggestions(model_.search().filterSuggestions(*draft), *draft);
     const QPoint origin(cardInset + menuInset, cardInset + menuInset);
     menu_->setGeometry(QRect(origin, menu_->sizeHint()));
     menuShadow_->follow(menu_->geometry());
@@ -224,32 +230,32 @@ bool SearchPanelView::handlePanelKey(QKeyEvent* event) {
     const std::optional<PanelKeyCommand> command = panelKeyCommand(event->key(), event->modifiers());
     if (!command)
         return false;
-    const PanelKeyState state{model_.creatorIsOpen(), model_.detailResult().has_value(),
+    const PanelKeyState state{model_.search().creatorIsOpen(), model_.search().detailResult().has_value(),
                               editor_.state().filterDraft.has_value()};
     switch (panelKeyAction(*command, state)) {
     case PanelKeyAction::none:
         return false;
     case PanelKeyAction::closeCreator:
-        model_.closeCreator();
+        model_.search().closeCreator();
         break;
     case PanelKeyAction::closeDetail:
-        model_.closeDetail();
+        model_.search().closeDetail();
         break;
     case PanelKeyAction::closePanel:
         close_();
         break;
     case PanelKeyAction::moveSelectionUp:
-        model_.moveSelection(-1);
+        model_.search().moveSelection(-1);
         break;
     case PanelKeyAction::moveSelectionDown:
-        model_.moveSelection(+1);
+        model_.search().moveSelection(+1);
         break;
     case PanelKeyAction::commitFilterDraft:
         // One Return commits the draft and nothing else: it is not also a copy.
         edit([&] { editor_.commitDraft(); });
         break;
     case PanelKeyAction::copySelectedAndClose:
-        model_.copySelectedAndClose();
+        model_.search().copySelectedAndClose();
         close_();
         break;
     }
@@ -291,8 +297,8 @@ void SearchPanelView::keyPressEvent(QKeyEvent* event) {
 // Appearance
 
 void SearchPanelView::applyAppearance() {
-    const AppThemePreset preset = model_.themePreset();
-    const AppFontPreset font = model_.fontPreset();
+    const AppThemePreset preset = model_.appearance().themePreset();
+    const AppFontPreset font = model_.appearance().fontPreset();
     ThemeScope::attach(this)->setPreset(preset);
     setFont(toQFont(AppFontResolver::font(font, 13, FontWeight::regular)));
     header_->field()->setFontPreset(font);
@@ -316,16 +322,17 @@ void SearchPanelView::scheduleSync() {
 void SearchPanelView::sync() {
     // A scheduled sync that finds nothing new is cheap: the rows compare their results first.
     syncScheduled_ = false;
-    area_->setEmptyInput({model_.isSearching(), model_.itemCount(), model_.importRootURL().has_value(),
-                          qint64(model_.importSummary().issues.size())});
+    area_->setEmptyInput({model_.search().isSearching(), model_.library().itemCount(),
+                          model_.library().importRootURL().has_value(),
+                          qint64(model_.library().importSummary().issues.size())});
     showResults();
 }
 
 void SearchPanelView::showResults() {
-    const std::vector<SearchResult> visible = model_.visibleResults();
+    const std::vector<SearchResult> visible = model_.search().visibleResults();
     ResultsList* list = area_->list();
-    list->setRestHeld(model_.isSearching());
-    if (visible.empty() && model_.isSearching() && area_->showsList() && list->rowCount() > 0) {
+    list->setRestHeld(model_.search().isSearching());
+    if (visible.empty() && model_.search().isSearching() && area_->showsList() && list->rowCount() > 0) {
         if (!holdingRows_) {
             holdingRows_ = true;
             holdTimer_->start(rowHoldMilliseconds);
@@ -336,25 +343,25 @@ void SearchPanelView::showResults() {
     }
     holdingRows_ = false;
     holdTimer_->stop();
-    list->setResults(visible, model_.badgeDefaultsRevision(), model_.fontPreset());
+    list->setResults(visible, model_.appearance().badgeDefaults(), model_.appearance().fontPreset());
     // The list scrolls to a selection the model moved, not to the one it first shows.
     const bool scroll = scrollPending_ && area_->showsList() && !visible.empty();
     scrollPending_ = false;
-    list->setSelectedIndex(model_.selectedIndex(), scroll);
+    list->setSelectedIndex(model_.search().selectedIndex(), scroll);
     area_->showList(!visible.empty(), appeared_);
 }
 
 void SearchPanelView::showStatus() {
-    const ImportSummary& summary = model_.importSummary();
+    const ImportSummary& summary = model_.library().importSummary();
     header_->setIssueCount(qsizetype(summary.issues.size()));
-    header_->setRescan(model_.importRootURL().has_value(), model_.isRescanning());
-    header_->setSearching(model_.isSearching());
+    header_->setRescan(model_.library().importRootURL().has_value(), model_.library().isRescanning());
+    header_->setSearching(model_.search().isSearching());
     footer_->setStatus(model_.statusText(), !summary.issues.empty());
 }
 
 void SearchPanelView::showOverlays() {
-    footer_->setDetailShown(model_.detailResult().has_value());
-    const std::optional<SearchResult>& detail = model_.detailResult();
+    footer_->setDetailShown(model_.search().detailResult().has_value());
+    const std::optional<SearchResult>& detail = model_.search().detailResult();
     const bool detailStale =
         detailOverlay_ && (!detail || detailOverlay_->property("resultID").toString() != detail->id);
     if (detailStale || (detailOverlay_ && !overlays_.detail)) {
@@ -369,9 +376,9 @@ void SearchPanelView::showOverlays() {
             detailOverlay_->show();
         }
     }
-    if (!model_.creatorIsOpen() && creatorOverlay_)
+    if (!model_.search().creatorIsOpen() && creatorOverlay_)
         delete creatorOverlay_.data();
-    if (model_.creatorIsOpen() && !creatorOverlay_ && overlays_.creator) {
+    if (model_.search().creatorIsOpen() && !creatorOverlay_ && overlays_.creator) {
         creatorOverlay_ = overlays_.creator(model_, this);
         if (creatorOverlay_) {
             creatorOverlay_->setObjectName(u"creatorOverlay"_qs);
@@ -388,21 +395,21 @@ void SearchPanelView::showOverlays() {
 // Actions
 
 void SearchPanelView::openResult(int index) {
-    const std::vector<SearchResult> visible = model_.visibleResults();
+    const std::vector<SearchResult> visible = model_.search().visibleResults();
     if (index < 0 || index >= int(visible.size()))
         return;
-    model_.setSelectedIndex(index);
+    model_.search().setSelectedIndex(index);
     if (!overlays_.detail)
         return;
-    model_.setCreatorIsOpen(false);
-    model_.setDetailResult(visible[size_t(index)]);
+    model_.search().setCreatorIsOpen(false);
+    model_.search().setDetailResult(visible[size_t(index)]);
 }
 
 void SearchPanelView::openCreator() {
     if (!overlays_.creator)
         return;
-    model_.setDetailResult(std::nullopt);
-    model_.setCreatorIsOpen(true);
+    model_.search().setDetailResult(std::nullopt);
+    model_.search().setCreatorIsOpen(true);
 }
 
 void SearchPanelView::rescan() {
@@ -417,7 +424,7 @@ void SearchPanelView::rescan() {
         header_->rescanButton()->setRotation(refreshRotation_);
     else
         rotation_->start();
-    model_.rescan(LibraryRescanReason::manual());
+    model_.library().rescan(LibraryRescanReason::manual());
 }
 
 // Layout and painting
@@ -429,8 +436,8 @@ void SearchPanelView::showEvent(QShowEvent* event) {
     appeared_ = true;
     edit([&] { editor_.focusMainField(); });
     // Refreshes the current query's results without starting a new generation.
-    model_.runSearch(model_.searchGeneration());
-    warmUp_->start(model_.fontPreset());
+    model_.search().runSearch(model_.search().searchGeneration());
+    warmUp_->start(model_.appearance().fontPreset());
 }
 
 void SearchPanelView::layOut() {

@@ -46,7 +46,7 @@ AppearanceColor metadataColor() {
 
 SearchResultRow::SearchResultRow(QWidget* parent)
     : QWidget(parent)
-    , badges_(new BadgeStack(TavrineItem{}, 0, AppFontPreset::systemRounded))
+    , badges_(new BadgeStack(TavrineItem{}, TypeBadgeDefaults::builtIn(), AppFontPreset::systemRounded))
     , title_(new HighlightedText)
     , bugID_(new BugIDBadge({}, true))
     , variantsBadge_(new InlineBadge({}))
@@ -121,10 +121,10 @@ void SearchResultRow::setActions(ResultRowActions actions) {
     actions_ = std::move(actions);
 }
 
-void SearchResultRow::setResult(const SearchResult& result, qint64 badgeDefaultsRevision,
+void SearchResultRow::setResult(const SearchResult& result, const TypeBadgeDefaults& badgeDefaults,
                                 AppFontPreset fontPreset) {
     const bool itemChanged = result.item != result_.item || result.id != result_.id;
-    const bool badgesStale = itemChanged || badgeRevision_ != badgeDefaultsRevision;
+    const bool badgesStale = itemChanged || badgeRevision_ != badgeDefaults.revision;
     const bool fontChanged = fontPreset != fontPreset_ || !badgeRevision_;
     if (!itemChanged && result == result_ && !badgesStale && !fontChanged)
         return;
@@ -136,15 +136,15 @@ void SearchResultRow::setResult(const SearchResult& result, qint64 badgeDefaults
     if (badgesStale) {
         if (itemChanged)
             badges_->setItem(result_.item);
-        if (badgeRevision_ != badgeDefaultsRevision)
-            badges_->setBadgeDefaultsRevision(int(badgeDefaultsRevision));
+        if (badgeRevision_ != badgeDefaults.revision)
+            badges_->setBadgeDefaults(badgeDefaults);
     }
     if (fontChanged) {
         fontPreset_ = fontPreset;
         badges_->setFontPreset(fontPreset);
         title_->setFont(PanelFonts::preset(fontPreset, 15, FontWeight::semibold));
     }
-    badgeRevision_ = badgeDefaultsRevision;
+    badgeRevision_ = badgeDefaults.revision;
     showTitle();
     showPreview();
     showMetadata();

@@ -10,6 +10,7 @@
 // the results of each answer, so typing costs no widget construction once the rows exist.
 
 #include "core/appearance/AppearancePresets.h"
+#include "core/appearance/TypeBadgeDefaults.h"
 #include "core/search/SearchResult.h"
 #include "model/panel/ResultRowContent.h"
 #include "model/panel/SearchHighlight.h"
@@ -50,7 +51,8 @@ public:
     explicit SearchResultRow(QWidget* parent = nullptr);
     ~SearchResultRow() override;
 
-    void setResult(const SearchResult& result, qint64 badgeDefaultsRevision, AppFontPreset fontPreset);
+    void setResult(const SearchResult& result, const TypeBadgeDefaults& badgeDefaults,
+                   AppFontPreset fontPreset);
     void setSelected(bool selected);
     void setActions(ResultRowActions actions);
 

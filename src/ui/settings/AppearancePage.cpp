@@ -36,8 +36,8 @@ AppearancePage::AppearancePage(AppModel& model, SettingsViewState& state, QWidge
     auto* layout = column(this, 18);
     layout->addWidget(new SettingsPanel(u"Appearance"_qs, u"sparkles"_qs, appearanceSection()));
     layout->addWidget(new SettingsPanel(u"Advanced Badges"_qs, u"tag"_qs, badgeDefaultsSection()));
-    connect(&model_, &AppModel::themePresetChanged, this, &AppearancePage::refresh);
-    connect(&model_, &AppModel::fontPresetChanged, this, &AppearancePage::refresh);
+    connect(&model_.appearance(), &AppearanceModel::themePresetChanged, this, &AppearancePage::refresh);
+    connect(&model_.appearance(), &AppearanceModel::fontPresetChanged, this, &AppearancePage::refresh);
     refresh();
 }
 
@@ -59,7 +59,8 @@ QWidget* AppearancePage::appearanceSection() {
     auto [themes, themeGrid] = grid(u"Interface theme"_qs, 120, 3);
     for (AppThemePreset preset : allAppThemePresets) {
         auto* card = new ThemePresetCard(preset);
-        connect(card, &QAbstractButton::clicked, this, [this, preset] { model_.applyThemePreset(preset); });
+        connect(card, &QAbstractButton::clicked, this,
+                [this, preset] { model_.appearance().applyThemePreset(preset); });
         themeGrid->addWidget(card);
         themeCards_.append(card);
     }
@@ -68,7 +69,8 @@ QWidget* AppearancePage::appearanceSection() {
     auto [fonts, fontGrid] = grid(u"App font"_qs, 150, 0);
     for (AppFontPreset preset : allAppFontPresets) {
         auto* card = new FontPresetCard(preset);
-        connect(card, &QAbstractButton::clicked, this, [this, preset] { model_.updateFontPreset(preset); });
+        connect(card, &QAbstractButton::clicked, this,
+                [this, preset] { model_.appearance().updateFontPreset(preset); });
         fontGrid->addWidget(card);
         fontCards_.append(card);
     }
@@ -103,8 +105,9 @@ QWidget* AppearancePage::badgeDefaultsSection() {
     auto* resetAll = new CreatorButton(CreatorButton::Style::borderless, u"Reset All to Theme Defaults"_qs);
     resetAll->setObjectName(u"resetAllBadgesButton"_qs);
     resetAll->setTint(AppearanceColor::system(SystemColor::secondary));
-    connect(resetAll, &QAbstractButton::clicked, this,
-            [this] { model_.applyBadgePreset(recommendedBadgePreset(model_.themePreset())); });
+    connect(resetAll, &QAbstractButton::clicked, this, [this] {
+        model_.appearance().applyBadgePreset(recommendedBadgePreset(model_.appearance().themePreset()));
+    });
     auto* resetRow = new QHBoxLayout;
     resetRow->addStretch(1);
     resetRow->addWidget(resetAll);
@@ -123,13 +126,13 @@ QWidget* AppearancePage::badgeDefaultsSection() {
 }
 
 void AppearancePage::refresh() {
-    const QFont headingFont = PanelFonts::preset(model_.fontPreset(), 15, FontWeight::semibold);
+    const QFont headingFont = PanelFonts::preset(model_.appearance().fontPreset(), 15, FontWeight::semibold);
     for (QLabel* heading : std::as_const(headings_))
         heading->setFont(headingFont);
     for (ThemePresetCard* card : std::as_const(themeCards_))
-        card->setSelected(card->preset() == model_.themePreset());
+        card->setSelected(card->preset() == model_.appearance().themePreset());
     for (FontPresetCard* card : std::as_const(fontCards_))
-        card->setSelected(card->preset() == model_.fontPreset());
+        card->setSelected(card->preset() == model_.appearance().fontPreset());
 }
 
 } // namespace tavrine

@@ -6,8 +6,6 @@
 #include "model/AppModel.h"
 #include "model/StatusTexts.h"
 
-#include <QUuid>
-
 namespace tavrine {
 
 const QList<BadgeIconSuggestion>& identityIconChoices() {
@@ -21,7 +19,7 @@ const QList<BadgeIconSuggestion>& identityIconChoices() {
 
 IdentityBadgePreset identityDraftBadge(const SettingsViewState& form) {
     IdentityBadgePreset badge;
-    badge.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    badge.id = AppearanceModel::newIdentityBadgeID();
     badge.label = form.identityLabel.trimmed().isEmpty() ? u"Preview"_qs : form.identityLabel;
     badge.icon = form.identityIcon;
     badge.imageIcon = form.identityImageIcon;
@@ -30,7 +28,7 @@ IdentityBadgePreset identityDraftBadge(const SettingsViewState& form) {
 }
 
 bool canSaveIdentityBadge(const SettingsViewState& form, const AppModel& model) {
-    return !form.identityLabel.trimmed().isEmpty() && !model.identityBadgesProblem();
+    return !form.identityLabel.trimmed().isEmpty() && !model.appearance().identityBadgesProblem();
 }
 
 void selectIdentityIcon(SettingsViewState& form, const QString& icon) {
@@ -41,7 +39,7 @@ void selectIdentityIcon(SettingsViewState& form, const QString& icon) {
 void chooseIdentityImage(SettingsViewState& form, AppModel& model) {
     form.identityImageError.reset();
     try {
-        if (const std::optional<QString> path = model.chooseIdentityBadgeImage())
+        if (const std::optional<QString> path = model.library().chooseIdentityBadgeImage())
             form.identityImageIcon = path;
     } catch (const std::exception& error) {
         form.identityImageError = status::describe(error);
@@ -49,13 +47,12 @@ void chooseIdentityImage(SettingsViewState& form, AppModel& model) {
 }
 
 void saveIdentityBadge(SettingsViewState& form, AppModel& model) {
-    IdentityBadgePreset badge;
-    badge.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    IdentityBadgePreset badge; // the model gives it its id
     badge.label = form.identityLabel;
     badge.icon = form.identityIcon;
     badge.imageIcon = form.identityImageIcon;
     badge.color = form.identityColor;
-    if (!model.addIdentityBadge(badge))
+    if (!model.appearance().addIdentityBadge(badge))
         return;
     form.identityLabel.clear();
     form.identityIcon = u"seal"_qs;

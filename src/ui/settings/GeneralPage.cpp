@@ -64,13 +64,17 @@ GeneralPage::GeneralPage(AppModel& model, std::function<void()> confirmClearInde
     indexPanel_ = new SettingsPanel(u"Index"_qs, u"checkmark.circle"_qs, indexSection());
     layout->addWidget(indexPanel_);
 
-    for (auto signal :
-         {&AppModel::importRootURLChanged, &AppModel::itemCountChanged, &AppModel::importSummaryChanged,
-          &AppModel::isRescanningChanged, &AppModel::isClearingIndexChanged, &AppModel::statusTextChanged,
-          &AppModel::lastSearchDurationMillisecondsChanged, &AppModel::shortcutDescriptionChanged,
-          &AppModel::launchAtLoginChanged})
-        connect(&model_, signal, this, &GeneralPage::refresh);
-    connect(&model_, &AppModel::importSummaryChanged, this, &GeneralPage::refreshIssues);
+    const LibraryModel* library = &model_.library();
+    for (auto signal : {&LibraryModel::importRootURLChanged, &LibraryModel::itemCountChanged,
+                        &LibraryModel::importSummaryChanged, &LibraryModel::isRescanningChanged,
+                        &LibraryModel::isClearingIndexChanged})
+        connect(library, signal, this, &GeneralPage::refresh);
+    connect(&model_, &AppModel::statusTextChanged, this, &GeneralPage::refresh);
+    connect(&model_.search(), &SearchSession::lastSearchDurationMillisecondsChanged, this,
+            &GeneralPage::refresh);
+    for (auto signal : {&ShellSettings::shortcutDescriptionChanged, &ShellSettings::launchAtLoginChanged})
+        connect(&model_.shell(), signal, this, &GeneralPage::refresh);
+    connect(&model_.library(), &LibraryModel::importSummaryChanged, this, &GeneralPage::refreshIssues);
     refresh();
     refreshIssues();
 }
@@ -79,7 +83,7 @@ QWidget* GeneralPage::librarySection() {
     auto* section = new QWidget;
     auto* layout = column(section, 14);
     library_ = new LibraryButton;
-    connect(library_, &QAbstractButton::clicked, &model_, &AppModel::chooseImportRoot);
+    connect(library_, &QAbstractButton::clicked, &model_.library(), &LibraryModel::chooseImportRoot);
     layout->addWidget(library_);
 
     items_ = new MetricPill(u"tray.full"_qs, {}, u"items"_qs);
@@ -89,7 +93,7 @@ QWidget* GeneralPage::librarySection() {
     rescan_ = new CreatorButton(CreatorButton::Style::standard, u"Rescan Library"_qs, u"arrow.clockwise"_qs);
     rescan_->setObjectName(u"rescanLibraryButton"_qs);
     connect(rescan_, &QAbstractButton::clicked, this,
-            [this] { model_.rescan(LibraryRescanReason::manual()); });
+            [this] { model_.library().rescan(LibraryRescanReason::manual()); });
     auto* metrics = new QHBoxLayout;
     metrics->setSpacing(10);
     metrics->addWidget(items_);
@@ -138,7 +142,8 @@ QWidget* GeneralPage::shortcutSection() {
     layout->addWidget(new SettingsDivider(0.65));
     launchAtLogin_ = new ToggleSwitch(u"Launch at login"_qs);
     launchAtLogin_->setObjectName(u"launchAtLoginSwitch"_qs);
-    connect(launchAtLogin_, &ToggleSwitch::toggleRequested, &model_, &AppModel::setLaunchAtLogin);
+    connect(launchAtLogin_, &ToggleSwitch::toggleRequested, &model_.shell(),
+            &ShellSettings::setLaunchAtLogin);
     layout->addWidget(launchAtLogin_);
     return section;
 }
@@ -167,7 +172,7 @@ QWidget* GeneralPage::indexSection() {
     clearAndRescan_ = new CreatorButton(CreatorButton::Style::standard, u"Clear and Rescan"_qs);
     clearAndRescan_->setObjectName(u"clearAndRescanButton"_qs);
     clearAndRescan_->setToolTip(u"Clear the index and immediately re-import the active directory"_qs);
-    connect(clearAndRescan_, &QAbstractButton::clicked, this, [this] { model_.clearIndex(true); });
+    connect(clearAndRescan_, &QAbstractButton::clicked, this, [this] { model_.library().clearIndex(true); });
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(engine);
@@ -196,31 +201,31 @@ QWidget* GeneralPage::indexSection() {
 }
 
 void GeneralPage::refresh() {
-    const bool chosen = model_.importRootURL().has_value();
-    const bool issues = !model_.importSummary().issues.empty();
-    const bool busy = model_.isRescanning() || model_.isClearingIndex();
-    library_->setLibrary(model_.importRootURL());
-    items_->setCount(model_.itemCount(), u"item"_qs, u"items"_qs);
-    issues_->setCount(qint64(model_.importSummary().issues.size()), u"issue"_qs, u"issues"_qs);
+    const bool chosen = model_.library().importRootURL().has_value();
+    const bool issues = !model_.library().importSummary().issues.empty();
+    const bool busy = model_.library().isRescanning() || model_.library().isClearingIndex();
+    library_->setLibrary(model_.library().importRootURL());
+    items_->setCount(model_.library().itemCount(), u"item"_qs, u"items"_qs);
+    issues_->setCount(qint64(model_.library().importSummary().issues.size()), u"issue"_qs, u"issues"_qs);
     issues_->setColor(attention(issues));
-    rescan_->setText(model_.isRescanning() ? u"Indexing"_qs : u"Rescan Library"_qs);
-    rescan_->setEnabled(chosen && !model_.isRescanning());
+    rescan_->setText(model_.library().isRescanning() ? u"Indexing"_qs : u"Rescan Library"_qs);
+    rescan_->setEnabled(chosen && !model_.library().isRescanning());
     rescan_->updateGeometry();
 
-    static_cast<DescriptionCapsule*>(description_)->show(model_.shortcutDescription());
+    static_cast<DescriptionCapsule*>(description_)->show(model_.shell().shortcutDescription());
     recorder_->update();
-    launchAtLogin_->setOn(model_.launchAtLogin());
+    launchAtLogin_->setOn(model_.shell().launchAtLogin());
 
     status_->setText(model_.statusText());
     status_->setColor(attention(issues));
-    if (const std::optional<double> ms = model_.lastSearchDurationMilliseconds())
+    if (const std::optional<double> ms = model_.search().lastSearchDurationMilliseconds())
         lastSearch_->setValue(QString::asprintf("%.1f", *ms));
-    lastSearch_->setVisible(model_.lastSearchDurationMilliseconds().has_value());
+    lastSearch_->setVisible(model_.search().lastSearchDurationMilliseconds().has_value());
     // While the index is being emptied the clear buttons show it and take no second press.
-    clearIndex_->setEnabled(model_.itemCount() > 0 && !model_.isClearingIndex());
-    clearIndex_->setBusy(model_.isClearingIndex());
+    clearIndex_->setEnabled(model_.library().itemCount() > 0 && !model_.library().isClearingIndex());
+    clearIndex_->setBusy(model_.library().isClearingIndex());
     clearAndRescan_->setVisible(chosen);
-    clearAndRescan_->setEnabled(model_.itemCount() > 0 && !busy);
+    clearAndRescan_->setEnabled(model_.library().itemCount() > 0 && !busy);
     indexPanel_->setSystemImage(issues ? u"exclamationmark.triangle"_qs : u"checkmark.circle"_qs);
 }
 
@@ -229,7 +234,7 @@ void GeneralPage::refreshIssues() {
         delete item->widget();
         delete item;
     }
-    const std::vector<ImportIssue>& issues = model_.importSummary().issues;
+    const std::vector<ImportIssue>& issues = model_.library().importSummary().issues;
     for (const ImportIssue& issue : issues) {
         auto* row = new IssueRow(issue);
         issueRows_->addWidget(row);

@@ -105,7 +105,8 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     problem_->setObjectName(u"identityBadgesProblem"_qs);
     problemText_->setObjectName(u"identityBadgesProblemText"_qs);
     startAfresh_->setObjectName(u"startIdentityBadgesAfresh"_qs);
-    connect(startAfresh_, &QAbstractButton::clicked, &model_, &AppModel::startIdentityBadgesAfresh);
+    connect(startAfresh_, &QAbstractButton::clicked, &model_.appearance(),
+            &AppearanceModel::startIdentityBadgesAfresh);
     auto* problemRow = new QHBoxLayout(problem_);
     problemRow->setContentsMargins(0, 0, 0, 0);
     problemRow->setSpacing(10);
@@ -177,15 +178,17 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     error_->setObjectName(u"identityImageError"_qs);
     layout->addWidget(error_);
 
-    connect(&model_, &AppModel::identityBadgesChanged, this, &IdentityBadgeEditor::rebuildSaved);
-    connect(&model_, &AppModel::identityBadgesProblemChanged, this, &IdentityBadgeEditor::showProblem);
-    connect(&model_, &AppModel::importRootURLChanged, this, &IdentityBadgeEditor::refresh);
+    connect(&model_.appearance(), &AppearanceModel::identityBadgesChanged, this,
+            &IdentityBadgeEditor::rebuildSaved);
+    connect(&model_.appearance(), &AppearanceModel::identityBadgesProblemChanged, this,
+            &IdentityBadgeEditor::showProblem);
+    connect(&model_.library(), &LibraryModel::importRootURLChanged, this, &IdentityBadgeEditor::refresh);
     rebuildSaved();
     showProblem();
 }
 
 void IdentityBadgeEditor::showProblem() {
-    const std::optional<QString>& problem = model_.identityBadgesProblem();
+    const std::optional<QString>& problem = model_.appearance().identityBadgesProblem();
     problemText_->setText(problem.value_or(QString()));
     problem_->setVisible(problem.has_value());
     refresh();
@@ -196,19 +199,20 @@ void IdentityBadgeEditor::rebuildSaved() {
         delete item->widget();
         delete item;
     }
-    for (const IdentityBadgePreset& badge : model_.identityBadges()) {
+    for (const IdentityBadgePreset& badge : model_.appearance().identityBadges()) {
         const QString id = badge.id;
-        gridLayout_->addWidget(new SavedIdentityBadgeCard(badge, model_.identityBadgeImageURL(badge),
-                                                          [this, id] { model_.removeIdentityBadge(id); }));
+        gridLayout_->addWidget(
+            new SavedIdentityBadgeCard(badge, model_.library().identityBadgeImageURL(badge),
+                                       [this, id] { model_.appearance().removeIdentityBadge(id); }));
     }
-    grid_->setVisible(!model_.identityBadges().isEmpty());
+    grid_->setVisible(!model_.appearance().identityBadges().isEmpty());
     grid_->updateGeometry();
 }
 
 void IdentityBadgeEditor::rebuildPreview() {
     delete preview_;
     const IdentityBadgePreset draft = identityDraftBadge(state_);
-    preview_ = new IdentityBadgePill(draft, model_.identityBadgeImageURL(draft));
+    preview_ = new IdentityBadgePill(draft, model_.library().identityBadgeImageURL(draft));
     preview_->setObjectName(u"identityPreview"_qs);
     preview_->setAccessibleName(draft.label);
     previewHost_->layout()->addWidget(preview_);
@@ -226,7 +230,7 @@ void IdentityBadgeEditor::refresh() {
     if (!icons_ || iconsAccent_ != state_.identityColor) {
         iconsAccent_ = state_.identityColor;
         icons_ = new IdentityBadgeIconPicker(identityIconChoices(), state_.identityIcon,
-                                             model_.identityBadgeImageURL(draft),
+                                             model_.library().identityBadgeImageURL(draft),
                                              BadgePalette::optionalColor(state_.identityColor)
                                                  .value_or(AppearanceColor::system(SystemColor::secondary)));
         icons_->setObjectName(u"identityIcons"_qs);
@@ -240,13 +244,14 @@ void IdentityBadgeEditor::refresh() {
         });
         iconField_->replaceField(icons_);
     }
-    icons_->setState(state_.identityIcon, state_.identityImageIcon ? model_.identityBadgeImageURL(draft)
-                                                                   : std::optional<QString>());
+    icons_->setState(state_.identityIcon, state_.identityImageIcon
+                                              ? model_.library().identityBadgeImageURL(draft)
+                                              : std::optional<QString>());
     rebuildPreview();
     imageRow_->setVisible(state_.identityImageIcon.has_value());
     if (state_.identityImageIcon)
         imageName_->setText(QFileInfo(*state_.identityImageIcon).fileName());
-    libraryHint_->setVisible(!state_.identityImageIcon && !model_.importRootURL());
+    libraryHint_->setVisible(!state_.identityImageIcon && !model_.library().importRootURL());
     save_->setEnabled(canSaveIdentityBadge(state_, model_));
     error_->setText(state_.identityImageError.value_or(QString()));
     error_->setVisible(state_.identityImageError.has_value());

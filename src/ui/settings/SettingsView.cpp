@@ -117,14 +117,14 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
 
     connect(picker_, &SettingsPagePicker::pageRequested, this, &SettingsView::selectPage);
     connect(&model_, &AppModel::statusTextChanged, this, [this] { status_->setText(model_.statusText()); });
-    connect(&model_, &AppModel::themePresetChanged, this, [this] {
+    connect(&model_.appearance(), &AppearanceModel::themePresetChanged, this, [this] {
         const bool animate = isVisible() && !MotionSettings::reduceMotion();
         const QPixmap before = animate ? grab() : QPixmap();
         applyTheme();
         if (animate)
             crossFadeFrom(before);
     });
-    connect(&model_, &AppModel::fontPresetChanged, this, &SettingsView::applyFont);
+    connect(&model_.appearance(), &AppearanceModel::fontPresetChanged, this, &SettingsView::applyFont);
     applyTheme();
     applyFont();
     status_->setText(model_.statusText());
@@ -276,7 +276,7 @@ void SettingsView::requestClearIndex() {
     cancel->setObjectName(u"cancelClearIndex"_qs);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);
-    connect(clear, &QAbstractButton::clicked, this, [this] { model_.clearIndex(false); });
+    connect(clear, &QAbstractButton::clicked, this, [this] { model_.library().clearIndex(false); });
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         state_.showClearIndexConfirmation = false;
         clearDialog_ = nullptr;
@@ -289,16 +289,16 @@ void SettingsView::requestClearIndex() {
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Another program may have changed the autostart entry while the window was closed.
-    model_.refreshLaunchAtLogin();
+    model_.shell().refreshLaunchAtLogin();
 }
 
 void SettingsView::applyTheme() {
-    scope_->setPreset(model_.themePreset());
+    scope_->setPreset(model_.appearance().themePreset());
 }
 
 void SettingsView::applyFont() {
-    setFont(PanelFonts::preset(model_.fontPreset(), 13, FontWeight::regular));
-    title_->setFont(PanelFonts::preset(model_.fontPreset(), 28, FontWeight::bold));
+    setFont(PanelFonts::preset(model_.appearance().fontPreset(), 13, FontWeight::regular));
+    title_->setFont(PanelFonts::preset(model_.appearance().fontPreset(), 28, FontWeight::bold));
 }
 
 void SettingsView::crossFadeFrom(const QPixmap& before) {

@@ -40,23 +40,23 @@ ShortcutRecorder::ShortcutRecorder(AppModel& model, QWidget* parent)
     clear_->setToolTip(u"Clear shortcut"_qs);
     clear_->setFocusPolicy(Qt::NoFocus);
     connect(clear_, &QAbstractButton::clicked, this, [this] {
-        model_.recordSearchShortcut(std::nullopt);
+        model_.shell().recordSearchShortcut(std::nullopt);
         setHint({});
         stopRecording();
         update();
     });
-    connect(&model_, &AppModel::shortcutDescriptionChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_.shell(), &ShellSettings::shortcutDescriptionChanged, this, qOverload<>(&QWidget::update));
 }
 
 ShortcutRecorder::~ShortcutRecorder() {
     if (recording_)
-        model_.setShortcutRecording(false);
+        model_.shell().setShortcutRecording(false);
 }
 
 QString ShortcutRecorder::displayedText() const {
     if (recording_)
         return u"Type shortcut\u2026"_qs;
-    const std::optional<QKeyCombination> current = model_.searchShortcut();
+    const std::optional<QKeyCombination> current = model_.shell().searchShortcut();
     return current ? GlobalShortcutRegistry::displayText(*current) : u"Record Shortcut"_qs;
 }
 
@@ -64,7 +64,7 @@ void ShortcutRecorder::startRecording() {
     if (recording_)
         return;
     recording_ = true;
-    model_.setShortcutRecording(true);
+    model_.shell().setShortcutRecording(true);
     setFocus(Qt::OtherFocusReason);
     update();
 }
@@ -73,7 +73,7 @@ void ShortcutRecorder::stopRecording() {
     if (!recording_)
         return;
     recording_ = false;
-    model_.setShortcutRecording(false);
+    model_.shell().setShortcutRecording(false);
     update();
 }
 
@@ -143,12 +143,12 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (modifiers == Qt::NoModifier && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
-        model_.recordSearchShortcut(std::nullopt);
+        model_.shell().recordSearchShortcut(std::nullopt);
         setHint({});
         stopRecording();
         return;
     }
-    if (!model_.recordSearchShortcut(QKeyCombination(modifiers, Qt::Key(key)))) {
+    if (!model_.shell().recordSearchShortcut(QKeyCombination(modifiers, Qt::Key(key)))) {
         setHint(u"Use Ctrl, Alt or Super with a key, or a function key."_qs);
         return;
     }

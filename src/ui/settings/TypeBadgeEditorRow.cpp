@@ -33,7 +33,8 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QW
     title->setFont(PanelFonts::system(12, FontWeight::semibold));
     reset_->setObjectName(u"resetTypeBadge"_qs);
     reset_->setTint(AppearanceColor::system(SystemColor::secondary));
-    connect(reset_, &QAbstractButton::clicked, this, [this] { model_.resetTypeBadgeDefault(type_); });
+    connect(reset_, &QAbstractButton::clicked, this,
+            [this] { model_.appearance().resetTypeBadgeDefault(type_); });
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(title, 1);
@@ -43,13 +44,13 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QW
     label_->setObjectName(u"typeBadgeLabel"_qs);
     label_->setPlaceholderText(u"Label"_qs);
     connect(label_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        store(editedTypeBadge(model_.typeBadgeDefault(type_), TypeBadgeField::label, text));
+        store(editedTypeBadge(model_.appearance().typeBadgeDefault(type_), TypeBadgeField::label, text));
     });
     // Once the user leaves the field it shows what the store kept.
     connect(label_, &QLineEdit::editingFinished, this,
-            [this] { label_->setText(model_.typeBadgeDefault(type_).label); });
+            [this] { label_->setText(model_.appearance().typeBadgeDefault(type_).label); });
     connect(colors_, &BadgeColorPicker::selectionChanged, this, [this](const QString& color) {
-        store(editedTypeBadge(model_.typeBadgeDefault(type_), TypeBadgeField::color, color));
+        store(editedTypeBadge(model_.appearance().typeBadgeDefault(type_), TypeBadgeField::color, color));
     });
     iconField_ = new LabeledField(u"Icon"_qs, new QWidget);
 
@@ -61,12 +62,13 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QW
     layout->addWidget(iconField_);
     layout->addWidget(new LabeledField(u"Color"_qs, colors_));
 
-    connect(&model_, &AppModel::badgeDefaultsRevisionChanged, this, &TypeBadgeEditorRow::refresh);
+    connect(&model_.appearance(), &AppearanceModel::badgeDefaultsRevisionChanged, this,
+            &TypeBadgeEditorRow::refresh);
     refresh();
 }
 
 void TypeBadgeEditorRow::store(const TypeBadgeDefault& badge) {
-    model_.updateTypeBadgeDefault(badge, type_);
+    model_.appearance().updateTypeBadgeDefault(badge, type_);
 }
 
 void TypeBadgeEditorRow::rebuildIconPicker(const TypeBadgeDefault& badge) {
@@ -83,15 +85,15 @@ void TypeBadgeEditorRow::rebuildIconPicker(const TypeBadgeDefault& badge) {
     icons_ = new BadgeIconPicker(choices, badge.icon, accent);
     icons_->setObjectName(u"typeBadgeIcons"_qs);
     connect(icons_, &BadgeIconPicker::selectionChanged, this, [this](const QString& icon) {
-        store(editedTypeBadge(model_.typeBadgeDefault(type_), TypeBadgeField::icon, icon));
+        store(editedTypeBadge(model_.appearance().typeBadgeDefault(type_), TypeBadgeField::icon, icon));
     });
     iconField_->replaceField(icons_);
 }
 
 void TypeBadgeEditorRow::refresh() {
-    const TypeBadgeDefault badge = model_.typeBadgeDefault(type_);
+    const TypeBadgeDefault badge = model_.appearance().typeBadgeDefault(type_);
     preview_->setBadge(typeBadgePreview(badge, ResourceLocator::root()));
-    reset_->setVisible(model_.isTypeBadgeCustomized(type_));
+    reset_->setVisible(model_.appearance().isTypeBadgeCustomized(type_));
     if (!label_->hasFocus() && label_->text() != badge.label)
         label_->setText(badge.label);
     {

@@ -357,6 +357,25 @@ PluginRunRecord run(int n) {
     return record;
 }
 
+TEST_F(PluginRegistryTest, OnlyAFolderInsidePackagesIsAManagedCopy) {
+    const QDir root(registry.rootPath());
+    root.mkpath(u"Packages/p"_qs);
+    root.mkpath(u"elsewhere"_qs);
+    QFile file(root.filePath(u"Packages/file"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    InstalledPlugin plugin;
+    plugin.packagePath = root.filePath(u"Packages/p"_qs);
+    EXPECT_EQ(registry.managedCopyFolder(plugin),
+              QFileInfo(root.filePath(u"Packages/p"_qs)).canonicalFilePath());
+    for (const QString& path : {root.filePath(u"elsewhere"_qs), root.filePath(u"Packages/file"_qs),
+                                root.filePath(u"Packages/../elsewhere"_qs), root.filePath(u"Packages"_qs),
+                                root.filePath(u"Packages/missing"_qs), QString()}) {
+        plugin.packagePath = path;
+        EXPECT_EQ(registry.managedCopyFolder(plugin), std::nullopt) << path.toStdString();
+    }
+}
+
 TEST_F(PluginRegistryTest, HistoryKeepsTheNewestHundredInCallOrder) {
     QList<PluginRunRecord> history;
     for (int n = 1; n <= 100; ++n)

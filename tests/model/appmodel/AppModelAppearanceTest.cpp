@@ -35,7 +35,8 @@ void PrintTo(const Counters& c, std::ostream* out) {
 class AppModelAppearanceTest : public ModelTest {
 protected:
     Counters counters() const {
-        return {model->themeRevision(), model->badgeDefaultsRevision(), model->appearanceRevision()};
+        return {model->appearance().themeRevision(), model->appearance().badgeDefaultsRevision(),
+                model->appearance().appearanceRevision()};
     }
 };
 
@@ -47,11 +48,11 @@ TEST_F(AppModelAppearanceTest, TheChoicesAreReadFromTheSettingsAtStart) {
     options.pluginEngineUserDefaults =
         std::make_shared<QSettings>(home.filePath(u"other.conf"_qs), QSettings::IniFormat);
     createLoaded();
-    EXPECT_EQ(model->themePreset(), AppThemePreset::pixelArt);
-    EXPECT_EQ(model->fontPreset(), AppFontPreset::compact);
-    EXPECT_EQ(model->badgePreset(), TypeBadgePreset::cyber);
-    ASSERT_EQ(model->identityBadges().size(), 1);
-    EXPECT_EQ(model->identityBadges().front().label, u"Acme"_qs);
+    EXPECT_EQ(model->appearance().themePreset(), AppThemePreset::pixelArt);
+    EXPECT_EQ(model->appearance().fontPreset(), AppFontPreset::compact);
+    EXPECT_EQ(model->appearance().badgePreset(), TypeBadgePreset::cyber);
+    ASSERT_EQ(model->appearance().identityBadges().size(), 1);
+    EXPECT_EQ(model->appearance().identityBadges().front().label, u"Acme"_qs);
     EXPECT_EQ(counters(), Counters{});
 }
 
@@ -60,49 +61,50 @@ TEST_F(AppModelAppearanceTest, TheChoicesAreReadFromTheSettingsAtStart) {
 TEST_F(AppModelAppearanceTest, UnreadableIdentityBadgesAreReportedUntilTheListIsStartedAfresh) {
     settings->setValue(IdentityBadgeSettingsStore::key, QByteArray("{not a list"));
     createLoaded();
-    ASSERT_TRUE(model->identityBadgesProblem());
-    EXPECT_TRUE(model->identityBadgesProblem()->contains(settings->fileName()));
-    EXPECT_TRUE(model->identityBadges().isEmpty());
+    ASSERT_TRUE(model->appearance().identityBadgesProblem());
+    EXPECT_TRUE(model->appearance().identityBadgesProblem()->contains(settings->fileName()));
+    EXPECT_TRUE(model->appearance().identityBadges().isEmpty());
 
     int reports = 0;
-    QObject::connect(model.get(), &AppModel::identityBadgesProblemChanged, [&] { ++reports; });
-    EXPECT_FALSE(model->addIdentityBadge(identity(u"B"_qs, u"Beta"_qs)));
-    model->removeIdentityBadge(u"B"_qs);
-    EXPECT_TRUE(model->identityBadges().isEmpty());
-    EXPECT_TRUE(model->identityBadgesProblem());
+    QObject::connect(&model->appearance(), &AppearanceModel::identityBadgesProblemChanged,
+                     [&] { ++reports; });
+    EXPECT_FALSE(model->appearance().addIdentityBadge(identity(u"B"_qs, u"Beta"_qs)));
+    model->appearance().removeIdentityBadge(u"B"_qs);
+    EXPECT_TRUE(model->appearance().identityBadges().isEmpty());
+    EXPECT_TRUE(model->appearance().identityBadgesProblem());
     EXPECT_EQ(reports, 0) << "said once, not again at every attempt";
     EXPECT_EQ(settings->value(IdentityBadgeSettingsStore::key), QVariant(QByteArray("{not a list")));
 
-    model->startIdentityBadgesAfresh();
-    EXPECT_EQ(model->identityBadgesProblem(), std::nullopt);
+    model->appearance().startIdentityBadgesAfresh();
+    EXPECT_EQ(model->appearance().identityBadgesProblem(), std::nullopt);
     EXPECT_EQ(reports, 1);
-    EXPECT_TRUE(model->addIdentityBadge(identity(u"B"_qs, u"Beta"_qs)));
-    ASSERT_EQ(model->identityBadges().size(), 1);
-    EXPECT_EQ(IdentityBadgeSettingsStore::load(*settings), model->identityBadges());
+    EXPECT_TRUE(model->appearance().addIdentityBadge(identity(u"B"_qs, u"Beta"_qs)));
+    ASSERT_EQ(model->appearance().identityBadges().size(), 1);
+    EXPECT_EQ(IdentityBadgeSettingsStore::load(*settings), model->appearance().identityBadges());
 
     // A value damaged behind the model's back is found at the next attempt.
     settings->setValue(IdentityBadgeSettingsStore::key, u"text"_qs);
-    EXPECT_FALSE(model->addIdentityBadge(identity(u"C"_qs, u"Gamma"_qs)));
-    EXPECT_TRUE(model->identityBadgesProblem());
+    EXPECT_FALSE(model->appearance().addIdentityBadge(identity(u"C"_qs, u"Gamma"_qs)));
+    EXPECT_TRUE(model->appearance().identityBadgesProblem());
 }
 
 TEST_F(AppModelAppearanceTest, AFreshStartHasTheDefaultChoices) {
     createLoaded();
-    EXPECT_EQ(model->themePreset(), AppThemePreset::nativeGlass);
-    EXPECT_EQ(model->fontPreset(), AppFontPreset::systemRounded);
-    EXPECT_EQ(model->badgePreset(), TypeBadgePreset::playful);
-    EXPECT_TRUE(model->identityBadges().isEmpty());
+    EXPECT_EQ(model->appearance().themePreset(), AppThemePreset::nativeGlass);
+    EXPECT_EQ(model->appearance().fontPreset(), AppFontPreset::systemRounded);
+    EXPECT_EQ(model->appearance().badgePreset(), TypeBadgePreset::playful);
+    EXPECT_TRUE(model->appearance().identityBadges().isEmpty());
 }
 
 TEST_F(AppModelAppearanceTest, AThemeBringsItsFontAndBadgesAndReplacesCustomBadges) {
     createLoaded();
     TypeBadgeDefault custom{u"Oops"_qs, u"ant"_qs, u"red"_qs, std::nullopt};
-    model->updateTypeBadgeDefault(custom, TavrineItemType::bug);
+    model->appearance().updateTypeBadgeDefault(custom, TavrineItemType::bug);
     const Counters before = counters();
-    model->applyThemePreset(AppThemePreset::sakuraArchive);
-    EXPECT_EQ(model->themePreset(), AppThemePreset::sakuraArchive);
-    EXPECT_EQ(model->fontPreset(), AppFontPreset::systemRounded);
-    EXPECT_EQ(model->badgePreset(), TypeBadgePreset::utility);
+    model->appearance().applyThemePreset(AppThemePreset::sakuraArchive);
+    EXPECT_EQ(model->appearance().themePreset(), AppThemePreset::sakuraArchive);
+    EXPECT_EQ(model->appearance().fontPreset(), AppFontPreset::systemRounded);
+    EXPECT_EQ(model->appearance().badgePreset(), TypeBadgePreset::utility);
     EXPECT_EQ(counters(), (Counters{before.theme + 1, before.badgeDefaults + 1, before.appearance + 3}));
     EXPECT_EQ(AppearanceSettingsStore::selectedTheme(*settings), AppThemePreset::sakuraArchive);
     EXPECT_EQ(AppearanceSettingsStore::selectedBadgePreset(*settings), TypeBadgePreset::utility);
@@ -110,10 +112,26 @@ TEST_F(AppModelAppearanceTest, AThemeBringsItsFontAndBadgesAndReplacesCustomBadg
               TypeBadgeDefaultsStore::presetDefaults(TypeBadgePreset::utility).at(TavrineItemType::bug));
 }
 
+TEST_F(AppModelAppearanceTest, ThePublishedBadgeDefaultsFollowTheirRevision) {
+    createLoaded();
+    const TypeBadgeDefaults& defaults = model->appearance().badgeDefaults();
+    EXPECT_EQ(defaults.revision, model->appearance().badgeDefaultsRevision());
+    const TypeBadgeDefault custom{u"Oops"_qs, u"ant"_qs, u"red"_qs, std::nullopt};
+    model->appearance().updateTypeBadgeDefault(custom, TavrineItemType::bug);
+    EXPECT_EQ(model->appearance().badgeDefaults().revision, model->appearance().badgeDefaultsRevision());
+    EXPECT_EQ(model->appearance().badgeDefaults().of(TavrineItemType::bug),
+              TypeBadgeDefaultsStore::resolved(TavrineItemType::bug, *settings));
+    EXPECT_EQ(model->appearance().badgeDefaults().of(TavrineItemType::bug).label, u"Oops");
+    model->appearance().resetTypeBadgeDefault(TavrineItemType::bug);
+    EXPECT_NE(model->appearance().badgeDefaults().of(TavrineItemType::bug).label, u"Oops");
+    EXPECT_EQ(model->appearance().badgeDefaults().of(TavrineItemType::bug),
+              TypeBadgeDefaultsStore::resolved(TavrineItemType::bug, *settings));
+}
+
 TEST_F(AppModelAppearanceTest, ReapplyingTheSameThemeCountsAgain) {
     createLoaded();
-    model->applyThemePreset(AppThemePreset::nativeGlass);
-    model->applyThemePreset(AppThemePreset::nativeGlass);
+    model->appearance().applyThemePreset(AppThemePreset::nativeGlass);
+    model->appearance().applyThemePreset(AppThemePreset::nativeGlass);
     EXPECT_EQ(counters(), (Counters{2, 2, 6}));
 }
 
@@ -144,50 +162,50 @@ class AppearanceCounterTest : public AppModelAppearanceTest,
 TEST_P(AppearanceCounterTest, EachActionRaisesItsCounters) {
     IdentityBadgeSettingsStore::save({identity(u"A"_qs, u"Acme"_qs)}, *settings);
     createLoaded();
-    const QList<IdentityBadgePreset> badgesBefore = model->identityBadges();
+    const QList<IdentityBadgePreset> badgesBefore = model->appearance().identityBadges();
     const Counters before = counters();
     switch (GetParam().action) {
     case Action::font:
-        model->updateFontPreset(AppFontPreset::serif);
-        EXPECT_EQ(model->fontPreset(), AppFontPreset::serif);
+        model->appearance().updateFontPreset(AppFontPreset::serif);
+        EXPECT_EQ(model->appearance().fontPreset(), AppFontPreset::serif);
         EXPECT_EQ(AppearanceSettingsStore::selectedFont(*settings), AppFontPreset::serif);
         break;
     case Action::badgePreset:
-        model->applyBadgePreset(TypeBadgePreset::cyber);
-        EXPECT_EQ(model->badgePreset(), TypeBadgePreset::cyber);
-        EXPECT_EQ(model->themePreset(), AppThemePreset::nativeGlass);
+        model->appearance().applyBadgePreset(TypeBadgePreset::cyber);
+        EXPECT_EQ(model->appearance().badgePreset(), TypeBadgePreset::cyber);
+        EXPECT_EQ(model->appearance().themePreset(), AppThemePreset::nativeGlass);
         break;
     case Action::typeBadge:
-        model->updateTypeBadgeDefault({u"Fix"_qs, u"wrench"_qs, u"orange"_qs, std::nullopt},
-                                      TavrineItemType::script);
+        model->appearance().updateTypeBadgeDefault({u"Fix"_qs, u"wrench"_qs, u"orange"_qs, std::nullopt},
+                                                   TavrineItemType::script);
         EXPECT_TRUE(TypeBadgeDefaultsStore::isCustomized(TavrineItemType::script, *settings));
         break;
     case Action::resetTypeBadge:
-        model->resetTypeBadgeDefault(TavrineItemType::note); // never customised
+        model->appearance().resetTypeBadgeDefault(TavrineItemType::note); // never customised
         EXPECT_FALSE(TypeBadgeDefaultsStore::isCustomized(TavrineItemType::note, *settings));
         break;
     case Action::addBadge:
-        model->addIdentityBadge(identity(u"B"_qs, u"Beta Corp"_qs));
-        EXPECT_EQ(model->identityBadges(), IdentityBadgeSettingsStore::load(*settings));
-        EXPECT_EQ(model->identityBadges().size(), 2);
+        model->appearance().addIdentityBadge(identity(u"B"_qs, u"Beta Corp"_qs));
+        EXPECT_EQ(model->appearance().identityBadges(), IdentityBadgeSettingsStore::load(*settings));
+        EXPECT_EQ(model->appearance().identityBadges().size(), 2);
         break;
     case Action::addBlankBadge:
-        model->addIdentityBadge(identity(u"C"_qs, u"   "_qs));
-        EXPECT_EQ(model->identityBadges(), badgesBefore);
+        model->appearance().addIdentityBadge(identity(u"C"_qs, u"   "_qs));
+        EXPECT_EQ(model->appearance().identityBadges(), badgesBefore);
         break;
     case Action::removeBadge:
-        model->removeIdentityBadge(u"A"_qs);
-        EXPECT_TRUE(model->identityBadges().isEmpty());
+        model->appearance().removeIdentityBadge(u"A"_qs);
+        EXPECT_TRUE(model->appearance().identityBadges().isEmpty());
         EXPECT_TRUE(IdentityBadgeSettingsStore::load(*settings).isEmpty());
         break;
     case Action::removeMissing:
-        model->removeIdentityBadge(u"nope"_qs);
-        EXPECT_EQ(model->identityBadges(), badgesBefore);
+        model->appearance().removeIdentityBadge(u"nope"_qs);
+        EXPECT_EQ(model->appearance().identityBadges(), badgesBefore);
         break;
     }
-    const Counters delta{model->themeRevision() - before.theme,
-                         model->badgeDefaultsRevision() - before.badgeDefaults,
-                         model->appearanceRevision() - before.appearance};
+    const Counters delta{model->appearance().themeRevision() - before.theme,
+                         model->appearance().badgeDefaultsRevision() - before.badgeDefaults,
+                         model->appearance().appearanceRevision() - before.appearance};
     EXPECT_EQ(delta, GetParam().delta);
 }
 
@@ -213,11 +231,11 @@ TEST_F(AppModelAppearanceTest, EveryChangeIsSignalled) {
     int fonts = 0;
     int presets = 0;
     int revisions = 0;
-    QObject::connect(model.get(), &AppModel::themePresetChanged, [&] { ++themes; });
-    QObject::connect(model.get(), &AppModel::fontPresetChanged, [&] { ++fonts; });
-    QObject::connect(model.get(), &AppModel::badgePresetChanged, [&] { ++presets; });
-    QObject::connect(model.get(), &AppModel::appearanceRevisionChanged, [&] { ++revisions; });
-    model->applyThemePreset(AppThemePreset::terminalAscii);
+    QObject::connect(&model->appearance(), &AppearanceModel::themePresetChanged, [&] { ++themes; });
+    QObject::connect(&model->appearance(), &AppearanceModel::fontPresetChanged, [&] { ++fonts; });
+    QObject::connect(&model->appearance(), &AppearanceModel::badgePresetChanged, [&] { ++presets; });
+    QObject::connect(&model->appearance(), &AppearanceModel::appearanceRevisionChanged, [&] { ++revisions; });
+    model->appearance().applyThemePreset(AppThemePreset::terminalAscii);
     EXPECT_EQ(themes, 1);
     EXPECT_EQ(fonts, 1);
     EXPECT_EQ(presets, 1);

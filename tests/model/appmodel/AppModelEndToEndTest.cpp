@@ -23,12 +23,12 @@ protected:
 
     // Searches the query and waits for its answer.
     void search(const QString& query) {
-        model->updateQuery(query);
+        model->search().updateQuery(query);
         idle();
     }
     QStringList visibleNames() const {
         QStringList names;
-        for (const SearchResult& result : model->visibleResults())
+        for (const SearchResult& result : model->search().visibleResults())
             names.append(result.item.name);
         return names;
     }
@@ -40,13 +40,13 @@ protected:
 TEST_F(AppModelEndToEndTest, ChooseSearchCopyEditAndCreate) {
     createLoaded();
     chooseLibrary();
-    ASSERT_EQ(model->itemCount(), 3);
+    ASSERT_EQ(model->library().itemCount(), 3);
     EXPECT_EQ(model->statusText(), u"Indexed 3 items"_qs);
-    ASSERT_FALSE(model->filterSuggestions().empty());
+    ASSERT_FALSE(model->search().filterSuggestions().empty());
 
     search(u"rsync"_qs);
     ASSERT_EQ(visibleNames(), QStringList{u"Copy a tree"_qs});
-    model->copySelectedAndClose();
+    model->search().copySelectedAndClose();
     idle();
     EXPECT_EQ(clipboard->texts, QStringList{u"rsync -a src/ dst/"_qs});
 
@@ -66,31 +66,31 @@ TEST_F(AppModelEndToEndTest, ChooseSearchCopyEditAndCreate) {
     draft.name = u"Sync photos"_qs;
     draft.command = u"rsync -a photos/ backup/"_qs;
     draft.topicPath = u"Media"_qs;
-    QFuture<void> saved = model->saveCreatedEntry(draft);
+    QFuture<void> saved = model->library().saveCreatedEntry(draft);
     ASSERT_TRUE(waitUntil([&] { return saved.isFinished(); }));
     idle();
     EXPECT_TRUE(QFile::exists(library + u"/Commands/Media/sync-photos.md"_qs));
-    EXPECT_EQ(model->query(), u"Sync photos"_qs);
+    EXPECT_EQ(model->search().query(), u"Sync photos"_qs);
     EXPECT_EQ(visibleNames().value(0), u"Sync photos"_qs);
-    EXPECT_EQ(model->itemCount(), 4);
+    EXPECT_EQ(model->library().itemCount(), 4);
     EXPECT_EQ(model->statusText(), u"Created Sync photos"_qs);
     spin(200); // the watch sees the new file as already imported
-    EXPECT_EQ(model->itemCount(), 4);
-    EXPECT_FALSE(model->isRescanning());
+    EXPECT_EQ(model->library().itemCount(), 4);
+    EXPECT_FALSE(model->library().isRescanning());
 }
 
 TEST_F(AppModelEndToEndTest, ARestartRestoresTheLibraryAndItsEntries) {
     createLoaded();
     chooseLibrary();
-    model->copyText(u"BUG-42"_qs, model->store()->search(u"BUG-42"_qs, 1).front().item.id);
+    model->search().copyText(u"BUG-42"_qs, model->store()->search(u"BUG-42"_qs, 1).front().item.id);
     idle();
     model.reset();
 
     createLoaded();
-    EXPECT_EQ(model->importRootURL(), library);
-    EXPECT_EQ(model->itemCount(), 3);
-    EXPECT_EQ(model->results().size(), 3u);
-    EXPECT_EQ(model->results().front().item.bugID, u"BUG-42"_qs) << "the copied entry ranks first";
+    EXPECT_EQ(model->library().importRootURL(), library);
+    EXPECT_EQ(model->library().itemCount(), 3);
+    EXPECT_EQ(model->search().results().size(), 3u);
+    EXPECT_EQ(model->search().results().front().item.bugID, u"BUG-42"_qs) << "the copied entry ranks first";
     search(u"BUG-42"_qs);
     EXPECT_EQ(visibleNames(), QStringList{u"Login loops"_qs});
 }

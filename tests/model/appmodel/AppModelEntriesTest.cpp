@@ -56,7 +56,7 @@ protected:
 
     // Saves the draft and waits for the outcome: none on success, else the error's description.
     std::optional<QString> save(const TavrineEntryDraft& draft) {
-        QFuture<void> saved = model->saveCreatedEntry(draft);
+        QFuture<void> saved = model->library().saveCreatedEntry(draft);
         EXPECT_TRUE(waitUntil([&] { return saved.isFinished(); }));
         idle();
         try {
@@ -72,28 +72,28 @@ TEST_F(AppModelEntriesTest, ASavedBugIsWrittenIndexedAndShownByItsID) {
     createLoaded();
     chooseLibrary();
     plugins->emitted.clear();
-    model->setCreatorIsOpen(true);
-    const qint64 tick = model->searchFocusTick();
-    const qint64 generation = model->searchGeneration();
+    model->search().setCreatorIsOpen(true);
+    const qint64 tick = model->search().searchFocusTick();
+    const qint64 generation = model->search().searchGeneration();
     ASSERT_EQ(save(bugDraft(u"Kernel panic"_qs, u"BUG-9"_qs)), std::nullopt);
 
     EXPECT_EQ(filesBelow(library), (QStringList{u"Bugs/bug-9.md"_qs, u"Notes/existing.md"_qs}));
-    EXPECT_EQ(model->query(), u"BUG-9"_qs);
-    EXPECT_EQ(model->searchGeneration(), generation + 1);
-    ASSERT_EQ(model->visibleResults().size(), 1u);
-    EXPECT_EQ(model->visibleResults().front().item.name, u"Kernel panic"_qs);
-    EXPECT_EQ(model->itemCount(), 2);
-    EXPECT_EQ(model->importSummary().importedCount, 2);
+    EXPECT_EQ(model->search().query(), u"BUG-9"_qs);
+    EXPECT_EQ(model->search().searchGeneration(), generation + 1);
+    ASSERT_EQ(model->search().visibleResults().size(), 1u);
+    EXPECT_EQ(model->search().visibleResults().front().item.name, u"Kernel panic"_qs);
+    EXPECT_EQ(model->library().itemCount(), 2);
+    EXPECT_EQ(model->library().importSummary().importedCount, 2);
     EXPECT_EQ(model->statusText(), u"Created Kernel panic"_qs);
-    EXPECT_FALSE(model->creatorIsOpen());
-    EXPECT_EQ(model->searchFocusTick(), tick + 1);
-    EXPECT_EQ(model->lastFingerprint(), libraryFingerprint(library));
+    EXPECT_FALSE(model->search().creatorIsOpen());
+    EXPECT_EQ(model->search().searchFocusTick(), tick + 1);
+    EXPECT_EQ(model->library().lastFingerprint(), libraryFingerprint(library));
 
     ASSERT_EQ(plugins->emitted.size(), 1u);
     const PluginEventContext& context = plugins->emitted.front().context;
     EXPECT_EQ(context.origin, u"user"_qs);
     EXPECT_EQ(context.changedPaths, QStringList{u"Bugs/bug-9.md"_qs});
-    EXPECT_EQ(context.libraryFingerprint, model->lastFingerprint());
+    EXPECT_EQ(context.libraryFingerprint, model->library().lastFingerprint());
     EXPECT_EQ(context.causalDepth, 0);
     EXPECT_EQ(context.occurredAt, clock->time);
     EXPECT_FALSE(context.originPluginIDs);
@@ -103,7 +103,7 @@ TEST_F(AppModelEntriesTest, ANoteWithoutABugIDIsShownByItsName) {
     createLoaded();
     chooseLibrary();
     ASSERT_EQ(save(noteDraft(u"Deploy steps"_qs)), std::nullopt);
-    EXPECT_EQ(model->query(), u"Deploy steps"_qs);
+    EXPECT_EQ(model->search().query(), u"Deploy steps"_qs);
 }
 
 TEST_F(AppModelEntriesTest, SavingRemovesAnEarlierIssueOfTheSameFile) {
@@ -114,11 +114,11 @@ TEST_F(AppModelEntriesTest, SavingRemovesAnEarlierIssueOfTheSameFile) {
     broken.close();
     createLoaded();
     chooseLibrary();
-    ASSERT_EQ(model->importSummary().issues.size(), 1u);
+    ASSERT_EQ(model->library().importSummary().issues.size(), 1u);
     ASSERT_TRUE(QFile::remove(library + u"/Notes/deploy-steps.md"_qs));
     ASSERT_EQ(save(noteDraft(u"Deploy steps"_qs)), std::nullopt);
-    EXPECT_TRUE(model->importSummary().issues.empty());
-    EXPECT_EQ(model->importSummary().importedCount, 3);
+    EXPECT_TRUE(model->library().importSummary().issues.empty());
+    EXPECT_EQ(model->library().importSummary().importedCount, 3);
 }
 
 TEST_F(AppModelEntriesTest, WithTheEngineOffNothingIsAnnounced) {
@@ -162,12 +162,12 @@ TEST_P(EntryFailureTest, AFailedSaveLeavesNoFileAndKeepsTheCreatorOpen) {
         gatedIO->failParsing(u"The entry does not read back."_qs);
     if (c.breakage == Breakage::indexing)
         engine->fail(u"upsert"_qs, u"The database is read-only."_qs);
-    model->setCreatorIsOpen(true);
+    model->search().setCreatorIsOpen(true);
     const QStringList before = filesBelow(library);
     const QString status = model->statusText();
     EXPECT_EQ(save(c.draft), QString::fromUtf16(c.error));
     EXPECT_EQ(filesBelow(library), before);
-    EXPECT_TRUE(model->creatorIsOpen());
+    EXPECT_TRUE(model->search().creatorIsOpen());
     EXPECT_EQ(model->statusText(), status);
     EXPECT_TRUE(plugins->emitted.size() <= 1u) << "only the library choice was announced";
 }
@@ -197,14 +197,14 @@ TEST_F(AppModelEntriesTest, SavingWithoutALibraryAsksForOne) {
 TEST_F(AppModelEntriesTest, SavingIntoALibraryFolderThatWentAwayFailsAndMakesNothing) {
     createLoaded();
     chooseLibrary();
-    const qint64 count = model->itemCount();
+    const qint64 count = model->library().itemCount();
     ASSERT_TRUE(QDir().rename(library, library + u".unmounted"_qs));
-    model->setCreatorIsOpen(true);
+    model->search().setCreatorIsOpen(true);
     EXPECT_EQ(save(noteDraft(u"Lost"_qs)),
               u"The library folder "_qs + library + u" is missing or unreadable."_qs);
     EXPECT_FALSE(QFileInfo::exists(library));
-    EXPECT_TRUE(model->creatorIsOpen());
-    EXPECT_EQ(model->itemCount(), count);
+    EXPECT_TRUE(model->search().creatorIsOpen());
+    EXPECT_EQ(model->library().itemCount(), count);
 }
 
 struct LateFailureCase {
@@ -216,11 +216,11 @@ class LateFailureTest : public AppModelEntriesTest, public ::testing::WithParamI
 TEST_P(LateFailureTest, AnEntryThatIsWrittenAndIndexedIsSavedEvenIfTheRefreshFails) {
     createLoaded();
     chooseLibrary();
-    model->setCreatorIsOpen(true);
+    model->search().setCreatorIsOpen(true);
     engine->fail(QString::fromUtf16(GetParam().operation), u"The disk is full."_qs);
     ASSERT_EQ(save(noteDraft(u"Kept"_qs)), std::nullopt) << "saving again would write the entry twice";
     EXPECT_TRUE(QFile::exists(library + u"/Notes/kept.md"_qs));
-    EXPECT_FALSE(model->creatorIsOpen());
+    EXPECT_FALSE(model->search().creatorIsOpen());
     EXPECT_EQ(model->statusText(), u"Created Kept. Search failed: The disk is full."_qs);
 }
 
@@ -231,16 +231,16 @@ TEST_F(AppModelEntriesTest, ATypedQueryWinsOverTheCreatedEntrysSearch) {
     createLoaded();
     chooseLibrary();
     engine->holdSearches(true);
-    QFuture<void> saved = model->saveCreatedEntry(noteDraft(u"Raced"_qs));
+    QFuture<void> saved = model->library().saveCreatedEntry(noteDraft(u"Raced"_qs));
     ASSERT_TRUE(waitUntil([&] { return engine->heldSearchCount() == 1; }));
-    model->updateQuery(u"typed"_qs);
+    model->search().updateQuery(u"typed"_qs);
     ASSERT_TRUE(waitUntil([&] { return engine->heldSearchCount() == 2; }));
     engine->release(1, resultsNamed({u"typed result"}));
     engine->release(0, resultsNamed({u"Raced"}));
     ASSERT_TRUE(waitUntil([&] { return saved.isFinished(); }));
     idle();
-    EXPECT_EQ(model->query(), u"typed"_qs);
-    EXPECT_EQ(model->resultsQuery(), u"typed"_qs);
+    EXPECT_EQ(model->search().query(), u"typed"_qs);
+    EXPECT_EQ(model->search().resultsQuery(), u"typed"_qs);
     EXPECT_EQ(model->statusText(), u"Created Raced"_qs);
 }
 
@@ -261,7 +261,7 @@ TEST_F(BadgeImageTest, APickedImageIsCopiedUnderAFreshLowerCaseName) {
     createLoaded();
     chooseLibrary();
     choosers->file = picture(u"Logo.JPG"_qs);
-    const std::optional<QString> stored = model->chooseIdentityBadgeImage();
+    const std::optional<QString> stored = model->library().chooseIdentityBadgeImage();
     ASSERT_TRUE(stored);
     EXPECT_TRUE(QRegularExpression(
                     u"^assets/identity-badges/badge-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\.jpg$"_qs)
@@ -272,7 +272,7 @@ TEST_F(BadgeImageTest, APickedImageIsCopiedUnderAFreshLowerCaseName) {
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("image bytes"));
     EXPECT_EQ(choosers->requests.last(), u"Choose Badge Image/Use Image"_qs);
-    EXPECT_EQ(model->identityBadgeImageURL(badgeWithImage(*stored)), library + u'/' + *stored);
+    EXPECT_EQ(model->library().identityBadgeImageURL(badgeWithImage(*stored)), library + u'/' + *stored);
 }
 
 TEST_F(BadgeImageTest, AnUnsupportedImageIsRefusedAndNothingIsCopied) {
@@ -280,7 +280,7 @@ TEST_F(BadgeImageTest, AnUnsupportedImageIsRefusedAndNothingIsCopied) {
     chooseLibrary();
     choosers->file = picture(u"anim.gif"_qs);
     try {
-        model->chooseIdentityBadgeImage();
+        model->library().chooseIdentityBadgeImage();
         FAIL() << "a GIF must be refused";
     } catch (const Error& error) {
         EXPECT_EQ(error.description(), u"Choose a PNG, JPEG, SVG, TIFF, HEIC or WebP image."_qs);
@@ -292,14 +292,14 @@ TEST_F(BadgeImageTest, ACancelledChooserCopiesNothing) {
     createLoaded();
     chooseLibrary();
     choosers->file = std::nullopt;
-    EXPECT_EQ(model->chooseIdentityBadgeImage(), std::nullopt);
+    EXPECT_EQ(model->library().chooseIdentityBadgeImage(), std::nullopt);
 }
 
 TEST_F(BadgeImageTest, AnImageNeedsALibrary) {
     createLoaded();
     choosers->file = picture(u"logo.png"_qs);
     try {
-        model->chooseIdentityBadgeImage();
+        model->library().chooseIdentityBadgeImage();
         FAIL() << "there is no library to copy into";
     } catch (const Error& error) {
         EXPECT_EQ(error.description(), u"Choose a library before uploading a badge image."_qs);
@@ -331,7 +331,7 @@ TEST_P(BadgeImagePathTest, FollowsOnlyImagesInsideTheLibrary) {
     ASSERT_TRUE(
         QFile::link(home.filePath(u"outside.png"_qs), library + u"/assets/identity-badges/link.png"_qs));
     const std::optional<QString> resolved =
-        model->identityBadgeImageURL(badgeWithImage(QString::fromUtf16(GetParam().stored)));
+        model->library().identityBadgeImageURL(badgeWithImage(QString::fromUtf16(GetParam().stored)));
     EXPECT_EQ(resolved.has_value(), GetParam().resolves) << (resolved ? resolved->toStdString() : "none");
     if (resolved) {
         EXPECT_TRUE(resolved->startsWith(library + u'/'));
@@ -358,10 +358,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BadgeImageTest, NoImageResolvesWithoutALibraryOrAPath) {
     createLoaded();
-    EXPECT_EQ(model->identityBadgeImageURL(badgeWithImage(u"assets/identity-badges/logo.png"_qs)),
+    EXPECT_EQ(model->library().identityBadgeImageURL(badgeWithImage(u"assets/identity-badges/logo.png"_qs)),
               std::nullopt);
     chooseLibrary();
-    EXPECT_EQ(model->identityBadgeImageURL(badgeWithImage(std::nullopt)), std::nullopt);
+    EXPECT_EQ(model->library().identityBadgeImageURL(badgeWithImage(std::nullopt)), std::nullopt);
 }
 
 } // namespace

@@ -51,13 +51,14 @@ TEST_F(AppModelFilesTest, SettingsLandInOneFileUnderTheConfigHomeAndDataUnderThe
 
     writeEntry(library, u"a.md"_qs, u"A"_qs);
     chooseLibrary();
-    model->applyThemePreset(AppThemePreset::pixelArt);
-    model->addIdentityBadge(IdentityBadgePreset{{}, u"Acme"_qs, u"tag"_qs, std::nullopt, u"red"_qs});
-    model->setPluginEngineEnabled(true);
+    model->appearance().applyThemePreset(AppThemePreset::pixelArt);
+    model->appearance().addIdentityBadge(
+        IdentityBadgePreset{{}, u"Acme"_qs, u"tag"_qs, std::nullopt, u"red"_qs});
+    model->plugins().setPluginEngineEnabled(true);
     shortcuts->setShortcut(ShortcutName::showSearch(),
                            QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K));
     idle();
-    model->stopPluginAutomations();
+    model->plugins().stopPluginAutomations();
     model.reset();
     shortcuts.reset();
 
@@ -66,7 +67,7 @@ TEST_F(AppModelFilesTest, SettingsLandInOneFileUnderTheConfigHomeAndDataUnderThe
     for (const QString& key : {DirectoryBookmarkStore::importRootKey, AppearanceSettingsStore::themeKey,
                                AppearanceSettingsStore::fontKey, AppearanceSettingsStore::badgePresetKey,
                                TypeBadgeDefaultsStore::key(TavrineItemType::bug),
-                               IdentityBadgeSettingsStore::key, AppModel::pluginEngineEnabledKey,
+                               IdentityBadgeSettingsStore::key, PluginsModel::pluginEngineEnabledKey,
                                GlobalShortcutRegistry::settingsKey(ShortcutName::showSearch().name)})
         EXPECT_TRUE(stored.contains(key)) << key.toStdString();
     EXPECT_EQ(stored.value(AppearanceSettingsStore::themeKey).toString(), u"pixelArt"_qs);

@@ -30,26 +30,26 @@ protected:
 
 TEST_F(AppModelFiltersTest, TheLoadOffersTheLibrarysTagsAndTopics) {
     createLoaded();
-    EXPECT_EQ(ids(model->filterSuggestions()),
+    EXPECT_EQ(ids(model->search().filterSuggestions()),
               (QStringList{u"tag:docker"_qs, u"tag:git"_qs, u"topic:git"_qs}));
-    const SearchFilterSuggestion& docker = model->filterSuggestions().front();
+    const SearchFilterSuggestion& docker = model->search().filterSuggestions().front();
     EXPECT_EQ(docker.title, u"Docker"_qs);
     EXPECT_EQ(docker.count, 3);
-    EXPECT_EQ(ids(model->filterSuggestions(u"@Do"_qs)), QStringList{u"tag:docker"_qs});
-    EXPECT_EQ(model->filterSuggestions(u"@"_qs).size(), 3u);
+    EXPECT_EQ(ids(model->search().filterSuggestions(u"@Do"_qs)), QStringList{u"tag:docker"_qs});
+    EXPECT_EQ(model->search().filterSuggestions(u"@"_qs).size(), 3u);
 }
 
 TEST_F(AppModelFiltersTest, SuggestionsFollowTheLibrary) {
     createLoaded();
     writeEntry(library, u"Ops/k8s.md"_qs, u"Pods"_qs, u"tags: [k8s]\n"_qs);
     chooseLibrary();
-    EXPECT_EQ(ids(model->filterSuggestions()), (QStringList{u"tag:k8s"_qs, u"topic:ops"_qs}));
+    EXPECT_EQ(ids(model->search().filterSuggestions()), (QStringList{u"tag:k8s"_qs, u"topic:ops"_qs}));
 }
 
 TEST_F(AppModelFiltersTest, NoSuggestionsWhenTheEntriesCannotBeRead) {
     engine->fail(u"allItems"_qs);
     createLoaded();
-    EXPECT_TRUE(model->filterSuggestions().empty());
+    EXPECT_TRUE(model->search().filterSuggestions().empty());
     EXPECT_EQ(model->statusText(), u"Indexed 3 items"_qs) << "nothing is reported";
 }
 
@@ -71,16 +71,16 @@ class FilterRewriteTest : public AppModelFiltersTest, public ::testing::WithPara
 TEST_P(FilterRewriteTest, RewritesTheQueryAndSearchesItAgain) {
     const RewriteCase& c = GetParam();
     createLoaded();
-    model->updateQuery(QString::fromUtf16(c.query));
+    model->search().updateQuery(QString::fromUtf16(c.query));
     idle();
-    const qint64 generation = model->searchGeneration();
+    const qint64 generation = model->search().searchGeneration();
     const qsizetype searches = engine->searches().size();
     if (c.adding)
-        model->addFilter(QString::fromUtf16(c.value), c.preserved);
+        model->search().addFilter(QString::fromUtf16(c.value), c.preserved);
     else
-        model->removeFilter(QString::fromUtf16(c.value));
-    EXPECT_EQ(model->query(), QString::fromUtf16(c.rewritten));
-    EXPECT_EQ(model->searchGeneration(), generation + 1);
+        model->search().removeFilter(QString::fromUtf16(c.value));
+    EXPECT_EQ(model->search().query(), QString::fromUtf16(c.rewritten));
+    EXPECT_EQ(model->search().searchGeneration(), generation + 1);
     idle();
     EXPECT_EQ(engine->searches().mid(searches), QStringList{QString::fromUtf16(c.rewritten)});
 }
@@ -102,19 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AppModelFiltersTest, AFilterOfOnlyMarksAddsNothing) {
     createLoaded();
-    model->updateQuery(u"ps"_qs);
+    model->search().updateQuery(u"ps"_qs);
     idle();
-    const qint64 generation = model->searchGeneration();
-    model->addFilter(u" @# "_qs, std::nullopt);
-    EXPECT_EQ(model->query(), u"ps"_qs);
-    EXPECT_EQ(model->searchGeneration(), generation);
+    const qint64 generation = model->search().searchGeneration();
+    model->search().addFilter(u" @# "_qs, std::nullopt);
+    EXPECT_EQ(model->search().query(), u"ps"_qs);
+    EXPECT_EQ(model->search().searchGeneration(), generation);
 }
 
 TEST_F(AppModelFiltersTest, TheQueryHelpersSplitAndCompose) {
-    const ParsedSearchQuery split = AppModel::splitFilters(u"@Docker @docker build  image"_qs);
+    const ParsedSearchQuery split = SearchSession::splitFilters(u"@Docker @docker build  image"_qs);
     EXPECT_EQ(split.filters, QStringList{u"docker"_qs});
     EXPECT_EQ(split.text, u"build image"_qs);
-    EXPECT_EQ(AppModel::composedQuery({u"docker"_qs, u"k8s"_qs}, u"  logs "_qs), u"@docker @k8s logs"_qs);
+    EXPECT_EQ(SearchSession::composedQuery({u"docker"_qs, u"k8s"_qs}, u"  logs "_qs),
+              u"@docker @k8s logs"_qs);
 }
 
 } // namespace

@@ -48,15 +48,15 @@ TEST_F(AppModelLibraryTest, ChoosingAFolderRemembersItImportsItAndWatchesIt) {
     createLoaded();
     chooseLibrary();
     EXPECT_EQ(choosers->requests, QStringList{u"Choose Library/Import"_qs});
-    EXPECT_EQ(model->importRootURL(), library);
+    EXPECT_EQ(model->library().importRootURL(), library);
     EXPECT_EQ(settings->value(u"tavrine.importRootBookmark"_qs).toByteArray(), QFile::encodeName(library));
-    EXPECT_EQ(model->itemCount(), 2);
-    EXPECT_EQ(model->importSummary(), (ImportSummary{2, {}}));
+    EXPECT_EQ(model->library().itemCount(), 2);
+    EXPECT_EQ(model->library().importSummary(), (ImportSummary{2, {}}));
     EXPECT_EQ(model->statusText(), u"Indexed 2 items"_qs);
-    EXPECT_EQ(model->results().size(), 2u);
-    EXPECT_FALSE(model->isRescanning());
-    EXPECT_NE(model->watch().mode(), LibraryWatch::Mode::stopped);
-    EXPECT_EQ(model->lastFingerprint(), libraryFingerprint(library));
+    EXPECT_EQ(model->search().results().size(), 2u);
+    EXPECT_FALSE(model->library().isRescanning());
+    EXPECT_NE(model->library().watch().mode(), LibraryWatch::Mode::stopped);
+    EXPECT_EQ(model->library().lastFingerprint(), libraryFingerprint(library));
     ASSERT_EQ(origins(), QStringList{u"user"_qs});
     EXPECT_EQ(plugins->emitted.front().libraryPath, library);
     EXPECT_EQ(plugins->emitted.front().trigger, PluginTriggerEvent::libraryChanged);
@@ -65,9 +65,9 @@ TEST_F(AppModelLibraryTest, ChoosingAFolderRemembersItImportsItAndWatchesIt) {
 TEST_F(AppModelLibraryTest, ACancelledChooserChangesNothing) {
     createLoaded();
     choosers->folder = std::nullopt;
-    model->chooseImportRoot();
+    model->library().chooseImportRoot();
     idle();
-    EXPECT_FALSE(model->importRootURL());
+    EXPECT_FALSE(model->library().importRootURL());
     EXPECT_EQ(gatedIO->imports(), 0);
     EXPECT_EQ(model->statusText(), u"No import directory selected"_qs);
 }
@@ -76,19 +76,19 @@ TEST_F(AppModelLibraryTest, AFolderThatCannotBeRememberedKeepsTheOldLibrary) {
     createLoaded();
     chooseLibrary();
     choosers->folder = home.filePath(u"no-such-folder"_qs);
-    model->chooseImportRoot();
+    model->library().chooseImportRoot();
     idle();
     EXPECT_TRUE(model->statusText().startsWith(u"Could not save directory permission: "_qs))
         << model->statusText().toStdString();
-    EXPECT_EQ(model->importRootURL(), library);
+    EXPECT_EQ(model->library().importRootURL(), library);
     EXPECT_EQ(gatedIO->imports(), 1);
-    EXPECT_NE(model->watch().mode(), LibraryWatch::Mode::stopped);
+    EXPECT_NE(model->library().watch().mode(), LibraryWatch::Mode::stopped);
 }
 
 TEST_F(AppModelLibraryTest, ARescanWithoutALibraryDoesNothing) {
     createLoaded();
-    model->rescan(LibraryRescanReason::manual());
-    EXPECT_FALSE(model->isRescanning());
+    model->library().rescan(LibraryRescanReason::manual());
+    EXPECT_FALSE(model->library().isRescanning());
     idle();
     EXPECT_EQ(gatedIO->imports(), 0);
 }
@@ -100,11 +100,11 @@ TEST_F(AppModelLibraryTest, AManualRescanDuringTheInitialOneRunsOnceMoreAndIsAnn
     plugins->emitted.clear();
     rename(u"Notes/alpha.md"_qs, u"Alpha two"_qs);
     gatedIO->hold();
-    model->rescan(LibraryRescanReason::initial());
+    model->library().rescan(LibraryRescanReason::initial());
     waitForHeldImport();
-    EXPECT_TRUE(model->isRescanning());
-    model->rescan(LibraryRescanReason::manual());
-    model->rescan(LibraryRescanReason::manual());
+    EXPECT_TRUE(model->library().isRescanning());
+    model->library().rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     gatedIO->letGo();
     idle();
     EXPECT_EQ(gatedIO->imports(), 3) << "the two requests made during the import run once";
@@ -118,7 +118,7 @@ TEST_F(AppModelLibraryTest, PluginWritesDuringARescanPoolIntoOnePendingRescan) {
     plugins->emitted.clear();
     rename(u"Notes/alpha.md"_qs, u"Alpha two"_qs);
     gatedIO->hold();
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     waitForHeldImport();
     plugins->reportLibraryWrite(u"plugin.a"_qs, u"run-1"_qs, std::nullopt);
     plugins->reportLibraryWrite(u"plugin.b"_qs, u"run-2"_qs, 1);
@@ -140,11 +140,11 @@ TEST_F(AppModelLibraryTest, AFilesystemRequestDoesNotReplaceAPendingPluginRescan
     chooseLibrary();
     plugins->emitted.clear();
     gatedIO->hold();
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     waitForHeldImport();
     plugins->reportLibraryWrite(u"plugin.a"_qs, u"run-1"_qs, 2);
     spin(20);
-    model->rescan(LibraryRescanReason::filesystem());
+    model->library().rescan(LibraryRescanReason::filesystem());
     rename(u"Notes/beta.md"_qs, u"Beta two"_qs); // seen by the pending rescan only
     gatedIO->letGo();
     idle();
@@ -173,7 +173,7 @@ TEST_F(AppModelLibraryTest, AnUnchangedLibraryIsNotAnnounced) {
     quietWatch();
     createLoaded();
     chooseLibrary();
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     idle();
     EXPECT_EQ(gatedIO->imports(), 2);
     EXPECT_EQ(origins(), QStringList{u"user"_qs});
@@ -185,7 +185,7 @@ TEST_F(AppModelLibraryTest, NothingIsAnnouncedWhileThePluginEngineIsOff) {
     createLoaded();
     chooseLibrary();
     rename(u"Notes/alpha.md"_qs, u"Alpha two"_qs);
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     idle();
     EXPECT_TRUE(plugins->emitted.empty());
     EXPECT_FALSE(plugins->lastError());
@@ -207,10 +207,10 @@ TEST_F(AppModelLibraryTest, AFailedImportIsReportedAndAnnouncesNothing) {
     plugins->emitted.clear();
     gatedIO->failImports(u"The library cannot be read."_qs);
     rename(u"Notes/alpha.md"_qs, u"Alpha two"_qs);
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     idle();
     EXPECT_EQ(model->statusText(), u"Import failed: The library cannot be read."_qs);
-    EXPECT_FALSE(model->isRescanning());
+    EXPECT_FALSE(model->library().isRescanning());
     EXPECT_TRUE(plugins->emitted.empty());
 }
 
@@ -221,12 +221,12 @@ TEST_F(AppModelLibraryTest, AChangeIsAnnouncedEvenWhenTheSearchAfterTheImportFai
     plugins->emitted.clear();
     rename(u"Notes/alpha.md"_qs, u"Alpha two"_qs);
     engine->fail(u"search"_qs, u"The index is gone."_qs);
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     idle();
     EXPECT_EQ(model->statusText(), u"Import failed: The index is gone."_qs);
     EXPECT_EQ(origins(), QStringList{u"user"_qs})
         << "the change is indexed, and no later rescan would find it new";
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     idle();
     EXPECT_EQ(origins(), QStringList{u"user"_qs});
 }
@@ -236,13 +236,13 @@ TEST_F(AppModelLibraryTest, AnEditMadeDuringAnImportIsStillSeenAsNew) {
     createLoaded();
     chooseLibrary();
     gatedIO->hold();
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     waitForHeldImport(); // the import has read the files
     rename(u"Notes/alpha.md"_qs, u"Alpha edited during the import"_qs);
     gatedIO->letGo();
     idle();
     ASSERT_FALSE(engineHolds(u"Alpha edited during the import"_qs));
-    EXPECT_NE(model->lastFingerprint(), libraryFingerprint(library))
+    EXPECT_NE(model->library().lastFingerprint(), libraryFingerprint(library))
         << "the fingerprint of what was imported must not include the edit, or no walk would see it";
 }
 
@@ -250,13 +250,13 @@ TEST_F(AppModelLibraryTest, AnEditMadeDuringAnImportIsImportedAfterIt) {
     createLoaded();
     chooseLibrary();
     gatedIO->hold();
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     waitForHeldImport();
     rename(u"Notes/alpha.md"_qs, u"Alpha edited during the import"_qs);
     gatedIO->letGo();
     ASSERT_TRUE(waitUntil([&] { return engineHolds(u"Alpha edited during the import"_qs); }, 3000));
     idle();
-    EXPECT_EQ(model->lastFingerprint(), libraryFingerprint(library));
+    EXPECT_EQ(model->library().lastFingerprint(), libraryFingerprint(library));
 }
 
 TEST_F(AppModelLibraryTest, TheWatchRescansAChangedLibrary) {
@@ -274,13 +274,13 @@ TEST_F(AppModelLibraryTest, TheWatchRescansAChangedLibrary) {
 TEST_F(AppModelLibraryTest, ClearingWithoutReimportEmptiesTheIndexUntilAFileChanges) {
     createLoaded();
     chooseLibrary();
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     idle();
     EXPECT_TRUE(engine->items().empty());
-    EXPECT_EQ(model->itemCount(), 0);
-    EXPECT_EQ(model->importSummary(), ImportSummary());
-    EXPECT_TRUE(model->filterSuggestions().empty());
-    EXPECT_TRUE(model->results().empty());
+    EXPECT_EQ(model->library().itemCount(), 0);
+    EXPECT_EQ(model->library().importSummary(), ImportSummary());
+    EXPECT_TRUE(model->search().filterSuggestions().empty());
+    EXPECT_TRUE(model->search().results().empty());
     EXPECT_EQ(model->statusText(), u"Index cleared \u2014 rescan to re-import"_qs);
     spin(250);
     EXPECT_EQ(gatedIO->imports(), 1) << "the watch does not re-import an unchanged library";
@@ -292,22 +292,22 @@ TEST_F(AppModelLibraryTest, ClearingWithReimportImportsAgain) {
     quietWatch();
     createLoaded();
     chooseLibrary();
-    model->clearIndex(true);
+    model->library().clearIndex(true);
     idle();
     EXPECT_EQ(engine->callCount(u"replaceAll:0"_qs), 1);
     EXPECT_EQ(gatedIO->imports(), 2);
-    EXPECT_EQ(model->itemCount(), 2);
+    EXPECT_EQ(model->library().itemCount(), 2);
     EXPECT_EQ(model->statusText(), u"Indexed 2 items"_qs);
 }
 
 TEST_F(AppModelLibraryTest, ClearingWithoutALibraryKeepsTheStatusOnReimport) {
     engine->setItems({makeItem(u"old"_qs)});
     createLoaded();
-    model->clearIndex(true);
+    model->library().clearIndex(true);
     idle();
-    EXPECT_EQ(model->itemCount(), 0);
+    EXPECT_EQ(model->library().itemCount(), 0);
     EXPECT_EQ(model->statusText(), u"Indexed 1 item"_qs);
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     idle();
     EXPECT_EQ(model->statusText(), u"Index cleared"_qs);
 }
@@ -317,14 +317,14 @@ TEST_F(AppModelLibraryTest, AClearAskedForDuringAnImportWaitsForIt) {
     createLoaded();
     chooseLibrary();
     gatedIO->hold();
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     waitForHeldImport();
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     spin(20);
     gatedIO->letGo();
     idle();
     EXPECT_TRUE(engine->items().empty()) << "the import must not refill a cleared index";
-    EXPECT_EQ(model->itemCount(), 0);
+    EXPECT_EQ(model->library().itemCount(), 0);
     EXPECT_EQ(model->statusText(), u"Index cleared \u2014 rescan to re-import"_qs);
 }
 
@@ -333,15 +333,15 @@ TEST_F(AppModelLibraryTest, ARescanAskedForDuringAClearRunsAfterIt) {
     createLoaded();
     chooseLibrary();
     engine->holdSearches(true);
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     ASSERT_TRUE(waitUntil([&] { return engine->heldSearchCount() == 1; })); // the clear's search
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     spin(20);
     EXPECT_EQ(gatedIO->imports(), 1);
     engine->releaseAll();
     idle();
     EXPECT_EQ(gatedIO->imports(), 2);
-    EXPECT_EQ(model->itemCount(), 2);
+    EXPECT_EQ(model->library().itemCount(), 2);
     EXPECT_EQ(model->statusText(), u"Indexed 2 items"_qs);
 }
 

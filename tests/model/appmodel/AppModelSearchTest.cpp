@@ -23,99 +23,99 @@ protected:
 
 TEST_F(AppModelSearchTest, ABurstOfKeystrokesSearchesOnlyTheLastQuery) {
     createLoaded();
-    const qint64 generation = model->searchGeneration();
+    const qint64 generation = model->search().searchGeneration();
     const qsizetype before = engine->searches().size();
-    model->updateQuery(u"d"_qs);
-    model->updateQuery(u"do"_qs);
-    model->updateQuery(u"doc"_qs);
-    EXPECT_EQ(model->searchGeneration(), generation + 3);
-    EXPECT_TRUE(model->isSearching());
+    model->search().updateQuery(u"d"_qs);
+    model->search().updateQuery(u"do"_qs);
+    model->search().updateQuery(u"doc"_qs);
+    EXPECT_EQ(model->search().searchGeneration(), generation + 3);
+    EXPECT_TRUE(model->search().isSearching());
     idle();
     EXPECT_EQ(searchesSince(before), QStringList{u"doc"_qs});
-    EXPECT_EQ(model->resultsQuery(), u"doc"_qs);
-    EXPECT_FALSE(model->isSearching());
+    EXPECT_EQ(model->search().resultsQuery(), u"doc"_qs);
+    EXPECT_FALSE(model->search().isSearching());
 }
 
 TEST_F(AppModelSearchTest, AnAnswerForAnOlderQueryIsDropped) {
     createLoaded();
     holdSearches();
-    model->updateQuery(u"do"_qs);
+    model->search().updateQuery(u"do"_qs);
     waitForHeld(1);
-    model->updateQuery(u"doc"_qs);
+    model->search().updateQuery(u"doc"_qs);
     waitForHeld(2);
 
     engine->release(0, resultsNamed({u"stale"}));
     spin(30);
-    EXPECT_EQ(model->resultsQuery(), QString()) << "the answer for do must not be published";
-    EXPECT_TRUE(model->isSearching()) << "a dropped answer leaves the search pending";
+    EXPECT_EQ(model->search().resultsQuery(), QString()) << "the answer for do must not be published";
+    EXPECT_TRUE(model->search().isSearching()) << "a dropped answer leaves the search pending";
 
     engine->release(1, resultsNamed({u"doc one", u"doc two"}));
-    ASSERT_TRUE(waitUntil([&] { return model->resultsQuery() == u"doc"_qs; }));
-    EXPECT_EQ(model->results().size(), 2u);
-    EXPECT_FALSE(model->isSearching());
+    ASSERT_TRUE(waitUntil([&] { return model->search().resultsQuery() == u"doc"_qs; }));
+    EXPECT_EQ(model->search().results().size(), 2u);
+    EXPECT_FALSE(model->search().isSearching());
 }
 
 TEST_F(AppModelSearchTest, AnAnswerForTheSameTextFromAnOlderGenerationIsDropped) {
     createLoaded();
     holdSearches();
-    model->updateQuery(u"a"_qs);
+    model->search().updateQuery(u"a"_qs);
     waitForHeld(1);
-    model->updateQuery(u"ab"_qs);
+    model->search().updateQuery(u"ab"_qs);
     waitForHeld(2);
-    model->updateQuery(u"a"_qs);
+    model->search().updateQuery(u"a"_qs);
     waitForHeld(3);
 
     engine->release(0, resultsNamed({u"from the first a"}));
     engine->release(1, resultsNamed({u"from ab"}));
     spin(30);
-    EXPECT_NE(model->resultsQuery(), u"a"_qs);
+    EXPECT_NE(model->search().resultsQuery(), u"a"_qs);
 
     engine->release(2, resultsNamed({u"from the last a"}));
-    ASSERT_TRUE(waitUntil([&] { return model->resultsQuery() == u"a"_qs; }));
-    ASSERT_EQ(model->results().size(), 1u);
-    EXPECT_EQ(model->results().front().item.name, u"from the last a"_qs);
+    ASSERT_TRUE(waitUntil([&] { return model->search().resultsQuery() == u"a"_qs; }));
+    ASSERT_EQ(model->search().results().size(), 1u);
+    EXPECT_EQ(model->search().results().front().item.name, u"from the last a"_qs);
 }
 
 TEST_F(AppModelSearchTest, VisibleResultsAreEmptyBetweenAQueryChangeAndItsAnswer) {
     createLoaded();
-    ASSERT_EQ(model->visibleResults().size(), 3u);
+    ASSERT_EQ(model->search().visibleResults().size(), 3u);
     holdSearches();
-    model->updateQuery(u"al"_qs);
-    EXPECT_TRUE(model->visibleResults().empty());
-    EXPECT_EQ(model->results().size(), 3u) << "the old list stays until the answer comes";
+    model->search().updateQuery(u"al"_qs);
+    EXPECT_TRUE(model->search().visibleResults().empty());
+    EXPECT_EQ(model->search().results().size(), 3u) << "the old list stays until the answer comes";
     waitForHeld(1);
     engine->release(0, resultsNamed({u"alpha"}));
-    ASSERT_TRUE(waitUntil([&] { return model->visibleResults().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return model->search().visibleResults().size() == 1; }));
 }
 
 TEST_F(AppModelSearchTest, AChangedQueryClosesTheDetail) {
     createLoaded();
-    model->setDetailResult(model->results().front());
-    model->updateQuery(u"x"_qs);
-    EXPECT_FALSE(model->detailResult());
+    model->search().setDetailResult(model->search().results().front());
+    model->search().updateQuery(u"x"_qs);
+    EXPECT_FALSE(model->search().detailResult());
 }
 
 TEST_F(AppModelSearchTest, SelectionStopsAtTheFirstAndLastRow) {
     engine->answer(u"five"_qs, resultsNamed({u"1", u"2", u"3", u"4", u"5"}));
     createLoaded();
-    model->updateQuery(u"five"_qs);
+    model->search().updateQuery(u"five"_qs);
     idle();
-    model->setSelectedIndex(4);
-    model->moveSelection(1);
-    EXPECT_EQ(model->selectedIndex(), 4);
-    model->moveSelection(-10);
-    EXPECT_EQ(model->selectedIndex(), 0);
-    model->moveSelection(2);
-    EXPECT_EQ(model->selectedIndex(), 2);
+    model->search().setSelectedIndex(4);
+    model->search().moveSelection(1);
+    EXPECT_EQ(model->search().selectedIndex(), 4);
+    model->search().moveSelection(-10);
+    EXPECT_EQ(model->search().selectedIndex(), 0);
+    model->search().moveSelection(2);
+    EXPECT_EQ(model->search().selectedIndex(), 2);
 }
 
 TEST_F(AppModelSearchTest, MovingWithoutVisibleResultsDoesNothing) {
     createLoaded();
     holdSearches();
-    model->updateQuery(u"pending"_qs);
-    model->setSelectedIndex(1);
-    model->moveSelection(1);
-    EXPECT_EQ(model->selectedIndex(), 1);
+    model->search().updateQuery(u"pending"_qs);
+    model->search().setSelectedIndex(1);
+    model->search().moveSelection(1);
+    EXPECT_EQ(model->search().selectedIndex(), 1);
 }
 
 struct ClampCase {
@@ -133,10 +133,10 @@ TEST_P(SelectionClampTest, AnAppliedAnswerClampsTheSelection) {
         answer.push_back(resultFor(makeItem(u"r"_qs + QString::number(i))));
     engine->answer(u"q"_qs, answer);
     createLoaded();
-    model->setSelectedIndex(c.selected);
-    model->updateQuery(u"q"_qs);
+    model->search().setSelectedIndex(c.selected);
+    model->search().updateQuery(u"q"_qs);
     idle();
-    EXPECT_EQ(model->selectedIndex(), c.expected);
+    EXPECT_EQ(model->search().selectedIndex(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SelectionClampTest,
@@ -146,47 +146,48 @@ INSTANTIATE_TEST_SUITE_P(Answers, SelectionClampTest,
 TEST_F(AppModelSearchTest, AFailedSearchReportsItAndKeepsTheResults) {
     createLoaded();
     engine->fail(u"search"_qs, u"The index is gone."_qs);
-    model->updateQuery(u"x"_qs);
+    model->search().updateQuery(u"x"_qs);
     idle();
     EXPECT_EQ(model->statusText(), u"Search failed: The index is gone."_qs);
-    EXPECT_FALSE(model->isSearching());
-    EXPECT_EQ(model->results().size(), 3u);
-    EXPECT_EQ(model->resultsQuery(), QString());
-    EXPECT_TRUE(model->visibleResults().empty());
+    EXPECT_FALSE(model->search().isSearching());
+    EXPECT_EQ(model->search().results().size(), 3u);
+    EXPECT_EQ(model->search().resultsQuery(), QString());
+    EXPECT_TRUE(model->search().visibleResults().empty());
 }
 
 TEST_F(AppModelSearchTest, AFailureOfAnOlderQueryIsNotReported) {
     createLoaded();
     const QString status = model->statusText();
     holdSearches();
-    model->updateQuery(u"x"_qs);
+    model->search().updateQuery(u"x"_qs);
     waitForHeld(1);
-    model->updateQuery(u"xy"_qs);
+    model->search().updateQuery(u"xy"_qs);
     waitForHeld(2);
     engine->failHeld(0, u"The index is gone."_qs);
     spin(30);
     EXPECT_EQ(model->statusText(), status);
-    EXPECT_TRUE(model->isSearching());
+    EXPECT_TRUE(model->search().isSearching());
 }
 
 TEST_F(AppModelSearchTest, OnlySearchesThatRunTheQueryRecordTheirDuration) {
     createLoaded();
-    EXPECT_FALSE(model->lastSearchDurationMilliseconds()) << "the initial load does not time its search";
-    model->updateQuery(u"al"_qs);
+    EXPECT_FALSE(model->search().lastSearchDurationMilliseconds())
+        << "the initial load does not time its search";
+    model->search().updateQuery(u"al"_qs);
     idle();
-    ASSERT_TRUE(model->lastSearchDurationMilliseconds());
-    EXPECT_GE(*model->lastSearchDurationMilliseconds(), 0.0);
+    ASSERT_TRUE(model->search().lastSearchDurationMilliseconds());
+    EXPECT_GE(*model->search().lastSearchDurationMilliseconds(), 0.0);
 }
 
 TEST_F(AppModelSearchTest, RunSearchRefreshesWithoutANewGeneration) {
     createLoaded();
-    model->updateQuery(u"al"_qs);
+    model->search().updateQuery(u"al"_qs);
     idle();
-    const qint64 generation = model->searchGeneration();
+    const qint64 generation = model->search().searchGeneration();
     const qsizetype before = engine->searches().size();
-    model->runSearch(generation);
+    model->search().runSearch(generation);
     idle();
-    EXPECT_EQ(model->searchGeneration(), generation);
+    EXPECT_EQ(model->search().searchGeneration(), generation);
     EXPECT_EQ(searchesSince(before), QStringList{u"al"_qs});
 }
 
@@ -204,10 +205,10 @@ protected:
 
 TEST_F(AppModelCopyTest, CopyingABugPutsItsIDOnTheClipboardCountsItAndSearchesAgain) {
     createLoaded();
-    model->updateQuery(u"BUG-7"_qs);
+    model->search().updateQuery(u"BUG-7"_qs);
     idle();
     const qsizetype before = engine->searches().size();
-    model->copySelectedAndClose();
+    model->search().copySelectedAndClose();
     EXPECT_EQ(clipboard->texts, QStringList{u"BUG-7"_qs});
     idle();
     EXPECT_EQ(engine->callCount(u"recordCopy:bug-entry"_qs), 1);
@@ -216,11 +217,11 @@ TEST_F(AppModelCopyTest, CopyingABugPutsItsIDOnTheClipboardCountsItAndSearchesAg
 
 TEST_F(AppModelCopyTest, TheSearchAfterACopyWaitsUntilTheCopyIsCounted) {
     createLoaded();
-    model->updateQuery(u"BUG-7"_qs);
+    model->search().updateQuery(u"BUG-7"_qs);
     idle();
     const qsizetype before = engine->searches().size();
     engine->holdCopies();
-    model->copySelectedAndClose();
+    model->search().copySelectedAndClose();
     spin(50);
     EXPECT_TRUE(searchesSince(before).isEmpty()) << "the ranking would miss the new copy";
     engine->openCopies();
@@ -234,10 +235,10 @@ TEST_F(AppModelCopyTest, TheSearchAfterACopyWaitsUntilTheCopyIsCounted) {
 
 TEST_F(AppModelCopyTest, AFailedCountStillLeavesTheTextOnTheClipboard) {
     createLoaded();
-    model->updateQuery(u"BUG-7"_qs);
+    model->search().updateQuery(u"BUG-7"_qs);
     idle();
     engine->fail(u"recordCopy"_qs);
-    model->copySelectedAndClose();
+    model->search().copySelectedAndClose();
     idle();
     EXPECT_EQ(clipboard->texts, QStringList{u"BUG-7"_qs});
     EXPECT_EQ(model->statusText(), u"Indexed 1 item"_qs);
@@ -246,21 +247,21 @@ TEST_F(AppModelCopyTest, AFailedCountStillLeavesTheTextOnTheClipboard) {
 TEST_F(AppModelCopyTest, CopyingWithoutAVisibleSelectionDoesNothing) {
     createLoaded();
     holdSearches();
-    model->updateQuery(u"BUG-7"_qs);
-    model->copySelectedAndClose();
+    model->search().updateQuery(u"BUG-7"_qs);
+    model->search().copySelectedAndClose();
     EXPECT_TRUE(clipboard->texts.isEmpty());
     engine->releaseAll();
     idle();
-    model->setSelectedIndex(5);
-    model->copySelectedAndClose();
+    model->search().setSelectedIndex(5);
+    model->search().copySelectedAndClose();
     EXPECT_TRUE(clipboard->texts.isEmpty());
     EXPECT_EQ(engine->callCount(u"recordCopy"_qs), 0);
 }
 
 TEST_F(AppModelCopyTest, CopyTextCountsOnlyWithAnEntry) {
     createLoaded();
-    model->copyText(u"git status"_qs, std::nullopt);
-    model->copyText(u"BUG-7"_qs, u"bug-entry"_qs);
+    model->search().copyText(u"git status"_qs, std::nullopt);
+    model->search().copyText(u"BUG-7"_qs, u"bug-entry"_qs);
     idle();
     EXPECT_EQ(clipboard->texts, (QStringList{u"git status"_qs, u"BUG-7"_qs}));
     EXPECT_EQ(engine->callCount(u"recordCopy"_qs), 1);
@@ -270,54 +271,54 @@ TEST_F(AppModelCopyTest, CopyTextCountsOnlyWithAnEntry) {
 
 TEST_F(AppModelSearchTest, ClosingAnOverlayThatIsNotOpenChangesNothing) {
     createLoaded();
-    EXPECT_FALSE(model->closeDetail());
-    EXPECT_FALSE(model->closeCreator());
-    EXPECT_EQ(model->searchFocusTick(), 0);
-    model->setDetailResult(model->results().front());
-    EXPECT_TRUE(model->closeDetail());
-    EXPECT_FALSE(model->detailResult());
-    model->setCreatorIsOpen(true);
-    EXPECT_TRUE(model->closeCreator());
-    EXPECT_FALSE(model->creatorIsOpen());
-    EXPECT_EQ(model->searchFocusTick(), 2);
+    EXPECT_FALSE(model->search().closeDetail());
+    EXPECT_FALSE(model->search().closeCreator());
+    EXPECT_EQ(model->search().searchFocusTick(), 0);
+    model->search().setDetailResult(model->search().results().front());
+    EXPECT_TRUE(model->search().closeDetail());
+    EXPECT_FALSE(model->search().detailResult());
+    model->search().setCreatorIsOpen(true);
+    EXPECT_TRUE(model->search().closeCreator());
+    EXPECT_FALSE(model->search().creatorIsOpen());
+    EXPECT_EQ(model->search().searchFocusTick(), 2);
 }
 
 TEST_F(AppModelSearchTest, ShowingAHiddenPanelStartsWithAnEmptyQuery) {
     createLoaded();
-    model->updateQuery(u"al"_qs);
+    model->search().updateQuery(u"al"_qs);
     idle();
-    model->setDetailResult(model->results().front());
-    model->setCreatorIsOpen(true);
+    model->search().setDetailResult(model->search().results().front());
+    model->search().setCreatorIsOpen(true);
     model->showSearch();
-    EXPECT_EQ(model->query(), QString());
-    EXPECT_FALSE(model->detailResult());
-    EXPECT_FALSE(model->creatorIsOpen());
-    EXPECT_EQ(model->searchFocusTick(), 1);
+    EXPECT_EQ(model->search().query(), QString());
+    EXPECT_FALSE(model->search().detailResult());
+    EXPECT_FALSE(model->search().creatorIsOpen());
+    EXPECT_EQ(model->search().searchFocusTick(), 1);
     EXPECT_EQ(windows->presented, 1);
     idle();
-    EXPECT_EQ(model->resultsQuery(), QString());
+    EXPECT_EQ(model->search().resultsQuery(), QString());
 }
 
 TEST_F(AppModelSearchTest, ShowingAVisiblePanelKeepsItsQuery) {
     createLoaded();
     windows->panelVisible = true;
-    model->updateQuery(u"al"_qs);
+    model->search().updateQuery(u"al"_qs);
     idle();
-    const qint64 generation = model->searchGeneration();
+    const qint64 generation = model->search().searchGeneration();
     model->showSearch();
-    EXPECT_EQ(model->query(), u"al"_qs);
-    EXPECT_EQ(model->searchGeneration(), generation);
+    EXPECT_EQ(model->search().query(), u"al"_qs);
+    EXPECT_EQ(model->search().searchGeneration(), generation);
     EXPECT_EQ(windows->presented, 1);
 }
 
 TEST_F(AppModelSearchTest, ClosingThePanelClosesItsOverlaysFirst) {
     createLoaded();
     windows->panelVisible = true;
-    model->setDetailResult(model->results().front());
-    model->setCreatorIsOpen(true);
+    model->search().setDetailResult(model->search().results().front());
+    model->search().setCreatorIsOpen(true);
     model->closeSearchPanel();
-    EXPECT_FALSE(model->detailResult());
-    EXPECT_FALSE(model->creatorIsOpen());
+    EXPECT_FALSE(model->search().detailResult());
+    EXPECT_FALSE(model->search().creatorIsOpen());
     EXPECT_EQ(windows->hidden, 1);
 }
 

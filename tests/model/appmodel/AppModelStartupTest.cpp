@@ -30,15 +30,15 @@ TEST_F(AppModelStartupTest, AFreshStartHasItsDefaultsAndOpensItsDatabase) {
     useOwnStore();
     createLoaded();
     EXPECT_EQ(model->statusText(), u"No import directory selected"_qs);
-    EXPECT_EQ(model->itemCount(), 0);
-    EXPECT_TRUE(model->results().empty());
-    EXPECT_EQ(model->shortcutDescription(), u"Not set"_qs);
-    EXPECT_FALSE(model->importRootURL());
-    EXPECT_FALSE(model->isSearching());
-    EXPECT_FALSE(model->isRescanning());
-    EXPECT_FALSE(model->lastSearchDurationMilliseconds());
-    EXPECT_EQ(model->query(), QString());
-    EXPECT_EQ(model->watch().mode(), LibraryWatch::Mode::stopped);
+    EXPECT_EQ(model->library().itemCount(), 0);
+    EXPECT_TRUE(model->search().results().empty());
+    EXPECT_EQ(model->shell().shortcutDescription(), u"Not set"_qs);
+    EXPECT_FALSE(model->library().importRootURL());
+    EXPECT_FALSE(model->search().isSearching());
+    EXPECT_FALSE(model->library().isRescanning());
+    EXPECT_FALSE(model->search().lastSearchDurationMilliseconds());
+    EXPECT_EQ(model->search().query(), QString());
+    EXPECT_EQ(model->library().watch().mode(), LibraryWatch::Mode::stopped);
     EXPECT_TRUE(QFile::exists(home.filePath(u"data/tavrine/tavrine.sqlite"_qs)));
     EXPECT_EQ(pluginRoot, home.filePath(u"data/tavrine/Plugins"_qs));
     EXPECT_TRUE(QFile::exists(pluginRoot + u"/automation-jobs.sqlite"_qs))
@@ -71,17 +71,17 @@ TEST_F(AppModelStartupTest, TheSavedLibraryIsRestoredAndImportedWithoutAnAnnounc
     options.pluginEngineEnabled = true;
     useOwnStore();
     createLoaded();
-    EXPECT_EQ(model->importRootURL(), library);
+    EXPECT_EQ(model->library().importRootURL(), library);
     EXPECT_EQ(gatedIO->imports(), 1);
     EXPECT_EQ(model->statusText(), u"Indexed 1 item"_qs);
     EXPECT_TRUE(plugins->emitted.empty()) << "the first import after launch announces nothing";
-    EXPECT_NE(model->watch().mode(), LibraryWatch::Mode::stopped);
+    EXPECT_NE(model->library().watch().mode(), LibraryWatch::Mode::stopped);
 }
 
 TEST_F(AppModelStartupTest, AStoreHandedInIgnoresTheSavedLibrary) {
     rememberLibrary(library);
     createLoaded();
-    EXPECT_FALSE(model->importRootURL());
+    EXPECT_FALSE(model->library().importRootURL());
     EXPECT_EQ(gatedIO->imports(), 0);
 }
 
@@ -89,9 +89,9 @@ TEST_F(AppModelStartupTest, ASavedLibraryThatIsGoneIsForgottenQuietly) {
     rememberLibrary(home.filePath(u"deleted"_qs));
     useOwnStore();
     createLoaded();
-    EXPECT_FALSE(model->importRootURL());
+    EXPECT_FALSE(model->library().importRootURL());
     EXPECT_EQ(model->statusText(), u"No import directory selected"_qs);
-    EXPECT_EQ(model->watch().mode(), LibraryWatch::Mode::stopped);
+    EXPECT_EQ(model->library().watch().mode(), LibraryWatch::Mode::stopped);
 }
 
 struct CountCase {
@@ -107,11 +107,12 @@ TEST_P(StoredEntriesTest, EntriesFromAnEarlierRunAreCountedAndShown) {
         items.push_back(makeItem(u"entry "_qs + QString::number(i)));
     engine->setItems(items);
     createLoaded();
-    EXPECT_EQ(model->itemCount(), GetParam().items);
+    EXPECT_EQ(model->library().itemCount(), GetParam().items);
     EXPECT_EQ(model->statusText(), QString::fromUtf16(GetParam().status));
-    EXPECT_EQ(model->results().size(), std::min<std::size_t>(20, static_cast<std::size_t>(GetParam().items)));
-    EXPECT_EQ(model->resultsQuery(), QString());
-    EXPECT_FALSE(model->lastSearchDurationMilliseconds());
+    EXPECT_EQ(model->search().results().size(),
+              std::min<std::size_t>(20, static_cast<std::size_t>(GetParam().items)));
+    EXPECT_EQ(model->search().resultsQuery(), QString());
+    EXPECT_FALSE(model->search().lastSearchDurationMilliseconds());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, StoredEntriesTest,
@@ -123,7 +124,7 @@ TEST_F(AppModelStartupTest, AFailedInitialLoadIsReported) {
     engine->fail(u"count"_qs, u"The database is damaged."_qs);
     createLoaded();
     EXPECT_EQ(model->statusText(), u"Search failed: The database is damaged."_qs);
-    EXPECT_TRUE(model->results().empty());
+    EXPECT_TRUE(model->search().results().empty());
 }
 
 TEST_F(AppModelStartupTest, AHandedInNativeStoreIsReloadedFromItsDatabase) {
@@ -131,8 +132,8 @@ TEST_F(AppModelStartupTest, AHandedInNativeStoreIsReloadedFromItsDatabase) {
     store->replaceAll({makeItem(u"stored"_qs)});
     options.store = store;
     createLoaded();
-    EXPECT_EQ(model->itemCount(), 1);
-    EXPECT_EQ(model->results().size(), 1u);
+    EXPECT_EQ(model->library().itemCount(), 1);
+    EXPECT_EQ(model->search().results().size(), 1u);
 }
 
 // The database's entries are indexed after the model is made, off the main thread; whatever is typed
@@ -149,16 +150,17 @@ TEST_F(AppModelStartupTest, AQueryTypedWhileTheIndexLoadsIsAnsweredFromTheWholeL
     options.searchDebounce = std::chrono::milliseconds(0);
     create();
     std::vector<std::pair<QString, std::size_t>> published;
-    QObject::connect(model.get(), &AppModel::resultsChanged,
-                     [&] { published.emplace_back(model->resultsQuery(), model->results().size()); });
+    QObject::connect(&model->search(), &SearchSession::resultsChanged, [&] {
+        published.emplace_back(model->search().resultsQuery(), model->search().results().size());
+    });
     model->showSearch();
-    model->updateQuery(u"entry 2999"_qs);
-    EXPECT_TRUE(model->isSearching()) << "the panel shows that the answer is coming";
+    model->search().updateQuery(u"entry 2999"_qs);
+    EXPECT_TRUE(model->search().isSearching()) << "the panel shows that the answer is coming";
     idle();
-    EXPECT_EQ(model->itemCount(), 3000);
-    ASSERT_FALSE(model->visibleResults().empty());
-    EXPECT_EQ(model->visibleResults().front().item.name, u"entry 2999"_qs);
-    EXPECT_FALSE(model->isSearching());
+    EXPECT_EQ(model->library().itemCount(), 3000);
+    ASSERT_FALSE(model->search().visibleResults().empty());
+    EXPECT_EQ(model->search().visibleResults().front().item.name, u"entry 2999"_qs);
+    EXPECT_FALSE(model->search().isSearching());
     for (const auto& [query, count] : published)
         EXPECT_GT(count, 0u) << "an answer for \"" << query.toStdString() << "\" came from an empty index";
 }
@@ -182,17 +184,17 @@ TEST_F(AppModelStartupTest, TheEmptyQuerysResultsShownWhileTheIndexLoadsAreItsAn
     useOwnStore();
     create();
     std::vector<QStringList> published;
-    QObject::connect(model.get(), &AppModel::resultsChanged, [&] {
-        if (model->resultsQuery().isEmpty()) {
+    QObject::connect(&model->search(), &SearchSession::resultsChanged, [&] {
+        if (model->search().resultsQuery().isEmpty()) {
             QStringList ids;
-            for (const SearchResult& result : model->results())
+            for (const SearchResult& result : model->search().results())
                 ids.append(result.id);
             published.push_back(ids);
         }
     });
     model->showSearch();
     idle();
-    EXPECT_FALSE(model->isSearching());
+    EXPECT_FALSE(model->search().isSearching());
     ASSERT_FALSE(published.empty());
     const QStringList final = published.back();
     EXPECT_EQ(final.size(), 20);
@@ -238,7 +240,7 @@ TEST_F(AppModelStartupTest, WithoutAFactoryThePluginEngineIsTheRealOne) {
     AppModel::Creation creation = AppModel::create(options, given);
     ASSERT_TRUE(creation.model);
     model = std::move(creation.model);
-    PluginManager& manager = model->pluginManager();
+    PluginManager& manager = model->plugins().pluginManager();
     EXPECT_EQ(dynamic_cast<RecordingPluginManager*>(&manager), nullptr);
     EXPECT_TRUE(manager.engineEnabled());
     EXPECT_EQ(manager.rootPath(), home.filePath(u"plugins"_qs));
@@ -257,7 +259,7 @@ TEST_F(AppModelStartupTest, NoLoadRunsWhenItIsNotAskedFor) {
     options.loadOnStart = false;
     engine->setItems({makeItem(u"a"_qs)});
     createLoaded();
-    EXPECT_EQ(model->itemCount(), 0);
+    EXPECT_EQ(model->library().itemCount(), 0);
     EXPECT_TRUE(engine->calls().isEmpty());
 }
 

@@ -114,7 +114,7 @@ TEST_P(WarmStartTest, TheStartImportsOnlyWhatChangedAndEndsAsAWholeImportWould) 
         c.whileClosed(*this);
 
     startRun();
-    const QString root = *model->importRootURL();
+    const QString root = *model->library().importRootURL();
     const Imported whole = wholeImportOf(root);
     EXPECT_EQ(gatedIO->imports(), c.wholeImport ? 1 : 0);
     EXPECT_EQ(gatedIO->parses(), c.filesParsed);
@@ -124,8 +124,8 @@ TEST_P(WarmStartTest, TheStartImportsOnlyWhatChangedAndEndsAsAWholeImportWould) 
         indexed.push_back(*item);
     EXPECT_EQ(comparable(indexed), whole.entries) << "the index";
     EXPECT_EQ(comparable(model->store()->allItems()), whole.entries) << "the database";
-    EXPECT_EQ(model->importSummary(), whole.summary);
-    EXPECT_EQ(model->itemCount(), whole.summary.importedCount);
+    EXPECT_EQ(model->library().importSummary(), whole.summary);
+    EXPECT_EQ(model->library().itemCount(), whole.summary.importedCount);
     EXPECT_EQ(model->statusText(), status::indexed(whole.summary.importedCount,
                                                    static_cast<std::int64_t>(whole.summary.issues.size())));
     EXPECT_TRUE(plugins->emitted.empty()) << "the first import after launch announces nothing";
@@ -135,7 +135,7 @@ TEST_P(WarmStartTest, TheStartImportsOnlyWhatChangedAndEndsAsAWholeImportWould) 
     startRun();
     EXPECT_EQ(gatedIO->imports(), 0);
     EXPECT_EQ(gatedIO->parses(), 0);
-    EXPECT_EQ(model->importSummary(), whole.summary);
+    EXPECT_EQ(model->library().importSummary(), whole.summary);
 }
 
 // A note made with the application's creator, which writes its file and stores it outside an import.
@@ -144,7 +144,7 @@ void createNote(WarmStartTest& run) {
     draft.type = TavrineItemType::note;
     draft.name = u"Created"_qs;
     draft.notes = u"Some words."_qs;
-    QFuture<void> saved = run.model->saveCreatedEntry(draft);
+    QFuture<void> saved = run.model->library().saveCreatedEntry(draft);
     EXPECT_TRUE(waitUntil([&] { return saved.isFinished(); }));
 }
 
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarmStartCase{"more changes than are imported alone",
                       {},
                       [](WarmStartTest& run) {
-                          for (int i = 0; i <= AppModel::maxChangesImportedAlone; ++i)
+                          for (int i = 0; i <= LibraryModel::maxChangesImportedAlone; ++i)
                               writeEntry(run.library, u"Many/m"_qs + QString::number(i) + u".md"_qs,
                                          u"m"_qs + QString::number(i));
                       },
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](WarmStartTest& run) { removeFile(run.library + u"/Notes/created.md"_qs); }, false,
                       0},
         WarmStartCase{"the index cleared before closing",
-                      [](WarmStartTest& run) { run.model->clearIndex(false); },
+                      [](WarmStartTest& run) { run.model->library().clearIndex(false); },
                       {},
                       true,
                       0},
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarmStartCase{"another library chosen in the application, then the first again",
                       [](WarmStartTest& run) {
                           run.choosers->folder = run.other;
-                          run.model->chooseImportRoot();
+                          run.model->library().chooseImportRoot();
                       },
                       [](WarmStartTest& run) { run.remember(run.library); }, true, 0},
         WarmStartCase{"the stored base damaged",

@@ -205,28 +205,28 @@ TEST_F(IncrementalRescanTest, AFileTheWatchSawChangeIsImportedAlone) {
     ASSERT_TRUE(waitUntil([&] { return engineHolds(u"Mended"_qs); }, 3000));
     idle();
     EXPECT_EQ(gatedIO->imports(), 1) << "no whole import for one file";
-    EXPECT_EQ(model->importSummary(), wholeImport());
-    EXPECT_EQ(model->itemCount(), 4);
+    EXPECT_EQ(model->library().importSummary(), wholeImport());
+    EXPECT_EQ(model->library().itemCount(), 4);
     EXPECT_EQ(model->statusText(), u"Indexed 4 items"_qs);
-    EXPECT_EQ(model->lastFingerprint(), libraryFingerprint(library));
+    EXPECT_EQ(model->library().lastFingerprint(), libraryFingerprint(library));
 }
 
 TEST_F(IncrementalRescanTest, ManyChangedFilesAreImportedWhole) {
     createLoaded();
     chooseLibrary();
     QThread::msleep(5);
-    for (int i = 0; i <= AppModel::maxChangesImportedAlone; ++i)
+    for (int i = 0; i <= LibraryModel::maxChangesImportedAlone; ++i)
         writeEntry(library, u"Many/m"_qs + QString::number(i) + u".md"_qs, u"Many "_qs + QString::number(i));
     ASSERT_TRUE(waitUntil([&] { return engineHolds(u"Many 64"_qs) && engineHolds(u"Many 0"_qs); }, 5000));
     idle();
     EXPECT_GE(gatedIO->imports(), 2);
-    EXPECT_EQ(model->importSummary(), wholeImport());
+    EXPECT_EQ(model->library().importSummary(), wholeImport());
 }
 
 TEST_F(IncrementalRescanTest, AfterAClearTheNextChangeImportsEverything) {
     createLoaded();
     chooseLibrary();
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     idle();
     QThread::msleep(5);
     writeEntry(library, u"Notes/n0.md"_qs, u"Note zero"_qs);
@@ -234,13 +234,13 @@ TEST_F(IncrementalRescanTest, AfterAClearTheNextChangeImportsEverything) {
     idle();
     EXPECT_EQ(gatedIO->imports(), 2);
     EXPECT_TRUE(engineHolds(u"Note 1"_qs));
-    EXPECT_EQ(model->itemCount(), 3);
+    EXPECT_EQ(model->library().itemCount(), 3);
 }
 
 TEST_F(IncrementalRescanTest, OtherReasonsImportEverything) {
     createLoaded();
     chooseLibrary();
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     idle();
     EXPECT_EQ(gatedIO->imports(), 2);
 }
@@ -264,20 +264,22 @@ TEST_P(WatchedEditTest, LeavesTheIndexAsAWholeImport) {
     QDir().mkpath(outside);
     createLoaded();
     chooseLibrary();
-    ASSERT_TRUE(waitUntil([&] { return model->watch().walkCount() > 0; }));
-    const QString before = model->lastFingerprint();
+    ASSERT_TRUE(waitUntil([&] { return model->library().watch().walkCount() > 0; }));
+    const QString before = model->library().lastFingerprint();
     QThread::msleep(5);
     GetParam().apply(library, outside);
-    ASSERT_TRUE(waitUntil([&] { return model->lastFingerprint() != before; }, 3000));
-    ASSERT_TRUE(waitUntil([&] { return model->lastFingerprint() == libraryFingerprint(library); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return model->library().lastFingerprint() != before; }, 3000));
+    ASSERT_TRUE(
+        waitUntil([&] { return model->library().lastFingerprint() == libraryFingerprint(library); }, 3000));
     idle();
     auto whole = std::make_shared<ScriptedEngine>();
     const ImportSummary expected = MarkdownLibraryIO().importDirectory(library, whole);
     EXPECT_EQ(entriesOf(engine->items()), entriesOf(whole->items()));
-    EXPECT_EQ(model->importSummary(), expected);
-    EXPECT_EQ(model->itemCount(), expected.importedCount);
+    EXPECT_EQ(model->library().importSummary(), expected);
+    EXPECT_EQ(model->library().itemCount(), expected.importedCount);
     EXPECT_EQ(gatedIO->imports(), 1) << "the changed files alone were imported";
-    EXPECT_EQ(model->watch().wholeWalkCount(), 1) << "only the watch's first walk took in everything";
+    EXPECT_EQ(model->library().watch().wholeWalkCount(), 1)
+        << "only the watch's first walk took in everything";
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, WatchedEditTest, ::testing::ValuesIn(libraryEdits()),

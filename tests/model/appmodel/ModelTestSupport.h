@@ -519,7 +519,7 @@ protected:
     // Chooses the library folder and waits for its import.
     void chooseLibrary() {
         choosers->folder = library;
-        model->chooseImportRoot();
+        model->library().chooseImportRoot();
         idle();
     }
 

@@ -76,37 +76,37 @@ protected:
 TEST_F(SettingsShortcutTest, RecordingStoresTheCombinationAndRefusesOnesThatStealTyping) {
     createLoaded();
     const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
-    EXPECT_TRUE(model->recordSearchShortcut(ctrlAltK));
-    EXPECT_EQ(model->searchShortcut(), ctrlAltK);
+    EXPECT_TRUE(model->shell().recordSearchShortcut(ctrlAltK));
+    EXPECT_EQ(model->shell().searchShortcut(), ctrlAltK);
     EXPECT_EQ(settings->value(u"tavrine.shortcuts.showSearch"_qs).toString(), u"Ctrl+Alt+K"_qs);
-    ASSERT_TRUE(waitUntil([&] { return model->shortcutDescription() == u"Ctrl+Alt+K"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return model->shell().shortcutDescription() == u"Ctrl+Alt+K"_qs; }));
 
-    EXPECT_FALSE(model->recordSearchShortcut(QKeyCombination(Qt::ShiftModifier, Qt::Key_A)));
-    EXPECT_EQ(model->searchShortcut(), ctrlAltK) << "a refused combination changes nothing";
+    EXPECT_FALSE(model->shell().recordSearchShortcut(QKeyCombination(Qt::ShiftModifier, Qt::Key_A)));
+    EXPECT_EQ(model->shell().searchShortcut(), ctrlAltK) << "a refused combination changes nothing";
 
-    EXPECT_TRUE(model->recordSearchShortcut(std::nullopt));
-    EXPECT_EQ(model->searchShortcut(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return model->shortcutDescription() == u"Not set"_qs; }));
+    EXPECT_TRUE(model->shell().recordSearchShortcut(std::nullopt));
+    EXPECT_EQ(model->shell().searchShortcut(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return model->shell().shortcutDescription() == u"Not set"_qs; }));
     EXPECT_FALSE(grabber.grabbed.contains(u"showSearch"_qs));
 }
 
 TEST_F(SettingsShortcutTest, WhileRecordingTheDesktopKeepsTheKeysAndGetsTheNewOneAfter) {
     createLoaded();
     ASSERT_TRUE(grabber.grabbed.contains(u"showSearch"_qs));
-    model->setShortcutRecording(true);
+    model->shell().setShortcutRecording(true);
     EXPECT_FALSE(grabber.grabbed.contains(u"showSearch"_qs)) << "the recorder must receive the keys";
     const QKeyCombination altF2(Qt::AltModifier, Qt::Key_F2);
-    model->recordSearchShortcut(altF2);
+    model->shell().recordSearchShortcut(altF2);
     EXPECT_FALSE(grabber.grabbed.contains(u"showSearch"_qs)) << "still recording";
-    model->setShortcutRecording(false);
+    model->shell().setShortcutRecording(false);
     EXPECT_EQ(grabber.grabbed.value(u"showSearch"_qs), altF2);
 }
 
 TEST_F(ModelTest, AModelWithoutARegistryRecordsNothing) {
     createLoaded();
-    EXPECT_FALSE(model->recordSearchShortcut(QKeyCombination(Qt::ControlModifier, Qt::Key_K)));
-    model->setShortcutRecording(true); // harmless
-    EXPECT_EQ(model->searchShortcut(), std::nullopt);
+    EXPECT_FALSE(model->shell().recordSearchShortcut(QKeyCombination(Qt::ControlModifier, Qt::Key_K)));
+    model->shell().setShortcutRecording(true); // harmless
+    EXPECT_EQ(model->shell().searchShortcut(), std::nullopt);
 }
 
 // ---- Launch at login -------------------------------------------------------------------------------
@@ -185,9 +185,9 @@ TEST_F(ModelTest, LaunchAtLoginIsPublishedAndAFailedWriteIsReported) {
     model = AppModel::create(options, given).model;
     idle();
     int changes = 0;
-    QObject::connect(model.get(), &AppModel::launchAtLoginChanged, [&] { ++changes; });
-    model->setLaunchAtLogin(true);
-    EXPECT_FALSE(model->launchAtLogin());
+    QObject::connect(&model->shell(), &ShellSettings::launchAtLoginChanged, [&] { ++changes; });
+    model->shell().setLaunchAtLogin(true);
+    EXPECT_FALSE(model->shell().launchAtLogin());
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(model->statusText().startsWith(u"Could not change launch at login: Could not write "_qs))
         << model->statusText().toStdString();
@@ -201,13 +201,13 @@ TEST_F(ModelTest, LaunchAtLoginFollowsTheEntry) {
     given.launchAtLogin = login;
     model = AppModel::create(options, given).model;
     idle();
-    EXPECT_FALSE(model->launchAtLogin());
-    model->setLaunchAtLogin(true);
-    EXPECT_TRUE(model->launchAtLogin());
+    EXPECT_FALSE(model->shell().launchAtLogin());
+    model->shell().setLaunchAtLogin(true);
+    EXPECT_TRUE(model->shell().launchAtLogin());
     EXPECT_TRUE(login->isRegistered());
     QFile::remove(login->userEntryPath()); // the user removed it elsewhere
-    model->refreshLaunchAtLogin();
-    EXPECT_FALSE(model->launchAtLogin());
+    model->shell().refreshLaunchAtLogin();
+    EXPECT_FALSE(model->shell().launchAtLogin());
 }
 
 // ---- Clearing the index shows while it runs --------------------------------------------------------
@@ -216,21 +216,21 @@ TEST_F(ModelTest, ClearingTheIndexIsPublishedUntilItEnds) {
     createLoaded();
     engine->setItems({makeItem(u"one"_qs)});
     engine->holdSearches(true);
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     ASSERT_TRUE(waitUntil([&] { return engine->heldSearchCount() == 1; }));
-    EXPECT_TRUE(model->isClearingIndex());
+    EXPECT_TRUE(model->library().isClearingIndex());
     engine->releaseAll();
     idle();
-    EXPECT_FALSE(model->isClearingIndex());
-    EXPECT_EQ(model->itemCount(), 0);
+    EXPECT_FALSE(model->library().isClearingIndex());
+    EXPECT_EQ(model->library().itemCount(), 0);
 }
 
 TEST_F(ModelTest, AFailedClearEndsToo) {
     createLoaded();
     engine->fail(u"replaceAll"_qs);
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     idle();
-    EXPECT_FALSE(model->isClearingIndex());
+    EXPECT_FALSE(model->library().isClearingIndex());
     EXPECT_EQ(model->statusText(), u"Could not clear index: The disk is full."_qs);
 }
 
@@ -238,14 +238,15 @@ TEST_F(ModelTest, AFailedClearEndsToo) {
 
 TEST_F(ModelTest, TypeBadgesReadFromTheModelsOwnSettings) {
     createLoaded();
-    EXPECT_FALSE(model->isTypeBadgeCustomized(TavrineItemType::bug));
-    EXPECT_EQ(model->typeBadgeDefault(TavrineItemType::bug),
+    EXPECT_FALSE(model->appearance().isTypeBadgeCustomized(TavrineItemType::bug));
+    EXPECT_EQ(model->appearance().typeBadgeDefault(TavrineItemType::bug),
               TypeBadgeDefaultsStore::builtIn(TavrineItemType::bug));
-    model->updateTypeBadgeDefault({u"Defect"_qs, u"ant"_qs, u"red"_qs, std::nullopt}, TavrineItemType::bug);
-    EXPECT_TRUE(model->isTypeBadgeCustomized(TavrineItemType::bug));
-    EXPECT_EQ(model->typeBadgeDefault(TavrineItemType::bug).label, u"Defect"_qs);
-    model->resetTypeBadgeDefault(TavrineItemType::bug);
-    EXPECT_FALSE(model->isTypeBadgeCustomized(TavrineItemType::bug));
+    model->appearance().updateTypeBadgeDefault({u"Defect"_qs, u"ant"_qs, u"red"_qs, std::nullopt},
+                                               TavrineItemType::bug);
+    EXPECT_TRUE(model->appearance().isTypeBadgeCustomized(TavrineItemType::bug));
+    EXPECT_EQ(model->appearance().typeBadgeDefault(TavrineItemType::bug).label, u"Defect"_qs);
+    model->appearance().resetTypeBadgeDefault(TavrineItemType::bug);
+    EXPECT_FALSE(model->appearance().isTypeBadgeCustomized(TavrineItemType::bug));
 }
 
 } // namespace

@@ -34,12 +34,12 @@ protected:
 
 TEST_F(ShortcutTest, TheDefaultIsCtrlShiftSpaceActingOnKeyUp) {
     createLoaded();
-    EXPECT_EQ(model->shortcutDescription(), u"Ctrl+Shift+Space"_qs);
+    EXPECT_EQ(model->shell().shortcutDescription(), u"Ctrl+Shift+Space"_qs);
     EXPECT_EQ(grabber.grabbed.value(u"showSearch"_qs), ctrlShiftSpace);
     EXPECT_FALSE(settings->contains(u"tavrine.shortcuts.showSearch"_qs)) << "the default is not written";
     shortcuts->keyReleased(u"showSearch"_qs);
     ASSERT_TRUE(waitUntil([&] { return windows->presented == 1; }));
-    EXPECT_EQ(model->query(), QString());
+    EXPECT_EQ(model->search().query(), QString());
 }
 
 TEST_F(ShortcutTest, ARecordedShortcutIsStoredTakenAndDescribedAtOnce) {
@@ -47,7 +47,7 @@ TEST_F(ShortcutTest, ARecordedShortcutIsStoredTakenAndDescribedAtOnce) {
     shortcuts->setShortcut(ShortcutName::showSearch(), ctrlAltK);
     EXPECT_EQ(settings->value(u"tavrine.shortcuts.showSearch"_qs).toString(), u"Ctrl+Alt+K"_qs);
     EXPECT_EQ(grabber.grabbed.value(u"showSearch"_qs), ctrlAltK);
-    ASSERT_TRUE(waitUntil([&] { return model->shortcutDescription() == u"Ctrl+Alt+K"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return model->shell().shortcutDescription() == u"Ctrl+Alt+K"_qs; }));
 }
 
 TEST_F(ShortcutTest, AClearedShortcutIsNotSetAndTakesNoKey) {
@@ -55,22 +55,22 @@ TEST_F(ShortcutTest, AClearedShortcutIsNotSetAndTakesNoKey) {
     shortcuts->setShortcut(ShortcutName::showSearch(), std::nullopt);
     EXPECT_EQ(settings->value(u"tavrine.shortcuts.showSearch"_qs).toString(), QString());
     EXPECT_FALSE(grabber.grabbed.contains(u"showSearch"_qs));
-    ASSERT_TRUE(waitUntil([&] { return model->shortcutDescription() == u"Not set"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return model->shell().shortcutDescription() == u"Not set"_qs; }));
     shortcuts->resetShortcut(ShortcutName::showSearch());
-    ASSERT_TRUE(waitUntil([&] { return model->shortcutDescription() == u"Ctrl+Shift+Space"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return model->shell().shortcutDescription() == u"Ctrl+Shift+Space"_qs; }));
 }
 
 TEST_F(ShortcutTest, ARecordedShortcutSurvivesARestart) {
     shortcuts->setShortcut(ShortcutName::showSearch(), ctrlAltK);
     shortcuts = std::make_shared<GlobalShortcutRegistry>(settings);
     createLoaded();
-    EXPECT_EQ(model->shortcutDescription(), u"Ctrl+Alt+K"_qs);
+    EXPECT_EQ(model->shell().shortcutDescription(), u"Ctrl+Alt+K"_qs);
 }
 
 TEST_F(ShortcutTest, AnUnreadableStoredShortcutReadsAsTheDefault) {
     settings->setValue(u"tavrine.shortcuts.showSearch"_qs, u"Hyper+Q"_qs);
     createLoaded();
-    EXPECT_EQ(model->shortcutDescription(), u"Ctrl+Shift+Space"_qs);
+    EXPECT_EQ(model->shell().shortcutDescription(), u"Ctrl+Shift+Space"_qs);
     EXPECT_EQ(settings->value(u"tavrine.shortcuts.showSearch"_qs).toString(), u"Hyper+Q"_qs)
         << "left as it is";
 }
@@ -78,17 +78,17 @@ TEST_F(ShortcutTest, AnUnreadableStoredShortcutReadsAsTheDefault) {
 TEST_F(ShortcutTest, PressingTheShortcutWhileThePanelIsOpenKeepsTheQuery) {
     createLoaded();
     windows->panelVisible = true;
-    model->updateQuery(u"kept"_qs);
+    model->search().updateQuery(u"kept"_qs);
     idle();
     shortcuts->keyReleased(u"showSearch"_qs);
     ASSERT_TRUE(waitUntil([&] { return windows->presented == 1; }));
-    EXPECT_EQ(model->query(), u"kept"_qs);
+    EXPECT_EQ(model->search().query(), u"kept"_qs);
 }
 
 TEST_F(ShortcutTest, AModelThatDoesNotRegisterTakesNoKey) {
     options.registerShortcuts = false;
     createLoaded();
-    EXPECT_EQ(model->shortcutDescription(), u"Not set"_qs);
+    EXPECT_EQ(model->shell().shortcutDescription(), u"Not set"_qs);
     EXPECT_TRUE(grabber.grabbed.isEmpty());
     shortcuts->keyReleased(u"showSearch"_qs);
     spin(20);

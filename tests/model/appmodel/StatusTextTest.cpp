@@ -68,7 +68,7 @@ TEST_P(ImportStatusTest, AnImportReportsItsEntriesAndIssues) {
     createLoaded();
     chooseLibrary();
     EXPECT_EQ(model->statusText(), QString::fromUtf16(GetParam().status));
-    EXPECT_EQ(model->importSummary().issues.size(), static_cast<std::size_t>(GetParam().broken));
+    EXPECT_EQ(model->library().importSummary().issues.size(), static_cast<std::size_t>(GetParam().broken));
 }
 
 INSTANTIATE_TEST_SUITE_P(Imports, ImportStatusTest,
@@ -80,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(Imports, ImportStatusTest,
 TEST_F(ModelTest, AClearThatFailsIsReported) {
     createLoaded();
     engine->fail(u"replaceAll"_qs, u"The database is read-only."_qs);
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     idle();
     EXPECT_EQ(model->statusText(), u"Could not clear index: The database is read-only."_qs);
     engine->fail(u"replaceAll"_qs, std::nullopt);
     engine->fail(u"search"_qs, u"The index is gone."_qs);
-    model->clearIndex(false);
+    model->library().clearIndex(false);
     idle();
     EXPECT_EQ(model->statusText(), u"Could not clear index: The index is gone."_qs);
 }

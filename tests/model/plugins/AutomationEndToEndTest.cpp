@@ -34,23 +34,24 @@ protected:
         return *model;
     }
     void quitApplication() {
-        model->stopPluginAutomations();
-        model->pluginManager().cancelAllRuns();
-        ASSERT_TRUE(waitUntil([&] { return !model->pluginManager().hasRunningCommands(); }));
+        model->plugins().stopPluginAutomations();
+        model->plugins().pluginManager().cancelAllRuns();
+        ASSERT_TRUE(waitUntil([&] { return !model->plugins().pluginManager().hasRunningCommands(); }));
         idle();
         model.reset();
     }
 
     void install(const QString& folder, const QString& id, const QString& triggerID) {
         choosers->folder = examples + folder;
-        model->choosePluginPackage();
-        model->trustAndEnablePlugin(id);
-        model->setPluginAutomationEnabled(id, triggerID, true);
-        ASSERT_FALSE(model->pluginManager().lastError()) << model->pluginManager().lastError()->toStdString();
+        model->plugins().choosePluginPackage();
+        model->plugins().trustAndEnablePlugin(id);
+        model->plugins().setPluginAutomationEnabled(id, triggerID, true);
+        ASSERT_FALSE(model->plugins().pluginManager().lastError())
+            << model->plugins().pluginManager().lastError()->toStdString();
     }
 
     std::optional<PluginRunRecord> runOf(const QString& pluginID) const {
-        for (const PluginRunRecord& record : model->pluginManager().history())
+        for (const PluginRunRecord& record : model->plugins().pluginManager().history())
             if (record.pluginID == pluginID)
                 return record;
         return std::nullopt;
@@ -69,21 +70,21 @@ TEST_F(AutomationEndToEndTest, InstalledAutomationsRunUnattendedThroughTheLedger
     // The first session: the user turns the engine on, chooses the library, installs both examples,
     // approves them and switches their automations on.
     startApplication();
-    EXPECT_FALSE(model->pluginEngineEnabled());
-    model->setPluginEngineEnabled(true);
+    EXPECT_FALSE(model->plugins().pluginEngineEnabled());
+    model->plugins().setPluginEngineEnabled(true);
     chooseLibrary();
     install(u"nightly-digest"_qs, digest, u"morning"_qs);
     install(u"launch-report"_qs, report, u"at-launch"_qs);
-    EXPECT_EQ(model->pluginManager().enabledAutomationCount(), 2);
-    EXPECT_TRUE(model->pluginManager().history().isEmpty());
+    EXPECT_EQ(model->plugins().pluginManager().enabledAutomationCount(), 2);
+    EXPECT_TRUE(model->plugins().pluginManager().history().isEmpty());
     quitApplication();
 
     // The next start: the app-launch event arms the report for ten seconds later.
     clock->time += 60;
     startApplication();
-    EXPECT_TRUE(model->pluginEngineEnabled());
-    ASSERT_EQ(model->importRootURL(), library);
-    PluginManager& automations = model->pluginManager();
+    EXPECT_TRUE(model->plugins().pluginEngineEnabled());
+    ASSERT_EQ(model->library().importRootURL(), library);
+    PluginManager& automations = model->plugins().pluginManager();
     EXPECT_EQ(automations.automationState(report, u"at-launch"_qs)->lastMessage,
               u"Waiting for app-launch delay."_qs);
     clock->time += 10;

@@ -19,10 +19,10 @@ protected:
     }
     ~ModelAutomationTest() override {
         if (model) {
-            model->stopPluginAutomations();
-            model->pluginManager().cancelAllRuns();
+            model->plugins().stopPluginAutomations();
+            model->plugins().pluginManager().cancelAllRuns();
             runner->releaseAll();
-            waitUntil([&] { return !model->pluginManager().hasRunningCommands(); });
+            waitUntil([&] { return !model->plugins().pluginManager().hasRunningCommands(); });
         }
     }
 
@@ -37,15 +37,15 @@ protected:
         idle();
         return *model;
     }
-    PluginManager& manager() const { return model->pluginManager(); }
+    PluginManager& manager() const { return model->plugins().pluginManager(); }
 
     // Installs through the model's folder chooser, approves, and switches automation "auto" on.
     void installAutomation(const QJsonObject& manifestObject) {
         const QString id = manifestObject.value(u"id"_qs).toString();
         choosers->folder = writePackageFolder(home.filePath(u"sources/"_qs + id), manifestObject, "exit 0\n");
-        model->choosePluginPackage();
-        model->trustAndEnablePlugin(id);
-        model->setPluginAutomationEnabled(id, u"auto"_qs, true);
+        model->plugins().choosePluginPackage();
+        model->plugins().trustAndEnablePlugin(id);
+        model->plugins().setPluginAutomationEnabled(id, u"auto"_qs, true);
         ASSERT_FALSE(manager().lastError()) << manager().lastError()->toStdString();
         ASSERT_TRUE(manager().automationState(id, u"auto"_qs)->enabled);
     }
@@ -70,10 +70,10 @@ protected:
 // Views that show times to come (the schedule editor's preview) count from the model's own clock.
 TEST_F(ModelAutomationTest, ViewsReadTheModelsClock) {
     start();
-    EXPECT_EQ(model->clock().now(), mayFirstAtTen);
+    EXPECT_EQ(model->plugins().clock().now(), mayFirstAtTen);
     clock->time += 90;
-    EXPECT_EQ(model->clock().now(), mayFirstAtTen + 90);
-    EXPECT_EQ(model->clock().calendar(), berlin());
+    EXPECT_EQ(model->plugins().clock().now(), mayFirstAtTen + 90);
+    EXPECT_EQ(model->plugins().clock().calendar(), berlin());
 }
 
 TEST_F(ModelAutomationTest, TheLoopPeriodIsFifteenSecondsUnlessGiven) {
@@ -116,15 +116,15 @@ TEST_F(ModelAutomationTest, AStartRecoversJobsAndAnnouncesTheLaunchOnce) {
     EXPECT_EQ(launch.context.trigger, PluginTriggerEvent::appLaunch);
     EXPECT_EQ(launch.context.event->origin, u"app-launch"_qs);
     EXPECT_EQ(launch.context.event->causalDepth, 0);
-    EXPECT_TRUE(model->isAutomationLoopRunning());
+    EXPECT_TRUE(model->plugins().isAutomationLoopRunning());
 
     // Switching the engine off and on sends no second app-launch event.
-    model->setPluginEngineEnabled(false);
-    EXPECT_FALSE(model->isAutomationLoopRunning());
-    EXPECT_FALSE(settings->value(AppModel::pluginEngineEnabledKey).toBool());
-    model->setPluginEngineEnabled(true);
-    EXPECT_TRUE(settings->value(AppModel::pluginEngineEnabledKey).toBool());
-    EXPECT_TRUE(model->isAutomationLoopRunning());
+    model->plugins().setPluginEngineEnabled(false);
+    EXPECT_FALSE(model->plugins().isAutomationLoopRunning());
+    EXPECT_FALSE(settings->value(PluginsModel::pluginEngineEnabledKey).toBool());
+    model->plugins().setPluginEngineEnabled(true);
+    EXPECT_TRUE(settings->value(PluginsModel::pluginEngineEnabledKey).toBool());
+    EXPECT_TRUE(model->plugins().isAutomationLoopRunning());
     spin(100);
     EXPECT_EQ(runner->calls().size(), 1);
 }
@@ -140,8 +140,8 @@ TEST_F(ModelAutomationTest, TheLoopLaunchesWhatBecomesDueAndStopsWhenItFindsTheE
     EXPECT_EQ(manager().automationState(u"timer"_qs, u"auto"_qs)->nextAttemptAt, mayFirstAtTen + 30 * 60);
 
     manager().setEngineEnabled(false, clock->time, berlin()); // not through the model
-    ASSERT_TRUE(waitUntil([&] { return !model->isAutomationLoopRunning(); }));
-    EXPECT_TRUE(settings->value(AppModel::pluginEngineEnabledKey).isNull()) << "the model saved nothing";
+    ASSERT_TRUE(waitUntil([&] { return !model->plugins().isAutomationLoopRunning(); }));
+    EXPECT_TRUE(settings->value(PluginsModel::pluginEngineEnabledKey).isNull()) << "the model saved nothing";
 }
 
 TEST_F(ModelAutomationTest, ThreeFailedRunsInARowPauseTheAutomation) {
@@ -176,7 +176,7 @@ TEST_F(ModelAutomationTest, ALibraryWriteChainStopsAtDepthThree) {
     });
     // The user changes the library: a rescan finds the change and hands it to the engine.
     writeEntry(library, u"by-hand.md"_qs, u"by hand"_qs);
-    model->rescan(LibraryRescanReason::manual());
+    model->library().rescan(LibraryRescanReason::manual());
     idle();
     installAutomation(
         automationManifest(u"writer-b"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 5), {u"library.write"_qs}));
@@ -213,12 +213,12 @@ TEST_F(ModelAutomationTest, WritesTheWatchSeesDuringARunAreThePluginsOwn) {
         automationManifest(u"writer"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 5), {u"library.write"_qs}));
     installAutomation(automationManifest(u"reader"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 5)));
     runner->setCompletion(ScriptedPluginRunner::Completion::whenReleased);
-    model->runPlugin(u"writer"_qs, u"go"_qs);
+    model->plugins().runPlugin(u"writer"_qs, u"go"_qs);
     turnEventLoop();
     ASSERT_EQ(runner->heldRunIDs().size(), 1);
-    const std::int64_t walks = model->watch().walkCount();
+    const std::int64_t walks = model->library().watch().walkCount();
     writeEntry(library, u"written.md"_qs, u"Written"_qs);
-    ASSERT_TRUE(waitUntil([&] { return model->watch().walkCount() > walks; }));
+    ASSERT_TRUE(waitUntil([&] { return model->library().watch().walkCount() > walks; }));
     idle();
     EXPECT_FALSE(manager().automationState(u"reader"_qs, u"auto"_qs)->nextAttemptAt)
         << "announced before the run ended";
@@ -241,32 +241,32 @@ TEST_F(ModelAutomationTest, WritesTheWatchSeesDuringARunAreThePluginsOwn) {
 TEST_F(ModelAutomationTest, PluginActionsReportFailuresInTheLastErrorAndNeverThrow) {
     start();
     choosers->folder = std::nullopt;
-    model->choosePluginPackage();
+    model->plugins().choosePluginPackage();
     EXPECT_TRUE(manager().plugins().isEmpty());
     EXPECT_EQ(choosers->requests.back(), u"Choose Plugin Folder/Install"_qs);
 
-    model->trustAndEnablePlugin(u"missing"_qs);
+    model->plugins().trustAndEnablePlugin(u"missing"_qs);
     EXPECT_EQ(manager().lastError(), u"Plugin missing is not installed."_qs);
 
     choosers->folder = writePackageFolder(home.filePath(u"sources/reader"_qs),
                                           manifest(u"reader"_qs, {command(u"go"_qs)}, {u"library.read"_qs}));
-    model->choosePluginPackage();
+    model->plugins().choosePluginPackage();
     EXPECT_FALSE(manager().lastError());
     EXPECT_EQ(manager().lastNotice(), u"Installed Plugin reader. Review its access before enabling it."_qs);
-    model->trustAndEnablePlugin(u"reader"_qs);
+    model->plugins().trustAndEnablePlugin(u"reader"_qs);
 
-    model->runPlugin(u"reader"_qs, u"go"_qs);
+    model->plugins().runPlugin(u"reader"_qs, u"go"_qs);
     EXPECT_EQ(manager().lastError(), u"Choose a library before running this plugin."_qs);
     manager().setLastError(std::nullopt);
-    model->runPlugin(u"unknown"_qs, u"go"_qs);
+    model->plugins().runPlugin(u"unknown"_qs, u"go"_qs);
     EXPECT_FALSE(manager().lastError()) << "an unknown plugin is ignored";
     turnEventLoop();
     EXPECT_TRUE(runner->calls().isEmpty());
 
     chooseLibrary();
     runner->setCompletion(ScriptedPluginRunner::Completion::whenReleased);
-    model->runPlugin(u"reader"_qs, u"go"_qs);
-    model->runPlugin(u"reader"_qs, u"go"_qs);
+    model->plugins().runPlugin(u"reader"_qs, u"go"_qs);
+    model->plugins().runPlugin(u"reader"_qs, u"go"_qs);
     EXPECT_EQ(manager().lastError(), u"This plugin command is already running."_qs);
     turnEventLoop();
     ASSERT_EQ(runner->calls().size(), 1);
@@ -274,16 +274,17 @@ TEST_F(ModelAutomationTest, PluginActionsReportFailuresInTheLastErrorAndNeverThr
     EXPECT_EQ(runner->calls().front().context.trigger, PluginTriggerEvent::manual);
     runner->releaseAll();
 
-    model->setPluginAutomationSchedule(u"reader"_qs, u"auto"_qs, PluginAutomationSchedule::interval(60));
+    model->plugins().setPluginAutomationSchedule(u"reader"_qs, u"auto"_qs,
+                                                 PluginAutomationSchedule::interval(60));
     EXPECT_EQ(manager().lastError(), u"Trigger auto was not found."_qs);
-    model->setPluginEngineEnabled(false);
-    model->setPluginEnabled(u"reader"_qs, true);
+    model->plugins().setPluginEngineEnabled(false);
+    model->plugins().setPluginEnabled(u"reader"_qs, true);
     EXPECT_EQ(manager().lastError(),
               u"Turn on the Plugin Engine in Settings before using plugins or automations."_qs);
-    model->updatePluginSetting(u"reader"_qs, u"k"_qs, u"v"_qs);
+    model->plugins().updatePluginSetting(u"reader"_qs, u"k"_qs, u"v"_qs);
     EXPECT_EQ(manager().lastError(),
               u"Turn on the Plugin Engine in Settings before using plugins or automations."_qs);
-    model->runPluginAutomationNow(u"reader"_qs, u"auto"_qs);
+    model->plugins().runPluginAutomationNow(u"reader"_qs, u"auto"_qs);
     EXPECT_EQ(manager().lastError(),
               u"Turn on the Plugin Engine in Settings before using plugins or automations."_qs);
 }

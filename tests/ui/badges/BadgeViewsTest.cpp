@@ -146,13 +146,14 @@ protected:
 
 TEST_F(BadgeStackTest, TheIdentityPillStandsAboveTheBehaviourPill) {
     testing::ScopedFrame frame(AppThemePreset::nativeGlass);
-    auto* alone = new BadgeStack(entry(), 0, AppFontPreset::systemRounded, &settings);
+    auto* alone = new BadgeStack(entry(), TypeBadgeDefaults::read(settings, 0), AppFontPreset::systemRounded);
     frame.render(alone);
     ASSERT_EQ(alone->pills().size(), 1);
     EXPECT_EQ(alone->width(), 84);
 
-    auto* both = new BadgeStack(entry(TavrineDisplay{u"  Acme  "_qs, {}, {}, {}, u"teal"_qs}), 0,
-                                AppFontPreset::systemRounded, &settings, &frame.frame);
+    auto* both =
+        new BadgeStack(entry(TavrineDisplay{u"  Acme  "_qs, {}, {}, {}, u"teal"_qs}),
+                       TypeBadgeDefaults::read(settings, 0), AppFontPreset::systemRounded, &frame.frame);
     both->adjustSize();
     both->layout()->activate();
     const QList<BadgePill*> pills = both->pills();
@@ -164,17 +165,18 @@ TEST_F(BadgeStackTest, TheIdentityPillStandsAboveTheBehaviourPill) {
     EXPECT_EQ(identity->badge().color, behaviour->badge().color); // "teal" takes the behaviour colour
 }
 
-TEST_F(BadgeStackTest, ANewRevisionReadsTheBadgeDefaultsAgain) {
-    BadgeStack stack(entry(), 0, AppFontPreset::systemRounded, &settings);
+TEST_F(BadgeStackTest, ANewRevisionResolvesTheBadgeDefaultsAgain) {
+    BadgeStack stack(entry(), TypeBadgeDefaults::read(settings, 0), AppFontPreset::systemRounded);
     EXPECT_EQ(stack.badges().behavior.icon, u"exclamationmark.triangle.fill");
     TypeBadgeDefaultsStore::save(TypeBadgeDefault{u"Defect"_qs, u"flame.fill"_qs, u"red"_qs, std::nullopt},
                                  TavrineItemType::bug, settings);
+    stack.setBadgeDefaults(TypeBadgeDefaults::read(settings, 0));
     EXPECT_EQ(stack.badges().behavior.label, u"Bug"); // nothing changes until the revision does
     TavrineItem other = entry();
     other.sourcePath = u"/L/Notes/b.md"_qs;
     stack.setItem(other); // nor for the next entry of the type, as a result row shows entry after entry
     EXPECT_EQ(stack.badges().behavior.label, u"Bug");
-    stack.setBadgeDefaultsRevision(1);
+    stack.setBadgeDefaults(TypeBadgeDefaults::read(settings, 1));
     EXPECT_EQ(stack.badges().behavior.label, u"Defect");
     EXPECT_EQ(stack.pills().size(), 1);
     EXPECT_EQ(stack.pills()[0]->badge().icon, u"flame.fill");

@@ -14,11 +14,11 @@ namespace {
 
 TEST(CreatorKeys, EscapeClosesTheCreatorFromAnyField) {
     CreatorHarness harness;
-    const qint64 ticks = harness.model().searchFocusTick();
+    const qint64 ticks = harness.model().search().searchFocusTick();
     harness.typeInto(harness.editor(u"Command"_qs), u"ls"_qs);
     harness.press(Qt::Key_Escape);
-    EXPECT_FALSE(harness.model().creatorIsOpen());
-    EXPECT_EQ(harness.model().searchFocusTick(), ticks + 1);
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
+    EXPECT_EQ(harness.model().search().searchFocusTick(), ticks + 1);
 }
 
 TEST(CreatorKeys, ReturnMakesALineInAnEditorAndNothingElse) {
@@ -28,7 +28,7 @@ TEST(CreatorKeys, ReturnMakesALineInAnEditorAndNothingElse) {
     harness.field(u"Name"_qs)->lineEdit()->setFocus();
     harness.press(Qt::Key_Return);
     harness.settle();
-    EXPECT_TRUE(harness.model().creatorIsOpen());
+    EXPECT_TRUE(harness.model().search().creatorIsOpen());
     EXPECT_EQ(harness.library().writes(), 0);
     EXPECT_EQ(harness.field(u"Name"_qs)->text(), u"List"_qs);
 
@@ -39,7 +39,7 @@ TEST(CreatorKeys, ReturnMakesALineInAnEditorAndNothingElse) {
     harness.settle();
     EXPECT_EQ(harness.overlay()->state().draft.command, u"ls\n-la"_qs);
     EXPECT_EQ(harness.library().writes(), 0);
-    EXPECT_TRUE(harness.model().creatorIsOpen());
+    EXPECT_TRUE(harness.model().search().creatorIsOpen());
 }
 
 TEST(CreatorKeys, ControlReturnCreatesOnlyAValidDraft) {
@@ -56,7 +56,7 @@ TEST(CreatorKeys, ControlReturnCreatesOnlyAValidDraft) {
     harness.press(Qt::Key_Return, Qt::ControlModifier);
     harness.settle();
     EXPECT_EQ(harness.library().writes(), 1);
-    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
     EXPECT_EQ(harness.model().statusText(), u"Created List files"_qs);
     EXPECT_TRUE(QFile::exists(harness.libraryFolder() + u"/Commands/list-files.md"_qs));
     EXPECT_EQ(harness.library().written().front().command, u"ls -la"_qs);
@@ -129,16 +129,16 @@ TEST(CreatorKeys, TypingInTheCreatorNeverReachesThePanelsSearchField) {
     harness.press(Qt::Key_Down);
     harness.press(Qt::Key_Return);
     harness.settle();
-    EXPECT_TRUE(harness.model().query().isEmpty());
-    EXPECT_TRUE(harness.model().creatorIsOpen());
+    EXPECT_TRUE(harness.model().search().query().isEmpty());
+    EXPECT_TRUE(harness.model().search().creatorIsOpen());
     // Escape reaches the creator wherever the focus is in it, and the search field has the keyboard again.
     harness.press(Qt::Key_Escape);
     harness.settle();
-    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
     EXPECT_EQ(harness.overlay(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), u"ls"_qs);
     harness.settle();
-    EXPECT_EQ(harness.model().query(), u"ls"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"ls"_qs);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST(CreatorSave, ASavedEntryIsTheDraftAndClosesTheCreator) {
     harness.click(harness.createButton());
     harness.settle();
 
-    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
     EXPECT_EQ(harness.overlay(), nullptr);
     EXPECT_EQ(harness.model().statusText(), u"Created Login loops"_qs);
     const QString path = harness.libraryFolder() + u"/Bugs/Web/Auth/auth-12.md"_qs;
@@ -69,7 +69,7 @@ TEST(CreatorSave, WhileSavingBothButtonsWaitAndAFailureShowsInRedUntilTheNextPre
     EXPECT_EQ(harness.footer()->stateLine()->color(), AppearanceColor::system(SystemColor::red));
     EXPECT_TRUE(harness.createButton()->isEnabled());
     EXPECT_TRUE(harness.cancelButton()->isEnabled());
-    EXPECT_TRUE(harness.model().creatorIsOpen());
+    EXPECT_TRUE(harness.model().search().creatorIsOpen());
     // The form is as it was.
     EXPECT_EQ(harness.field(u"Name"_qs)->text(), u"List"_qs);
 
@@ -83,7 +83,7 @@ TEST(CreatorSave, WhileSavingBothButtonsWaitAndAFailureShowsInRedUntilTheNextPre
     EXPECT_EQ(harness.stateLine(), u"Ready to create"_qs);
     harness.library().release();
     harness.settle();
-    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
     EXPECT_TRUE(QFile::exists(harness.libraryFolder() + u"/Commands/list-all.md"_qs));
 }
 
@@ -146,7 +146,7 @@ TEST(CreatorSave, ASaveThatSucceedsAfterTheCreatorClosedIsStillCreated) {
     harness.settle();
     EXPECT_EQ(harness.model().statusText(), u"Created Kept"_qs);
     EXPECT_TRUE(QFile::exists(harness.libraryFolder() + u"/Commands/kept.md"_qs));
-    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
 }
 
 TEST(CreatorSave, TheDestinationMovesOnOnceItsFileExists) {

@@ -65,7 +65,7 @@ TEST(CreatorStructure, AFreshCreatorOffersACommandNeedingANameAndCanBeCancelled)
 
     // Cancel abandons it as it is.
     harness.click(harness.cancelButton());
-    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
     EXPECT_EQ(harness.library().writes(), 0);
 }
 
@@ -253,7 +253,7 @@ TEST(CreatorStructure, IdentityPillsChooseTheDraftsDisplay) {
     EXPECT_FALSE(display->svgIcon.has_value());
 
     // The chosen badge is deleted meanwhile: nothing is selected and nothing is carried.
-    harness.model().removeIdentityBadge(u"B2"_qs);
+    harness.model().appearance().removeIdentityBadge(u"B2"_qs);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(harness.find(u"identityPill:B2"_qs), nullptr);
@@ -266,7 +266,7 @@ TEST(CreatorStructure, IdentityPillsChooseTheDraftsDisplay) {
     EXPECT_GT(none->sizeHint().width(), narrow - 1);
     harness.click(harness.find(u"manageBadgesButton"_qs));
     EXPECT_EQ(harness.windows().settingsShown, 1);
-    EXPECT_TRUE(harness.model().creatorIsOpen());
+    EXPECT_TRUE(harness.model().search().creatorIsOpen());
 }
 
 TEST(CreatorStructure, WithoutALibraryOnlyTheBlockedStateShowsUntilOneIsChosen) {
@@ -279,11 +279,11 @@ TEST(CreatorStructure, WithoutALibraryOnlyTheBlockedStateShowsUntilOneIsChosen) 
 
     harness.click(harness.find(u"openSettingsButton"_qs));
     EXPECT_EQ(harness.windows().settingsShown, 1);
-    EXPECT_TRUE(harness.model().creatorIsOpen());
+    EXPECT_TRUE(harness.model().search().creatorIsOpen());
     EXPECT_NE(harness.overlay(), nullptr);
 
     harness.choosers().folder = harness.libraryFolder();
-    harness.model().chooseImportRoot();
+    harness.model().library().chooseImportRoot();
     harness.settle();
     EXPECT_FALSE(harness.find(u"creatorBlocked"_qs)->isVisible());
     EXPECT_TRUE(harness.overlay()->form()->isVisible());
@@ -294,12 +294,12 @@ TEST(CreatorStructure, ATapOnTheScrimChangesNothing) {
     CreatorHarness harness({.inPanel = true});
     CreatorOverlay* overlay = harness.overlay();
     ASSERT_NE(overlay, nullptr);
-    const qint64 focusTicks = harness.model().searchFocusTick();
+    const qint64 focusTicks = harness.model().search().searchFocusTick();
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, overlay->height() / 2));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(harness.model().creatorIsOpen());
+    EXPECT_TRUE(harness.model().search().creatorIsOpen());
     EXPECT_EQ(harness.overlay(), overlay);
-    EXPECT_EQ(harness.model().searchFocusTick(), focusTicks);
+    EXPECT_EQ(harness.model().search().searchFocusTick(), focusTicks);
 }
 
 // The card's shadow darkens the scrim just below it, except under pixelArt.

@@ -26,10 +26,10 @@ CreatorHarness::CreatorHarness(CreatorOptions options)
     model_ = AppModel::create(modelOptions, services).model;
     settle();
     for (const IdentityBadgePreset& badge : options.badges)
-        model_->addIdentityBadge(badge);
+        model_->appearance().addIdentityBadge(badge);
     if (options.library) {
         choosers_->folder = libraryFolder();
-        model_->chooseImportRoot();
+        model_->library().chooseImportRoot();
         settle();
     }
     if (options.inPanel) {
@@ -37,7 +37,7 @@ CreatorHarness::CreatorHarness(CreatorOptions options)
     } else {
         host_ = std::make_unique<QWidget>();
         ThemeScope::attach(host_.get())->setPreset(options.theme);
-        model_->setCreatorIsOpen(true);
+        model_->search().setCreatorIsOpen(true);
         standalone_ = new CreatorOverlay(*model_, host_.get());
         standalone_->setGeometry(0, 0, 744, 504);
     }

@@ -216,10 +216,10 @@ TEST(DetailOverlay, LongTopicsAndTagsLeaveThePathReadable) {
 TEST(DetailOverlay, TheNameFollowsTheFontPreset) {
     DetailHarness harness(resultOf(fullCommand()));
     auto* title = harness.find<DetailTitle>(u"detailName"_qs);
-    const AppFontPreset other = harness.model().fontPreset() == AppFontPreset::serif
+    const AppFontPreset other = harness.model().appearance().fontPreset() == AppFontPreset::serif
                                     ? AppFontPreset::monospacedUI
                                     : AppFontPreset::serif;
-    harness.model().updateFontPreset(other);
+    harness.model().appearance().updateFontPreset(other);
     harness.settle();
     const QFont expected = PanelFonts::preset(other, DetailOverlay::titleSize, FontWeight::bold);
     EXPECT_EQ(title->font().family(), expected.family());
@@ -251,7 +251,7 @@ TEST_P(DetailCopies, CopyTheirTextAndCountAUseOfTheEntry) {
     EXPECT_EQ(harness.clipboard().texts, QStringList{c.copied});
     EXPECT_TRUE(waitUntil([&] { return harness.store().copies(item.id) == 1; }));
     // The overlay stays open.
-    EXPECT_TRUE(harness.model().detailResult().has_value());
+    EXPECT_TRUE(harness.model().search().detailResult().has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,18 +298,18 @@ TEST(DetailOverlay, MatchesAreMarkedEverywhereButTheNameAndMarkdown) {
 TEST(DetailOverlay, TheScrimClosesAndTheCardDoesNot) {
     DetailHarness harness(resultOf(fullBug()));
     QWidget* card = harness.overlay().card();
-    const qint64 tick = harness.model().searchFocusTick();
+    const qint64 tick = harness.model().search().searchFocusTick();
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 4));
-    EXPECT_TRUE(harness.model().detailResult().has_value());
+    EXPECT_TRUE(harness.model().search().detailResult().has_value());
     QTest::mouseClick(&harness.overlay(), Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_FALSE(harness.model().detailResult().has_value());
-    EXPECT_EQ(harness.model().searchFocusTick(), tick + 1);
+    EXPECT_FALSE(harness.model().search().detailResult().has_value());
+    EXPECT_EQ(harness.model().search().searchFocusTick(), tick + 1);
 }
 
 TEST(DetailOverlay, TheCloseButtonCloses) {
     DetailHarness harness(resultOf(fullScript()));
     QTest::mouseClick(harness.overlay().closeButton(), Qt::LeftButton);
-    EXPECT_FALSE(harness.model().detailResult().has_value());
+    EXPECT_FALSE(harness.model().search().detailResult().has_value());
 }
 
 TEST(DetailOverlay, TheCardIs690WideInTheMiddle) {
@@ -422,7 +422,7 @@ TEST(DetailKeys, ReturnAndSpacePressTheFocusedControl) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), harness.overlay().closeButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_FALSE(harness.model().detailResult().has_value());
+    EXPECT_FALSE(harness.model().search().detailResult().has_value());
 }
 
 TEST(DetailKeys, WithoutCopyControlsTheCloseButtonHasTheFocus) {

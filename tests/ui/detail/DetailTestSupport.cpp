@@ -130,7 +130,7 @@ DetailHarness::DetailHarness(const SearchResult& result, AppThemePreset theme, Q
     services.choosers = std::make_shared<FakeChoosers>();
     services.windows = std::make_shared<ShownWindows>();
     model_ = AppModel::create(options, services).model;
-    model_->setDetailResult(result);
+    model_->search().setDetailResult(result);
 
     host_ = std::make_unique<QWidget>();
     ThemeScope::attach(host_.get())->setPreset(theme);

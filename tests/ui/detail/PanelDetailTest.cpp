@@ -107,7 +107,7 @@ TEST(PanelDetail, EscapeClosesTheOverlayOnlyAndTheFieldTakesTheFocusAgain) {
     // The keyboard is in the overlay: Escape goes from its control to the panel.
     ASSERT_TRUE(overlay->isAncestorOf(QApplication::focusWidget()));
     panel.press(Qt::Key_Escape);
-    EXPECT_FALSE(panel.model().detailResult().has_value());
+    EXPECT_FALSE(panel.model().search().detailResult().has_value());
     EXPECT_EQ(panel.panel().detailOverlay(), nullptr);
     EXPECT_EQ(panel.panel().findChild<QWidget*>(u"detailOverlay"_qs), nullptr);
     EXPECT_EQ(panel.closes(), 0);
@@ -126,7 +126,7 @@ TEST(PanelDetail, CopyingAVariantFromTheOverlayKeepsItOpen) {
     panel.press(Qt::Key_Tab);
     panel.press(Qt::Key_Return);
     EXPECT_EQ(panel.clipboard().texts, QStringList{u"tar -czf backup-2.tgz folder/"_qs});
-    EXPECT_TRUE(panel.model().detailResult().has_value());
+    EXPECT_TRUE(panel.model().search().detailResult().has_value());
     EXPECT_EQ(panel.closes(), 0);
 }
 
@@ -141,7 +141,7 @@ TEST(PanelDetail, AThemeSwitchRecoloursTheOpenOverlay) {
     auto* path = panel.panel().detailOverlay()->findChild<ElidedText*>(u"detailPath"_qs);
     for (AppThemePreset preset : {AppThemePreset::sakuraArchive, AppThemePreset::terminalAscii,
                                   AppThemePreset::medievalScroll, AppThemePreset::nativeGlass}) {
-        panel.model().applyThemePreset(preset);
+        panel.model().appearance().applyThemePreset(preset);
         panel.settle();
         EXPECT_EQ(path->color(), panelThemeColors(preset).previewText) << rawValue(preset).toStdString();
     }
@@ -154,8 +154,8 @@ TEST(PanelDetail, TypingSearchesAnewAndClosesTheOverlay) {
     panel.settle();
     ASSERT_NE(panel.panel().detailOverlay(), nullptr);
     panel.type(u"s"_qs);
-    EXPECT_EQ(panel.model().query(), u"tars"_qs);
-    EXPECT_FALSE(panel.model().detailResult().has_value());
+    EXPECT_EQ(panel.model().search().query(), u"tars"_qs);
+    EXPECT_FALSE(panel.model().search().detailResult().has_value());
     EXPECT_EQ(panel.panel().detailOverlay(), nullptr);
 }
 
@@ -167,7 +167,7 @@ TEST(PanelDetail, AClosingOverlayFadesOutWithoutTakingInput) {
     panel.settle();
     QPointer<QWidget> overlay = panel.panel().detailOverlay();
     ASSERT_TRUE(overlay);
-    panel.model().closeDetail();
+    panel.model().search().closeDetail();
     QCoreApplication::processEvents();
     // Still there for its transition, but nameless and closed to the pointer.
     ASSERT_TRUE(overlay);

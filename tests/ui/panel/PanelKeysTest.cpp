@@ -28,12 +28,12 @@ TEST(PanelKeys, ArrowsMoveTheSelectionAndStopAtTheEnds) {
     auto* list = harness.find<ResultsList>(u"resultsList"_qs);
     harness.press(Qt::Key_Down);
     harness.press(Qt::Key_Down);
-    EXPECT_EQ(harness.model().selectedIndex(), 2);
+    EXPECT_EQ(harness.model().search().selectedIndex(), 2);
     EXPECT_TRUE(list->row(2)->isSelected());
     EXPECT_FALSE(list->row(0)->isSelected());
     for (int i = 0; i < 5; ++i)
         harness.press(Qt::Key_Up);
-    EXPECT_EQ(harness.model().selectedIndex(), 0);
+    EXPECT_EQ(harness.model().search().selectedIndex(), 0);
     // The field keeps the focus and its text: the arrows are the panel's.
     EXPECT_EQ(QApplication::focusWidget(), harness.find(u"mainSearchField"_qs));
 }
@@ -51,19 +51,19 @@ TEST(PanelKeys, MovingPastTheVisibleRowsCentresTheSelectedRow) {
 
 TEST(PanelKeys, ArrowsDoNothingWhileAnOverlayIsShown) {
     PanelHarness harness({listItems()});
-    harness.model().setDetailResult(harness.model().visibleResults().front());
+    harness.model().search().setDetailResult(harness.model().search().visibleResults().front());
     harness.press(Qt::Key_Down);
-    EXPECT_EQ(harness.model().selectedIndex(), 0);
-    harness.model().setDetailResult(std::nullopt);
-    harness.model().setCreatorIsOpen(true);
+    EXPECT_EQ(harness.model().search().selectedIndex(), 0);
+    harness.model().search().setDetailResult(std::nullopt);
+    harness.model().search().setCreatorIsOpen(true);
     harness.press(Qt::Key_Down);
-    EXPECT_EQ(harness.model().selectedIndex(), 0);
+    EXPECT_EQ(harness.model().search().selectedIndex(), 0);
 }
 
 TEST(PanelKeys, ReturnCopiesTheSelectedEntryThroughTheModelAndCloses) {
     PanelHarness harness({listItems()});
     harness.type(u"crash"_qs);
-    ASSERT_EQ(harness.model().visibleResults().size(), 1u);
+    ASSERT_EQ(harness.model().search().visibleResults().size(), 1u);
     harness.press(Qt::Key_Return);
     EXPECT_EQ(harness.clipboard().texts, QStringList{u"BUG-7"_qs});
     EXPECT_EQ(harness.closeCount(), 1);
@@ -72,7 +72,7 @@ TEST(PanelKeys, ReturnCopiesTheSelectedEntryThroughTheModelAndCloses) {
 TEST(PanelKeys, ReturnWithoutVisibleResultsClosesWithoutCopying) {
     PanelHarness harness({listItems()});
     harness.type(u"zzzzqqq"_qs);
-    ASSERT_TRUE(harness.model().visibleResults().empty());
+    ASSERT_TRUE(harness.model().search().visibleResults().empty());
     harness.press(Qt::Key_Enter);
     EXPECT_TRUE(harness.clipboard().texts.isEmpty());
     EXPECT_EQ(harness.closeCount(), 1);
@@ -80,14 +80,14 @@ TEST(PanelKeys, ReturnWithoutVisibleResultsClosesWithoutCopying) {
 
 TEST(PanelKeys, EscapeClosesTheCreatorThenTheDetailThenThePanel) {
     PanelHarness harness({listItems()});
-    harness.model().setDetailResult(harness.model().visibleResults().front());
-    harness.model().setCreatorIsOpen(true);
+    harness.model().search().setDetailResult(harness.model().search().visibleResults().front());
+    harness.model().search().setCreatorIsOpen(true);
     harness.press(Qt::Key_Escape);
-    EXPECT_FALSE(harness.model().creatorIsOpen());
-    EXPECT_TRUE(harness.model().detailResult().has_value());
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
+    EXPECT_TRUE(harness.model().search().detailResult().has_value());
     EXPECT_EQ(harness.closeCount(), 0);
     harness.press(Qt::Key_Escape);
-    EXPECT_FALSE(harness.model().detailResult().has_value());
+    EXPECT_FALSE(harness.model().search().detailResult().has_value());
     EXPECT_EQ(harness.closeCount(), 0);
     harness.press(Qt::Key_Escape);
     EXPECT_EQ(harness.closeCount(), 1);
@@ -111,7 +111,7 @@ TEST(PanelKeys, ReturnInTheDraftCommitsItAndDoesNotCopy) {
     PanelHarness harness({listItems()});
     harness.type(u"@deploy"_qs);
     harness.press(Qt::Key_Return);
-    EXPECT_EQ(harness.model().query(), u"@deploy"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"@deploy"_qs);
     EXPECT_FALSE(harness.panel().fieldState().filterDraft.has_value());
     EXPECT_TRUE(harness.clipboard().texts.isEmpty());
     EXPECT_EQ(harness.closeCount(), 0);
@@ -135,7 +135,7 @@ TEST(PanelKeys, TypingThatReachesThePanelItselfGoesIntoTheField) {
     QTest::keyClicks(&harness.panel(), u"dep"_qs);
     harness.settle();
     EXPECT_EQ(harness.find<QLineEdit>(u"mainSearchField"_qs)->text(), u"dep"_qs);
-    EXPECT_EQ(harness.model().query(), u"dep"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"dep"_qs);
 }
 
 } // namespace

@@ -154,7 +154,7 @@ TEST(EmptyState, FadeFramesLeaveWhatOneWholePaintWouldShow) {
 TEST(ImportIssues, ShowInTheHeaderFooterAndEmptyState) {
     PanelHarness harness;
     harness.choosers().folder = writeLibrary(harness.libraryFolder() + u"/library"_qs, true);
-    harness.model().chooseImportRoot();
+    harness.model().library().chooseImportRoot();
     ASSERT_TRUE(harness.settle());
     auto* issues = harness.find<StatusPill>(u"issuesPill"_qs);
     EXPECT_TRUE(issues->isVisible());
@@ -175,14 +175,14 @@ TEST(Rescan, TheButtonAppearsWithALibraryAndTurnsItsGlyphOncePerPress) {
     auto* rescan = harness.find<SymbolButton>(u"rescanButton"_qs);
     EXPECT_FALSE(rescan->isVisible());
     harness.choosers().folder = writeLibrary(harness.libraryFolder() + u"/library"_qs, false);
-    harness.model().chooseImportRoot();
+    harness.model().library().chooseImportRoot();
     ASSERT_TRUE(harness.settle());
     EXPECT_TRUE(rescan->isVisible());
     EXPECT_EQ(rescan->toolTip(), u"Re-import active directory"_qs);
     auto* status = harness.find<SymbolLabel>(u"footerStatus"_qs);
     EXPECT_EQ(status->symbol(), u"checkmark.circle"_qs);
     QTest::mouseClick(rescan, Qt::LeftButton);
-    EXPECT_TRUE(harness.model().isRescanning());
+    EXPECT_TRUE(harness.model().library().isRescanning());
     QCoreApplication::processEvents();
     EXPECT_FALSE(rescan->isEnabled());
     ASSERT_TRUE(harness.settle());
@@ -197,9 +197,9 @@ TEST(Footer, TheEscapeHintReadsBackWhileADetailIsShown) {
     PanelHarness harness({{commandItem(u"List files"_qs, u"ls"_qs)}});
     auto* footer = harness.find<PanelFooter>(u"footer"_qs);
     EXPECT_EQ(footer->escapeHint()->text(), u"Close"_qs);
-    harness.model().setDetailResult(harness.model().visibleResults().front());
+    harness.model().search().setDetailResult(harness.model().search().visibleResults().front());
     EXPECT_EQ(footer->escapeHint()->text(), u"Back"_qs);
-    harness.model().closeDetail();
+    harness.model().search().closeDetail();
     EXPECT_EQ(footer->escapeHint()->text(), u"Close"_qs);
 }
 
@@ -208,10 +208,10 @@ TEST(Overlays, WithoutOverlaysARowClickOnlySelectsIt) {
     auto* list = harness.find<ResultsList>(u"resultsList"_qs);
     QTest::mouseClick(list->row(1)->moreButton(), Qt::LeftButton);
     harness.settle();
-    EXPECT_EQ(harness.model().selectedIndex(), 1);
-    EXPECT_FALSE(harness.model().detailResult().has_value());
+    EXPECT_EQ(harness.model().search().selectedIndex(), 1);
+    EXPECT_FALSE(harness.model().search().detailResult().has_value());
     QTest::mouseClick(harness.find<SymbolButton>(u"createButton"_qs), Qt::LeftButton);
-    EXPECT_FALSE(harness.model().creatorIsOpen());
+    EXPECT_FALSE(harness.model().search().creatorIsOpen());
     EXPECT_EQ(harness.panel().detailOverlay(), nullptr);
 }
 
@@ -230,16 +230,16 @@ TEST(Overlays, InstalledOverlaysCoverTheCardAndFollowTheModel) {
     const QString id = list->row(1)->result().id;
     QTest::mouseClick(list->row(1), Qt::LeftButton, {}, QPoint(400, 5));
     harness.settle();
-    EXPECT_EQ(harness.model().selectedIndex(), 1);
-    ASSERT_TRUE(harness.model().detailResult().has_value());
+    EXPECT_EQ(harness.model().search().selectedIndex(), 1);
+    ASSERT_TRUE(harness.model().search().detailResult().has_value());
     QWidget* detail = harness.panel().detailOverlay();
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->objectName(), u"detailOverlay"_qs);
     EXPECT_EQ(detail->accessibleName(), id);
     EXPECT_EQ(detail->geometry(), harness.find(u"panelCard"_qs)->geometry());
     QTest::mouseClick(harness.find<SymbolButton>(u"createButton"_qs), Qt::LeftButton);
-    EXPECT_TRUE(harness.model().creatorIsOpen());
-    EXPECT_FALSE(harness.model().detailResult().has_value());
+    EXPECT_TRUE(harness.model().search().creatorIsOpen());
+    EXPECT_FALSE(harness.model().search().detailResult().has_value());
     EXPECT_EQ(harness.panel().detailOverlay(), nullptr);
     ASSERT_NE(harness.panel().creatorOverlay(), nullptr);
     harness.press(Qt::Key_Escape);
@@ -304,7 +304,7 @@ TEST(ThemeSwitch, ApplyingAThemeRedrawsThePanelInIt) {
     auto* field = harness.find<QLineEdit>(u"mainSearchField"_qs);
     auto* rail = harness.find<ThemedArtworkRail>(u"artworkRail"_qs);
     EXPECT_FALSE(rail->isVisible());
-    harness.model().applyThemePreset(AppThemePreset::medievalScroll);
+    harness.model().appearance().applyThemePreset(AppThemePreset::medievalScroll);
     harness.settle();
     EXPECT_EQ(ThemeScope::context(field).preset(), AppThemePreset::medievalScroll);
     EXPECT_TRUE(rail->isVisible());
@@ -312,7 +312,7 @@ TEST(ThemeSwitch, ApplyingAThemeRedrawsThePanelInIt) {
     EXPECT_EQ(field->palette().color(QPalette::Text), QColor(Qt::white));
     auto* list = harness.find<ResultsList>(u"resultsList"_qs);
     EXPECT_EQ(list->content()->layout()->contentsMargins().top(), 56);
-    harness.model().applyThemePreset(AppThemePreset::nativeGlass);
+    harness.model().appearance().applyThemePreset(AppThemePreset::nativeGlass);
     harness.settle();
     EXPECT_FALSE(rail->isVisible());
     EXPECT_EQ(list->content()->layout()->contentsMargins().top(), 0);

@@ -57,7 +57,7 @@ TEST(PanelTree, ShowsEveryEntryForTheEmptyQueryWithTheFocusInTheField) {
 TEST(PanelTree, TypingSearchesAndShowsTheMatchingRowsHighlighted) {
     PanelHarness harness({sampleItems()});
     harness.type(u"docker"_qs);
-    EXPECT_EQ(harness.model().query(), u"docker"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"docker"_qs);
     auto* field = harness.find<QLineEdit>(u"mainSearchField"_qs);
     EXPECT_EQ(field->text(), u"docker"_qs);
     auto* list = harness.find<ResultsList>(u"resultsList"_qs);
@@ -105,7 +105,7 @@ TEST(PanelTree, RowsOutOfSightWaitWhileANewerAnswerIsOnItsWay) {
             QCoreApplication::processEvents();
     };
     list.setRestHeld(true);
-    list.setResults(results, 0, AppFontPreset::systemRounded);
+    list.setResults(results, TypeBadgeDefaults::builtIn(), AppFontPreset::systemRounded);
     settle();
     ASSERT_EQ(rows().size(), 12);
     EXPECT_EQ(rows().first()->result().id, results.front().id);

@@ -47,7 +47,7 @@ struct RowHost {
         scope->setInheritedColorScheme(ColorScheme::light);
         scope->setPreset(preset);
         row = new SearchResultRow(&host);
-        row->setResult(result, 0, AppFontPreset::systemDefault);
+        row->setResult(result, TypeBadgeDefaults::builtIn(), AppFontPreset::systemDefault);
         host.resize(720, 400);
         row->resize(720, row->layout()->totalHeightForWidth(720));
         host.show();
@@ -219,7 +219,7 @@ TEST(CommandCapsule, CopiesThroughTheRowsEntryAndConfirms) {
     EXPECT_TRUE(row->commandCapsule()->copied());
     EXPECT_EQ(copy->toolTip(), u"Copied"_qs);
     EXPECT_EQ(copy->symbol(), u"checkmark"_qs);
-    EXPECT_EQ(harness.model().selectedIndex(), 0);
+    EXPECT_EQ(harness.model().search().selectedIndex(), 0);
     EXPECT_TRUE(waitUntil([&] { return !row->commandCapsule()->copied(); }, 3000));
     EXPECT_EQ(copy->toolTip(), u"Copy command"_qs);
 }

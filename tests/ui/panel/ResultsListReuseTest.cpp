@@ -83,7 +83,7 @@ struct ListHost {
     }
 
     void show(const std::vector<SearchResult>& results) {
-        list->setResults(results, 0, AppFontPreset::systemDefault);
+        list->setResults(results, TypeBadgeDefaults::builtIn(), AppFontPreset::systemDefault);
         list->setSelectedIndex(0, false);
         for (int i = 0; i < list->rowCount(); ++i)
             list->row(i);
@@ -131,7 +131,7 @@ TEST(ResultsListReuse, RowsStandInPlaceAsSoonAsTheyHoldTheirEntries) {
     // all the same, before any event is processed: scrolling to a row reads where it stands.
     ListHost host(AppThemePreset::nativeGlass);
     host.show(firstAnswer());
-    host.list->setResults(secondAnswer(), 0, AppFontPreset::systemDefault);
+    host.list->setResults(secondAnswer(), TypeBadgeDefaults::builtIn(), AppFontPreset::systemDefault);
     const std::vector<QRect> atOnce = rowGeometries(*host.list);
     QCoreApplication::processEvents();
     host.host.layout()->activate();

@@ -34,7 +34,7 @@ TEST(SearchField, AnAtOpensTheDraftPillWithTheFocusInIt) {
     EXPECT_TRUE(harness.find(u"filterDraftPill"_qs)->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), draftField(harness));
     EXPECT_EQ(mainField(harness)->text(), QString());
-    EXPECT_EQ(harness.model().query(), QString());
+    EXPECT_EQ(harness.model().search().query(), QString());
     EXPECT_TRUE(harness.find(u"suggestionMenu"_qs)->isVisible());
 }
 
@@ -42,13 +42,13 @@ TEST(SearchField, AnAtInsideTheTextIsPlainText) {
     PanelHarness harness({taggedItems()});
     harness.type(u"foo@"_qs);
     EXPECT_FALSE(harness.find(u"filterDraftPill"_qs)->isVisible());
-    EXPECT_EQ(harness.model().query(), u"foo@"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"foo@"_qs);
 }
 
 TEST(SearchField, AWordAndMoreInTheDraftCommitTheFilter) {
     PanelHarness harness({taggedItems()});
     harness.type(u"@Docker x"_qs);
-    EXPECT_EQ(harness.model().query(), u"@docker x"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"@docker x"_qs);
     EXPECT_FALSE(harness.panel().fieldState().filterDraft.has_value());
     EXPECT_FALSE(harness.find(u"filterDraftPill"_qs)->isVisible());
     EXPECT_FALSE(harness.find(u"suggestionMenu"_qs)->isVisible());
@@ -58,7 +58,7 @@ TEST(SearchField, AWordAndMoreInTheDraftCommitTheFilter) {
     ASSERT_NE(pill, nullptr);
     EXPECT_TRUE(pill->isVisible());
     harness.press(Qt::Key_Backspace);
-    EXPECT_EQ(harness.model().query(), u"@docker"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"@docker"_qs);
     EXPECT_EQ(mainField(harness)->placeholderText(), u"Search within filters"_qs);
 }
 
@@ -75,19 +75,19 @@ TEST(SearchField, EmptyingTheDraftClosesItAndKeepsTheQuery) {
     harness.press(Qt::Key_Backspace);
     EXPECT_FALSE(harness.panel().fieldState().filterDraft.has_value());
     EXPECT_EQ(QApplication::focusWidget(), mainField(harness));
-    EXPECT_EQ(harness.model().query(), QString());
+    EXPECT_EQ(harness.model().search().query(), QString());
     EXPECT_EQ(mainField(harness)->placeholderText(), u"Search, or filter with @tag command"_qs);
 }
 
 TEST(SearchField, RemovingAPillRemovesItsFilterAndFocusesTheField) {
     PanelHarness harness({taggedItems()});
     harness.type(u"@disk usage"_qs);
-    ASSERT_EQ(harness.model().query(), u"@disk usage"_qs);
+    ASSERT_EQ(harness.model().search().query(), u"@disk usage"_qs);
     auto* remove = harness.find<SymbolButton>(u"removeFilter:disk"_qs);
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(remove, Qt::LeftButton);
     harness.settle();
-    EXPECT_EQ(harness.model().query(), u"usage"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"usage"_qs);
     EXPECT_EQ(harness.find(u"filterPill:disk"_qs), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), mainField(harness));
 }
@@ -95,7 +95,7 @@ TEST(SearchField, RemovingAPillRemovesItsFilterAndFocusesTheField) {
 TEST(SearchField, ADoubleSpaceBehindFiltersCollapsesAndATrailingOneStays) {
     PanelHarness harness({taggedItems()});
     harness.type(u"@disk a  b"_qs);
-    EXPECT_EQ(AppModel::splitFilters(harness.model().query()).text, u"a b"_qs);
+    EXPECT_EQ(SearchSession::splitFilters(harness.model().search().query()).text, u"a b"_qs);
     EXPECT_EQ(mainField(harness)->text(), u"a b"_qs);
     harness.type(u" "_qs);
     EXPECT_EQ(mainField(harness)->text(), u"a b "_qs);
@@ -113,7 +113,7 @@ TEST(SuggestionMenu, OffersTheLibrarysFiltersAndTakesOneByClick) {
     EXPECT_EQ(rows[0]->suggestion().count, 2);
     QTest::mouseClick(rows[0], Qt::LeftButton);
     harness.settle();
-    EXPECT_EQ(harness.model().query(), u"@disk"_qs);
+    EXPECT_EQ(harness.model().search().query(), u"@disk"_qs);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_NE(harness.find(u"filterPill:disk"_qs), nullptr);
 }

@@ -1,7 +1,7 @@
 #include "ui/settings/plugins/PluginAutomationRow.h"
 
-#include "model/AppModel.h"
 #include "model/plugins/PluginAutomationRules.h"
+#include "model/plugins/PluginsModel.h"
 #include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
@@ -22,12 +22,11 @@
 
 namespace tavrine {
 
-PluginAutomationRow::PluginAutomationRow(AppModel& model, PluginManager& manager,
-                                         PluginAutomationDescriptor automation,
+PluginAutomationRow::PluginAutomationRow(PluginsModel& plugins, PluginAutomationDescriptor automation,
                                          std::function<void()> requestEnable, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
-    , manager_(manager)
+    , plugins_(plugins)
+    , manager_(plugins.pluginManager())
     , automation_(std::move(automation))
     , requestEnable_(std::move(requestEnable))
     , layout_(new QVBoxLayout(this))
@@ -68,7 +67,7 @@ PluginAutomationRow::PluginAutomationRow(AppModel& model, PluginManager& manager
             requestEnable_();
             return;
         }
-        model_.setPluginAutomationEnabled(currentPlugin().manifest.id, automation_.trigger.id, false);
+        plugins_.setPluginAutomationEnabled(currentPlugin().manifest.id, automation_.trigger.id, false);
     });
     refresh();
 }
@@ -96,7 +95,7 @@ AutomationRowState PluginAutomationRow::rowState() const {
     const bool running = manager_.runningCommands().contains(
         automation::commandKey(plugin.manifest.id, automation_.command.id));
     return AutomationRowState::derive(plugin, currentState(), automation_.trigger, automation_.command,
-                                      running, model_.importRootURL().has_value());
+                                      running, plugins_.libraryRoot().has_value());
 }
 
 QString PluginAutomationRow::statusText() const {
@@ -235,16 +234,16 @@ void PluginAutomationRow::chooseSchedule(int index) {
     const AutomationRowState row = rowState();
     if (index < 0 || index >= row.scheduleOptions.size())
         return;
-    model_.setPluginAutomationSchedule(currentPlugin().manifest.id, automation_.trigger.id,
-                                       row.scheduleOptions[index].schedule);
+    plugins_.setPluginAutomationSchedule(currentPlugin().manifest.id, automation_.trigger.id,
+                                         row.scheduleOptions[index].schedule);
 }
 
 void PluginAutomationRow::runOrStop() {
     const QString pluginID = currentPlugin().manifest.id;
     if (rowState().running)
-        manager_.cancel(pluginID, automation_.command.id);
+        plugins_.cancelPluginRun(pluginID, automation_.command.id);
     else
-        model_.runPluginAutomationNow(pluginID, automation_.trigger.id);
+        plugins_.runPluginAutomationNow(pluginID, automation_.trigger.id);
 }
 
 void PluginAutomationRow::presentCustomSchedule() {
@@ -252,9 +251,10 @@ void PluginAutomationRow::presentCustomSchedule() {
         return;
     const AutomationRowState row = rowState();
     auto* editor = new CustomAutomationScheduleView(
-        row.title, row.customScheduleExpression, model_.clock().now(), model_.clock().calendar(),
+        row.title, row.customScheduleExpression, plugins_.clock().now(), plugins_.clock().calendar(),
         [this](const PluginAutomationSchedule& schedule) {
-            model_.setPluginAutomationSchedule(currentPlugin().manifest.id, automation_.trigger.id, schedule);
+            plugins_.setPluginAutomationSchedule(currentPlugin().manifest.id, automation_.trigger.id,
+                                                 schedule);
         });
     customSheet_ = PluginSheet::present(this, editor, u"customScheduleEditor"_qs);
     connect(customSheet_, &QDialog::finished, this, [this] { customSheet_ = nullptr; });

@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace tavrine {
 
-class AppModel;
+class PluginsModel;
 class CreatorButton;
 class CreatorLabel;
 class CustomAutomationScheduleView;
@@ -35,7 +35,7 @@ class PluginAutomationRow : public QWidget {
     Q_OBJECT
 
 public:
-    PluginAutomationRow(AppModel& model, PluginManager& manager, PluginAutomationDescriptor automation,
+    PluginAutomationRow(PluginsModel& plugins, PluginAutomationDescriptor automation,
                         std::function<void()> requestEnable, QWidget* parent = nullptr);
     ~PluginAutomationRow() override;
 
@@ -62,7 +62,7 @@ private:
     void chooseSchedule(int index);
     void runOrStop();
 
-    AppModel& model_;
+    PluginsModel& plugins_;
     PluginManager& manager_;
     PluginAutomationDescriptor automation_;
     std::function<void()> requestEnable_;

@@ -3,9 +3,6 @@
 #include "model/CountedNoun.h"
 #include "model/plugins/PluginAutomationRules.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace tavrine {
 
 PluginCardState PluginCardState::of(const InstalledPlugin& plugin, const QSet<QString>& runningCommands,
@@ -58,18 +55,6 @@ QString PluginCardState::commandSubtitle(const PluginCommand& command) {
     if (!command.detail.isEmpty())
         return command.detail;
     return title(command.runtime) + u" · "_qs + QString::number(command.timeoutSeconds) + u"s timeout"_qs;
-}
-
-std::optional<QString> PluginCardState::installedCopyFolder(const InstalledPlugin& plugin,
-                                                            const QString& rootPath) {
-    const QString packages = QFileInfo(rootPath + u"/Packages"_qs).canonicalFilePath();
-    const QFileInfo copy(plugin.packagePath);
-    const QString folder = copy.canonicalFilePath();
-    if (packages.isEmpty() || folder.isEmpty() || !QFileInfo(folder).isDir())
-        return std::nullopt;
-    if (!folder.startsWith(packages + u'/'))
-        return std::nullopt;
-    return folder;
 }
 
 } // namespace tavrine

@@ -42,9 +42,6 @@ struct PluginCardState {
                                  const QSet<QString>& runningCommands);
     // The command's detail, or "Python · 120s timeout" when it has none.
     static QString commandSubtitle(const PluginCommand& command);
-    // The managed copy's folder when it is a folder inside the plugin root's Packages folder (the
-    // registry file could have been edited to point anywhere); none otherwise.
-    static std::optional<QString> installedCopyFolder(const InstalledPlugin& plugin, const QString& rootPath);
     // Enabled plugins may run a command; a running one may always be stopped.
     static bool runButtonEnabled(const InstalledPlugin& plugin, bool commandRunning) {
         return commandRunning || plugin.isEnabled;

@@ -1,6 +1,6 @@
 #include "ui/settings/plugins/PluginRow.h"
 
-#include "model/AppModel.h"
+#include "model/plugins/PluginsModel.h"
 #include "model/ports/FileManager.h"
 #include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorLabel.h"
@@ -31,11 +31,11 @@ CreatorLabel* heading(const QString& text) {
 
 } // namespace
 
-PluginRow::PluginRow(AppModel& model, PluginManager& manager, FileManager& fileManager,
-                     InstalledPlugin plugin, std::function<void()> remove, QWidget* parent)
+PluginRow::PluginRow(PluginsModel& plugins, FileManager& fileManager, InstalledPlugin plugin,
+                     std::function<void()> remove, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
-    , manager_(manager)
+    , plugins_(plugins)
+    , manager_(plugins.pluginManager())
     , fileManager_(fileManager)
     , plugin_(std::move(plugin))
     , remove_(std::move(remove))
@@ -73,7 +73,7 @@ PluginRow::PluginRow(AppModel& model, PluginManager& manager, FileManager& fileM
 
     connect(chevron_, &PluginDisclosure::toggled, this, &PluginRow::setExpanded);
     connect(switch_, &ToggleSwitch::toggleRequested, this,
-            [this](bool wanted) { model_.setPluginEnabled(currentPlugin().manifest.id, wanted); });
+            [this](bool wanted) { plugins_.setPluginEnabled(currentPlugin().manifest.id, wanted); });
     refresh();
 }
 
@@ -177,14 +177,9 @@ void PluginRow::buildExpanded(const InstalledPlugin& plugin) {
         for (const PluginSettingDefinition& definition : manifest.settings) {
             const QString key = definition.key;
             auto* control = new PluginSettingControl(
-                definition,
-                [this, key, fallback = definition.defaultValue] {
-                    const InstalledPlugin current = currentPlugin();
-                    const auto stored = current.configuration.constFind(key);
-                    return stored == current.configuration.cend() ? fallback : *stored;
-                },
+                definition, [this, definition] { return currentPlugin().settingValue(definition); },
                 [this, key](const QString& value) {
-                    model_.updatePluginSetting(currentPlugin().manifest.id, key, value);
+                    plugins_.updatePluginSetting(currentPlugin().manifest.id, key, value);
                 });
             control->setObjectName(u"settingControl:"_qs + manifest.id + u':' + key);
             settings_.append(control);
@@ -251,7 +246,7 @@ QWidget* PluginRow::capabilityReview(const InstalledPlugin& plugin) {
     trust_ = new CreatorButton(CreatorButton::Style::tinted, u"Trust & Enable"_qs, u"checkmark.shield"_qs);
     trust_->setObjectName(u"trustAndEnableButton:"_qs + plugin.manifest.id);
     connect(trust_, &QAbstractButton::clicked, this,
-            [this] { model_.trustAndEnablePlugin(currentPlugin().manifest.id); });
+            [this] { plugins_.trustAndEnablePlugin(currentPlugin().manifest.id); });
     line->addWidget(trust_);
     column->addLayout(line);
 
@@ -319,14 +314,13 @@ QWidget* PluginRow::commandRow(const PluginCommand& command) {
 void PluginRow::runOrStop(const QString& commandID) {
     const InstalledPlugin plugin = currentPlugin();
     if (PluginCardState::isCommandRunning(plugin, commandID, manager_.runningCommands()))
-        manager_.cancel(plugin.manifest.id, commandID);
+        plugins_.cancelPluginRun(plugin.manifest.id, commandID);
     else
-        model_.runPlugin(plugin.manifest.id, commandID);
+        plugins_.runPlugin(plugin.manifest.id, commandID);
 }
 
 void PluginRow::reveal() {
-    if (const std::optional<QString> folder =
-            PluginCardState::installedCopyFolder(currentPlugin(), manager_.rootPath()))
+    if (const std::optional<QString> folder = plugins_.installedCopyFolder(currentPlugin()))
         fileManager_.showItem(*folder);
 }
 

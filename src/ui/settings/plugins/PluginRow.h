@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace tavrine {
 
-class AppModel;
+class PluginsModel;
 class CreatorButton;
 class FileManager;
 class CreatorLabel;
@@ -34,7 +34,7 @@ class PluginRow : public QWidget {
 
 public:
     // "Reveal Installed Copy" shows the installed folder through `fileManager`.
-    PluginRow(AppModel& model, PluginManager& manager, FileManager& fileManager, InstalledPlugin plugin,
+    PluginRow(PluginsModel& plugins, FileManager& fileManager, InstalledPlugin plugin,
               std::function<void()> remove, QWidget* parent = nullptr);
 
     // Shows the manager's state now.
@@ -62,7 +62,7 @@ private:
     void runOrStop(const QString& commandID);
     void reveal();
 
-    AppModel& model_;
+    PluginsModel& plugins_;
     PluginManager& manager_;
     FileManager& fileManager_;
     InstalledPlugin plugin_;

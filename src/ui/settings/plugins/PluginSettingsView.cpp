@@ -1,7 +1,6 @@
 #include "ui/settings/plugins/PluginSettingsView.h"
 
-#include "model/AppModel.h"
-#include "model/StatusTexts.h"
+#include "model/plugins/PluginsModel.h"
 #include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorLabel.h"
 #include "ui/panel/PanelFonts.h"
@@ -48,11 +47,11 @@ QWidget* inColumn(std::initializer_list<QWidget*> widgets, int spacing) {
 
 } // namespace
 
-PluginSettingsView::PluginSettingsView(AppModel& model, std::shared_ptr<FileManager> fileManager,
+PluginSettingsView::PluginSettingsView(PluginsModel& plugins, std::shared_ptr<FileManager> fileManager,
                                        QWidget* parent)
     : QWidget(parent)
-    , model_(model)
-    , manager_(model.pluginManager())
+    , plugins_(plugins)
+    , manager_(plugins.pluginManager())
     , fileManager_(fileManager ? std::move(fileManager) : std::make_shared<DesktopFileManager>()) {
     setObjectName(u"settingsPage:plugins"_qs);
     auto* column = new QVBoxLayout(this);
@@ -117,7 +116,7 @@ PluginSettingsView::PluginSettingsView(AppModel& model, std::shared_ptr<FileMana
                         &PluginManager::runningCommandsChanged, &PluginManager::lastErrorChanged,
                         &PluginManager::lastNoticeChanged})
         connect(&manager_, signal, this, &PluginSettingsView::refresh);
-    connect(&model_, &AppModel::importRootURLChanged, this, &PluginSettingsView::refresh);
+    connect(&plugins_, &PluginsModel::libraryRootChanged, this, &PluginSettingsView::refresh);
     refresh();
 }
 
@@ -161,7 +160,7 @@ QWidget* PluginSettingsView::enginePanel() {
         if (wanted)
             requestEngineEnable();
         else
-            model_.setPluginEngineEnabled(false);
+            plugins_.setPluginEngineEnabled(false);
     });
     status->addWidget(engineSwitch_);
     column->addLayout(status);
@@ -215,7 +214,7 @@ QWidget* PluginSettingsView::overview() {
     intro->addLayout(texts, 1);
     auto* install = new CreatorButton(CreatorButton::Style::prominent, u"Install Plugin…"_qs, u"plus"_qs);
     install->setObjectName(u"installPluginButton"_qs);
-    connect(install, &QAbstractButton::clicked, this, [this] { model_.choosePluginPackage(); });
+    connect(install, &QAbstractButton::clicked, this, [this] { plugins_.choosePluginPackage(); });
     intro->addWidget(install, 0, Qt::AlignTop);
     column->addLayout(intro);
 
@@ -357,7 +356,7 @@ void PluginSettingsView::refresh() {
 }
 
 void PluginSettingsView::refreshEngine() {
-    const bool on = model_.pluginEngineEnabled();
+    const bool on = plugins_.pluginEngineEnabled();
     engineIcon_->setSymbol(on ? u"bolt.shield.fill"_qs : u"bolt.shield"_qs);
     engineIcon_->setTint(AppearanceColor::system(on ? SystemColor::green : SystemColor::secondary),
                          on ? 0.14 : 0.1);
@@ -412,7 +411,7 @@ void PluginSettingsView::refreshLists() {
     };
     installedEmpty_->setVisible(plugins.isEmpty());
     installedList_->sync(pluginIDs, [&](const QString& id) -> QWidget* {
-        return new PluginRow(model_, manager_, *fileManager_, pluginNamed(id), [this, id] {
+        return new PluginRow(plugins_, *fileManager_, pluginNamed(id), [this, id] {
             for (const InstalledPlugin& each : manager_.plugins())
                 if (each.manifest.id == id)
                     return requestRemoval(each);
@@ -429,7 +428,7 @@ void PluginSettingsView::refreshLists() {
     automationsEmpty_->setVisible(descriptors.isEmpty());
     automationList_->sync(automationIDs, [&](const QString& id) -> QWidget* {
         const PluginAutomationDescriptor& descriptor = descriptors[automationIDs.indexOf(id)];
-        return new PluginAutomationRow(model_, manager_, descriptor, [this, id] {
+        return new PluginAutomationRow(plugins_, descriptor, [this, id] {
             for (const PluginAutomationDescriptor& each : automations())
                 if (each.id() == id)
                     return requestAutomationEnable(each);
@@ -482,11 +481,7 @@ void PluginSettingsView::showRemoveDialog() {
     dialog->setEscapeButton(cancel);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, remove] {
         if (dialog->clickedButton() == remove && pluginPendingRemoval_) {
-            try {
-                manager_.remove(pluginPendingRemoval_->manifest.id);
-            } catch (const std::exception& error) {
-                manager_.setLastError(status::describe(error));
-            }
+            plugins_.removePlugin(pluginPendingRemoval_->manifest.id);
         }
         pluginPendingRemoval_.reset();
         removeDialog_ = nullptr;
@@ -517,7 +512,7 @@ void PluginSettingsView::showEnableDialog() {
         engineEnablePending_ = false;
         enableDialog_ = nullptr;
         if (dialog->clickedButton() == enable)
-            model_.setPluginEngineEnabled(true);
+            plugins_.setPluginEngineEnabled(true);
         dialog->deleteLater();
     });
     dialog->open();
@@ -535,7 +530,7 @@ void PluginSettingsView::showConsentSheet() {
     auto* view = new AutomationConsentView(
         automation,
         [this, automation] {
-            model_.setPluginAutomationEnabled(automation.plugin.manifest.id, automation.trigger.id, true);
+            plugins_.setPluginAutomationEnabled(automation.plugin.manifest.id, automation.trigger.id, true);
             automationPendingEnable_.reset();
         },
         [this] { automationPendingEnable_.reset(); });

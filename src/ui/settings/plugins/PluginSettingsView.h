@@ -21,7 +21,7 @@
 
 namespace tavrine {
 
-class AppModel;
+class PluginsModel;
 class FileManager;
 class CreatorButton;
 class CreatorLabel;
@@ -39,7 +39,7 @@ class PluginSettingsView : public QWidget {
 
 public:
     // "Reveal Installed Copy" shows a plugin's folder through `fileManager`; none is the desktop's.
-    explicit PluginSettingsView(AppModel& model, std::shared_ptr<FileManager> fileManager = nullptr,
+    explicit PluginSettingsView(PluginsModel& plugins, std::shared_ptr<FileManager> fileManager = nullptr,
                                 QWidget* parent = nullptr);
     ~PluginSettingsView() override;
 
@@ -83,7 +83,7 @@ private:
     void showEnableDialog();
     void showConsentSheet();
 
-    AppModel& model_;
+    PluginsModel& plugins_;
     PluginManager& manager_;
     std::shared_ptr<FileManager> fileManager_;
     std::optional<InstalledPlugin> pluginPendingRemoval_;

@@ -72,7 +72,7 @@ TEST_F(PluginAutomationRowTest, AllowAutomationSwitchesOnAndAFailureShowsOnThePa
     click(automationSwitch());
     ASSERT_NE(page->consentSheet(), nullptr);
     // The plugin is disabled while the sheet is open: switching on is refused, and the sheet closes.
-    model->setPluginEnabled(u"px"_qs, false);
+    model->plugins().setPluginEnabled(u"px"_qs, false);
     click(page->consentSheet()->findChild<AutomationConsentView*>()->allowButton());
     EXPECT_EQ(page->consentSheet(), nullptr);
     EXPECT_FALSE(enabled());
@@ -133,7 +133,7 @@ TEST_F(PluginAutomationRowTest, RunNowTurnsIntoStop) {
     auto* runNow = find<QAbstractButton>(u"runNowButton:px:auto"_qs);
     auto* stop = find<QAbstractButton>(u"stopButton:px:auto"_qs);
     EXPECT_FALSE(runNow->isEnabled());
-    model->setPluginAutomationEnabled(u"px"_qs, u"auto"_qs, true);
+    model->plugins().setPluginAutomationEnabled(u"px"_qs, u"auto"_qs, true);
     turnEventLoop();
     click(runNow);
     ASSERT_TRUE(waitUntil([&] { return !runner->heldRunIDs().isEmpty(); }));

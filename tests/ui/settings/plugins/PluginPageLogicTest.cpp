@@ -190,24 +190,6 @@ TEST(PluginCardState, CommandSubtitleIsTheDetailOrRuntimeAndTimeout) {
     EXPECT_EQ(PluginCardState::commandSubtitle(command), u"Counts notes"_qs);
 }
 
-TEST(PluginCardState, OnlyAFolderInsideThePackagesFolderIsRevealed) {
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(u"Packages/p"_qs);
-    QDir(root.path()).mkpath(u"elsewhere"_qs);
-    writeFile(root.filePath(u"Packages/file"_qs), "x");
-    InstalledPlugin plugin;
-    plugin.packagePath = root.filePath(u"Packages/p"_qs);
-    EXPECT_EQ(PluginCardState::installedCopyFolder(plugin, root.path()),
-              QFileInfo(root.filePath(u"Packages/p"_qs)).canonicalFilePath());
-    for (const QString& path : {root.filePath(u"elsewhere"_qs), root.filePath(u"Packages/file"_qs),
-                                root.filePath(u"Packages/../elsewhere"_qs), root.filePath(u"Packages"_qs),
-                                root.filePath(u"Packages/missing"_qs), QString()}) {
-        plugin.packagePath = path;
-        EXPECT_EQ(PluginCardState::installedCopyFolder(plugin, root.path()), std::nullopt)
-            << path.toStdString();
-    }
-}
-
 class AutomationRowStateTest : public ::testing::Test {
 protected:
     AutomationRowState derive(bool running = false, bool hasLibrary = true) const {

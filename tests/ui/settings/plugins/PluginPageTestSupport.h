@@ -30,10 +30,10 @@ protected:
     ~PluginPageTest() override {
         page.reset();
         if (model) {
-            model->stopPluginAutomations();
-            model->pluginManager().cancelAllRuns();
+            model->plugins().stopPluginAutomations();
+            model->plugins().pluginManager().cancelAllRuns();
             runner->releaseAll();
-            waitUntil([&] { return !model->pluginManager().hasRunningCommands(); });
+            waitUntil([&] { return !model->plugins().pluginManager().hasRunningCommands(); });
         }
     }
 
@@ -48,26 +48,26 @@ protected:
         EXPECT_TRUE(creation.error.isEmpty()) << creation.error.toStdString();
         model = std::move(creation.model);
         idle();
-        page = std::make_unique<PluginSettingsView>(*model, fileManager);
+        page = std::make_unique<PluginSettingsView>(model->plugins(), fileManager);
         page->resize(600, 1400);
         page->show();
         turnEventLoop();
         return *page;
     }
-    PluginManager& manager() const { return model->pluginManager(); }
+    PluginManager& manager() const { return model->plugins().pluginManager(); }
 
     // Installs through the model's folder chooser; the plugin is disabled and unreviewed.
     void install(const QJsonObject& manifestObject, const QByteArray& script = "exit 0\n") {
         const QString id = manifestObject.value(u"id"_qs).toString();
         choosers->folder = writePackageFolder(home.filePath(u"sources/"_qs + id), manifestObject, script);
-        model->choosePluginPackage();
+        model->plugins().choosePluginPackage();
         ASSERT_FALSE(manager().lastError()) << manager().lastError()->toStdString();
         turnEventLoop();
     }
     // Installed, approved and enabled.
     void installApproved(const QJsonObject& manifestObject) {
         install(manifestObject);
-        model->trustAndEnablePlugin(manifestObject.value(u"id"_qs).toString());
+        model->plugins().trustAndEnablePlugin(manifestObject.value(u"id"_qs).toString());
         ASSERT_FALSE(manager().lastError()) << manager().lastError()->toStdString();
         turnEventLoop();
     }

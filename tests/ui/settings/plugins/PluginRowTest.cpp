@@ -115,7 +115,7 @@ TEST_F(PluginRowTest, SettingsShowTheirValueAndStoreEveryChangeAsTyped) {
     // A value longer than a line edit keeps by default stays whole.
     const QString longValue(40000, u'r');
     region->clearFocus();
-    model->updatePluginSetting(u"px"_qs, u"region"_qs, longValue);
+    model->plugins().updatePluginSetting(u"px"_qs, u"region"_qs, longValue);
     turnEventLoop();
     EXPECT_EQ(region->text(), longValue);
 
@@ -133,7 +133,7 @@ TEST_F(PluginRowTest, SettingsShowTheirValueAndStoreEveryChangeAsTyped) {
 
     QComboBox* mode = control(u"mode"_qs)->picker();
     EXPECT_EQ(mode->currentText(), u"fast"_qs);
-    model->updatePluginSetting(u"px"_qs, u"mode"_qs, u"medium"_qs);
+    model->plugins().updatePluginSetting(u"px"_qs, u"mode"_qs, u"medium"_qs);
     turnEventLoop();
     EXPECT_EQ(mode->count(), 2);
     EXPECT_EQ(mode->currentIndex(), -1);
@@ -188,7 +188,7 @@ TEST_F(PluginRowTest, TheCardCountsItsAutomationsAndFallsBackOnItsOwnCopy) {
                   libraryTrigger(u"ll"_qs, u"go"_qs, 30)}));
     expanded(u"px"_qs);
     EXPECT_EQ(labelText(find(u"automationCount"_qs)), u"2 automations"_qs);
-    model->setPluginAutomationEnabled(u"px"_qs, u"aa"_qs, true);
+    model->plugins().setPluginAutomationEnabled(u"px"_qs, u"aa"_qs, true);
     turnEventLoop();
     const QList<CreatorLabel*> labels = find(u"pluginDetails"_qs)->findChildren<CreatorLabel*>();
     EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const CreatorLabel* label) {
@@ -198,7 +198,7 @@ TEST_F(PluginRowTest, TheCardCountsItsAutomationsAndFallsBackOnItsOwnCopy) {
     InstalledPlugin gone = manager().plugins().at(0);
     gone.manifest.id = u"gone"_qs;
     gone.manifest.name = u"Gone plugin"_qs;
-    PluginRow orphan(*model, manager(), *fileManager, gone, [] {});
+    PluginRow orphan(model->plugins(), *fileManager, gone, [] {});
     EXPECT_EQ(orphan.currentPlugin(), gone);
     EXPECT_EQ(orphan.statusText(), u"Enabled · 1 command"_qs);
 }
@@ -218,7 +218,7 @@ TEST_F(PluginRowTest, RevealShowsTheInstalledFolderSelectedInTheFileManager) {
     InstalledPlugin elsewhere = manager().plugins().at(0);
     elsewhere.manifest.id = u"elsewhere"_qs;
     elsewhere.packagePath = home.filePath(u"sources/px"_qs);
-    PluginRow orphan(*model, manager(), *fileManager, elsewhere, [] {});
+    PluginRow orphan(model->plugins(), *fileManager, elsewhere, [] {});
     orphan.setExpanded(true);
     turnEventLoop();
     orphan.findChild<QAbstractButton*>(u"revealButton:elsewhere"_qs)->click();

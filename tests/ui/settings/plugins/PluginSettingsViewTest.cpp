@@ -25,19 +25,19 @@ TEST_F(PluginSettingsViewTest, EngineOffShowsThePausedPanelAndTheSavedPlugins) {
     EXPECT_EQ(labelText(find(u"pausedHeadline"_qs)), u"No plugins installed"_qs);
     EXPECT_EQ(labelText(find(u"engineHeadline"_qs)), u"Plugin execution is off"_qs);
 
-    model->setPluginEngineEnabled(true);
+    model->plugins().setPluginEngineEnabled(true);
     EXPECT_EQ(page->shownPanelTitles(),
               (QStringList{u"Plugin Engine"_qs, u"Plugins & Automations"_qs, u"Automations"_qs,
                            u"Installed Plugins"_qs, u"Recent Runs"_qs}));
     install(simplePlugin(u"one"_qs));
-    model->setPluginEngineEnabled(false);
+    model->plugins().setPluginEngineEnabled(false);
     EXPECT_EQ(page->shownPanelTitles(),
               (QStringList{u"Plugin Engine"_qs, u"Plugins Paused"_qs, u"Saved Plugins"_qs}));
     EXPECT_EQ(labelText(find(u"pausedHeadline"_qs)), u"1 plugin saved and inactive"_qs);
-    model->setPluginEngineEnabled(true);
+    model->plugins().setPluginEngineEnabled(true);
     install(simplePlugin(u"two"_qs));
     install(simplePlugin(u"three"_qs));
-    model->setPluginEngineEnabled(false);
+    model->plugins().setPluginEngineEnabled(false);
     EXPECT_EQ(labelText(find(u"pausedHeadline"_qs)), u"3 plugins saved and inactive"_qs);
     QStringList registryOrder;
     for (const InstalledPlugin& plugin : manager().plugins())
@@ -76,7 +76,7 @@ TEST_F(PluginSettingsViewTest, TurningTheEngineOnAsksFirstAndOffDoesNot) {
     EXPECT_FALSE(manager().engineEnabled());
     EXPECT_FALSE(engineSwitch->isOn());
     settings->sync();
-    EXPECT_FALSE(settings->value(AppModel::pluginEngineEnabledKey).toBool());
+    EXPECT_FALSE(settings->value(PluginsModel::pluginEngineEnabledKey).toBool());
 }
 
 TEST_F(PluginSettingsViewTest, TheMessageLineShowsTheErrorBeforeTheNotice) {
@@ -102,7 +102,7 @@ TEST_F(PluginSettingsViewTest, RemovalAsksAndAFailureClosesTheDialogWithTheError
     ASSERT_NE(row, nullptr);
     row->setExpanded(true);
     // A run under way makes the manager refuse.
-    model->runPlugin(u"one"_qs, u"go"_qs);
+    model->plugins().runPlugin(u"one"_qs, u"go"_qs);
     turnEventLoop();
     click(find<QAbstractButton>(u"removeButton:one"_qs));
     ASSERT_NE(page->removeDialog(), nullptr);
@@ -130,7 +130,7 @@ TEST_F(PluginSettingsViewTest, SavedPluginsCanBeRemovedWithTheEngineOff) {
     start();
     install(simplePlugin(u"one"_qs));
     install(simplePlugin(u"two"_qs));
-    model->setPluginEngineEnabled(false);
+    model->plugins().setPluginEngineEnabled(false);
     click(find(u"savedPlugin:two"_qs)->findChild<QAbstractButton*>(u"removeButton:two"_qs));
     ASSERT_NE(page->removeDialog(), nullptr);
     EXPECT_EQ(page->removeDialog()->text(), u"Remove Plugin two?"_qs);
@@ -155,9 +155,9 @@ TEST_F(PluginSettingsViewTest, OverviewChipsCountPluginsAutomationsAndRunningCom
     choosers->folder = writePackageFolder(home.filePath(u"sources/two"_qs), simplePlugin(u"two"_qs));
     click(find<QAbstractButton>(u"installPluginButton"_qs));
     EXPECT_EQ(choosers->requests.last(), u"Choose Plugin Folder/Install"_qs);
-    model->setPluginAutomationEnabled(u"one"_qs, u"auto"_qs, true);
-    model->runPlugin(u"one"_qs, u"go"_qs);
-    model->runPlugin(u"one"_qs, u"more"_qs);
+    model->plugins().setPluginAutomationEnabled(u"one"_qs, u"auto"_qs, true);
+    model->plugins().runPlugin(u"one"_qs, u"go"_qs);
+    model->plugins().runPlugin(u"one"_qs, u"more"_qs);
     turnEventLoop();
     EXPECT_EQ(chip(u"installed"_qs), u"2 installed"_qs);
     EXPECT_EQ(chip(u"automations"_qs), u"1 automation"_qs);
@@ -170,13 +170,13 @@ TEST_F(PluginSettingsViewTest, RecentRunsShowTheNewestTwenty) {
     start();
     EXPECT_TRUE(find<PluginKeyedList>(u"runList"_qs)->ids().isEmpty());
     installApproved(simplePlugin(u"one"_qs));
-    model->runPlugin(u"one"_qs, u"go"_qs);
+    model->plugins().runPlugin(u"one"_qs, u"go"_qs);
     ASSERT_TRUE(waitUntil([&] { return manager().history().size() == 1; }));
     turnEventLoop();
     EXPECT_EQ(find<PluginKeyedList>(u"runList"_qs)->ids().size(), 1);
     EXPECT_EQ(find<PluginKeyedList>(u"runList"_qs)->dividerCount(), 0);
     for (int i = 1; i < 23; ++i) {
-        model->runPlugin(u"one"_qs, u"go"_qs);
+        model->plugins().runPlugin(u"one"_qs, u"go"_qs);
         ASSERT_TRUE(waitUntil([&] { return manager().history().size() == i + 1; }));
     }
     turnEventLoop();

@@ -87,7 +87,7 @@ TEST_F(AppearanceTest, ATheme_sCardMarksItAndMovesTheFontMarkToItsFont) {
     };
     for (const auto& each : cases) {
         harness.click(themeCard(each.theme));
-        EXPECT_EQ(harness.model().themePreset(), each.theme);
+        EXPECT_EQ(harness.model().appearance().themePreset(), each.theme);
         EXPECT_EQ(markedThemes(), QList<AppThemePreset>{each.theme});
         EXPECT_EQ(markedFonts(), QList<AppFontPreset>{each.font});
         EXPECT_EQ(harness.view().scope()->context().preset(), each.theme)
@@ -100,7 +100,7 @@ TEST_F(AppearanceTest, ATheme_sCardMarksItAndMovesTheFontMarkToItsFont) {
 TEST_F(AppearanceTest, AFontCardChangesOnlyTheFont) {
     harness.click(themeCard(AppThemePreset::sakuraArchive));
     harness.click(fontCard(AppFontPreset::compact));
-    EXPECT_EQ(harness.model().fontPreset(), AppFontPreset::compact);
+    EXPECT_EQ(harness.model().appearance().fontPreset(), AppFontPreset::compact);
     EXPECT_EQ(markedFonts(), QList<AppFontPreset>{AppFontPreset::compact});
     EXPECT_EQ(markedThemes(), QList<AppThemePreset>{AppThemePreset::sakuraArchive});
     EXPECT_EQ(fontCard(AppFontPreset::serif)->toolTip(), u"Use New York / Serif"_qs);
@@ -108,11 +108,11 @@ TEST_F(AppearanceTest, AFontCardChangesOnlyTheFont) {
 
 TEST_F(AppearanceTest, ReChoosingTheThemeResetsFontAndBadges) {
     harness.click(fontCard(AppFontPreset::compact));
-    harness.model().updateTypeBadgeDefault({u"Defect"_qs, u"flame"_qs, u"red"_qs, std::nullopt},
-                                           TavrineItemType::bug);
+    harness.model().appearance().updateTypeBadgeDefault({u"Defect"_qs, u"flame"_qs, u"red"_qs, std::nullopt},
+                                                        TavrineItemType::bug);
     harness.click(themeCard(AppThemePreset::nativeGlass));
-    EXPECT_EQ(harness.model().fontPreset(), AppFontPreset::systemRounded);
-    EXPECT_EQ(harness.model().typeBadgeDefault(TavrineItemType::bug).label, u"Bug"_qs);
+    EXPECT_EQ(harness.model().appearance().fontPreset(), AppFontPreset::systemRounded);
+    EXPECT_EQ(harness.model().appearance().typeBadgeDefault(TavrineItemType::bug).label, u"Bug"_qs);
     openSections();
     for (TypeBadgeEditorRow* each : page()->typeBadgeRows())
         EXPECT_TRUE(each->resetButton()->isVisible()) << "a preset stores every type's badge";
@@ -151,8 +151,8 @@ TEST_F(AppearanceTest, TheFormPreviewsSavesTrimmedAndResets) {
     harness.click(editor->iconPicker()->tiles().at(2));     // server.rack
     harness.click(editor->saveButton());
 
-    ASSERT_EQ(harness.model().identityBadges().size(), 1);
-    const IdentityBadgePreset saved = harness.model().identityBadges().first();
+    ASSERT_EQ(harness.model().appearance().identityBadges().size(), 1);
+    const IdentityBadgePreset saved = harness.model().appearance().identityBadges().first();
     EXPECT_EQ(saved.label, u"Vendor"_qs);
     EXPECT_EQ(saved.icon, u"server.rack"_qs);
     EXPECT_EQ(saved.color, u"purple"_qs);
@@ -168,7 +168,7 @@ TEST_F(AppearanceTest, TheFormPreviewsSavesTrimmedAndResets) {
                        ->findChild<QAbstractButton*>(u"deleteIdentityBadge"_qs);
     EXPECT_EQ(remove->toolTip(), u"Delete Vendor"_qs);
     harness.click(remove);
-    EXPECT_TRUE(harness.model().identityBadges().isEmpty());
+    EXPECT_TRUE(harness.model().appearance().identityBadges().isEmpty());
     EXPECT_FALSE(editor->savedGrid()->isVisible());
 }
 
@@ -182,11 +182,11 @@ TEST_F(AppearanceTest, ABadgeListThatCannotBeReadIsSaidOnceAndCanBeStartedAfresh
     QTest::keyClicks(editor->labelField(), u"Vendor"_qs);
     harness.click(editor->saveButton());
 
-    EXPECT_TRUE(harness.model().identityBadges().isEmpty());
+    EXPECT_TRUE(harness.model().appearance().identityBadges().isEmpty());
     EXPECT_EQ(editor->labelField()->text(), u"Vendor"_qs) << "the form keeps what was not saved";
     ASSERT_TRUE(editor->problem()->isVisible());
-    ASSERT_TRUE(harness.model().identityBadgesProblem());
-    EXPECT_EQ(editor->problemText()->text(), *harness.model().identityBadgesProblem());
+    ASSERT_TRUE(harness.model().appearance().identityBadgesProblem());
+    EXPECT_EQ(editor->problemText()->text(), *harness.model().appearance().identityBadgesProblem());
     EXPECT_TRUE(editor->problemText()->text().contains(harness.settings().fileName()));
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     int shown = 0;
@@ -198,8 +198,8 @@ TEST_F(AppearanceTest, ABadgeListThatCannotBeReadIsSaidOnceAndCanBeStartedAfresh
     EXPECT_FALSE(editor->problem()->isVisible());
     EXPECT_TRUE(editor->saveButton()->isEnabled());
     harness.click(editor->saveButton());
-    ASSERT_EQ(harness.model().identityBadges().size(), 1);
-    EXPECT_EQ(harness.model().identityBadges().first().label, u"Vendor"_qs);
+    ASSERT_EQ(harness.model().appearance().identityBadges().size(), 1);
+    EXPECT_EQ(harness.model().appearance().identityBadges().first().label, u"Vendor"_qs);
     EXPECT_EQ(editor->labelField()->text(), QString());
     EXPECT_TRUE(editor->savedGrid()->isVisible());
 }
@@ -311,7 +311,7 @@ TEST_F(AppearanceTest, RowsStoreEveryEditShowWhatWasStoredAndReset) {
     harness.click(themeCard(AppThemePreset::pixelArt)); // pixel badges carry images
     ASSERT_TRUE(bug->preview()->showsImage());
     harness.click(bug->colorPicker()->swatches().at(3)); // red
-    TypeBadgeDefault stored = harness.model().typeBadgeDefault(TavrineItemType::bug);
+    TypeBadgeDefault stored = harness.model().appearance().typeBadgeDefault(TavrineItemType::bug);
     EXPECT_EQ(stored.color, u"red"_qs);
     EXPECT_EQ(stored.imageIcon, std::nullopt);
     EXPECT_FALSE(bug->preview()->showsImage()) << "the glyph replaces the image";
@@ -321,7 +321,7 @@ TEST_F(AppearanceTest, RowsStoreEveryEditShowWhatWasStoredAndReset) {
     bug->labelField()->selectAll();
     QTest::keyClicks(bug->labelField(), u"Known issue"_qs);
     EXPECT_EQ(bug->labelField()->text(), u"Known issue"_qs);
-    EXPECT_EQ(harness.model().typeBadgeDefault(TavrineItemType::bug).label, u"Known issue"_qs);
+    EXPECT_EQ(harness.model().appearance().typeBadgeDefault(TavrineItemType::bug).label, u"Known issue"_qs);
     // Emptied, the store keeps the built-in label, which the field shows once it is left.
     bug->labelField()->selectAll();
     QTest::keyClick(bug->labelField(), Qt::Key_Backspace);
@@ -330,14 +330,14 @@ TEST_F(AppearanceTest, RowsStoreEveryEditShowWhatWasStoredAndReset) {
     EXPECT_EQ(bug->labelField()->text(), TypeBadgeDefaultsStore::builtIn(TavrineItemType::bug).label);
 
     harness.click(bug->resetButton());
-    EXPECT_FALSE(harness.model().isTypeBadgeCustomized(TavrineItemType::bug));
+    EXPECT_FALSE(harness.model().appearance().isTypeBadgeCustomized(TavrineItemType::bug));
     EXPECT_FALSE(bug->resetButton()->isVisible());
     EXPECT_EQ(bug->preview()->badge().label, TypeBadgeDefaultsStore::builtIn(TavrineItemType::bug).label);
-    EXPECT_FALSE(harness.model().isTypeBadgeCustomized(TavrineItemType::bug))
+    EXPECT_FALSE(harness.model().appearance().isTypeBadgeCustomized(TavrineItemType::bug))
         << "showing the reset badge stores nothing";
 
     harness.click(harness.find(u"resetAllBadgesButton"_qs));
-    EXPECT_EQ(harness.model().badgePreset(), TypeBadgePreset::pixel);
+    EXPECT_EQ(harness.model().appearance().badgePreset(), TypeBadgePreset::pixel);
     for (TypeBadgeEditorRow* each : page()->typeBadgeRows())
         EXPECT_TRUE(each->resetButton()->isVisible());
 }

@@ -38,7 +38,7 @@ TEST(GeneralPageTest, WithoutALibraryItOffersToChooseOneAndCannotRescan) {
     harness.choosers().folder = harness.libraryFolder();
     harness.click(library);
     harness.settle();
-    EXPECT_EQ(harness.model().importRootURL(), harness.libraryFolder());
+    EXPECT_EQ(harness.model().library().importRootURL(), harness.libraryFolder());
     EXPECT_EQ(library->symbol(), u"folder.fill"_qs);
     EXPECT_EQ(library->titleText(), u"library"_qs);
     EXPECT_EQ(library->detailText(), harness.libraryFolder());
@@ -60,8 +60,9 @@ TEST(GeneralPageTest, RescanningReadsIndexingAndCannotBePressedTwice) {
     EXPECT_EQ(rescan->text(), u"Rescan Library"_qs);
     harness.click(rescan);
     // The rescan starts on the next turn of the event loop and sets the state at once.
-    ASSERT_TRUE(waitUntil([&] { return harness.model().isRescanning() || harness.model().isIdle(); }));
-    if (harness.model().isRescanning()) {
+    ASSERT_TRUE(
+        waitUntil([&] { return harness.model().library().isRescanning() || harness.model().isIdle(); }));
+    if (harness.model().library().isRescanning()) {
         EXPECT_EQ(rescan->text(), u"Indexing"_qs);
         EXPECT_FALSE(rescan->isEnabled());
     }
@@ -72,19 +73,19 @@ TEST(GeneralPageTest, RescanningReadsIndexingAndCannotBePressedTwice) {
 
 TEST(GeneralPageTest, ClearAndRescanClearsAtOnceAndImportsAgain) {
     SettingsHarness harness({.files = {{u"a.md"_qs, entry(u"Alpha"_qs)}, {u"b.md"_qs, entry(u"Beta"_qs)}}});
-    ASSERT_EQ(harness.model().itemCount(), 2);
+    ASSERT_EQ(harness.model().library().itemCount(), 2);
     EXPECT_EQ(harness.find<MetricPill>(u"itemsPill"_qs)->text(), u"2 items"_qs);
     int counts = 0;
     bool sawEmpty = false;
-    QObject::connect(&harness.model(), &AppModel::itemCountChanged, [&] {
+    QObject::connect(&harness.model().library(), &LibraryModel::itemCountChanged, [&] {
         ++counts;
-        sawEmpty = sawEmpty || harness.model().itemCount() == 0;
+        sawEmpty = sawEmpty || harness.model().library().itemCount() == 0;
     });
     harness.click(harness.find(u"clearAndRescanButton"_qs));
     EXPECT_EQ(harness.view().clearIndexDialog(), nullptr) << "no confirmation";
     harness.settle();
     EXPECT_TRUE(sawEmpty);
-    EXPECT_EQ(harness.model().itemCount(), 2);
+    EXPECT_EQ(harness.model().library().itemCount(), 2);
     EXPECT_EQ(harness.find(u"clearAndRescanButton"_qs)->toolTip(),
               u"Clear the index and immediately re-import the active directory"_qs);
 }
@@ -95,7 +96,7 @@ TEST(GeneralPageTest, IssuesTurnTheCountsOrangeAndAreListedWithinTheirHeight) {
     for (int i = 0; i < 40; ++i)
         options.files.append({u"bad-"_qs + QString::number(i) + u".md"_qs, u"no front matter"_qs});
     SettingsHarness harness(options);
-    ASSERT_EQ(harness.model().importSummary().issues.size(), 40u);
+    ASSERT_EQ(harness.model().library().importSummary().issues.size(), 40u);
     auto* issues = harness.find<MetricPill>(u"issuesPill"_qs);
     EXPECT_EQ(issues->text(), u"40 issues"_qs);
     EXPECT_EQ(issues->color(), AppearanceColor::system(SystemColor::orange));
@@ -109,7 +110,7 @@ TEST(GeneralPageTest, IssuesTurnTheCountsOrangeAndAreListedWithinTheirHeight) {
 
     for (int i = 0; i < 40; ++i)
         QFile::remove(harness.libraryFolder() + u"/bad-"_qs + QString::number(i) + u".md"_qs);
-    harness.model().rescan(LibraryRescanReason::manual());
+    harness.model().library().rescan(LibraryRescanReason::manual());
     harness.settle();
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(issues->color(), AppearanceColor::system(SystemColor::secondary));
@@ -147,13 +148,13 @@ TEST(GeneralPageTest, TheIssueListFollowsALibrarySwitchWhileThePageIsShown) {
     writeFile(other + u"/broken-1.md"_qs, "no front matter");
     writeFile(other + u"/broken-2.md"_qs, "no front matter");
     harness.choosers().folder = other;
-    harness.model().chooseImportRoot();
+    harness.model().library().chooseImportRoot();
     harness.settle();
-    ASSERT_EQ(harness.model().importSummary().issues.size(), 2u);
+    ASSERT_EQ(harness.model().library().importSummary().issues.size(), 2u);
     EXPECT_EQ(harness.find<MetricPill>(u"issuesPill"_qs)->text(), u"2 issues"_qs);
     EXPECT_EQ(shownIssues(), (QStringList{u"broken-1.md"_qs, u"broken-2.md"_qs}));
 
-    harness.model().rescan(LibraryRescanReason::manual());
+    harness.model().library().rescan(LibraryRescanReason::manual());
     harness.settle();
     EXPECT_EQ(shownIssues(), (QStringList{u"broken-1.md"_qs, u"broken-2.md"_qs}));
 
@@ -181,15 +182,16 @@ TEST(GeneralPageTest, ALongIssueMessageStopsAtTwoLinesAndALongPathIsCutInTheMidd
 TEST(GeneralPageTest, TheLastSearchPillAppearsAfterASearch) {
     SettingsHarness harness({.files = {{u"a.md"_qs, entry(u"Alpha"_qs)}}});
     auto* pill = harness.find<MetricPill>(u"lastSearchPill"_qs);
-    if (!harness.model().lastSearchDurationMilliseconds()) {
+    if (!harness.model().search().lastSearchDurationMilliseconds()) {
         EXPECT_FALSE(pill->isVisible());
     }
-    harness.model().updateQuery(u"alp"_qs);
-    ASSERT_TRUE(waitUntil([&] { return harness.model().resultsQuery() == u"alp"_qs; }));
+    harness.model().search().updateQuery(u"alp"_qs);
+    ASSERT_TRUE(waitUntil([&] { return harness.model().search().resultsQuery() == u"alp"_qs; }));
     harness.settle();
-    ASSERT_TRUE(harness.model().lastSearchDurationMilliseconds());
+    ASSERT_TRUE(harness.model().search().lastSearchDurationMilliseconds());
     EXPECT_TRUE(pill->isVisible());
-    EXPECT_EQ(pill->value(), QString::asprintf("%.1f", *harness.model().lastSearchDurationMilliseconds()));
+    EXPECT_EQ(pill->value(),
+              QString::asprintf("%.1f", *harness.model().search().lastSearchDurationMilliseconds()));
     EXPECT_EQ(pill->label(), u"ms"_qs);
 }
 
@@ -216,13 +218,13 @@ TEST(GeneralPageTest, TheRecorderStoresAShortcutRefusesOnesThatStealTypingAndCle
     harness.click(recorder);
     QTest::keyClick(recorder, Qt::Key_Escape);
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(harness.model().searchShortcut(),
+    EXPECT_EQ(harness.model().shell().searchShortcut(),
               QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K));
 
     harness.click(recorder);
     QTest::keyClick(recorder, Qt::Key_Backspace);
     ASSERT_TRUE(waitUntil([&] { return description->text() == u"Not set"_qs; }));
-    EXPECT_EQ(harness.model().searchShortcut(), std::nullopt);
+    EXPECT_EQ(harness.model().shell().searchShortcut(), std::nullopt);
 }
 
 TEST(GeneralPageTest, LaunchAtLoginWritesTheAutostartEntry) {

@@ -94,7 +94,7 @@ TEST(SettingsShellTest, TheHeaderFollowsTheModelsStatus) {
     auto* status = harness.find<ElidedText>(u"settingsHeaderStatus"_qs);
     EXPECT_EQ(status->text(), u"No import directory selected"_qs);
     harness.choosers().folder = harness.libraryFolder();
-    harness.model().chooseImportRoot();
+    harness.model().library().chooseImportRoot();
     harness.settle();
     EXPECT_EQ(status->text(), u"Indexed 0 items"_qs);
 }
@@ -197,7 +197,7 @@ TEST(SettingsShellTest, ClearIndexAsksFirstAndCancelLeavesTheIndex) {
     SettingsHarness harness(
         {.files = {{u"a.md"_qs, u"---\nschema: tavrine/v1\ntype: note\nname: Alpha\n---\nA\n"_qs}}});
     SettingsView& view = harness.view();
-    ASSERT_EQ(harness.model().itemCount(), 1);
+    ASSERT_EQ(harness.model().library().itemCount(), 1);
     harness.click(harness.find(u"clearIndexButton"_qs));
     ASSERT_NE(view.clearIndexDialog(), nullptr);
     EXPECT_TRUE(view.state().showClearIndexConfirmation);
@@ -208,13 +208,13 @@ TEST(SettingsShellTest, ClearIndexAsksFirstAndCancelLeavesTheIndex) {
     ASSERT_TRUE(waitUntil([&] { return view.clearIndexDialog() == nullptr; }));
     EXPECT_FALSE(view.state().showClearIndexConfirmation);
     harness.settle();
-    EXPECT_EQ(harness.model().itemCount(), 1);
+    EXPECT_EQ(harness.model().library().itemCount(), 1);
 
     harness.click(harness.find(u"clearIndexButton"_qs));
     harness.click(view.clearIndexDialog()->findChild<QPushButton*>(u"confirmClearIndex"_qs));
     ASSERT_TRUE(waitUntil([&] { return view.clearIndexDialog() == nullptr; }));
     harness.settle();
-    EXPECT_EQ(harness.model().itemCount(), 0);
+    EXPECT_EQ(harness.model().library().itemCount(), 0);
     EXPECT_EQ(harness.model().statusText(), u"Index cleared \u2014 rescan to re-import"_qs);
     EXPECT_FALSE(view.state().showClearIndexConfirmation);
 }
@@ -283,7 +283,7 @@ TEST_F(SettingsKeysTest, TheListeningRecorderTakesEscapeAndCtrlW) {
     press(recorder, QKeySequence(Qt::ControlModifier | Qt::Key_W));
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_TRUE(view().isVisible());
-    EXPECT_EQ(harness.model().searchShortcut(), QKeyCombination(Qt::ControlModifier, Qt::Key_W));
+    EXPECT_EQ(harness.model().shell().searchShortcut(), QKeyCombination(Qt::ControlModifier, Qt::Key_W));
 
     // Not listening, the recorder leaves Escape to the window.
     press(recorder, QKeySequence(Qt::Key_Escape));

@@ -51,7 +51,7 @@ SettingsHarness::SettingsHarness(SettingsOptions options)
     settle();
     if (options.library) {
         choosers_->folder = libraryFolder();
-        model_->chooseImportRoot();
+        model_->library().chooseImportRoot();
         settle();
     }
     view_ = std::make_unique<SettingsView>(*model_, options.pluginsPage);
