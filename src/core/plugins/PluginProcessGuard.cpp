@@ -245,13 +245,13 @@ struct Guard {
     for (const int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         sigaddset(&watched, signal);
     ::sigprocmask(SIG_SETMASK, &watched, nullptr);
-    const int signals = ::signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
+    const int signalFd = ::signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
 
     ::setsid();
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     int failure[2];
-    if (signals < 0 || ::pipe2(failure, O_CLOEXEC) != 0) {
+    if (signalFd < 0 || ::pipe2(failure, O_CLOEXEC) != 0) {
         send(reportFd, ReportKind::startFailed, errno);
         ::_exit(127);
     }
@@ -283,13 +283,13 @@ struct Guard {
     while (true) {
         if (guard.reap() && guard.commandReaped)
             ::_exit(0);
-        pollfd watch[2] = {{ordersOpen ? controlFd : -1, POLLIN, 0}, {signals, POLLIN, 0}};
+        pollfd watch[2] = {{ordersOpen ? controlFd : -1, POLLIN, 0}, {signalFd, POLLIN, 0}};
         if (::poll(watch, 2, -1) < 0)
             continue;
         bool endRun = false;
         if (watch[1].revents) {
             signalfd_siginfo info{};
-            while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
                 if (info.ssi_signo != SIGCHLD)
                     endRun = true;
         }
