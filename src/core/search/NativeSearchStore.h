@@ -88,11 +88,11 @@ private:
     };
 
     // The search pipeline: at most max(limit, 1) results with the candidates they were ranked from,
-    // best first. Fails only when the copy counters cannot be read. The plan, the cache, then the
-    // candidate stages and the fuzzy rescue; the candidates that cannot cover enough tokens
-    // (MatchBounds) are filtered out in place, and BoundedJudging ranks the rest. When every query word
-    // is shorter than 4 characters the bounds come first and only the entries they keep are credited:
-    // "co" begins a word of most entries.
+    // best first. Fails only when the copy counters cannot be read. After the plan and the cache come
+    // the candidate stages and the fuzzy rescue; the candidates that cannot cover enough tokens
+    // (MatchBounds) are then filtered out in place, and BoundedJudging ranks the rest. When every query
+    // word is shorter than 4 characters the bounds come first and only the entries they keep are
+    // credited: "co" begins a word of most entries.
     std::vector<RankedSearchCandidate> rankedSearch(const QString& query, std::int64_t limit);
     Snapshot currentSnapshot() const;
     RankedList cachedResults(const SearchCacheKey& key) const;
