@@ -8,12 +8,15 @@
 #include "model/AppModel.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
+#include "ui/creator/CreatorOverlay.h"
+#include "ui/detail/DetailOverlay.h"
 #include "ui/panel/PanelCard.h"
 #include "ui/panel/SearchPanelView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/plugins/PluginSettingsView.h"
 #include "ui/shell/AppImages.h"
 #include "ui/shell/CompositorWatch.h"
+#include "ui/shell/DesktopFileManager.h"
 #include "ui/shell/GlobalShortcutService.h"
 #include "ui/shell/KeyboardBridge.h"
 #include "ui/shell/LaunchOptions.h"
@@ -155,7 +158,9 @@ int main(int argc, char** argv) {
     CompositorWatch compositor;
     windows->setSearchPanelContent(
         [&model, &compositor](std::function<void()> close) {
-            std::unique_ptr<QWidget> view = makeSearchPanelView(model, std::move(close));
+            // The application's panel opens a result's entry in the detail overlay, and the creator.
+            std::unique_ptr<QWidget> view = std::make_unique<SearchPanelView>(
+                model, std::move(close), PanelOverlayFactories{makeDetailOverlay, makeCreatorOverlay});
             // Without a compositor the panel's window takes the card's shape and shows nothing around it.
             if (auto* card = view->findChild<PanelCard*>()) {
                 card->setWindowComposited(compositor.composited());
@@ -166,8 +171,9 @@ int main(int argc, char** argv) {
         },
         [&model] { model.closeSearchPanel(); });
     windows->setSettingsContent([&model] {
-        return std::make_unique<SettingsView>(model,
-                                              [&model] { return new PluginSettingsView(model.plugins()); });
+        return std::make_unique<SettingsView>(model, [&model] {
+            return new PluginSettingsView(model.plugins(), std::make_shared<DesktopFileManager>());
+        });
     });
 
     QuitCoordinator quitCoordinator(QuitCoordinator::Hooks{

@@ -11,6 +11,7 @@
 #include "ui/creator/CreatorOverlay.h"
 #include "ui/creator/CreatorSection.h"
 #include "ui/creator/CreatorTypePicker.h"
+#include "ui/detail/DetailOverlay.h"
 #include "ui/panel/SearchPanelView.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -100,7 +101,8 @@ public:
             }
             importLibrary(*model_, *setup.choosers, folder);
         }
-        panel_ = makeSearchPanelView(*model_, [] {});
+        panel_ = std::make_unique<SearchPanelView>(
+            *model_, [] {}, PanelOverlayFactories{makeDetailOverlay, makeCreatorOverlay});
         ThemeScope::attach(panel_.get())->setInheritedColorScheme(context.scheme);
         showPage(this, panel_.get(), panelSize);
         settle(*model_);

@@ -89,10 +89,8 @@ void showPage(QWidget* page, QWidget* content, QSize size) {
 
 void showPanel(QWidget* page, AppModel& model, const GalleryContext& context, const QString& typed,
                PanelOverlayFactories overlays) {
-    SearchPanelView::installOverlays(std::move(overlays));
     auto* panel = new SearchPanelView(
-        model, [] {}, page);
-    SearchPanelView::installOverlays({});
+        model, [] {}, std::move(overlays), page);
     ThemeScope::attach(panel)->setInheritedColorScheme(context.scheme);
     showPage(page, panel, panelSize);
     settle(model);

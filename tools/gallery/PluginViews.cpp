@@ -7,13 +7,14 @@
 #include "core/plugins/ScriptedPluginRunner.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
+#include "ui/kit/Sheet.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
 #include "ui/settings/plugins/PluginSettingsView.h"
-#include "ui/settings/plugins/PluginSheet.h"
+#include "ui/shell/DesktopFileManager.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QApplication>
@@ -110,7 +111,7 @@ public:
 
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        page_ = new PluginSettingsView(model_->plugins());
+        page_ = new PluginSettingsView(model_->plugins(), std::make_shared<DesktopFileManager>());
         layout->addWidget(page_);
         layout->addStretch();
         if (plugins == Plugins::examples && engineOn) {
@@ -157,14 +158,14 @@ PluginAutomationDescriptor consentExample() {
 // with a hairline round it so that its bounds show on the panel background.
 class SheetPicture : public QWidget {
 public:
-    SheetPicture(const GalleryContext& context, PluginSheetContent* content) {
+    SheetPicture(const GalleryContext& context, SheetContent* content) {
         QWidget anchor;
         anchor.setAttribute(Qt::WA_DontShowOnScreen);
         ThemeScope* scope = ThemeScope::attach(&anchor);
         scope->setInheritedColorScheme(context.scheme);
         scope->setPreset(context.preset);
         anchor.show();
-        PluginSheet* sheet = PluginSheet::present(&anchor, content, u"sheet"_qs);
+        Sheet* sheet = Sheet::present(&anchor, content, u"sheet"_qs);
         sheet->setAttribute(Qt::WA_DontShowOnScreen);
         QApplication::processEvents();
         picture_ = QImage(sheet->size() * 2, QImage::Format_ARGB32_Premultiplied);

@@ -14,7 +14,8 @@ namespace tavrine {
 // language, badge overrides): an entry given to share() then holds the pool's copy, which Qt shares
 // implicitly, instead of one of its own. A large library repeats a few hundred tags and folders a
 // hundred thousand times. The pool only replaces values by equal ones; an entry changed later
-// detaches as any Qt value does. Meant to live for one pass over many entries, on one thread.
+// detaches as any Qt value does. Meant to live for one pass over many entries, on one thread: the
+// import and every read of stored entries each pass their entries through one.
 class EntryTextPool {
 public:
     void share(TavrineItem& item);

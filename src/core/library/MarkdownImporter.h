@@ -14,6 +14,9 @@ namespace tavrine {
 
 // Imports a library folder in one pass: every Markdown file beneath it is parsed, and the entries
 // replace the destination's whole content in one call. A new importer is made for each rescan.
+// Hidden items and symbolic links are passed over (LibraryFolder.h). A library read only in part must
+// not look like a smaller library, which would drop the missed entries and their copy counters: so a
+// folder that cannot be listed, or goes while its files are read, fails the whole import.
 class MarkdownImporter {
 public:
     // The store may be null for an importer that only walks and parses (parseDirectory).

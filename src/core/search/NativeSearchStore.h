@@ -28,7 +28,8 @@ struct SearchCacheKey;
 // Every mutation writes the database first and then swaps in a changed copy of the index, both under
 // one mutation lock, so database and index always hold the same entries. Searches take the current
 // index (a shared pointer) under a short state lock and rank without any lock; a mutation never
-// disturbs an index a search is reading.
+// disturbs an index a search is reading. A search ranks on the store's own pool, half the cores, and on
+// the calling thread, which always takes part, so a busy pool never stalls it.
 class NativeSearchStore final : public SearchEngine {
 public:
     using SearchEngine::search;
@@ -52,11 +53,15 @@ public:
     void rebuildFromMetadata();
     // The first `limit` results of the empty query read from the database, without the index: the list
     // search(QString(), limit) gives once the index holds the database's entries. For the moments
-    // before it does: it reads on a connection of its own, so a load of the index does not hold it up.
+    // before it does: it reads on a connection of its own, so a load of the index does not hold it up,
+    // and reads every entry's id and name and the copy counters, but only the first page's entries whole.
     std::vector<SearchResult> emptyQueryResultsFromDatabase(std::int64_t limit);
     // The database rows the last load of the index had to leave out.
     std::vector<ImportIssue> unreadableRows() const { return metadataStore_.unreadableRows(); }
 
+    // Writes the entries in one transaction and only then builds an index of them, taking them over so
+    // that the library is not held twice; the old index is freed outside the searches' lock, and the
+    // memory it held goes back to the system (ProcessMemory).
     void replaceAll(std::vector<TavrineItem> items) override;
     void upsert(const TavrineItem& item) override;
     void deleteSourcePaths(const QStringList& sourcePaths) override;
@@ -83,7 +88,11 @@ private:
     };
 
     // The search pipeline: at most max(limit, 1) results with the candidates they were ranked from,
-    // best first. Fails only when the copy counters cannot be read.
+    // best first. Fails only when the copy counters cannot be read. After the plan and the cache come
+    // the candidate stages and the fuzzy rescue; the candidates that cannot cover enough tokens
+    // (MatchBounds) are then filtered out in place, and BoundedJudging ranks the rest. When every query
+    // word is shorter than 4 characters the bounds come first and only the entries they keep are
+    // credited: "co" begins a word of most entries.
     std::vector<RankedSearchCandidate> rankedSearch(const QString& query, std::int64_t limit);
     Snapshot currentSnapshot() const;
     RankedList cachedResults(const SearchCacheKey& key) const;

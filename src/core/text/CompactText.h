@@ -14,7 +14,9 @@ namespace tavrine {
 // are. A library's notes, scripts and paths are mostly ASCII, so they take about half what a QString
 // takes, and the value itself is one pointer. An upper-case UUID, every entry's ID, keeps its 16 bytes. Texts
 // of 64 bytes and more keep those bytes LZ4-compressed when that is shorter, packed against the words of
-// other texts (text::PackingDictionary). Copies share the bytes (a thread-safe count), as Qt's texts do.
+// other texts (text::PackingDictionary; the few packed before it is full are packed alone). LZ4 because it
+// unpacks fast enough for the ranker, which reads the texts of its candidates into one buffer it reuses.
+// Copies share the bytes (a thread-safe count), as Qt's texts do.
 // Reading decodes: view() into a buffer the caller reuses, toString() into a new text. Null and empty stay
 // apart, as in QString.
 class CompactText {

@@ -1,11 +1,12 @@
 #include "ui/creator/CreatorCommandVariant.h"
 
-#include "model/creator/CreatorControlStyle.h"
-#include "ui/creator/CreatorButton.h"
+#include "core/appearance/CreatorControlStyle.h"
+#include "model/creator/CreatorControls.h"
 #include "ui/creator/CreatorEditor.h"
 #include "ui/creator/CreatorField.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -26,10 +27,9 @@ constexpr int expectedOutputMinimumHeight = 54;
 CreatorCommandVariant::CreatorCommandVariant(qsizetype index, QWidget* parent)
     : QWidget(parent)
     , index_(index)
-    , title_(new CreatorLabel({}, CreatorControlStyle::variantTitle(index),
-                              PanelFonts::caption(FontWeight::semibold),
-                              AppearanceColor::system(SystemColor::secondary)))
-    , remove_(new CreatorButton(CreatorButton::Style::destructive, {}, u"trash"_qs))
+    , title_(new TextLabel({}, CreatorControls::variantTitle(index), Fonts::caption(FontWeight::semibold),
+                           AppearanceColor::system(SystemColor::secondary)))
+    , remove_(new Button(Button::Style::destructive, {}, u"trash"_qs))
     , name_(new CreatorField(u"Header"_qs))
     , command_(new CreatorEditor(u"Command"_qs, commandMinimumHeight, true))
     , expectedOutput_(new CreatorEditor(u"Expected output"_qs, expectedOutputMinimumHeight, true)) {
@@ -63,7 +63,7 @@ CreatorCommandVariant::CreatorCommandVariant(qsizetype index, QWidget* parent)
 
 void CreatorCommandVariant::setIndex(qsizetype index) {
     index_ = index;
-    title_->setText(CreatorControlStyle::variantTitle(index));
+    title_->setText(CreatorControls::variantTitle(index));
     setObjectName(u"variant:"_qs + QString::number(index));
     remove_->setObjectName(u"removeVariant:"_qs + QString::number(index));
 }

@@ -11,10 +11,10 @@
 
 namespace tavrine {
 
-class CreatorButton;
+class Button;
 class CreatorEditor;
 class CreatorField;
-class CreatorLabel;
+class TextLabel;
 
 class CreatorCommandVariant : public QWidget {
     Q_OBJECT
@@ -28,8 +28,8 @@ public:
     // Shows the variant's texts (leaving a field that already holds its text alone).
     void setCommand(const TavrineCommand& command);
 
-    CreatorLabel* titleLabel() const { return title_; }
-    CreatorButton* removeButton() const { return remove_; }
+    TextLabel* titleLabel() const { return title_; }
+    Button* removeButton() const { return remove_; }
     CreatorField* nameField() const { return name_; }
     CreatorEditor* commandEditor() const { return command_; }
     CreatorEditor* expectedOutputEditor() const { return expectedOutput_; }
@@ -46,8 +46,8 @@ protected:
 
 private:
     qsizetype index_;
-    CreatorLabel* title_;
-    CreatorButton* remove_;
+    TextLabel* title_;
+    Button* remove_;
     CreatorField* name_;
     CreatorEditor* command_;
     CreatorEditor* expectedOutput_;

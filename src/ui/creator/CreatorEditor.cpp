@@ -1,10 +1,10 @@
 #include "ui/creator/CreatorEditor.h"
 
-#include "model/creator/CreatorControlStyle.h"
+#include "core/appearance/CreatorControlStyle.h"
 #include "ui/creator/CreatorInputBox.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/PanelScrollBar.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ScrollBar.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -26,8 +26,8 @@ constexpr int grownHeightLimit = 220;
 
 CreatorEditor::CreatorEditor(const QString& title, int minimumHeight, bool monospaced, QWidget* parent)
     : QWidget(parent)
-    , title_(new CreatorLabel({}, title, PanelFonts::caption(FontWeight::semibold),
-                              AppearanceColor::system(SystemColor::secondary)))
+    , title_(new TextLabel({}, title, Fonts::caption(FontWeight::semibold),
+                           AppearanceColor::system(SystemColor::secondary)))
     , box_(new CreatorInputBox(
           [](const ThemeContext& theme) {
               // The command fill behind the editor and its padding.
@@ -54,14 +54,14 @@ CreatorEditor::CreatorEditor(const QString& title, int minimumHeight, bool monos
     edit_->setTabChangesFocus(true);
     edit_->setFrameShape(QFrame::NoFrame);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    edit_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical));
+    edit_->setVerticalScrollBar(new ScrollBar(Qt::Vertical));
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edit_->setLineWrapMode(QTextEdit::WidgetWidth);
     edit_->setAccessibleName(title);
     edit_->viewport()->setAutoFillBackground(false);
     edit_->document()->setDocumentMargin(2);
-    edit_->setFont(monospaced ? PanelFonts::system(13, FontWeight::regular, FontDesign::monospaced)
-                              : PanelFonts::system(13, FontWeight::regular));
+    edit_->setFont(monospaced ? Fonts::system(13, FontWeight::regular, FontDesign::monospaced)
+                              : Fonts::system(13, FontWeight::regular));
     box_->ringWhileFocused(edit_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -120,7 +120,7 @@ void CreatorEditor::applyColors() {
     palette.setColor(QPalette::HighlightedText, text);
     edit_->setPalette(palette);
     // The editor's surface may be dark on a light panel: the handle follows the editor's text.
-    static_cast<PanelScrollBar*>(edit_->verticalScrollBar())->setHandleColor(text);
+    static_cast<ScrollBar*>(edit_->verticalScrollBar())->setHandleColor(text);
 }
 
 void CreatorEditor::changeEvent(QEvent* event) {

@@ -12,7 +12,7 @@ class QTextEdit;
 namespace tavrine {
 
 class CreatorInputBox;
-class CreatorLabel;
+class TextLabel;
 
 class CreatorEditor : public QWidget {
     Q_OBJECT
@@ -44,7 +44,7 @@ private:
     void applyColors();
     void fitHeight();
 
-    CreatorLabel* title_;
+    TextLabel* title_;
     CreatorInputBox* box_;
     QTextEdit* edit_;
     int minimumHeight_;

@@ -1,10 +1,10 @@
 #include "ui/creator/CreatorField.h"
 
-#include "model/creator/CreatorControlStyle.h"
-#include "ui/creator/CreatorColors.h"
+#include "core/appearance/CreatorControlStyle.h"
 #include "ui/creator/CreatorInputBox.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -23,8 +23,8 @@ constexpr int textInset = 10;
 
 CreatorField::CreatorField(const QString& title, QWidget* parent)
     : QWidget(parent)
-    , title_(new CreatorLabel({}, title, PanelFonts::caption(FontWeight::semibold),
-                              AppearanceColor::system(SystemColor::secondary)))
+    , title_(new TextLabel({}, title, Fonts::caption(FontWeight::semibold),
+                           AppearanceColor::system(SystemColor::secondary)))
     , box_(new CreatorInputBox(
           [](const ThemeContext& theme) {
               const QColor fill = theme.color(CreatorControlStyle::fieldFill(theme.tokens));
@@ -46,7 +46,7 @@ CreatorField::CreatorField(const QString& title, QWidget* parent)
     boxLayout->addWidget(edit_);
     edit_->setFrame(false);
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit_->setFont(PanelFonts::system(13, FontWeight::regular));
+    edit_->setFont(Fonts::system(13, FontWeight::regular));
     edit_->setAccessibleName(title);
     box_->ringWhileFocused(edit_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -11,7 +11,7 @@ class QLineEdit;
 namespace tavrine {
 
 class CreatorInputBox;
-class CreatorLabel;
+class TextLabel;
 
 class CreatorField : public QWidget {
     Q_OBJECT
@@ -37,7 +37,7 @@ protected:
 private:
     void applyColors();
 
-    CreatorLabel* title_;
+    TextLabel* title_;
     CreatorInputBox* box_;
     QLineEdit* edit_;
 };

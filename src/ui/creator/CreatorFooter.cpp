@@ -1,8 +1,8 @@
 #include "ui/creator/CreatorFooter.h"
 
-#include "ui/creator/CreatorButton.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,13 +11,12 @@ namespace tavrine {
 
 CreatorFooter::CreatorFooter(QWidget* parent)
     : QWidget(parent)
-    , stateLine_(new CreatorLabel)
-    , destination_(new CreatorLabel(u"doc.text"_qs, {},
-                                    PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced),
-                                    AppearanceColor::system(SystemColor::tertiary)))
-    , cancel_(new CreatorButton(CreatorButton::Style::standard, u"Cancel"_qs))
-    , create_(
-          new CreatorButton(CreatorButton::Style::prominent, u"Create & Index"_qs, u"plus.circle.fill"_qs)) {
+    , stateLine_(new TextLabel)
+    , destination_(new TextLabel(u"doc.text"_qs, {},
+                                 Fonts::system(10, FontWeight::regular, FontDesign::monospaced),
+                                 AppearanceColor::system(SystemColor::tertiary)))
+    , cancel_(new Button(Button::Style::standard, u"Cancel"_qs))
+    , create_(new Button(Button::Style::prominent, u"Create & Index"_qs, u"plus.circle.fill"_qs)) {
     setObjectName(u"creatorFooter"_qs);
     stateLine_->setObjectName(u"stateLine"_qs);
     destination_->setObjectName(u"destinationLine"_qs);
@@ -49,21 +48,21 @@ void CreatorFooter::setState(const CreatorFooterState& state, bool isSaving) {
     state_ = state;
     switch (state.stateLine.kind) {
     case CreatorStateLine::Kind::error:
-        stateLine_->setFont(PanelFonts::caption(FontWeight::semibold));
+        stateLine_->setFont(Fonts::caption(FontWeight::semibold));
         stateLine_->setContent({}, state.stateLine.text);
         stateLine_->setColor(AppearanceColor::system(SystemColor::red));
         stateLine_->setLegible(true);
         stateLine_->setWrapping(true, errorLineLimit);
         break;
     case CreatorStateLine::Kind::validation:
-        stateLine_->setFont(PanelFonts::caption());
+        stateLine_->setFont(Fonts::caption());
         stateLine_->setContent({}, state.stateLine.text);
         stateLine_->setColor(AppearanceColor::system(SystemColor::secondary));
         stateLine_->setLegible(false);
         stateLine_->setWrapping(true, 0);
         break;
     case CreatorStateLine::Kind::ready:
-        stateLine_->setFont(PanelFonts::caption(FontWeight::semibold));
+        stateLine_->setFont(Fonts::caption(FontWeight::semibold));
         stateLine_->setContent(u"checkmark.circle.fill"_qs, state.stateLine.text);
         stateLine_->setColor(AppearanceColor::system(SystemColor::green));
         stateLine_->setLegible(true);

@@ -10,8 +10,8 @@
 
 namespace tavrine {
 
-class CreatorButton;
-class CreatorLabel;
+class Button;
+class TextLabel;
 
 class CreatorFooter : public QWidget {
 public:
@@ -20,20 +20,20 @@ public:
     void setState(const CreatorFooterState& state, bool isSaving);
     const CreatorFooterState& state() const { return state_; }
 
-    CreatorLabel* stateLine() const { return stateLine_; }
-    CreatorLabel* destinationLine() const { return destination_; }
-    CreatorButton* cancelButton() const { return cancel_; }
-    CreatorButton* createButton() const { return create_; }
+    TextLabel* stateLine() const { return stateLine_; }
+    TextLabel* destinationLine() const { return destination_; }
+    Button* cancelButton() const { return cancel_; }
+    Button* createButton() const { return create_; }
 
     // An error is cut after this many lines.
     static constexpr int errorLineLimit = 2;
 
 private:
     CreatorFooterState state_;
-    CreatorLabel* stateLine_;
-    CreatorLabel* destination_;
-    CreatorButton* cancel_;
-    CreatorButton* create_;
+    TextLabel* stateLine_;
+    TextLabel* destination_;
+    Button* cancel_;
+    Button* create_;
 };
 
 } // namespace tavrine

@@ -1,7 +1,7 @@
 #include "ui/creator/CreatorLanguagePicker.h"
 
-#include "model/creator/CreatorControlStyle.h"
-#include "ui/creator/CreatorButton.h"
+#include "model/creator/CreatorControls.h"
+#include "ui/kit/Button.h"
 
 #include <QHBoxLayout>
 
@@ -15,7 +15,7 @@ CreatorLanguagePicker::CreatorLanguagePicker(const QStringList& languages, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (const QString& language : languages) {
-        auto* button = new CreatorButton(CreatorButton::Style::tinted, language);
+        auto* button = new Button(Button::Style::tinted, language);
         button->setObjectName(u"languageButton:"_qs + language);
         connect(button, &QAbstractButton::clicked, this, [this, language] { emit chosen(language); });
         layout->addWidget(button);
@@ -28,7 +28,7 @@ CreatorLanguagePicker::CreatorLanguagePicker(const QStringList& languages, QWidg
 void CreatorLanguagePicker::setSelection(const QString& selection) {
     selection_ = selection;
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
-        const bool lit = CreatorControlStyle::languageLit(selection, languages_[i]);
+        const bool lit = CreatorControls::languageLit(selection, languages_[i]);
         buttons_[i]->setTint(AppearanceColor::system(lit ? SystemColor::accent : SystemColor::secondary));
         buttons_[i]->setProperty("lit", lit);
     }

@@ -9,7 +9,7 @@
 
 namespace tavrine {
 
-class CreatorButton;
+class Button;
 
 class CreatorLanguagePicker : public QWidget {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
     explicit CreatorLanguagePicker(const QStringList& languages, QWidget* parent = nullptr);
 
     void setSelection(const QString& selection);
-    const QList<CreatorButton*>& buttons() const { return buttons_; }
+    const QList<Button*>& buttons() const { return buttons_; }
     // Whether the button of `language` is lit.
     bool isLit(const QString& language) const;
 
@@ -27,7 +27,7 @@ signals:
 
 private:
     QStringList languages_;
-    QList<CreatorButton*> buttons_;
+    QList<Button*> buttons_;
     QString selection_;
 };
 

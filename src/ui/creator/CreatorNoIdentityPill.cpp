@@ -1,6 +1,6 @@
 #include "ui/creator/CreatorNoIdentityPill.h"
 
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
@@ -22,7 +22,7 @@ constexpr qreal horizontalPadding = 9;
 constexpr qreal verticalPadding = 5;
 
 QFont labelFont() {
-    return PanelFonts::system(10, FontWeight::bold, FontDesign::rounded);
+    return Fonts::system(10, FontWeight::bold, FontDesign::rounded);
 }
 
 } // namespace

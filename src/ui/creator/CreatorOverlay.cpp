@@ -2,24 +2,25 @@
 
 #include "core/appearance/PanelThemeColors.h"
 #include "model/AppModel.h"
-#include "model/creator/CreatorControlStyle.h"
+#include "model/StatusTexts.h"
+#include "model/creator/CreatorControls.h"
 #include "model/creator/CreatorFooterState.h"
 #include "model/creator/CreatorTypeOption.h"
 #include "ui/badges/IdentityBadgePill.h"
-#include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorCommandVariant.h"
 #include "ui/creator/CreatorEditor.h"
 #include "ui/creator/CreatorField.h"
 #include "ui/creator/CreatorFooter.h"
-#include "ui/creator/CreatorLabel.h"
 #include "ui/creator/CreatorLanguagePicker.h"
 #include "ui/creator/CreatorNoIdentityPill.h"
 #include "ui/creator/CreatorSection.h"
 #include "ui/creator/CreatorTypePicker.h"
-#include "ui/creator/OverlayTransition.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/PanelScrollBar.h"
-#include "ui/panel/SymbolButton.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/OverlayTransition.h"
+#include "ui/kit/ScrollBar.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/Shadows.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -130,7 +131,7 @@ public:
         setAccessibleName(text());
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
-        setFont(PanelFonts::caption(FontWeight::bold));
+        setFont(Fonts::caption(FontWeight::bold));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -251,14 +252,12 @@ QWidget* CreatorOverlay::buildHeader() {
     row->addWidget(new HeaderIcon, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    title_ = new CreatorLabel({}, u"Create Entry"_qs,
-                              PanelFonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold),
-                              AppearanceColor::system(SystemColor::primary));
+    title_ = new TextLabel({}, u"Create Entry"_qs, Fonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold),
+                           AppearanceColor::system(SystemColor::primary));
     title_->setObjectName(u"creatorTitle"_qs);
     titles->addWidget(title_);
-    titles->addWidget(
-        new CreatorLabel({}, u"Write a valid tavrine Markdown file into the import directory."_qs,
-                         PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary)));
+    titles->addWidget(new TextLabel({}, u"Write a valid tavrine Markdown file into the import directory."_qs,
+                                    Fonts::caption(), AppearanceColor::system(SystemColor::secondary)));
     row->addLayout(titles, 1);
     closeButton_ = new SymbolButton(u"xmark"_qs, 12, FontWeight::bold, QSize(26, 26));
     closeButton_->setObjectName(u"creatorClose"_qs);
@@ -277,22 +276,22 @@ QWidget* CreatorOverlay::buildBlockedState() {
     blocked_->setMinimumHeight(260);
     auto* layout = column(blocked_, 14);
     layout->addStretch();
-    QFont symbolFont = PanelFonts::system(34, FontWeight::light);
-    auto* symbol = new CreatorLabel(u"folder.badge.questionmark"_qs, {}, symbolFont,
-                                    AppearanceColor::system(SystemColor::secondary));
+    QFont symbolFont = Fonts::system(34, FontWeight::light);
+    auto* symbol = new TextLabel(u"folder.badge.questionmark"_qs, {}, symbolFont,
+                                 AppearanceColor::system(SystemColor::secondary));
     symbol->setAlignment(Qt::AlignHCenter);
     layout->addWidget(symbol);
-    auto* headline = new CreatorLabel({}, u"No Import Directory"_qs, PanelFonts::headline(),
-                                      AppearanceColor::system(SystemColor::primary));
+    auto* headline = new TextLabel({}, u"No Import Directory"_qs, Fonts::headline(),
+                                   AppearanceColor::system(SystemColor::primary));
     headline->setAlignment(Qt::AlignHCenter);
     layout->addWidget(headline);
-    auto* message = new CreatorLabel(
-        {}, u"Choose a Markdown knowledge-base folder in Settings before creating entries."_qs,
-        PanelFonts::subheadline(), AppearanceColor::system(SystemColor::secondary));
+    auto* message =
+        new TextLabel({}, u"Choose a Markdown knowledge-base folder in Settings before creating entries."_qs,
+                      Fonts::subheadline(), AppearanceColor::system(SystemColor::secondary));
     message->setAlignment(Qt::AlignHCenter);
     message->setWrapping(true);
     layout->addWidget(message);
-    openSettings_ = new CreatorButton(CreatorButton::Style::standard, u"Open Settings"_qs, u"gearshape"_qs);
+    openSettings_ = new Button(Button::Style::standard, u"Open Settings"_qs, u"gearshape"_qs);
     openSettings_->setObjectName(u"openSettingsButton"_qs);
     // The creator stays open behind the settings window.
     connect(openSettings_, &QAbstractButton::clicked, this, [this] { model_.showSettings(); });
@@ -307,7 +306,7 @@ QWidget* CreatorOverlay::buildForm() {
     form_->setFrameShape(QFrame::NoFrame);
     form_->setWidgetResizable(true);
     form_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    form_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical));
+    form_->setVerticalScrollBar(new ScrollBar(Qt::Vertical));
     form_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     form_->viewport()->setAutoFillBackground(false);
     form_->setAutoFillBackground(false);
@@ -404,10 +403,10 @@ QWidget* CreatorOverlay::buildTypeFields() {
         editor(group, u"Group expected output"_qs, groupExpectedOutputHeight, true, &Draft::expectedOutput);
     auto* variantsHeader = new QHBoxLayout;
     variantsHeader->setContentsMargins(0, 0, 0, 0);
-    variantsHeader->addWidget(new CreatorLabel({}, u"Variants"_qs, PanelFonts::caption(FontWeight::semibold),
-                                               AppearanceColor::system(SystemColor::secondary)));
+    variantsHeader->addWidget(new TextLabel({}, u"Variants"_qs, Fonts::caption(FontWeight::semibold),
+                                            AppearanceColor::system(SystemColor::secondary)));
     variantsHeader->addStretch();
-    addVariant_ = new CreatorButton(CreatorButton::Style::borderless, u"Add"_qs, u"plus"_qs);
+    addVariant_ = new Button(Button::Style::borderless, u"Add"_qs, u"plus"_qs);
     addVariant_->setObjectName(u"addVariant"_qs);
     addVariant_->setAccessibleName(u"Add variant"_qs);
     connect(addVariant_, &QAbstractButton::clicked, this, [this] {
@@ -430,7 +429,7 @@ QWidget* CreatorOverlay::buildTypeFields() {
 
     QVBoxLayout* script = page(TavrineItemType::script, fieldSpacing);
     language_ = field(script, u"Language"_qs, &Draft::scriptLanguage);
-    languages_ = new CreatorLanguagePicker(CreatorControlStyle::scriptLanguages());
+    languages_ = new CreatorLanguagePicker(CreatorControls::scriptLanguages());
     connect(languages_, &CreatorLanguagePicker::chosen, this, [this](const QString& language) {
         change([&](CreatorState& s) { s.draft.scriptLanguage = language; });
     });
@@ -440,9 +439,9 @@ QWidget* CreatorOverlay::buildTypeFields() {
     QVBoxLayout* note = page(TavrineItemType::note, 8);
     markdown_ = editor(note, u"Markdown"_qs, markdownEditorHeight, false, &Draft::notes);
     auto* hint =
-        new CreatorLabel(u"text.alignleft"_qs,
-                         u"Headings, lists, links, tables and fenced code are preserved in the .md file."_qs,
-                         PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary));
+        new TextLabel(u"text.alignleft"_qs,
+                      u"Headings, lists, links, tables and fenced code are preserved in the .md file."_qs,
+                      Fonts::caption2(), AppearanceColor::system(SystemColor::secondary));
     hint->setObjectName(u"markdownHint"_qs);
     hint->setWrapping(true);
     note->addWidget(hint);
@@ -485,9 +484,8 @@ QWidget* CreatorOverlay::buildOptionalFields() {
 QWidget* CreatorOverlay::buildIdentityPicker() {
     auto* box = new QWidget;
     auto* layout = column(box, formSpacing);
-    auto* explanation =
-        new CreatorLabel({}, u"Choose a saved source, product or vendor badge."_qs, PanelFonts::caption(),
-                         AppearanceColor::system(SystemColor::secondary));
+    auto* explanation = new TextLabel({}, u"Choose a saved source, product or vendor badge."_qs,
+                                      Fonts::caption(), AppearanceColor::system(SystemColor::secondary));
     explanation->setWrapping(true);
     layout->addWidget(explanation);
 
@@ -513,12 +511,12 @@ QWidget* CreatorOverlay::buildIdentityPicker() {
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
-    noBadgesYet_ = new CreatorLabel({}, u"No custom badges yet."_qs, PanelFonts::caption(),
-                                    AppearanceColor::system(SystemColor::secondary));
+    noBadgesYet_ = new TextLabel({}, u"No custom badges yet."_qs, Fonts::caption(),
+                                 AppearanceColor::system(SystemColor::secondary));
     noBadgesYet_->setObjectName(u"noBadgesYet"_qs);
     bottom->addWidget(noBadgesYet_);
     bottom->addStretch();
-    manageBadges_ = new CreatorButton(CreatorButton::Style::borderless, u"Manage in Appearance\u2026"_qs);
+    manageBadges_ = new Button(Button::Style::borderless, u"Manage in Appearance\u2026"_qs);
     manageBadges_->setObjectName(u"manageBadgesButton"_qs);
     connect(manageBadges_, &QAbstractButton::clicked, this, [this] { model_.showSettings(); });
     bottom->addWidget(manageBadges_);
@@ -562,7 +560,7 @@ void CreatorOverlay::refresh() {
     blocked_->setVisible(!hasLibrary);
     form_->setVisible(hasLibrary);
     footer_->setVisible(hasLibrary);
-    title_->setFont(PanelFonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold));
+    title_->setFont(Fonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold));
 
     const TavrineEntryDraft& draft = state_.draft;
     typePicker_->setSelection(draft.type);
@@ -699,7 +697,7 @@ void CreatorOverlay::updateTabOrder() {
     chain.push_back(workaround_->textEdit());
     chain.push_back(resolution_->textEdit());
     chain.push_back(language_->lineEdit());
-    for (CreatorButton* button : languages_->buttons())
+    for (Button* button : languages_->buttons())
         chain.push_back(button);
     chain.push_back(script_->textEdit());
     chain.push_back(markdown_->textEdit());

@@ -24,12 +24,12 @@ class QScrollArea;
 namespace tavrine {
 
 class AppModel;
-class CreatorButton;
+class Button;
 class CreatorCommandVariant;
 class CreatorEditor;
 class CreatorField;
 class CreatorFooter;
-class CreatorLabel;
+class TextLabel;
 class CreatorLanguagePicker;
 class CreatorNoIdentityPill;
 class CreatorSection;
@@ -105,9 +105,9 @@ private:
 
     QWidget* card_;
     SymbolButton* closeButton_ = nullptr;
-    CreatorLabel* title_ = nullptr;
+    TextLabel* title_ = nullptr;
     QWidget* blocked_ = nullptr;
-    CreatorButton* openSettings_ = nullptr;
+    Button* openSettings_ = nullptr;
     QScrollArea* form_ = nullptr;
     QWidget* formContent_ = nullptr;
     CreatorFooter* footer_ = nullptr;
@@ -123,7 +123,7 @@ private:
     CreatorEditor* command_ = nullptr;
     CreatorEditor* expectedOutput_ = nullptr;
     CreatorEditor* groupExpectedOutput_ = nullptr;
-    CreatorButton* addVariant_ = nullptr;
+    Button* addVariant_ = nullptr;
     QWidget* variantsBox_ = nullptr;
     std::vector<CreatorCommandVariant*> variants_;
     CreatorField* bugID_ = nullptr;
@@ -141,8 +141,8 @@ private:
     QWidget* pillRow_ = nullptr;
     CreatorNoIdentityPill* noIdentity_ = nullptr;
     std::vector<IdentityBadgePillChoice*> identityPills_;
-    CreatorLabel* noBadgesYet_ = nullptr;
-    CreatorButton* manageBadges_ = nullptr;
+    TextLabel* noBadgesYet_ = nullptr;
+    Button* manageBadges_ = nullptr;
 };
 
 // What the search panel installs to make its creator.

@@ -1,7 +1,7 @@
 #include "ui/creator/CreatorSection.h"
 
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/ThemedGlassPanel.h"
 
 #include <QVBoxLayout>
@@ -16,8 +16,8 @@ constexpr qreal panelRadius = 12;
 
 CreatorSection::CreatorSection(const QString& title, const QString& symbol, QWidget* content, QWidget* parent)
     : QWidget(parent)
-    , heading_(new CreatorLabel(symbol, title, PanelFonts::caption(FontWeight::bold),
-                                AppearanceColor::system(SystemColor::secondary)))
+    , heading_(new TextLabel(symbol, title, Fonts::caption(FontWeight::bold),
+                             AppearanceColor::system(SystemColor::secondary)))
     , panel_(GlassStyle::panel(panelRadius, nullptr)) {
     setObjectName(u"section:"_qs + title);
     auto* layout = new QVBoxLayout(this);

@@ -7,7 +7,7 @@
 
 namespace tavrine {
 
-class CreatorLabel;
+class TextLabel;
 class ThemedGlassPanel;
 
 class CreatorSection : public QWidget {
@@ -20,7 +20,7 @@ public:
     ThemedGlassPanel* panel() const { return panel_; }
 
 private:
-    CreatorLabel* heading_;
+    TextLabel* heading_;
     ThemedGlassPanel* panel_;
 };
 

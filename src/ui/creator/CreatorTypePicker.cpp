@@ -1,8 +1,8 @@
 #include "ui/creator/CreatorTypePicker.h"
 
 #include "core/appearance/AppearanceAnimation.h"
-#include "ui/creator/CreatorColors.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
@@ -26,11 +26,11 @@ constexpr qreal cornerRadius = 12;
 const AppearanceAnimation selectionSpring = AppearanceAnimation::spring(0.18, 0.85);
 
 QFont titleFont() {
-    return PanelFonts::system(12, FontWeight::bold, FontDesign::rounded);
+    return Fonts::system(12, FontWeight::bold, FontDesign::rounded);
 }
 
 QFont subtitleFont() {
-    return PanelFonts::caption2();
+    return Fonts::caption2();
 }
 
 QColor mix(const QColor& from, const QColor& to, qreal amount) {

@@ -1,8 +1,8 @@
 #include "ui/detail/CodeBlock.h"
 
-#include "model/detail/CodeBlockColors.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SelectableText.h"
+#include "core/appearance/CodeBlockColors.h"
+#include "ui/kit/Fonts.h"
+#include "ui/text/SelectableText.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -19,7 +19,7 @@ CodeBlock::CodeBlock(const QString& text, const SearchHighlight& highlight, QWid
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    text_->setTextFont(PanelFonts::system(fontSize, FontWeight::medium, FontDesign::monospaced));
+    text_->setTextFont(Fonts::system(fontSize, FontWeight::medium, FontDesign::monospaced));
     text_->setBackgroundColor(AppearanceColor::clear());
     text_->setMaxHeight(maxHeight);
     text_->setText(text, highlight);

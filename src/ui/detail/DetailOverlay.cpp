@@ -12,17 +12,17 @@
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
 #include "ui/detail/DetailTitle.h"
-#include "ui/detail/ElidedText.h"
 #include "ui/detail/FocusRing.h"
 #include "ui/detail/NoteMarkdownView.h"
-#include "ui/detail/OverlayTransition.h"
-#include "ui/panel/CommandLineCapsule.h"
-#include "ui/panel/HighlightedText.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/PanelScrollBar.h"
-#include "ui/panel/SelectableText.h"
-#include "ui/panel/SymbolButton.h"
-#include "ui/panel/SymbolLabel.h"
+#include "ui/kit/ElidedText.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/OverlayTransition.h"
+#include "ui/kit/ScrollBar.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/text/CommandLineCapsule.h"
+#include "ui/text/HighlightedText.h"
+#include "ui/text/SelectableText.h"
 #include "ui/theme/Shadows.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
@@ -118,7 +118,7 @@ DetailOverlay::DetailOverlay(AppModel& model, const SearchResult& result, Detail
     body_->setFrameShape(QFrame::NoFrame);
     body_->setWidgetResizable(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, body_));
+    body_->setVerticalScrollBar(new ScrollBar(Qt::Vertical, body_));
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_->setFocusPolicy(Qt::NoFocus);
     body_->setAutoFillBackground(false);
@@ -165,7 +165,7 @@ QWidget* DetailOverlay::buildHeader() {
     titleColumn->addWidget(title_);
 
     const DetailMetadata metadata = detailMetadata(item);
-    const QFont caption = PanelFonts::caption();
+    const QFont caption = Fonts::caption();
     ElidedText* tags = nullptr;
     if (metadata.topics) {
         topics_ = new SymbolLabel;
@@ -249,7 +249,7 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
     switch (part.kind) {
     case DetailPartKind::textSection: {
         auto* text = new SelectableText;
-        text->setTextFont(PanelFonts::system(part.fontSize, FontWeight::regular));
+        text->setTextFont(Fonts::system(part.fontSize, FontWeight::regular));
         text->setBackgroundColor(AppearanceColor::clear());
         texts_.append(text);
         text->setMaxHeight(part.maxHeight);
@@ -271,7 +271,7 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
         QVBoxLayout* layout = column(variant, 5);
         auto* name = new HighlightedText;
         name->setObjectName(u"variantName"_qs);
-        name->setFont(PanelFonts::caption(FontWeight::semibold));
+        name->setFont(Fonts::caption(FontWeight::semibold));
         name->setText(part.name, highlight_);
         variantNames_.append(name);
         layout->addWidget(name);
@@ -386,7 +386,7 @@ void DetailOverlay::captureBackdrop() {
 }
 
 void DetailOverlay::applyFontPreset() {
-    title_->setFont(PanelFonts::preset(model_.appearance().fontPreset(), titleSize, FontWeight::bold));
+    title_->setFont(Fonts::preset(model_.appearance().fontPreset(), titleSize, FontWeight::bold));
     badges_->setFontPreset(model_.appearance().fontPreset());
     scheduleLayout();
 }
@@ -472,7 +472,7 @@ void DetailOverlay::showEvent(QShowEvent* event) {
     // The keyboard starts on the entry's first copy control.
     QWidget* first = firstControl_ ? firstControl_.data() : closeButton();
     first->setFocus(Qt::OtherFocusReason);
-    playOverlayEntrance(this, ThemeScope::context(this).tokens.animation);
+    OverlayTransition::playEntrance(this, ThemeScope::context(this).tokens.animation);
 }
 
 // Painting

@@ -1,7 +1,7 @@
 #include "ui/detail/DetailSection.h"
 
-#include "ui/detail/ElidedText.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/ElidedText.h"
+#include "ui/kit/Fonts.h"
 
 #include <QVBoxLayout>
 
@@ -9,7 +9,7 @@ namespace tavrine {
 
 ElidedText* detailCaption(const QString& text) {
     auto* caption = new ElidedText(text);
-    caption->setFont(PanelFonts::caption(FontWeight::semibold));
+    caption->setFont(Fonts::caption(FontWeight::semibold));
     caption->setColor(AppearanceColor::system(SystemColor::secondary));
     return caption;
 }

@@ -1,7 +1,7 @@
 #include "ui/detail/DetailTextButton.h"
 
 #include "core/appearance/PanelThemeColors.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -30,8 +30,7 @@ DetailTextButton::DetailTextButton(const QString& symbol, const QString& text, S
     , style_(style) {
     setText(text);
     setAccessibleName(text);
-    setFont(
-        PanelFonts::system(fontSize, style == Style::bordered ? FontWeight::regular : FontWeight::medium));
+    setFont(Fonts::system(fontSize, style == Style::bordered ? FontWeight::regular : FontWeight::medium));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

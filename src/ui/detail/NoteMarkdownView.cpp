@@ -1,10 +1,10 @@
 #include "ui/detail/NoteMarkdownView.h"
 
-#include "model/detail/CodeBlockColors.h"
+#include "core/appearance/CodeBlockColors.h"
 #include "model/detail/NoteLinks.h"
-#include "ui/panel/CommandLineCapsule.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/PanelScrollBar.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ScrollBar.h"
+#include "ui/text/CommandLineCapsule.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
@@ -193,14 +193,14 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
     document_->setDocumentMargin(padding);
     browser_->setDocument(document_);
     // The browser gives its document its own font.
-    browser_->setFont(PanelFonts::system(fontSize, FontWeight::regular));
+    browser_->setFont(Fonts::system(fontSize, FontWeight::regular));
     browser_->setFrameShape(QFrame::NoFrame);
     browser_->setOpenLinks(false);
     browser_->setOpenExternalLinks(false);
     // Tab moves on through the card instead of from link to link.
     browser_->setTabChangesFocus(true);
     browser_->setFocusPolicy(Qt::StrongFocus);
-    browser_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, browser_));
+    browser_->setVerticalScrollBar(new ScrollBar(Qt::Vertical, browser_));
     browser_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     browser_->viewport()->setAutoFillBackground(false);
@@ -220,7 +220,7 @@ void NoteMarkdownView::render() {
         .codeText = theme.color(code.text),
         .codeBackground = theme.color(code.background),
         .tableBorder = theme.color(theme.tokens.commandStroke),
-        .code = PanelFonts::system(fontSize, FontWeight::regular, FontDesign::monospaced),
+        .code = Fonts::system(fontSize, FontWeight::regular, FontDesign::monospaced),
     };
     QPalette palette = browser_->palette();
     palette.setColor(QPalette::Text, style.text);
@@ -229,7 +229,7 @@ void NoteMarkdownView::render() {
     palette.setColor(QPalette::Base, Qt::transparent);
     browser_->setPalette(palette);
     // The capsule may be dark on a light panel: the handle follows the note's text, not the panel's.
-    static_cast<PanelScrollBar*>(browser_->verticalScrollBar())->setHandleColor(style.text);
+    static_cast<ScrollBar*>(browser_->verticalScrollBar())->setHandleColor(style.text);
     if (rendered_ == style)
         return;
     rendered_ = style;

@@ -1,6 +1,6 @@
 #include "ui/panel/EmptySearchView.h"
 
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -66,8 +66,8 @@ EmptySearchView::EmptySearchView(QWidget* parent)
 EmptySearchView::~EmptySearchView() = default;
 
 const EmptySearchView::Words& EmptySearchView::words(qreal width) {
-    const QFont titleFont = PanelFonts::headline();
-    const QFont messageFont = PanelFonts::subheadline();
+    const QFont titleFont = Fonts::headline();
+    const QFont messageFont = Fonts::subheadline();
     if (!words_ || words_->texts != *content_ || words_->width != width || words_->titleFont != titleFont ||
         words_->messageFont != messageFont) {
         words_ = std::make_unique<Words>();

@@ -2,8 +2,8 @@
 
 #include "core/appearance/FilterColor.h"
 #include "model/panel/FilterPillRules.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SymbolButton.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
@@ -28,10 +28,10 @@ constexpr qreal pillFillOpacity = 0.2;
 const QSize removeFrame(12, 14);
 
 QFont pillFont() {
-    return PanelFonts::system(14, FontWeight::bold, FontDesign::rounded);
+    return Fonts::system(14, FontWeight::bold, FontDesign::rounded);
 }
 QFont draftMarkFont() {
-    return PanelFonts::system(14, FontWeight::black, FontDesign::rounded);
+    return Fonts::system(14, FontWeight::black, FontDesign::rounded);
 }
 
 // The "@" as drawn: to its ink, not its advance, which in the rounded face leaves a gap.

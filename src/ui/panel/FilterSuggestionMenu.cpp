@@ -2,7 +2,7 @@
 
 #include "core/appearance/FilterColor.h"
 #include "model/panel/FilterPillRules.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shadows.h"
 #include "ui/theme/Shapes.h"
@@ -27,17 +27,17 @@ constexpr qreal shadowBlur = 18;
 constexpr QPointF shadowOffset(0, 10);
 
 QFont chipFont() {
-    return PanelFonts::system(13, FontWeight::bold, FontDesign::rounded);
+    return Fonts::system(13, FontWeight::bold, FontDesign::rounded);
 }
 QFont kindFont() {
-    return PanelFonts::caption2(FontWeight::bold);
+    return Fonts::caption2(FontWeight::bold);
 }
 // Counts line up in the monospaced face.
 QFont countFont() {
-    return PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced);
+    return Fonts::system(10, FontWeight::regular, FontDesign::monospaced);
 }
 QFont emptyFont() {
-    return PanelFonts::caption(FontWeight::semibold);
+    return Fonts::caption(FontWeight::semibold);
 }
 
 } // namespace

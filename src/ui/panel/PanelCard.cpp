@@ -131,11 +131,10 @@ private:
 };
 
 PanelCard::PanelCard(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , frames_(this, [this] { return ambientRunning(); }) {
     setObjectName(u"panelCard"_qs);
     border_ = new Border(this);
-    frames_.setTimerType(Qt::PreciseTimer);
-    connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 qreal PanelCard::borderWidth(AppThemePreset preset) {
@@ -175,17 +174,6 @@ void PanelCard::shapeWindow() {
     if (top->mask() != region)
         top->setMask(region);
     shapedWindow_ = top;
-}
-
-void PanelCard::updateFrames() {
-    const ThemeContext theme = ThemeScope::context(this);
-    if (isVisible() && ambientRunning()) {
-        frames_.setInterval(1000 / panelBackgroundFramesPerSecond(theme.preset()));
-        if (!frames_.isActive())
-            frames_.start();
-    } else {
-        frames_.stop();
-    }
 }
 
 void PanelCard::paintEvent(QPaintEvent*) {
@@ -237,8 +225,7 @@ void PanelCard::paintEvent(QPaintEvent*) {
         maskRadius_ = -1;
     }
     painter.drawImage(QPointF(0, 0), composed_);
-    if (frames_.isActive() != (isVisible() && ambientRunning()))
-        QMetaObject::invokeMethod(this, &PanelCard::updateFrames, Qt::QueuedConnection);
+    frames_.followPaint();
 }
 
 void PanelCard::resizeEvent(QResizeEvent* event) {
@@ -258,7 +245,7 @@ void PanelCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The card may have come into its window since it was last shaped.
     shapeWindow();
-    updateFrames();
+    frames_.sync();
 }
 
 void PanelCard::hideEvent(QHideEvent* event) {
@@ -271,7 +258,7 @@ void PanelCard::changeEvent(QEvent* event) {
         composedValid_ = false;
         // A theme of other corners.
         shapeWindow();
-        updateFrames();
+        frames_.sync();
         update();
     }
     QWidget::changeEvent(event);

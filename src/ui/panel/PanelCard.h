@@ -9,12 +9,12 @@
 // nothing is drawn: the card then gives its window its own rounded shape, so nothing around it (the
 // shadow's room) is shown, and lays its background on the palette's opaque window colour.
 
+#include "ui/theme/AmbientFrames.h"
 #include "ui/theme/ThemedPanelBackground.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 namespace tavrine {
@@ -46,7 +46,6 @@ protected:
 
 private:
     class Border;
-    void updateFrames();
     // Gives the window the card's shape, or takes it back, as the compositor requires.
     void shapeWindow();
 
@@ -55,7 +54,7 @@ private:
     QImage mask_;     // the rounded shape, opaque inside; kept only while the background moves
     qreal maskRadius_ = -1;
     bool composedValid_ = false;
-    QTimer frames_;
+    AmbientFrames frames_;
     Border* border_ = nullptr;
     bool windowComposited_ = true;
     QPointer<QWidget> shapedWindow_; // the window given the card's shape

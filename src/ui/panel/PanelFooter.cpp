@@ -2,8 +2,8 @@
 
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/badges/KeyHint.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SymbolLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolLabel.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -20,9 +20,9 @@ PanelFooter::PanelFooter(QWidget* parent)
     , close_(new KeyHint(u"escape"_qs, tr("Close"))) {
     setObjectName(u"footer"_qs);
     setFixedHeight(panelFooterHeight);
-    setFont(PanelFonts::caption());
+    setFont(Fonts::caption());
     status_->setObjectName(u"footerStatus"_qs);
-    status_->setFont(PanelFonts::caption());
+    status_->setFont(Fonts::caption());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(10);

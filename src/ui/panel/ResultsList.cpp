@@ -1,7 +1,7 @@
 #include "ui/panel/ResultsList.h"
 
+#include "ui/kit/ScrollBar.h"
 #include "ui/panel/HeldLayout.h"
-#include "ui/panel/PanelScrollBar.h"
 #include "ui/theme/ThemeAnimation.h"
 
 #include <QScrollBar>
@@ -30,7 +30,7 @@ ResultsList::ResultsList(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, this));
+    setVerticalScrollBar(new ScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     layout_->setSpacing(5);

@@ -1,9 +1,9 @@
 #include "ui/panel/RowPreviews.h"
 
-#include "ui/panel/CommandLineCapsule.h"
-#include "ui/panel/HighlightedText.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SelectableText.h"
+#include "ui/kit/Fonts.h"
+#include "ui/text/CommandLineCapsule.h"
+#include "ui/text/HighlightedText.h"
+#include "ui/text/SelectableText.h"
 
 #include <QHBoxLayout>
 #include <QSpacerItem>
@@ -38,7 +38,7 @@ void LabelCapsule::setLabel(const QString& text, const CapsuleLabelStyle& style)
 
 CapsuleLabelStyle matchedFieldLabelStyle() {
     const AppearanceColor accent = AppearanceColor::system(SystemColor::accent);
-    return {PanelFonts::system(8, FontWeight::bold, FontDesign::rounded),
+    return {Fonts::system(8, FontWeight::bold, FontDesign::rounded),
             QMarginsF(6, 2, 6, 2),
             accent,
             accent.opacity(0.12),
@@ -48,7 +48,7 @@ CapsuleLabelStyle matchedFieldLabelStyle() {
 
 CapsuleLabelStyle bugPreviewLabelStyle() {
     const AppearanceColor orange = AppearanceColor::system(SystemColor::orange);
-    return {PanelFonts::system(9, FontWeight::bold, FontDesign::rounded),
+    return {Fonts::system(9, FontWeight::bold, FontDesign::rounded),
             QMarginsF(6, 2, 6, 2),
             orange.opacity(0.9),
             orange.opacity(0.13),
@@ -58,7 +58,7 @@ CapsuleLabelStyle bugPreviewLabelStyle() {
 
 QFont matchedFieldFont(SearchField field) {
     const bool code = field == SearchField::scriptBody || field == SearchField::expectedOutput;
-    return PanelFonts::system(11, FontWeight::medium, code ? FontDesign::monospaced : FontDesign::standard);
+    return Fonts::system(11, FontWeight::medium, code ? FontDesign::monospaced : FontDesign::standard);
 }
 
 // MatchedFieldPreview
@@ -114,7 +114,7 @@ BugResultPreview::BugResultPreview(QWidget* parent)
     labelRow->addStretch(1);
     layout->addLayout(labelRow);
     layout->addWidget(text_);
-    text_->setTextFont(PanelFonts::system(13, FontWeight::medium));
+    text_->setTextFont(Fonts::system(13, FontWeight::medium));
     text_->setMaxHeight(bugTextMaxHeight);
 }
 
@@ -134,7 +134,7 @@ CommandGroupPreview::CommandGroupPreview(QWidget* parent)
     : QWidget(parent)
     , layout_(column(this, 6))
     , more_(new HighlightedText(this)) {
-    more_->setFont(PanelFonts::caption2(FontWeight::semibold));
+    more_->setFont(Fonts::caption2(FontWeight::semibold));
     more_->setForeground(AppearanceColor::system(SystemColor::tertiary));
     layout_->addWidget(more_);
 }
@@ -144,7 +144,7 @@ CommandGroupPreview::Variant& CommandGroupPreview::variant(int index) {
         auto* box = new QWidget(this);
         QVBoxLayout* layout = column(box, 3);
         auto* name = new HighlightedText(box);
-        name->setFont(PanelFonts::caption2(FontWeight::semibold));
+        name->setFont(Fonts::caption2(FontWeight::semibold));
         name->setForeground(AppearanceColor::system(SystemColor::secondary));
         auto* command = new CommandLineCapsule(true, box);
         layout->addWidget(name);

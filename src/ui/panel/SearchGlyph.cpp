@@ -1,7 +1,7 @@
 #include "ui/panel/SearchGlyph.h"
 
 #include "core/appearance/PanelThemeColors.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -28,7 +28,7 @@ void SearchGlyph::paintEvent(QPaintEvent*) {
                                         symbolWeight(QFont::Weight(numericWeight(style.weight))), color);
         return;
     }
-    painter.setFont(PanelFonts::system(SearchGlyphStyle::pixelSize, style.weight, style.design));
+    painter.setFont(Fonts::system(SearchGlyphStyle::pixelSize, style.weight, style.design));
     painter.setPen(color);
     painter.drawText(rect(), Qt::AlignCenter, style.glyph);
 }

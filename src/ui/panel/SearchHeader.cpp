@@ -2,9 +2,9 @@
 
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/badges/StatusPill.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/panel/SearchGlyph.h"
 #include "ui/panel/SearchProgressBar.h"
-#include "ui/panel/SymbolButton.h"
 #include "ui/panel/TokenizedSearchField.h"
 #include "ui/theme/ThemeScope.h"
 

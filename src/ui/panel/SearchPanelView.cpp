@@ -3,20 +3,18 @@
 #include "core/appearance/AppFontResolver.h"
 #include "model/AppModel.h"
 #include "model/panel/PanelKeys.h"
-#include "ui/creator/CreatorOverlay.h"
-#include "ui/detail/DetailOverlay.h"
-#include "ui/detail/OverlayTransition.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/OverlayTransition.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/panel/EmptySearchView.h"
 #include "ui/panel/FilterPills.h"
 #include "ui/panel/FilterSuggestionMenu.h"
 #include "ui/panel/PanelCard.h"
-#include "ui/panel/PanelFonts.h"
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/ResultsArea.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/RowWarmUp.h"
 #include "ui/panel/SearchHeader.h"
-#include "ui/panel/SymbolButton.h"
 #include "ui/panel/TokenizedSearchField.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shadows.h"
@@ -40,11 +38,6 @@ constexpr qreal cardShadowBlur = 18;
 constexpr QPointF cardShadowOffset(0, 8);
 const AppearanceAnimation rescanSpin = AppearanceAnimation::spring(0.42, 0.85);
 
-PanelOverlayFactories& installedOverlays() {
-    static PanelOverlayFactories factories;
-    return factories;
-}
-
 } // namespace
 
 // What the search field editor asks of the app model.
@@ -64,11 +57,8 @@ private:
     AppModel& model_;
 };
 
-void SearchPanelView::installOverlays(PanelOverlayFactories factories) {
-    installedOverlays() = std::move(factories);
-}
-
-SearchPanelView::SearchPanelView(AppModel& model, std::function<void()> close, QWidget* parent)
+SearchPanelView::SearchPanelView(AppModel& model, std::function<void()> close, PanelOverlayFactories overlays,
+                                 QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , close_(std::move(close))
@@ -80,7 +70,7 @@ SearchPanelView::SearchPanelView(AppModel& model, std::function<void()> close, Q
     , footer_(new PanelFooter)
     , menu_(new FilterSuggestionMenu(this))
     , menuShadow_(new SuggestionMenuShadow(this))
-    , overlays_(installedOverlays())
+    , overlays_(std::move(overlays))
     , rotation_(new ThemeAnimation(this))
     , warmUp_(new RowWarmUp(this))
     , holdTimer_(new QTimer(this)) {
@@ -365,7 +355,7 @@ void SearchPanelView::showOverlays() {
     const bool detailStale =
         detailOverlay_ && (!detail || detailOverlay_->property("resultID").toString() != detail->id);
     if (detailStale || (detailOverlay_ && !overlays_.detail)) {
-        dismissOverlay(detailOverlay_.data());
+        OverlayTransition::dismiss(detailOverlay_.data());
         detailOverlay_ = nullptr;
     }
     if (detail && !detailOverlay_ && overlays_.detail) {
@@ -463,14 +453,6 @@ void SearchPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawRoundedRectShadow(painter, card_->geometry(), theme.tokens.panelCornerRadius,
                           theme.color(theme.tokens.panelShadow), cardShadowBlur, cardShadowOffset);
-}
-
-std::unique_ptr<QWidget> makeSearchPanelView(AppModel& model, std::function<void()> close) {
-    // The application's panel shows a result's entry in the detail overlay.
-    installedOverlays().detail = makeDetailOverlay;
-    if (!installedOverlays().creator)
-        installedOverlays().creator = makeCreatorOverlay;
-    return std::make_unique<SearchPanelView>(model, std::move(close));
 }
 
 } // namespace tavrine

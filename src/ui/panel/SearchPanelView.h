@@ -36,8 +36,9 @@ class SuggestionMenuShadow;
 class ThemeAnimation;
 
 // The overlays the panel lays over its card while the model shows a result's detail or the
-// creator. The entry detail and creator views provide them; while none is installed the panel
-// opens neither (a row click only selects the row, and the create button does nothing).
+// creator. Whoever makes the panel hands them in (the application gives the entry detail and the
+// creator); without one the panel opens neither (a row click only selects the row, and the create
+// button does nothing).
 struct PanelOverlayFactories {
     std::function<QWidget*(AppModel& model, const SearchResult& result, QWidget* parent)> detail;
     std::function<QWidget*(AppModel& model, QWidget* parent)> creator;
@@ -46,11 +47,9 @@ struct PanelOverlayFactories {
 class SearchPanelView : public QWidget {
 public:
     // `close` hides the panel.
-    SearchPanelView(AppModel& model, std::function<void()> close, QWidget* parent = nullptr);
+    SearchPanelView(AppModel& model, std::function<void()> close, PanelOverlayFactories overlays = {},
+                    QWidget* parent = nullptr);
     ~SearchPanelView() override;
-
-    // The overlays every panel made from now on uses.
-    static void installOverlays(PanelOverlayFactories factories);
 
     // The card inset from the view's edges; the rest is room for its shadow.
     static constexpr int cardInset = 8;
@@ -127,8 +126,5 @@ private:
     bool holdingRows_ = false;
     QTimer* holdTimer_;
 };
-
-// The panel's view for the shell's window.
-std::unique_ptr<QWidget> makeSearchPanelView(AppModel& model, std::function<void()> close);
 
 } // namespace tavrine

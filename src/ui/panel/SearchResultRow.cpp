@@ -5,14 +5,14 @@
 #include "ui/badges/BugIDBadge.h"
 #include "ui/badges/InlineBadge.h"
 #include "ui/badges/ScriptLanguagePill.h"
-#include "ui/panel/CommandLineCapsule.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolLabel.h"
 #include "ui/panel/HeldLayout.h"
-#include "ui/panel/HighlightedText.h"
-#include "ui/panel/PanelFonts.h"
 #include "ui/panel/RowPreviews.h"
-#include "ui/panel/SelectableText.h"
-#include "ui/panel/SymbolButton.h"
-#include "ui/panel/SymbolLabel.h"
+#include "ui/text/CommandLineCapsule.h"
+#include "ui/text/HighlightedText.h"
+#include "ui/text/SelectableText.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
@@ -97,9 +97,9 @@ SearchResultRow::SearchResultRow(QWidget* parent)
     layout->addWidget(more_, 0, Qt::AlignTop);
 
     title_->setForeground(AppearanceColor::system(SystemColor::primary));
-    location_->setFont(PanelFonts::caption2());
+    location_->setFont(Fonts::caption2());
     location_->setColor(metadataColor());
-    tags_->setFont(PanelFonts::caption2());
+    tags_->setFont(Fonts::caption2());
     tags_->setForeground(metadataColor());
     more_->setObjectName(u"moreButton"_qs);
     more_->setToolTip(tr("More"));
@@ -142,7 +142,7 @@ void SearchResultRow::setResult(const SearchResult& result, const TypeBadgeDefau
     if (fontChanged) {
         fontPreset_ = fontPreset;
         badges_->setFontPreset(fontPreset);
-        title_->setFont(PanelFonts::preset(fontPreset, 15, FontWeight::semibold));
+        title_->setFont(Fonts::preset(fontPreset, 15, FontWeight::semibold));
     }
     badgeRevision_ = badgeDefaults.revision;
     showTitle();
@@ -210,7 +210,7 @@ void SearchResultRow::showPreview() {
             break;
         SelectableText* text = primary(description_);
         const bool regular = preview_.kind == RowPreviewKind::groupDescription;
-        text->setTextFont(PanelFonts::system(13, regular ? FontWeight::regular : FontWeight::medium));
+        text->setTextFont(Fonts::system(13, regular ? FontWeight::regular : FontWeight::medium));
         text->setTextColor(textColor);
         text->setMaxHeight(preview_.kind == RowPreviewKind::noteText ? 48 : 40);
         text->setText(preview_.text, highlight_);

@@ -1,8 +1,8 @@
 #include "ui/panel/TokenizedSearchField.h"
 
 #include "core/appearance/PanelThemeColors.h"
+#include "ui/kit/Fonts.h"
 #include "ui/panel/FilterPills.h"
-#include "ui/panel/PanelFonts.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedSearchInputBackground.h"
 
@@ -57,7 +57,7 @@ void TokenizedSearchField::setCallbacks(SearchFieldCallbacks callbacks) {
 }
 
 void TokenizedSearchField::setFontPreset(AppFontPreset preset) {
-    main_->setFont(PanelFonts::preset(preset, 21, FontWeight::medium));
+    main_->setFont(Fonts::preset(preset, 21, FontWeight::medium));
 }
 
 void TokenizedSearchField::showState(const SearchFieldState& state, const QStringList& pills,

@@ -1,8 +1,8 @@
 #include "ui/settings/AppearancePage.h"
 
 #include "model/AppModel.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/Fonts.h"
 #include "ui/settings/AdaptiveGridLayout.h"
 #include "ui/settings/DisclosureRow.h"
 #include "ui/settings/FontPresetCard.h"
@@ -102,7 +102,7 @@ QWidget* AppearancePage::badgeDefaultsSection() {
         typeRows_.append(row);
         rowsLayout->addWidget(row);
     }
-    auto* resetAll = new CreatorButton(CreatorButton::Style::borderless, u"Reset All to Theme Defaults"_qs);
+    auto* resetAll = new Button(Button::Style::borderless, u"Reset All to Theme Defaults"_qs);
     resetAll->setObjectName(u"resetAllBadgesButton"_qs);
     resetAll->setTint(AppearanceColor::system(SystemColor::secondary));
     connect(resetAll, &QAbstractButton::clicked, this, [this] {
@@ -126,7 +126,7 @@ QWidget* AppearancePage::badgeDefaultsSection() {
 }
 
 void AppearancePage::refresh() {
-    const QFont headingFont = PanelFonts::preset(model_.appearance().fontPreset(), 15, FontWeight::semibold);
+    const QFont headingFont = Fonts::preset(model_.appearance().fontPreset(), 15, FontWeight::semibold);
     for (QLabel* heading : std::as_const(headings_))
         heading->setFont(headingFont);
     for (ThemePresetCard* card : std::as_const(themeCards_))

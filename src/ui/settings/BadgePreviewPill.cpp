@@ -2,7 +2,7 @@
 
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
@@ -22,7 +22,7 @@ constexpr qreal horizontalInset = 9;
 constexpr qreal verticalInset = 5;
 
 QFont labelFont() {
-    return PanelFonts::system(10, FontWeight::bold, FontDesign::rounded);
+    return Fonts::system(10, FontWeight::bold, FontDesign::rounded);
 }
 
 } // namespace

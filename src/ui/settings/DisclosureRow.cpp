@@ -1,6 +1,6 @@
 #include "ui/settings/DisclosureRow.h"
 
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
@@ -17,7 +17,7 @@ constexpr qreal chevronSide = 14;
 constexpr qreal chevronSpacing = 8;
 
 QFont titleFont() {
-    return PanelFonts::system(12, FontWeight::semibold);
+    return Fonts::system(12, FontWeight::semibold);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ DisclosureHeader::DisclosureHeader(const QString& title, const QString& caption,
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setFont(PanelFonts::caption());
+    setFont(Fonts::caption());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

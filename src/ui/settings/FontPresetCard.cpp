@@ -1,6 +1,6 @@
 #include "ui/settings/FontPresetCard.h"
 
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
@@ -19,10 +19,10 @@ constexpr qreal radius = 12;
 constexpr qreal lineSpacing = 4;
 
 QFont titleFont(AppFontPreset preset) {
-    return PanelFonts::preset(preset, 12, FontWeight::bold);
+    return Fonts::preset(preset, 12, FontWeight::bold);
 }
 QFont sampleFont(AppFontPreset preset) {
-    return PanelFonts::preset(preset, 15, FontWeight::semibold);
+    return Fonts::preset(preset, 15, FontWeight::semibold);
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 
 #include "model/AppModel.h"
 #include "ui/badges/CapsuleLabel.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/PanelScrollBar.h"
-#include "ui/panel/SymbolLabel.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ScrollBar.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/WrappedText.h"
 #include "ui/settings/IssueRow.h"
 #include "ui/settings/LibraryButton.h"
 #include "ui/settings/MetricPill.h"
@@ -13,7 +14,6 @@
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/ToggleSwitch.h"
-#include "ui/settings/WrappedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +31,7 @@ public:
     DescriptionCapsule() { setObjectName(u"shortcutDescription"_qs); }
     void show(const QString& text) {
         CapsuleLabelStyle style;
-        style.font = PanelFonts::system(18, FontWeight::semibold, FontDesign::rounded);
+        style.font = Fonts::system(18, FontWeight::semibold, FontDesign::rounded);
         style.padding = QMarginsF(12, 7, 12, 7);
         style.foreground = AppearanceColor::system(SystemColor::secondary);
         style.fill = AppearanceColor::system(SystemColor::primary, 0.08);
@@ -90,7 +90,7 @@ QWidget* GeneralPage::librarySection() {
     items_->setObjectName(u"itemsPill"_qs);
     issues_ = new MetricPill(u"exclamationmark.triangle"_qs, {}, u"issues"_qs);
     issues_->setObjectName(u"issuesPill"_qs);
-    rescan_ = new CreatorButton(CreatorButton::Style::standard, u"Rescan Library"_qs, u"arrow.clockwise"_qs);
+    rescan_ = new Button(Button::Style::standard, u"Rescan Library"_qs, u"arrow.clockwise"_qs);
     rescan_->setObjectName(u"rescanLibraryButton"_qs);
     connect(rescan_, &QAbstractButton::clicked, this,
             [this] { model_.library().rescan(LibraryRescanReason::manual()); });
@@ -108,7 +108,7 @@ QWidget* GeneralPage::shortcutSection() {
     auto* section = new QWidget;
     auto* layout = column(section, 14);
     auto* heading = new WrappedText(u"Global shortcut to open search"_qs);
-    heading->setFont(PanelFonts::subheadline());
+    heading->setFont(Fonts::subheadline());
     heading->setColor(AppearanceColor::system(SystemColor::secondary));
     layout->addWidget(heading);
 
@@ -130,7 +130,7 @@ QWidget* GeneralPage::shortcutSection() {
 
     recorderHint_ = new WrappedText;
     recorderHint_->setObjectName(u"shortcutHint"_qs);
-    recorderHint_->setFont(PanelFonts::caption());
+    recorderHint_->setFont(Fonts::caption());
     recorderHint_->setColor(AppearanceColor::system(SystemColor::orange));
     recorderHint_->setVisible(false);
     connect(recorder_, &ShortcutRecorder::hintChanged, this, [this](const QString& hint) {
@@ -153,23 +153,23 @@ QWidget* GeneralPage::indexSection() {
     auto* layout = column(section, 12);
     status_ = new WrappedText;
     status_->setObjectName(u"indexStatus"_qs);
-    status_->setFont(PanelFonts::subheadline());
+    status_->setFont(Fonts::subheadline());
     layout->addWidget(status_);
 
     auto* engine = new SymbolLabel;
-    engine->setFont(PanelFonts::caption());
+    engine->setFont(Fonts::caption());
     engine->setContent(u"bolt.fill"_qs, u"Native field index"_qs);
     engine->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lastSearch_ = new MetricPill(u"timer"_qs, {}, u"ms"_qs);
     lastSearch_->setObjectName(u"lastSearchPill"_qs);
-    clearIndex_ = new CreatorButton(CreatorButton::Style::tinted, u"Clear Index"_qs);
+    clearIndex_ = new Button(Button::Style::tinted, u"Clear Index"_qs);
     clearIndex_->setObjectName(u"clearIndexButton"_qs);
     clearIndex_->setTint(AppearanceColor::system(SystemColor::red));
     connect(clearIndex_, &QAbstractButton::clicked, this, [this] {
         if (confirmClearIndex_)
             confirmClearIndex_();
     });
-    clearAndRescan_ = new CreatorButton(CreatorButton::Style::standard, u"Clear and Rescan"_qs);
+    clearAndRescan_ = new Button(Button::Style::standard, u"Clear and Rescan"_qs);
     clearAndRescan_->setObjectName(u"clearAndRescanButton"_qs);
     clearAndRescan_->setToolTip(u"Clear the index and immediately re-import the active directory"_qs);
     connect(clearAndRescan_, &QAbstractButton::clicked, this, [this] { model_.library().clearIndex(true); });
@@ -194,7 +194,7 @@ QWidget* GeneralPage::indexSection() {
     issueRows_->setContentsMargins(0, 2, 0, 0);
     issueRows_->setSpacing(8);
     issueList_->setWidget(rows);
-    issueList_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, issueList_));
+    issueList_->setVerticalScrollBar(new ScrollBar(Qt::Vertical, issueList_));
     rows->setAutoFillBackground(false);
     layout->addWidget(issueList_);
     return section;

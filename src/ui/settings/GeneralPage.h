@@ -16,7 +16,7 @@ class QVBoxLayout;
 namespace tavrine {
 
 class AppModel;
-class CreatorButton;
+class Button;
 class CapsuleLabel;
 class LibraryButton;
 class MetricPill;
@@ -44,15 +44,15 @@ private:
     LibraryButton* library_ = nullptr;
     MetricPill* items_ = nullptr;
     MetricPill* issues_ = nullptr;
-    CreatorButton* rescan_ = nullptr;
+    Button* rescan_ = nullptr;
     ShortcutRecorder* recorder_ = nullptr;
     WrappedText* recorderHint_ = nullptr;
     CapsuleLabel* description_ = nullptr;
     ToggleSwitch* launchAtLogin_ = nullptr;
     WrappedText* status_ = nullptr;
     MetricPill* lastSearch_ = nullptr;
-    CreatorButton* clearIndex_ = nullptr;
-    CreatorButton* clearAndRescan_ = nullptr;
+    Button* clearIndex_ = nullptr;
+    Button* clearAndRescan_ = nullptr;
     QScrollArea* issueList_ = nullptr;
     QVBoxLayout* issueRows_ = nullptr;
 };

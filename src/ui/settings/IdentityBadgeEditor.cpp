@@ -5,16 +5,16 @@
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/badges/IdentityBadgePill.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SymbolButton.h"
-#include "ui/panel/SymbolLabel.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/WrappedText.h"
 #include "ui/settings/AdaptiveGridLayout.h"
 #include "ui/settings/BadgeEditing.h"
 #include "ui/settings/LabeledField.h"
 #include "ui/settings/PlainToolTip.h"
 #include "ui/settings/SettingsDivider.h"
-#include "ui/settings/WrappedText.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFileInfo>
@@ -29,13 +29,13 @@ namespace {
 
 WrappedText* heading(const QString& text) {
     auto* label = new WrappedText(text, 1);
-    label->setFont(PanelFonts::system(12, FontWeight::semibold));
+    label->setFont(Fonts::system(12, FontWeight::semibold));
     return label;
 }
 
 WrappedText* caption(const QString& text, SystemColor color = SystemColor::secondary) {
     auto* label = new WrappedText(text);
-    label->setFont(PanelFonts::caption());
+    label->setFont(Fonts::caption());
     label->setColor(AppearanceColor::system(color));
     return label;
 }
@@ -82,7 +82,7 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     , state_(state)
     , problem_(new QWidget)
     , problemText_(caption({}, SystemColor::red))
-    , startAfresh_(new CreatorButton(CreatorButton::Style::standard, u"Start a New List"_qs))
+    , startAfresh_(new Button(Button::Style::standard, u"Start a New List"_qs))
     , grid_(new QWidget)
     , gridLayout_(new AdaptiveGridLayout(135, 10, 0, grid_))
     , previewHost_(new QWidget)
@@ -90,9 +90,9 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     , colors_(new BadgeColorPicker(state.identityColor, true))
     , imageRow_(new QWidget)
     , imageName_(caption({}))
-    , removeImage_(new CreatorButton(CreatorButton::Style::borderless, u"Remove"_qs))
+    , removeImage_(new Button(Button::Style::borderless, u"Remove"_qs))
     , libraryHint_(caption(u"Choose a library to enable the Custom image option."_qs))
-    , save_(new CreatorButton(CreatorButton::Style::prominent, u"Save Badge"_qs))
+    , save_(new Button(Button::Style::prominent, u"Save Badge"_qs))
     , error_(caption({}, SystemColor::red)) {
     setObjectName(u"identityEditor"_qs);
     grid_->setObjectName(u"identityBadgeGrid"_qs);
@@ -148,7 +148,7 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->setSpacing(6);
     auto* photo = new SymbolLabel;
-    photo->setFont(PanelFonts::caption());
+    photo->setFont(Fonts::caption());
     photo->setContent(u"photo"_qs, {});
     imageName_->setObjectName(u"identityImageName"_qs);
     imageName_->setMaxLines(1);

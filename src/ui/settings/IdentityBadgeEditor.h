@@ -17,7 +17,7 @@ namespace tavrine {
 class AdaptiveGridLayout;
 class AppModel;
 class BadgeColorPicker;
-class CreatorButton;
+class Button;
 class IdentityBadgeIconPicker;
 class LabeledField;
 class WrappedText;
@@ -30,11 +30,11 @@ public:
     QLineEdit* labelField() const { return label_; }
     IdentityBadgeIconPicker* iconPicker() const { return icons_; }
     BadgeColorPicker* colorPicker() const { return colors_; }
-    CreatorButton* saveButton() const { return save_; }
+    Button* saveButton() const { return save_; }
     // Shown while the stored list cannot be read.
     QWidget* problem() const { return problem_; }
     WrappedText* problemText() const { return problemText_; }
-    CreatorButton* startAfreshButton() const { return startAfresh_; }
+    Button* startAfreshButton() const { return startAfresh_; }
     QWidget* preview() const { return preview_; }
 
     // Shows the form's state and the saved badges.
@@ -49,7 +49,7 @@ private:
     SettingsViewState& state_;
     QWidget* problem_;
     WrappedText* problemText_;
-    CreatorButton* startAfresh_;
+    Button* startAfresh_;
     QWidget* grid_;
     AdaptiveGridLayout* gridLayout_;
     QWidget* previewHost_;
@@ -61,9 +61,9 @@ private:
     BadgeColorPicker* colors_;
     QWidget* imageRow_;
     WrappedText* imageName_;
-    CreatorButton* removeImage_;
+    Button* removeImage_;
     WrappedText* libraryHint_;
-    CreatorButton* save_;
+    Button* save_;
     WrappedText* error_;
 };
 

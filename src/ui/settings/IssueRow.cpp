@@ -1,9 +1,9 @@
 #include "ui/settings/IssueRow.h"
 
-#include "ui/detail/ElidedText.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SymbolLabel.h"
-#include "ui/settings/WrappedText.h"
+#include "ui/kit/ElidedText.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/WrappedText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,12 +17,12 @@ IssueRow::IssueRow(const ImportIssue& issue, QWidget* parent)
     , message_(new WrappedText(issue.message, 2)) {
     setObjectName(u"issueRow"_qs);
     auto* warning = new SymbolLabel;
-    warning->setFont(PanelFonts::caption());
+    warning->setFont(Fonts::caption());
     warning->setColor(AppearanceColor::system(SystemColor::orange));
     warning->setContent(u"exclamationmark.triangle.fill"_qs, {});
-    path_->setFont(PanelFonts::caption());
+    path_->setFont(Fonts::caption());
     path_->setColor(AppearanceColor::system(SystemColor::primary));
-    message_->setFont(PanelFonts::caption());
+    message_->setFont(Fonts::caption());
     message_->setColor(AppearanceColor::system(SystemColor::secondary));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);

@@ -1,7 +1,7 @@
 #include "ui/settings/LabeledField.h"
 
-#include "ui/panel/PanelFonts.h"
-#include "ui/settings/WrappedText.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/WrappedText.h"
 
 #include <QVBoxLayout>
 
@@ -12,7 +12,7 @@ LabeledField::LabeledField(const QString& title, QWidget* field, QWidget* parent
     , field_(field) {
     setObjectName(u"labeledField:"_qs + title);
     auto* caption = new WrappedText(title, 1);
-    caption->setFont(PanelFonts::caption(FontWeight::semibold));
+    caption->setFont(Fonts::caption(FontWeight::semibold));
     caption->setColor(AppearanceColor::system(SystemColor::secondary));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

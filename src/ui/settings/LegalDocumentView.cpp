@@ -1,8 +1,8 @@
 #include "ui/settings/LegalDocumentView.h"
 
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/PanelScrollBar.h"
-#include "ui/panel/SymbolButton.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ScrollBar.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/settings/SettingsDivider.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
@@ -54,10 +54,10 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
 
     auto* title = new QLabel(tavrine::title(document));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(PanelFonts::system(20, FontWeight::bold, FontDesign::rounded));
+    title->setFont(Fonts::system(20, FontWeight::bold, FontDesign::rounded));
     auto* caption = new QLabel(subtitle(document));
     caption->setTextFormat(Qt::PlainText);
-    caption->setFont(PanelFonts::caption());
+    caption->setFont(Fonts::caption());
     caption->setForegroundRole(QPalette::PlaceholderText);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -81,10 +81,10 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
     text_->setObjectName(u"legalText"_qs);
     text_->setReadOnly(true);
     text_->setFrameShape(QFrame::NoFrame);
-    text_->setFont(PanelFonts::system(11, FontWeight::regular, FontDesign::monospaced));
+    text_->setFont(Fonts::system(11, FontWeight::regular, FontDesign::monospaced));
     text_->setPlainText(legalDocumentText(document));
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, text_));
+    text_->setVerticalScrollBar(new ScrollBar(Qt::Vertical, text_));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->document()->setDocumentMargin(18);
     text_->viewport()->setAutoFillBackground(false);

@@ -1,6 +1,6 @@
 #include "ui/settings/LibraryButton.h"
 
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -21,10 +21,10 @@ constexpr qreal circle = 42;
 constexpr qreal radius = 12;
 
 QFont titleFont() {
-    return PanelFonts::system(11, FontWeight::semibold);
+    return Fonts::system(11, FontWeight::semibold);
 }
 QFont actionFont() {
-    return PanelFonts::system(11, FontWeight::semibold);
+    return Fonts::system(11, FontWeight::semibold);
 }
 } // namespace
 
@@ -34,7 +34,7 @@ LibraryButton::LibraryButton(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFont(PanelFonts::caption());
+    setFont(Fonts::caption());
     setAccessibleName(titleText());
 }
 

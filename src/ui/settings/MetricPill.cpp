@@ -1,7 +1,7 @@
 #include "ui/settings/MetricPill.h"
 
 #include "model/CountedNoun.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -20,7 +20,7 @@ constexpr qreal verticalPadding = 6;
 constexpr qreal fontSize = 10;
 
 QFont valueFont() {
-    return PanelFonts::caption(FontWeight::semibold);
+    return Fonts::caption(FontWeight::semibold);
 }
 
 } // namespace
@@ -30,7 +30,7 @@ MetricPill::MetricPill(const QString& icon, const QString& value, const QString&
     , icon_(icon)
     , value_(value)
     , label_(label) {
-    setFont(PanelFonts::caption());
+    setFont(Fonts::caption());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text());
 }

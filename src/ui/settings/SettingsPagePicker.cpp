@@ -1,7 +1,7 @@
 #include "ui/settings/SettingsPagePicker.h"
 
-#include "ui/creator/CreatorColors.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
@@ -32,7 +32,7 @@ SettingsPageSegment::SettingsPageSegment(SettingsPage page, QWidget* parent)
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    setFont(PanelFonts::system(13, FontWeight::medium));
+    setFont(Fonts::system(13, FontWeight::medium));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

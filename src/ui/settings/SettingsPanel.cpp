@@ -1,7 +1,7 @@
 #include "ui/settings/SettingsPanel.h"
 
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SymbolLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolLabel.h"
 #include "ui/theme/ThemedGlassPanel.h"
 
 #include <QVBoxLayout>
@@ -15,7 +15,7 @@ SettingsPanel::SettingsPanel(const QString& title, const QString& systemImage, Q
     , content_(content) {
     setObjectName(u"settingsPanel:"_qs + title);
     heading_->setObjectName(u"settingsPanelTitle"_qs);
-    heading_->setFont(PanelFonts::headline());
+    heading_->setFont(Fonts::headline());
     heading_->setColor(AppearanceColor::system(SystemColor::primary));
     heading_->setContent(systemImage, title);
     glass_ = GlassStyle::panel(14, content);

@@ -1,10 +1,10 @@
 #include "ui/settings/SettingsView.h"
 
 #include "model/AppModel.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/detail/ElidedText.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/PanelScrollBar.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/ElidedText.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ScrollBar.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/LegalDocumentView.h"
@@ -105,7 +105,7 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     columnLayout->setContentsMargins(24, 24, 24, 24);
     columnLayout->setSpacing(18);
     scroll_->setWidget(column_);
-    scroll_->setVerticalScrollBar(new PanelScrollBar(Qt::Vertical, scroll_));
+    scroll_->setVerticalScrollBar(new ScrollBar(Qt::Vertical, scroll_));
     // The scroll area paints its widget's background; the theme's background shows through instead.
     column_->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
@@ -161,7 +161,7 @@ QWidget* SettingsView::buildHeader() {
     title_->setTextFormat(Qt::PlainText);
     status_ = new ElidedText;
     status_->setObjectName(u"settingsHeaderStatus"_qs);
-    status_->setFont(PanelFonts::subheadline());
+    status_->setFont(Fonts::subheadline());
     status_->setColor(AppearanceColor::system(SystemColor::secondary));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
@@ -179,7 +179,7 @@ QWidget* SettingsView::buildFooter() {
     row->setSpacing(14);
     row->addStretch(1);
     for (LegalDocument document : {LegalDocument::privacyPolicy, LegalDocument::openSourceNotices}) {
-        auto* button = new CreatorButton(CreatorButton::Style::borderless, title(document), symbol(document));
+        auto* button = new Button(Button::Style::borderless, title(document), symbol(document));
         button->setObjectName(u"legalButton:"_qs + rawValue(document));
         button->setTint(AppearanceColor::system(SystemColor::secondary));
         connect(button, &QAbstractButton::clicked, this,
@@ -297,8 +297,8 @@ void SettingsView::applyTheme() {
 }
 
 void SettingsView::applyFont() {
-    setFont(PanelFonts::preset(model_.appearance().fontPreset(), 13, FontWeight::regular));
-    title_->setFont(PanelFonts::preset(model_.appearance().fontPreset(), 28, FontWeight::bold));
+    setFont(Fonts::preset(model_.appearance().fontPreset(), 13, FontWeight::regular));
+    title_->setFont(Fonts::preset(model_.appearance().fontPreset(), 28, FontWeight::bold));
 }
 
 void SettingsView::crossFadeFrom(const QPixmap& before) {

@@ -1,9 +1,9 @@
 #include "ui/settings/ShortcutRecorder.h"
 
 #include "model/AppModel.h"
-#include "ui/creator/CreatorColors.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SymbolButton.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
@@ -35,7 +35,7 @@ ShortcutRecorder::ShortcutRecorder(AppModel& model, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setMinimumWidth(260);
     setFixedHeight(fieldHeight);
-    setFont(PanelFonts::system(13, FontWeight::regular));
+    setFont(Fonts::system(13, FontWeight::regular));
     clear_->setObjectName(u"shortcutClear"_qs);
     clear_->setToolTip(u"Clear shortcut"_qs);
     clear_->setFocusPolicy(Qt::NoFocus);

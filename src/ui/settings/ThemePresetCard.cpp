@@ -1,7 +1,7 @@
 #include "ui/settings/ThemePresetCard.h"
 
 #include "ui/badges/BadgeGlyphView.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
@@ -24,7 +24,7 @@ constexpr qreal headerHeight = 34;
 // A badge pill of the preview: glyph and word in the colour, on a capsule of it.
 qreal paintPreviewPill(QPainter& painter, QPointF origin, const QString& text, const QString& icon,
                        const QColor& color) {
-    const QFont font = PanelFonts::system(9, FontWeight::bold, FontDesign::rounded);
+    const QFont font = Fonts::system(9, FontWeight::bold, FontDesign::rounded);
     const QFontMetricsF metrics(font);
     const QSizeF glyph = badgeGlyphSize(icon, 9);
     const qreal spacing = 4;
@@ -98,8 +98,8 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     const QColor surface = textSurface(theme);
     const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const qreal mark = 16;
-    const QFont titleFont = PanelFonts::preset(recommendedFont(preset_), 13, FontWeight::bold);
-    const QFont subtitleFont = PanelFonts::caption2();
+    const QFont titleFont = Fonts::preset(recommendedFont(preset_), 13, FontWeight::bold);
+    const QFont subtitleFont = Fonts::caption2();
     const qreal textWidth = content.width() - mark - 6;
     painter.setFont(titleFont);
     painter.setPen(legibleOn(theme.system(SystemColor::primary), surface, 4.5));
@@ -133,7 +133,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     painter.setClipPath(continuousRoundedRect(row, rowRadius));
     paintSearchRowBackground(painter, row, theme);
     painter.restore();
-    painter.setFont(PanelFonts::preset(recommendedFont(preset_), 10, FontWeight::semibold));
+    painter.setFont(Fonts::preset(recommendedFont(preset_), 10, FontWeight::semibold));
     painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
     painter.drawText(row.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"search result"_qs);
 
@@ -143,7 +143,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     painter.setClipPath(continuousRoundedRect(command, capsuleRadius));
     paintCommandCapsule(painter, command, theme, true);
     painter.restore();
-    painter.setFont(PanelFonts::system(10, FontWeight::bold, FontDesign::monospaced));
+    painter.setFont(Fonts::system(10, FontWeight::bold, FontDesign::monospaced));
     painter.setPen(legibleOn(accent, surface));
     painter.drawText(command.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"$ git status"_qs);
 }

@@ -5,12 +5,12 @@
 #include "model/AppModel.h"
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/WrappedText.h"
 #include "ui/settings/BadgeEditing.h"
 #include "ui/settings/BadgePreviewPill.h"
 #include "ui/settings/LabeledField.h"
-#include "ui/settings/WrappedText.h"
 #include "ui/theme/ResourceLocator.h"
 
 #include <QHBoxLayout>
@@ -25,12 +25,12 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QW
     , type_(type)
     , model_(model)
     , preview_(new BadgePreviewPill)
-    , reset_(new CreatorButton(CreatorButton::Style::borderless, u"Reset"_qs))
+    , reset_(new Button(Button::Style::borderless, u"Reset"_qs))
     , label_(new QLineEdit)
     , colors_(new BadgeColorPicker(QString(), false)) {
     setObjectName(u"typeBadgeRow:"_qs + rawValue(type));
     auto* title = new WrappedText(TypeBadgeDefaultsStore::settingsTitle(type), 1);
-    title->setFont(PanelFonts::system(12, FontWeight::semibold));
+    title->setFont(Fonts::system(12, FontWeight::semibold));
     reset_->setObjectName(u"resetTypeBadge"_qs);
     reset_->setTint(AppearanceColor::system(SystemColor::secondary));
     connect(reset_, &QAbstractButton::clicked, this,

@@ -19,7 +19,7 @@ class AppModel;
 class BadgeColorPicker;
 class BadgeIconPicker;
 class BadgePreviewPill;
-class CreatorButton;
+class Button;
 class LabeledField;
 
 class TypeBadgeEditorRow : public QWidget {
@@ -30,7 +30,7 @@ public:
 
     TavrineItemType type() const { return type_; }
     BadgePreviewPill* preview() const { return preview_; }
-    CreatorButton* resetButton() const { return reset_; }
+    Button* resetButton() const { return reset_; }
     QLineEdit* labelField() const { return label_; }
     BadgeIconPicker* iconPicker() const { return icons_; }
     BadgeColorPicker* colorPicker() const { return colors_; }
@@ -44,7 +44,7 @@ private:
     TavrineItemType type_;
     AppModel& model_;
     BadgePreviewPill* preview_;
-    CreatorButton* reset_;
+    Button* reset_;
     QLineEdit* label_;
     LabeledField* iconField_;
     BadgeIconPicker* icons_ = nullptr;

@@ -129,15 +129,14 @@ void PanelBackgroundPainter::paint(QPainter& painter, const QRectF& rect, const 
 
 ThemedPanelBackground::ThemedPanelBackground(bool animated, QWidget* parent)
     : QWidget(parent)
-    , animated_(animated) {
+    , animated_(animated)
+    , frames_(this, [this] { return ambientRunning(); }) {
     setObjectName(u"panelBackground"_qs);
-    frames_.setTimerType(Qt::PreciseTimer);
-    connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void ThemedPanelBackground::setAnimated(bool animated) {
     animated_ = animated;
-    updateTimer();
+    frames_.sync();
     update();
 }
 
@@ -146,29 +145,16 @@ bool ThemedPanelBackground::ambientRunning() const {
            panelBackgroundMoves(ThemeScope::context(this).preset());
 }
 
-void ThemedPanelBackground::updateTimer() {
-    const ThemeContext theme = ThemeScope::context(this);
-    if (isVisible() && ambientRunning()) {
-        frames_.setInterval(1000 / panelBackgroundFramesPerSecond(theme.preset()));
-        if (!frames_.isActive())
-            frames_.start();
-    } else {
-        frames_.stop();
-    }
-}
-
 void ThemedPanelBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const ThemeContext theme = ThemeScope::context(this);
     painter_.paint(painter, rect(), theme, ambientClockSeconds(), ambientRunning());
-    // A theme switched above us changes what moves.
-    if (frames_.isActive() != (isVisible() && ambientRunning()))
-        QMetaObject::invokeMethod(this, &ThemedPanelBackground::updateTimer, Qt::QueuedConnection);
+    frames_.followPaint();
 }
 
 void ThemedPanelBackground::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    updateTimer();
+    frames_.sync();
 }
 
 void ThemedPanelBackground::hideEvent(QHideEvent* event) {
@@ -179,7 +165,7 @@ void ThemedPanelBackground::hideEvent(QHideEvent* event) {
 void ThemedPanelBackground::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        updateTimer();
+        frames_.sync();
 }
 
 } // namespace tavrine

@@ -4,10 +4,10 @@
 // theme's overlays, back to front. The medieval and sakura themes carry ambient overlays that move
 // while the background is animated and motion is not reduced; otherwise they stand still.
 
+#include "ui/theme/AmbientFrames.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -59,10 +59,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void updateTimer();
-
     bool animated_;
-    QTimer frames_;
+    AmbientFrames frames_;
     PanelBackgroundPainter painter_;
 };
 

@@ -1,4 +1,5 @@
-#include "model/creator/CreatorControlStyle.h"
+#include "core/appearance/CreatorControlStyle.h"
+#include "model/creator/CreatorControls.h"
 #include "model/creator/CreatorTypeOption.h"
 
 #include "QtPrinters.h"
@@ -105,8 +106,8 @@ TEST(CreatorControlStyleTest, EditorAndFieldTextColoursPerTheme) {
 }
 
 TEST(CreatorControlStyleTest, LanguageButtonsLightForTheLowerCasedSelection) {
-    using CreatorControlStyle::languageLit;
-    EXPECT_EQ(CreatorControlStyle::scriptLanguages(),
+    using CreatorControls::languageLit;
+    EXPECT_EQ(CreatorControls::scriptLanguages(),
               (QStringList{u"bash"_qs, u"python"_qs, u"javascript"_qs, u"swift"_qs}));
     EXPECT_TRUE(languageLit(u"bash"_qs, u"bash"_qs));
     EXPECT_TRUE(languageLit(u"Bash"_qs, u"bash"_qs));
@@ -120,9 +121,9 @@ TEST(CreatorControlStyleTest, LanguageButtonsLightForTheLowerCasedSelection) {
 }
 
 TEST(CreatorControlStyleTest, VariantsAreNumberedFromOne) {
-    EXPECT_EQ(CreatorControlStyle::variantTitle(0), u"Variant 1"_qs);
-    EXPECT_EQ(CreatorControlStyle::variantTitle(2), u"Variant 3"_qs);
-    EXPECT_EQ(CreatorControlStyle::variantTitle(99), u"Variant 100"_qs);
+    EXPECT_EQ(CreatorControls::variantTitle(0), u"Variant 1"_qs);
+    EXPECT_EQ(CreatorControls::variantTitle(2), u"Variant 3"_qs);
+    EXPECT_EQ(CreatorControls::variantTitle(99), u"Variant 100"_qs);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
-// Which links of a note open, and the colours of code blocks per theme.
+// Which links of a note open.
 
 #include "model/detail/NoteLinks.h"
-#include "model/detail/CodeBlockColors.h"
 
 #include <gtest/gtest.h>
 
@@ -35,22 +34,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"javascript:alert(1)", false}, LinkCase{"ftp://example.com/file", false},
                       LinkCase{"ssh://host", false}, LinkCase{"vscode://file/etc/hosts", false},
                       LinkCase{"", false}));
-
-TEST(CodeBlockColors, DarkBlocksWithLightTextExceptGlassAndSakura) {
-    EXPECT_EQ(codeBlockColors(AppThemePreset::nativeGlass),
-              (CodeBlockColors{AppearanceColor::black(0.18), AppearanceColor::system(SystemColor::primary)}));
-    EXPECT_EQ(codeBlockColors(AppThemePreset::sakuraArchive),
-              (CodeBlockColors{AppearanceColor::rgb(0.99, 0.91, 0.93, 0.94),
-                               AppearanceColor::rgb(0.28, 0.08, 0.16)}));
-    for (AppThemePreset preset : {AppThemePreset::terminalAscii, AppThemePreset::medievalScroll,
-                                  AppThemePreset::pixelArt, AppThemePreset::blueprintLab}) {
-        const CodeBlockColors colors = codeBlockColors(preset);
-        EXPECT_EQ(colors.text, AppearanceColor::rgb(0.93, 0.93, 0.93));
-        const SrgbColor background = colors.background.resolved({});
-        EXPECT_LT(background.red + background.green + background.blue, 0.5);
-        EXPECT_GT(background.alpha, 0.8);
-    }
-}
 
 } // namespace
 } // namespace tavrine

@@ -94,7 +94,7 @@ TEST(CreatorSave, ALongErrorIsCutAfterTwoLines) {
     harness.library().failWith(longError);
     harness.click(harness.createButton());
     harness.settle();
-    CreatorLabel* line = harness.footer()->stateLine();
+    TextLabel* line = harness.footer()->stateLine();
     EXPECT_EQ(line->text(), longError);
     EXPECT_EQ(line->lineCount(), 2);
     EXPECT_TRUE(line->shownLines().back().endsWith(u'\u2026'));

@@ -5,9 +5,9 @@
 #include "CreatorTestSupport.h"
 
 #include "ui/badges/IdentityBadgePill.h"
-#include "ui/creator/CreatorColors.h"
 #include "ui/creator/CreatorLanguagePicker.h"
 #include "ui/creator/CreatorNoIdentityPill.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -208,7 +208,7 @@ TEST(CreatorStructure, LanguageButtonsAndTheLanguageFieldShareTheScriptsLanguage
     EXPECT_EQ(harness.stateLine(), u"Language is required."_qs);
     auto* languages = harness.find<CreatorLanguagePicker>(u"languagePicker"_qs);
     QStringList names;
-    for (CreatorButton* button : languages->buttons())
+    for (Button* button : languages->buttons())
         names.append(button->text());
     EXPECT_EQ(names, (QStringList{u"bash"_qs, u"python"_qs, u"javascript"_qs, u"swift"_qs}));
     EXPECT_FALSE(languages->isLit(u"bash"_qs));
@@ -369,7 +369,7 @@ TEST_P(CreatorLook, FieldsThePathAndADisabledCreateShowInEveryTheme) {
               legibleTextContrast);
 
     // Disabled, Create's label stands out from its fill less than once it can be pressed.
-    CreatorButton* create = harness.createButton();
+    Button* create = harness.createButton();
     ASSERT_FALSE(create->isEnabled());
     const QPoint fill(5, create->height() / 2);
     const double disabled = widestContrast(pictureOf(create, surface), fill);

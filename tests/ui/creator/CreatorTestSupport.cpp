@@ -1,8 +1,9 @@
 #include "CreatorTestSupport.h"
 
+#include "ui/detail/DetailOverlay.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/panel/SearchHeader.h"
 #include "ui/panel/SearchPanelView.h"
-#include "ui/panel/SymbolButton.h"
 #include "ui/theme/MotionSettings.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -33,7 +34,8 @@ CreatorHarness::CreatorHarness(CreatorOptions options)
         settle();
     }
     if (options.inPanel) {
-        host_ = makeSearchPanelView(*model_, [] {});
+        host_ = std::make_unique<SearchPanelView>(
+            *model_, [] {}, PanelOverlayFactories{makeDetailOverlay, makeCreatorOverlay});
     } else {
         host_ = std::make_unique<QWidget>();
         ThemeScope::attach(host_.get())->setPreset(options.theme);

@@ -8,15 +8,15 @@
 #include "core/appearance/AppearanceSettingsStore.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
-#include "ui/creator/CreatorButton.h"
 #include "ui/creator/CreatorCommandVariant.h"
 #include "ui/creator/CreatorEditor.h"
 #include "ui/creator/CreatorField.h"
 #include "ui/creator/CreatorFooter.h"
-#include "ui/creator/CreatorLabel.h"
 #include "ui/creator/CreatorOverlay.h"
 #include "ui/creator/CreatorSection.h"
 #include "ui/creator/CreatorTypePicker.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/TextLabel.h"
 
 #include "QtPrinters.h"
 #include "support/ModelHarness.h"
@@ -125,8 +125,8 @@ public:
     CreatorFooter* footer() const { return overlay()->footer(); }
     QString stateLine() const { return footer()->stateLine()->text(); }
     QString destination() const { return footer()->destinationLine()->text(); }
-    CreatorButton* createButton() const { return footer()->createButton(); }
-    CreatorButton* cancelButton() const { return footer()->cancelButton(); }
+    Button* createButton() const { return footer()->createButton(); }
+    Button* cancelButton() const { return footer()->cancelButton(); }
 
     void typeInto(CreatorField* target, const QString& text) const;
     void typeInto(CreatorEditor* target, const QString& text) const;

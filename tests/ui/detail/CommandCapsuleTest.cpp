@@ -1,6 +1,6 @@
 #include "core/appearance/AppearancePresets.h"
-#include "ui/panel/CommandLineCapsule.h"
-#include "ui/panel/SelectableText.h"
+#include "ui/text/CommandLineCapsule.h"
+#include "ui/text/SelectableText.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 

@@ -7,15 +7,15 @@
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
 #include "ui/detail/DetailTitle.h"
-#include "ui/detail/ElidedText.h"
 #include "ui/detail/FocusRing.h"
 #include "ui/detail/NoteMarkdownView.h"
-#include "ui/panel/CommandLineCapsule.h"
-#include "ui/panel/HighlightedText.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/panel/SelectableText.h"
-#include "ui/panel/SymbolButton.h"
-#include "ui/panel/SymbolLabel.h"
+#include "ui/kit/ElidedText.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/text/CommandLineCapsule.h"
+#include "ui/text/HighlightedText.h"
+#include "ui/text/SelectableText.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -221,7 +221,7 @@ TEST(DetailOverlay, TheNameFollowsTheFontPreset) {
                                     : AppFontPreset::serif;
     harness.model().appearance().updateFontPreset(other);
     harness.settle();
-    const QFont expected = PanelFonts::preset(other, DetailOverlay::titleSize, FontWeight::bold);
+    const QFont expected = Fonts::preset(other, DetailOverlay::titleSize, FontWeight::bold);
     EXPECT_EQ(title->font().family(), expected.family());
     EXPECT_EQ(title->font().pixelSize(), expected.pixelSize());
     EXPECT_EQ(title->font().weight(), expected.weight());

@@ -3,10 +3,10 @@
 
 #include "DetailTestSupport.h"
 
-#include "model/detail/CodeBlockColors.h"
+#include "core/appearance/CodeBlockColors.h"
 #include "ui/detail/CodeBlock.h"
 #include "ui/detail/NoteMarkdownView.h"
-#include "ui/panel/SelectableText.h"
+#include "ui/text/SelectableText.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 

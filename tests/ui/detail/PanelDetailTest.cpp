@@ -4,13 +4,14 @@
 #include "DetailTestSupport.h"
 
 #include "core/appearance/PanelThemeColors.h"
+#include "ui/creator/CreatorOverlay.h"
 #include "ui/detail/DetailOverlay.h"
-#include "ui/detail/ElidedText.h"
+#include "ui/kit/ElidedText.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/SearchHeader.h"
 #include "ui/panel/SearchPanelView.h"
 #include "ui/panel/SearchResultRow.h"
-#include "ui/panel/SymbolButton.h"
 #include "ui/panel/TokenizedSearchField.h"
 #include "ui/theme/MotionSettings.h"
 
@@ -35,8 +36,8 @@ public:
         services.windows = std::make_shared<ShownWindows>();
         model_ = AppModel::create(options, services).model;
         // The panel the application shows.
-        panel_.reset(
-            static_cast<SearchPanelView*>(makeSearchPanelView(*model_, [this] { ++closes_; }).release()));
+        panel_ = std::make_unique<SearchPanelView>(
+            *model_, [this] { ++closes_; }, PanelOverlayFactories{makeDetailOverlay, makeCreatorOverlay});
         panel_->resize(760, 520);
         panel_->show();
         QApplication::setActiveWindow(panel_.get());

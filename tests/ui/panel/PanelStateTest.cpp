@@ -5,14 +5,14 @@
 
 #include "ui/badges/KeyHint.h"
 #include "ui/badges/StatusPill.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolLabel.h"
 #include "ui/panel/EmptySearchView.h"
 #include "ui/panel/PanelCard.h"
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/ResultsArea.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/SearchResultRow.h"
-#include "ui/panel/SymbolButton.h"
-#include "ui/panel/SymbolLabel.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedArtworkRail.h"
 
@@ -216,16 +216,16 @@ TEST(Overlays, WithoutOverlaysARowClickOnlySelectsIt) {
 }
 
 TEST(Overlays, InstalledOverlaysCoverTheCardAndFollowTheModel) {
-    SearchPanelView::installOverlays({
+    PanelOptions options{{commandItem(u"One"_qs, u"true"_qs), commandItem(u"Two"_qs, u"true"_qs)}};
+    options.overlays = {
         [](AppModel&, const SearchResult& result, QWidget* parent) {
             auto* overlay = new QWidget(parent);
             overlay->setAccessibleName(result.id);
             return overlay;
         },
         [](AppModel&, QWidget* parent) { return new QWidget(parent); },
-    });
-    PanelHarness harness({{commandItem(u"One"_qs, u"true"_qs), commandItem(u"Two"_qs, u"true"_qs)}});
-    SearchPanelView::installOverlays({});
+    };
+    PanelHarness harness(std::move(options));
     auto* list = harness.find<ResultsList>(u"resultsList"_qs);
     const QString id = list->row(1)->result().id;
     QTest::mouseClick(list->row(1), Qt::LeftButton, {}, QPoint(400, 5));

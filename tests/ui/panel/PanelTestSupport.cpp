@@ -78,7 +78,8 @@ PanelHarness::PanelHarness(PanelOptions options)
     services.windows = windows_;
     AppModel::Creation creation = AppModel::create(modelOptions, services);
     model_ = std::move(creation.model);
-    panel_ = std::make_unique<SearchPanelView>(*model_, [this] { ++closes_; });
+    panel_ = std::make_unique<SearchPanelView>(
+        *model_, [this] { ++closes_; }, std::move(options.overlays));
     panel_->resize(760, 520);
     if (options.show) {
         panel_->show();

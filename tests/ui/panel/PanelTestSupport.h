@@ -35,6 +35,8 @@ struct PanelOptions {
     AppThemePreset theme = AppThemePreset::nativeGlass;
     AppFontPreset font = AppFontPreset::systemRounded;
     bool show = true;
+    // The overlays the panel opens; none by default.
+    PanelOverlayFactories overlays = {};
 };
 
 class PanelHarness {

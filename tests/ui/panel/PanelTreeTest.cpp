@@ -3,10 +3,10 @@
 #include "PanelTestSupport.h"
 
 #include "ui/badges/KeyHint.h"
-#include "ui/panel/HighlightedText.h"
 #include "ui/panel/PanelCard.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/SearchResultRow.h"
+#include "ui/text/HighlightedText.h"
 
 #include <QLineEdit>
 

@@ -7,15 +7,15 @@
 #include "ui/badges/BugIDBadge.h"
 #include "ui/badges/InlineBadge.h"
 #include "ui/badges/ScriptLanguagePill.h"
-#include "ui/panel/CommandLineCapsule.h"
-#include "ui/panel/HighlightedText.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolLabel.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/RowPreviews.h"
 #include "ui/panel/SearchResultRow.h"
-#include "ui/panel/SelectableText.h"
-#include "ui/panel/SymbolButton.h"
-#include "ui/panel/SymbolLabel.h"
+#include "ui/text/CommandLineCapsule.h"
+#include "ui/text/HighlightedText.h"
+#include "ui/text/SelectableText.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QLayout>
@@ -181,7 +181,7 @@ TEST(HighlightedTextDrawing, MarksMatchedCharactersOnTheHighlightFill) {
     scope->setInheritedColorScheme(ColorScheme::light);
     scope->setPreset(AppThemePreset::nativeGlass);
     auto* text = new HighlightedText(&host);
-    text->setFont(PanelFonts::system(20, FontWeight::regular));
+    text->setFont(Fonts::system(20, FontWeight::regular));
     text->setText(u"matched plain"_qs, std::vector<text::TextRange>{{0, 7}});
     text->resize(text->sizeHint());
     host.resize(text->size());

@@ -3,9 +3,9 @@
 
 #include "PanelTestSupport.h"
 
+#include "ui/kit/SymbolButton.h"
 #include "ui/panel/FilterPills.h"
 #include "ui/panel/FilterSuggestionMenu.h"
-#include "ui/panel/SymbolButton.h"
 
 #include <QLineEdit>
 #include <QTest>

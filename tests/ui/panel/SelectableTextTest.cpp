@@ -3,8 +3,8 @@
 // changed or was drawn in between, it must measure and draw as a view made for its text at that width
 // does.
 
-#include "ui/panel/SelectableText.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/text/SelectableText.h"
+#include "ui/kit/Fonts.h"
 #include "ui/theme/ThemeScope.h"
 
 #include "QtPrinters.h"
@@ -33,7 +33,7 @@ struct TextHost {
         scope->setInheritedColorScheme(ColorScheme::light);
         scope->setPreset(AppThemePreset::nativeGlass);
         view = new SelectableText(&host);
-        view->setTextFont(PanelFonts::system(13, FontWeight::medium));
+        view->setTextFont(Fonts::system(13, FontWeight::medium));
         view->setMaxHeight(200);
         view->setText(content, std::move(ranges));
     }

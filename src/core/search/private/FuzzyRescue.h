@@ -16,7 +16,8 @@
 namespace tavrine {
 
 // Near misses for a search whose cheap stages found little: indexed tokens within an edit or two
-// of a query token, then the fuzzy matcher over the fields of the entries found so far.
+// of a query token, then the fuzzy matcher over the fields of the entries found so far. One matcher
+// serves every search; each worker of a search scores with a ScoringBuffer of its own.
 class FuzzyRescue {
 public:
     // Below this many candidates (8 at most, 4 at least, else the limit) the rescue may run.

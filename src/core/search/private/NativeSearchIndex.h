@@ -36,6 +36,10 @@ namespace tavrine {
 // for the fuzzy stage. A plain value: copies are independent. A copy shares the posting lists
 // with its original and clones a list only when it changes, so a copy before each change is cheap.
 //
+// Built from a large list, the entries are prepared on up to 8 threads (IndexEntryPreparer), a round of
+// 4096 at a time, filed in entry order, and their postings and keys filed by token and by shard on the
+// threads: the index comes out the same as one thread makes it.
+//
 // Entries are numbered by slot; an ID keeps its slot, so the postings of a removed entry count
 // again when an entry with the same ID comes back. Postings are only ever added; readers admit
 // a slot only through itemIDs(), which knows the live entries.

@@ -15,7 +15,9 @@
 namespace tavrine {
 
 // The cheap stages of a ranked search: each looks the plan up in the index and credits the allowed
-// entries it finds. None reads entry text.
+// entries it finds. None reads entry text. A typed keystroke's search starts after the debounce's
+// sleep, its memory gone cold, so the stages touch as little as they can: the n-gram stage, for one,
+// keeps each entry's n-grams in a mask as narrow as the query's n-grams allow.
 namespace SearchCandidateStages {
 
 inline constexpr double bugIDCredit = 500;

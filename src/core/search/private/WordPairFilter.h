@@ -14,6 +14,7 @@ namespace tavrine {
 // and the first three of the second. A query text of several words is only found in a text where
 // each two of its neighbouring words of three units or more are such a pair, so most entries are
 // ruled out before any text is read. False answers of mayHold() are certain; true ones may be wrong.
+// A filter is sized to the entry's distinct pairs: nine bits a pair, four probes.
 class WordPairFilter {
 public:
     // Reads a filter's bits wherever they are kept (WordPairFilters keeps many in one block).

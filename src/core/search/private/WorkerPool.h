@@ -17,8 +17,8 @@ namespace tavrine {
 // it waits only for chunks under way: a helper the system starts late finds the work done.
 //
 // A search splits work several times in a row. A helper that has just finished a share keeps
-// looking for the next one for a moment before it sleeps, so the next split finds it awake instead
-// of paying for its wake-up each time.
+// looking for the next one for a moment (0.3 ms) before it sleeps, so the next split finds it awake
+// instead of paying for its wake-up each time.
 class WorkerPool {
 public:
     // `helpers` threads besides the caller; none gives plain sequential work.

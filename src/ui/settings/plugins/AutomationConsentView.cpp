@@ -1,13 +1,13 @@
 #include "ui/settings/plugins/AutomationConsentView.h"
 
-#include "ui/creator/CreatorButton.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/settings/plugins/PluginChipGrid.h"
-#include "ui/settings/plugins/PluginFilledBox.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/ChipGrid.h"
+#include "ui/kit/FilledBox.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/PlainLabel.h"
+#include "ui/kit/SymbolBadge.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
-#include "ui/settings/plugins/PluginPlainLabel.h"
-#include "ui/settings/plugins/PluginSymbolBadge.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,12 +17,12 @@ namespace tavrine {
 AutomationConsentView::AutomationConsentView(PluginAutomationDescriptor automation,
                                              std::function<void()> confirm, std::function<void()> cancel,
                                              QWidget* parent)
-    : PluginSheetContent(parent)
+    : SheetContent(parent)
     , automation_(std::move(automation))
     , confirmAction_(std::move(confirm))
     , cancelAction_(std::move(cancel))
-    , cancel_(new CreatorButton(CreatorButton::Style::standard, u"Cancel"_qs))
-    , allow_(new CreatorButton(CreatorButton::Style::prominent, u"Allow Automation"_qs)) {
+    , cancel_(new Button(Button::Style::standard, u"Cancel"_qs))
+    , allow_(new Button(Button::Style::prominent, u"Allow Automation"_qs)) {
     setObjectName(u"consentView"_qs);
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
@@ -31,35 +31,33 @@ AutomationConsentView::AutomationConsentView(PluginAutomationDescriptor automati
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* icon = new PluginSymbolBadge(44, 22, true);
+    auto* icon = new SymbolBadge(44, 22, true);
     icon->setObjectName(u"consentSymbol"_qs);
     icon->setSymbol(u"clock.badge.checkmark"_qs);
     icon->setTint(AppearanceColor::system(SystemColor::orange), 0.13);
     header->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    auto* headline = new CreatorLabel({}, u"Allow unattended execution?"_qs, PanelFonts::headline(),
-                                      AppearanceColor::system(SystemColor::primary));
+    auto* headline = new TextLabel({}, u"Allow unattended execution?"_qs, Fonts::headline(),
+                                   AppearanceColor::system(SystemColor::primary));
     headline->setObjectName(u"consentHeadline"_qs);
     titles->addWidget(headline);
-    auto* origin =
-        new PluginPlainLabel(PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary));
+    auto* origin = new PlainLabel(Fonts::caption(), AppearanceColor::system(SystemColor::secondary));
     origin->setText(automation_.plugin.manifest.name + u" · "_qs + automation_.command.title);
     origin->setObjectName(u"consentOrigin"_qs);
     titles->addWidget(origin);
     header->addLayout(titles, 1);
     column->addLayout(header);
 
-    auto* trigger = new PluginFilledBox(AppearanceColor::system(SystemColor::primary, 0.05), 10, 12);
+    auto* trigger = new FilledBox(AppearanceColor::system(SystemColor::primary, 0.05), 10, 12);
     trigger->setObjectName(u"triggerBox"_qs);
     trigger->contentLayout()->setSpacing(7);
-    auto* name =
-        new CreatorLabel(u"bolt.fill"_qs, automation_.title(), PanelFonts::system(11, FontWeight::semibold),
-                         AppearanceColor::system(SystemColor::primary));
+    auto* name = new TextLabel(u"bolt.fill"_qs, automation_.title(), Fonts::system(11, FontWeight::semibold),
+                               AppearanceColor::system(SystemColor::primary));
     name->setObjectName(u"consentTitle"_qs);
     trigger->contentLayout()->addWidget(name);
-    auto* summary = new CreatorLabel({}, pluginpage::triggerSummary(automation_), PanelFonts::caption(),
-                                     AppearanceColor::system(SystemColor::secondary));
+    auto* summary = new TextLabel({}, pluginpage::triggerSummary(automation_), Fonts::caption(),
+                                  AppearanceColor::system(SystemColor::secondary));
     summary->setObjectName(u"triggerSummary"_qs);
     summary->setWrapping(true);
     trigger->contentLayout()->addWidget(summary);
@@ -72,16 +70,15 @@ AutomationConsentView::AutomationConsentView(PluginAutomationDescriptor automati
         auto* list = new QVBoxLayout(access);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(8);
-        list->addWidget(new CreatorLabel({}, u"Approved plugin access"_qs,
-                                         PanelFonts::caption(FontWeight::bold),
-                                         AppearanceColor::system(SystemColor::primary)));
-        auto* grid = new PluginChipGrid(120, 7);
+        list->addWidget(new TextLabel({}, u"Approved plugin access"_qs, Fonts::caption(FontWeight::bold),
+                                      AppearanceColor::system(SystemColor::primary)));
+        auto* grid = new ChipGrid(120, 7);
         for (PluginCapability capability : capabilities) {
-            auto* chip = new PluginFilledBox(AppearanceColor::system(SystemColor::primary, 0.06), 999, 0);
+            auto* chip = new FilledBox(AppearanceColor::system(SystemColor::primary, 0.06), 999, 0);
             chip->setObjectName(u"chip:"_qs + rawValue(capability));
             chip->contentLayout()->setContentsMargins(8, 5, 8, 5);
-            auto* label = new CreatorLabel({}, title(capability), PanelFonts::caption2(FontWeight::semibold),
-                                           AppearanceColor::system(SystemColor::primary));
+            auto* label = new TextLabel({}, title(capability), Fonts::caption2(FontWeight::semibold),
+                                        AppearanceColor::system(SystemColor::primary));
             label->setAlignment(Qt::AlignCenter);
             chip->contentLayout()->addWidget(label);
             grid->addChip(chip);
@@ -90,18 +87,18 @@ AutomationConsentView::AutomationConsentView(PluginAutomationDescriptor automati
         column->addWidget(access);
     }
 
-    auto* sandbox = new CreatorLabel(
+    auto* sandbox = new TextLabel(
         u"exclamationmark.shield.fill"_qs,
         u"This trusted local plugin runs as your user account and is not OS-sandboxed. This separate approval controls Tavrine’s scheduler; code you run manually could still create its own background work."_qs,
-        PanelFonts::caption(), AppearanceColor::system(SystemColor::orange));
+        Fonts::caption(), AppearanceColor::system(SystemColor::orange));
     sandbox->setWrapping(true);
     sandbox->setLegible(true);
     sandbox->setObjectName(u"sandboxNote"_qs);
     column->addWidget(sandbox);
     if (capabilities.contains(PluginCapability::network) || capabilities.contains(PluginCapability::ai)) {
-        auto* warning = new CreatorLabel(
+        auto* warning = new TextLabel(
             u"network"_qs, u"This plugin may send library or configuration data off this computer."_qs,
-            PanelFonts::caption(FontWeight::semibold), AppearanceColor::system(SystemColor::red));
+            Fonts::caption(FontWeight::semibold), AppearanceColor::system(SystemColor::red));
         warning->setWrapping(true);
         warning->setLegible(true);
         warning->setObjectName(u"offComputerWarning"_qs);

@@ -6,16 +6,16 @@
 // the automation as it was when consent was asked; "Allow Automation" and "Cancel" run the actions
 // the page hands in.
 
+#include "ui/kit/Sheet.h"
 #include "ui/settings/plugins/PluginAutomationDescriptor.h"
-#include "ui/settings/plugins/PluginSheet.h"
 
 #include <functional>
 
 namespace tavrine {
 
-class CreatorButton;
+class Button;
 
-class AutomationConsentView : public PluginSheetContent {
+class AutomationConsentView : public SheetContent {
     Q_OBJECT
 
 public:
@@ -26,8 +26,8 @@ public:
     void pressDefault() override;
 
     const PluginAutomationDescriptor& automation() const { return automation_; }
-    CreatorButton* allowButton() const { return allow_; }
-    CreatorButton* cancelButton() const { return cancel_; }
+    Button* allowButton() const { return allow_; }
+    Button* cancelButton() const { return cancel_; }
 
     static constexpr int sheetWidth = 500;
 
@@ -35,8 +35,8 @@ private:
     PluginAutomationDescriptor automation_;
     std::function<void()> confirmAction_;
     std::function<void()> cancelAction_;
-    CreatorButton* cancel_;
-    CreatorButton* allow_;
+    Button* cancel_;
+    Button* allow_;
 };
 
 } // namespace tavrine

@@ -128,17 +128,17 @@ AutomationRowState AutomationRowState::derive(const InstalledPlugin& plugin,
             break;
         }
     }
-    row.statusTint = row.lastAttemptFailed ? PluginTint::red
-                     : state.enabled       ? PluginTint::secondary
-                                           : PluginTint::secondaryFaint;
+    row.statusTint = row.lastAttemptFailed ? Tint::red
+                     : state.enabled       ? Tint::secondary
+                                           : Tint::secondaryFaint;
     if (running)
-        row.triggerTint = PluginTint::blue;
+        row.triggerTint = Tint::blue;
     else if (state.enabled && !plugin.isEnabled)
-        row.triggerTint = PluginTint::orange;
+        row.triggerTint = Tint::orange;
     else if (state.enabled)
-        row.triggerTint = PluginTint::green;
+        row.triggerTint = Tint::green;
     else
-        row.triggerTint = PluginTint::secondary;
+        row.triggerTint = Tint::secondary;
 
     row.eventDescription = describeEvent(trigger);
     row.offersSchedule = trigger.event == PluginTriggerEvent::scheduled;

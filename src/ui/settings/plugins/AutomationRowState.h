@@ -8,7 +8,7 @@
 #include "core/plugins/InstalledPlugin.h"
 #include "core/plugins/PluginAutomationSchedule.h"
 #include "core/plugins/PluginAutomationState.h"
-#include "ui/settings/plugins/PluginTint.h"
+#include "ui/kit/Tint.h"
 
 #include <QList>
 #include <QString>
@@ -40,8 +40,8 @@ struct AutomationRowState {
     bool switchEnabled = false;
     QString enableHelp;
     QString statusSummary;
-    PluginTint statusTint = PluginTint::secondary;
-    PluginTint triggerTint = PluginTint::secondary;
+    Tint statusTint = Tint::secondary;
+    Tint triggerTint = Tint::secondary;
     QString eventDescription;
     // Only scheduled triggers offer the picker and "Custom…".
     bool offersSchedule = false;

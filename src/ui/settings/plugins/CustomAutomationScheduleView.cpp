@@ -1,9 +1,9 @@
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
 
-#include "ui/creator/CreatorButton.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/settings/plugins/PluginFilledBox.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/FilledBox.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
 
 #include <QHBoxLayout>
@@ -16,13 +16,13 @@ namespace tavrine {
 CustomAutomationScheduleView::CustomAutomationScheduleView(
     const QString& automationTitle, const QString& expression, Timestamp previewReference,
     ScheduleCalendar calendar, std::function<void(const PluginAutomationSchedule&)> apply, QWidget* parent)
-    : PluginSheetContent(parent)
+    : SheetContent(parent)
     , previewReference_(previewReference)
     , calendar_(std::move(calendar))
     , applyAction_(std::move(apply))
     , field_(new QLineEdit)
-    , cancel_(new CreatorButton(CreatorButton::Style::standard, u"Cancel"_qs))
-    , apply_(new CreatorButton(CreatorButton::Style::prominent, u"Apply"_qs)) {
+    , cancel_(new Button(Button::Style::standard, u"Cancel"_qs))
+    , apply_(new Button(Button::Style::prominent, u"Apply"_qs)) {
     setObjectName(u"customScheduleView"_qs);
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
@@ -31,30 +31,29 @@ CustomAutomationScheduleView::CustomAutomationScheduleView(
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(4);
-    heading->addWidget(new CreatorLabel({}, u"Custom Schedule"_qs, PanelFonts::headline(),
-                                        AppearanceColor::system(SystemColor::primary)));
-    heading->addWidget(new CreatorLabel({}, automationTitle, PanelFonts::caption(),
-                                        AppearanceColor::system(SystemColor::secondary)));
+    heading->addWidget(new TextLabel({}, u"Custom Schedule"_qs, Fonts::headline(),
+                                     AppearanceColor::system(SystemColor::primary)));
+    heading->addWidget(new TextLabel({}, automationTitle, Fonts::caption(),
+                                     AppearanceColor::system(SystemColor::secondary)));
     column->addLayout(heading);
 
     auto* editor = new QVBoxLayout;
     editor->setSpacing(7);
-    editor->addWidget(new CreatorLabel({}, u"Schedule expression"_qs,
-                                       PanelFonts::caption(FontWeight::semibold),
-                                       AppearanceColor::system(SystemColor::primary)));
+    editor->addWidget(new TextLabel({}, u"Schedule expression"_qs, Fonts::caption(FontWeight::semibold),
+                                    AppearanceColor::system(SystemColor::primary)));
     field_->setObjectName(u"scheduleExpression"_qs);
     field_->setPlaceholderText(u"daily at 09:00"_qs);
-    field_->setFont(PanelFonts::system(12, FontWeight::regular));
+    field_->setFont(Fonts::system(12, FontWeight::regular));
     field_->setText(expression);
     editor->addWidget(field_);
-    auto* examples = new CreatorLabel(
+    auto* examples = new TextLabel(
         {}, u"Examples: every 30 minutes · daily at 18:00 · weekly on Monday and Friday at 09:00"_qs,
-        PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary));
+        Fonts::caption2(), AppearanceColor::system(SystemColor::secondary));
     examples->setWrapping(true);
     editor->addWidget(examples);
     column->addLayout(editor);
 
-    auto* box = new PluginFilledBox(AppearanceColor::system(SystemColor::primary, 0.05), 10, 11);
+    auto* box = new FilledBox(AppearanceColor::system(SystemColor::primary, 0.05), 10, 11);
     box->setObjectName(u"validationBox"_qs);
     box->setMinimumHeight(74);
     validation_ = new QWidget;
@@ -92,7 +91,7 @@ void CustomAutomationScheduleView::pressDefault() {
 }
 
 void CustomAutomationScheduleView::showEvent(QShowEvent* event) {
-    PluginSheetContent::showEvent(event);
+    SheetContent::showEvent(event);
     QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
 }
 
@@ -104,36 +103,35 @@ void CustomAutomationScheduleView::evaluate() {
         delete item;
     }
     if (!state_.canApply()) {
-        auto* error = new CreatorLabel(u"exclamationmark.circle.fill"_qs, state_.message,
-                                       PanelFonts::caption(), AppearanceColor::system(SystemColor::red));
+        auto* error = new TextLabel(u"exclamationmark.circle.fill"_qs, state_.message, Fonts::caption(),
+                                    AppearanceColor::system(SystemColor::red));
         error->setWrapping(true);
         error->setLegible(true);
         validationLayout_->addWidget(error);
         return;
     }
-    auto* understood = new CreatorLabel(u"checkmark.circle.fill"_qs, state_.message,
-                                        PanelFonts::caption(FontWeight::semibold),
-                                        AppearanceColor::system(SystemColor::green));
+    auto* understood =
+        new TextLabel(u"checkmark.circle.fill"_qs, state_.message, Fonts::caption(FontWeight::semibold),
+                      AppearanceColor::system(SystemColor::green));
     understood->setLegible(true);
     validationLayout_->addWidget(understood);
     if (state_.nextRuns.isEmpty())
         return;
     validationLayout_->addSpacing(4);
-    validationLayout_->addWidget(new CreatorLabel({}, u"Next runs"_qs,
-                                                  PanelFonts::caption2(FontWeight::semibold),
-                                                  AppearanceColor::system(SystemColor::secondary)));
+    validationLayout_->addWidget(new TextLabel({}, u"Next runs"_qs, Fonts::caption2(FontWeight::semibold),
+                                               AppearanceColor::system(SystemColor::secondary)));
     for (qsizetype i = 0; i < state_.nextRuns.size(); ++i)
         validationLayout_->addWidget(
-            new CreatorLabel({},
-                             QString::asprintf("%lld", static_cast<long long>(i + 1)) + u".  "_qs +
-                                 pluginpage::dateText(state_.nextRuns[i], calendar_.timeZone),
-                             PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced),
-                             AppearanceColor::system(SystemColor::primary)));
+            new TextLabel({},
+                          QString::asprintf("%lld", static_cast<long long>(i + 1)) + u".  "_qs +
+                              pluginpage::dateText(state_.nextRuns[i], calendar_.timeZone),
+                          Fonts::system(10, FontWeight::regular, FontDesign::monospaced),
+                          AppearanceColor::system(SystemColor::primary)));
 }
 
 QStringList CustomAutomationScheduleView::validationLines() const {
     QStringList lines;
-    for (const CreatorLabel* label : validation_->findChildren<CreatorLabel*>(Qt::FindDirectChildrenOnly))
+    for (const TextLabel* label : validation_->findChildren<TextLabel*>(Qt::FindDirectChildrenOnly))
         lines.append(label->text());
     return lines;
 }

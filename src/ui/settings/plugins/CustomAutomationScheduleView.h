@@ -6,7 +6,7 @@
 // disabled while the text does not parse. Cancel changes nothing.
 
 #include "core/plugins/PluginAutomationSchedule.h"
-#include "ui/settings/plugins/PluginSheet.h"
+#include "ui/kit/Sheet.h"
 #include "ui/settings/plugins/ScheduleEditorState.h"
 
 #include <functional>
@@ -16,10 +16,10 @@ class QVBoxLayout;
 
 namespace tavrine {
 
-class CreatorButton;
-class CreatorLabel;
+class Button;
+class TextLabel;
 
-class CustomAutomationScheduleView : public PluginSheetContent {
+class CustomAutomationScheduleView : public SheetContent {
     Q_OBJECT
 
 public:
@@ -32,8 +32,8 @@ public:
     void pressDefault() override;
 
     QLineEdit* field() const { return field_; }
-    CreatorButton* applyButton() const { return apply_; }
-    CreatorButton* cancelButton() const { return cancel_; }
+    Button* applyButton() const { return apply_; }
+    Button* cancelButton() const { return cancel_; }
     const ScheduleEditorState& state() const { return state_; }
     // The validation box's lines: the schedule or the error, then "Next runs" and one line per time.
     QStringList validationLines() const;
@@ -52,8 +52,8 @@ private:
     QLineEdit* field_;
     QWidget* validation_;
     QVBoxLayout* validationLayout_;
-    CreatorButton* cancel_;
-    CreatorButton* apply_;
+    Button* cancel_;
+    Button* apply_;
     ScheduleEditorState state_;
 };
 

@@ -2,16 +2,16 @@
 
 #include "model/plugins/PluginAutomationRules.h"
 #include "model/plugins/PluginsModel.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/Disclosure.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/PlainLabel.h"
+#include "ui/kit/Sheet.h"
+#include "ui/kit/SymbolBadge.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
-#include "ui/settings/plugins/PluginDisclosure.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
-#include "ui/settings/plugins/PluginPlainLabel.h"
-#include "ui/settings/plugins/PluginSheet.h"
-#include "ui/settings/plugins/PluginSymbolBadge.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,14 +30,12 @@ PluginAutomationRow::PluginAutomationRow(PluginsModel& plugins, PluginAutomation
     , automation_(std::move(automation))
     , requestEnable_(std::move(requestEnable))
     , layout_(new QVBoxLayout(this))
-    , chevron_(new PluginDisclosure)
-    , icon_(new PluginSymbolBadge(32, 14, true))
-    , title_(new CreatorLabel({}, {}, PanelFonts::system(11, FontWeight::semibold),
-                              AppearanceColor::system(SystemColor::primary)))
-    , origin_(
-          new CreatorLabel({}, {}, PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary)))
-    , status_(
-          new CreatorLabel({}, {}, PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary)))
+    , chevron_(new Disclosure)
+    , icon_(new SymbolBadge(32, 14, true))
+    , title_(new TextLabel({}, {}, Fonts::system(11, FontWeight::semibold),
+                           AppearanceColor::system(SystemColor::primary)))
+    , origin_(new TextLabel({}, {}, Fonts::caption2(), AppearanceColor::system(SystemColor::secondary)))
+    , status_(new TextLabel({}, {}, Fonts::caption2(), AppearanceColor::system(SystemColor::secondary)))
     , switch_(new ToggleSwitch(u"Allow unattended execution"_qs)) {
     const QString id = automation_.id();
     setObjectName(u"automationRow:"_qs + id);
@@ -61,7 +59,7 @@ PluginAutomationRow::PluginAutomationRow(PluginsModel& plugins, PluginAutomation
     header->addWidget(switch_);
     layout_->addLayout(header);
 
-    connect(chevron_, &PluginDisclosure::toggled, this, &PluginAutomationRow::setExpanded);
+    connect(chevron_, &Disclosure::toggled, this, &PluginAutomationRow::setExpanded);
     connect(switch_, &ToggleSwitch::toggleRequested, this, [this](bool wanted) {
         if (wanted) {
             requestEnable_();
@@ -110,7 +108,7 @@ void PluginAutomationRow::refresh() {
     origin_->setText(plugin.manifest.name + u" · "_qs + automation_.command.title);
     status_->setText(row.statusSummary);
     status_->setColor(appearanceColor(row.statusTint));
-    status_->setLegible(row.statusTint == PluginTint::red);
+    status_->setLegible(row.statusTint == Tint::red);
     icon_->setTint(appearanceColor(row.triggerTint), 0.13);
     switch_->setOn(row.switchOn);
     switch_->setEnabled(row.switchEnabled);
@@ -168,14 +166,14 @@ void PluginAutomationRow::buildDetails() {
     top->setSpacing(10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    description_ = new CreatorLabel({}, row.eventDescription, PanelFonts::caption(),
-                                    AppearanceColor::system(SystemColor::primary));
+    description_ = new TextLabel({}, row.eventDescription, Fonts::caption(),
+                                 AppearanceColor::system(SystemColor::primary));
     description_->setWrapping(true);
     description_->setObjectName(u"eventDescription"_qs);
     texts->addWidget(description_);
-    auto* always = new CreatorLabel(
+    auto* always = new TextLabel(
         {}, u"Runs only while Tavrine is open. Missed schedule occurrences coalesce to one run."_qs,
-        PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary));
+        Fonts::caption2(), AppearanceColor::system(SystemColor::secondary));
     always->setWrapping(true);
     texts->addWidget(always);
     top->addLayout(texts, 1);
@@ -184,11 +182,11 @@ void PluginAutomationRow::buildDetails() {
         picker_->setObjectName(u"schedulePicker:"_qs + automation_.id());
         picker_->setAccessibleName(u"Schedule"_qs);
         picker_->setMaximumWidth(180);
-        picker_->setFont(PanelFonts::system(11, FontWeight::regular));
+        picker_->setFont(Fonts::system(11, FontWeight::regular));
         connect(picker_, &QComboBox::activated, this, &PluginAutomationRow::chooseSchedule);
         picker_->setMaximumHeight(24);
         top->addWidget(picker_, 0, Qt::AlignTop);
-        auto* custom = new CreatorButton(CreatorButton::Style::tinted, u"Custom…"_qs);
+        auto* custom = new Button(Button::Style::tinted, u"Custom…"_qs);
         custom->setTint(AppearanceColor::system(SystemColor::secondary));
         custom->setObjectName(u"customScheduleButton:"_qs + automation_.id());
         connect(custom, &QAbstractButton::clicked, this, &PluginAutomationRow::presentCustomSchedule);
@@ -197,32 +195,30 @@ void PluginAutomationRow::buildDetails() {
     column->addLayout(top);
 
     if (row.warnsOfFeedbackLoops) {
-        auto* warning = new CreatorLabel(
+        auto* warning = new TextLabel(
             u"arrow.triangle.2.circlepath"_qs,
             u"This rule can write to the library. Tavrine skips its own resulting event and limits causal chains to prevent feedback loops."_qs,
-            PanelFonts::caption2(), AppearanceColor::system(SystemColor::orange));
+            Fonts::caption2(), AppearanceColor::system(SystemColor::orange));
         warning->setWrapping(true);
         warning->setLegible(true);
         warning->setObjectName(u"feedbackWarning"_qs);
         column->addWidget(warning);
     }
-    lastMessage_ =
-        new PluginPlainLabel(PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary), true);
+    lastMessage_ = new PlainLabel(Fonts::caption2(), AppearanceColor::system(SystemColor::secondary), true);
     lastMessage_->setObjectName(u"lastMessage"_qs);
     column->addWidget(lastMessage_);
 
     auto* bottom = new QHBoxLayout;
-    lastRun_ =
-        new CreatorLabel({}, {}, PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary));
+    lastRun_ = new TextLabel({}, {}, Fonts::caption2(), AppearanceColor::system(SystemColor::secondary));
     lastRun_->setObjectName(u"lastRun"_qs);
     bottom->addWidget(lastRun_);
     bottom->addStretch();
-    runNow_ = new CreatorButton(CreatorButton::Style::tinted, u"Run Now"_qs, u"play.fill"_qs);
+    runNow_ = new Button(Button::Style::tinted, u"Run Now"_qs, u"play.fill"_qs);
     runNow_->setObjectName(u"runNowButton:"_qs + automation_.id());
-    stop_ = new CreatorButton(CreatorButton::Style::tinted, u"Stop"_qs, u"stop.fill"_qs);
+    stop_ = new Button(Button::Style::tinted, u"Stop"_qs, u"stop.fill"_qs);
     stop_->setObjectName(u"stopButton:"_qs + automation_.id());
     stop_->setTint(AppearanceColor::system(SystemColor::red));
-    for (CreatorButton* button : {runNow_.data(), stop_.data()}) {
+    for (Button* button : {runNow_.data(), stop_.data()}) {
         connect(button, &QAbstractButton::clicked, this, &PluginAutomationRow::runOrStop);
         bottom->addWidget(button);
     }
@@ -256,7 +252,7 @@ void PluginAutomationRow::presentCustomSchedule() {
             plugins_.setPluginAutomationSchedule(currentPlugin().manifest.id, automation_.trigger.id,
                                                  schedule);
         });
-    customSheet_ = PluginSheet::present(this, editor, u"customScheduleEditor"_qs);
+    customSheet_ = Sheet::present(this, editor, u"customScheduleEditor"_qs);
     connect(customSheet_, &QDialog::finished, this, [this] { customSheet_ = nullptr; });
 }
 

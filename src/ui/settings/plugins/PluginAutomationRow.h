@@ -21,14 +21,14 @@ class QVBoxLayout;
 namespace tavrine {
 
 class PluginsModel;
-class CreatorButton;
-class CreatorLabel;
+class Button;
+class TextLabel;
 class CustomAutomationScheduleView;
-class PluginDisclosure;
+class Disclosure;
 class PluginManager;
-class PluginPlainLabel;
-class PluginSheet;
-class PluginSymbolBadge;
+class PlainLabel;
+class Sheet;
+class SymbolBadge;
 class ToggleSwitch;
 
 class PluginAutomationRow : public QWidget {
@@ -52,7 +52,7 @@ public:
     QString statusText() const;
     QWidget* details() const { return details_; }
     // The custom schedule editor while it is shown.
-    PluginSheet* customScheduleSheet() const { return customSheet_; }
+    Sheet* customScheduleSheet() const { return customSheet_; }
     void presentCustomSchedule();
 
     static constexpr int detailsIndent = 58;
@@ -67,20 +67,20 @@ private:
     PluginAutomationDescriptor automation_;
     std::function<void()> requestEnable_;
     QVBoxLayout* layout_;
-    PluginDisclosure* chevron_;
-    PluginSymbolBadge* icon_;
-    CreatorLabel* title_;
-    CreatorLabel* origin_;
-    CreatorLabel* status_;
+    Disclosure* chevron_;
+    SymbolBadge* icon_;
+    TextLabel* title_;
+    TextLabel* origin_;
+    TextLabel* status_;
     ToggleSwitch* switch_;
     QWidget* details_ = nullptr;
-    QPointer<CreatorLabel> description_;
+    QPointer<TextLabel> description_;
     QPointer<QComboBox> picker_;
-    QPointer<PluginPlainLabel> lastMessage_;
-    QPointer<CreatorLabel> lastRun_;
-    QPointer<CreatorButton> runNow_;
-    QPointer<CreatorButton> stop_;
-    QPointer<PluginSheet> customSheet_;
+    QPointer<PlainLabel> lastMessage_;
+    QPointer<TextLabel> lastRun_;
+    QPointer<Button> runNow_;
+    QPointer<Button> stop_;
+    QPointer<Sheet> customSheet_;
 };
 
 } // namespace tavrine

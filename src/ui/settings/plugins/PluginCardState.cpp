@@ -15,16 +15,16 @@ PluginCardState PluginCardState::of(const InstalledPlugin& plugin, const QSet<QS
     const qsizetype commands = plugin.manifest.commands.size();
     if (state.running) {
         state.statusText = u"Running"_qs;
-        state.statusTint = PluginTint::blue;
+        state.statusTint = Tint::blue;
     } else if (plugin.isEnabled) {
         state.statusText = u"Enabled · "_qs + countedNoun(commands, u"command"_qs, u"commands"_qs);
-        state.statusTint = PluginTint::green;
+        state.statusTint = Tint::green;
     } else if (state.approved) {
         state.statusText = u"Disabled"_qs;
-        state.statusTint = PluginTint::secondary;
+        state.statusTint = Tint::secondary;
     } else {
         state.statusText = u"Needs trust review"_qs;
-        state.statusTint = PluginTint::orange;
+        state.statusTint = Tint::orange;
     }
     for (const PluginTriggerDefinition& trigger : plugin.manifest.triggers) {
         if (trigger.event == PluginTriggerEvent::manual)

@@ -6,7 +6,7 @@
 
 #include "core/plugins/InstalledPlugin.h"
 #include "core/plugins/PluginAutomationState.h"
-#include "ui/settings/plugins/PluginTint.h"
+#include "ui/kit/Tint.h"
 
 #include <QSet>
 #include <QString>
@@ -25,7 +25,7 @@ struct PluginCardState {
     bool approved = false;
     // "Running", "Enabled · 3 commands", "Disabled" or "Needs trust review".
     QString statusText;
-    PluginTint statusTint = PluginTint::secondary;
+    Tint statusTint = Tint::secondary;
     // Its non-manual triggers, and how many of them are switched on.
     qsizetype automationCount = 0;
     qsizetype enabledAutomationCount = 0;

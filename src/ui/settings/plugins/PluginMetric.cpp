@@ -1,9 +1,9 @@
 #include "ui/settings/plugins/PluginMetric.h"
 
 #include "model/CountedNoun.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/settings/plugins/PluginFilledBox.h"
+#include "ui/kit/FilledBox.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 
 #include <QVBoxLayout>
 
@@ -14,12 +14,11 @@ PluginMetric::PluginMetric(const QString& icon, const QString& label, const QStr
     : QWidget(parent)
     , label_(label)
     , singularLabel_(singularLabel.isEmpty() ? label : singularLabel)
-    , text_(new CreatorLabel(icon, {}, PanelFonts::caption(),
-                             AppearanceColor::system(SystemColor::secondary))) {
+    , text_(new TextLabel(icon, {}, Fonts::caption(), AppearanceColor::system(SystemColor::secondary))) {
     setObjectName(u"metric:"_qs + label);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* capsule = new PluginFilledBox(AppearanceColor::system(SystemColor::primary, 0.06), 999, 0);
+    auto* capsule = new FilledBox(AppearanceColor::system(SystemColor::primary, 0.06), 999, 0);
     capsule->contentLayout()->setContentsMargins(8, 5, 8, 5);
     capsule->contentLayout()->addWidget(text_);
     layout->addWidget(capsule);

@@ -9,7 +9,7 @@
 
 namespace tavrine {
 
-class CreatorLabel;
+class TextLabel;
 
 class PluginMetric : public QWidget {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
 private:
     QString label_;
     QString singularLabel_;
-    CreatorLabel* text_;
+    TextLabel* text_;
 };
 
 } // namespace tavrine

@@ -1,8 +1,8 @@
 #include "ui/settings/plugins/PluginOutputBlock.h"
 
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/settings/plugins/PluginFilledBox.h"
+#include "ui/kit/FilledBox.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QPlainTextEdit>
@@ -41,16 +41,16 @@ PluginOutputBlock::PluginOutputBlock(const QString& title, const QString& text, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(new CreatorLabel({}, title, PanelFonts::caption2(FontWeight::bold),
-                                       AppearanceColor::system(SystemColor::secondary)));
-    auto* box = new PluginFilledBox(AppearanceColor::system(SystemColor::primary, 0.05), 8, 8);
+    column->addWidget(new TextLabel({}, title, Fonts::caption2(FontWeight::bold),
+                                    AppearanceColor::system(SystemColor::secondary)));
+    auto* box = new FilledBox(AppearanceColor::system(SystemColor::primary, 0.05), 8, 8);
     view_->setReadOnly(true);
     view_->setPlainText(text);
     view_->setLineWrapMode(QPlainTextEdit::NoWrap);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view_->setFont(PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced));
+    view_->setFont(Fonts::system(10, FontWeight::regular, FontDesign::monospaced));
     view_->document()->setDocumentMargin(0);
     view_->viewport()->setAutoFillBackground(false);
     view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

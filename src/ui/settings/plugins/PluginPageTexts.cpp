@@ -44,19 +44,19 @@ RunStatusLook runStatusLook(PluginRunStatus status) {
     const QString word = automation::titleCaseWords(rawValue(status));
     switch (status) {
     case PluginRunStatus::succeeded:
-        return {u"checkmark.circle.fill"_qs, PluginTint::green, word};
+        return {u"checkmark.circle.fill"_qs, Tint::green, word};
     case PluginRunStatus::failed:
-        return {u"xmark.circle.fill"_qs, PluginTint::red, word};
+        return {u"xmark.circle.fill"_qs, Tint::red, word};
     case PluginRunStatus::timedOut:
-        return {u"clock.badge.exclamationmark"_qs, PluginTint::orange, word};
+        return {u"clock.badge.exclamationmark"_qs, Tint::orange, word};
     case PluginRunStatus::cancelled:
-        return {u"stop.circle.fill"_qs, PluginTint::secondary, word};
+        return {u"stop.circle.fill"_qs, Tint::secondary, word};
     case PluginRunStatus::skipped:
-        return {u"arrow.right.to.line.compact"_qs, PluginTint::secondary, word};
+        return {u"arrow.right.to.line.compact"_qs, Tint::secondary, word};
     case PluginRunStatus::blocked:
         break;
     }
-    return {u"hand.raised.fill"_qs, PluginTint::secondary, word};
+    return {u"hand.raised.fill"_qs, Tint::secondary, word};
 }
 
 QString durationText(const PluginRunRecord& run) {

@@ -5,8 +5,8 @@
 
 #include "core/plugins/PluginRunRecord.h"
 #include "core/text/Timestamp.h"
+#include "ui/kit/Tint.h"
 #include "ui/settings/plugins/PluginAutomationDescriptor.h"
-#include "ui/settings/plugins/PluginTint.h"
 
 #include <QString>
 #include <QTimeZone>
@@ -23,7 +23,7 @@ QString dateText(Timestamp instant, const QTimeZone& zone = QTimeZone::systemTim
 // How a finished run reads in the history.
 struct RunStatusLook {
     QString symbol;
-    PluginTint tint;
+    Tint tint;
     // "Succeeded", "Timed Out".
     QString word;
 };

@@ -2,18 +2,18 @@
 
 #include "model/plugins/PluginsModel.h"
 #include "model/ports/FileManager.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/ChipGrid.h"
+#include "ui/kit/Disclosure.h"
+#include "ui/kit/FilledBox.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/PlainLabel.h"
+#include "ui/kit/SymbolBadge.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/PluginCardState.h"
-#include "ui/settings/plugins/PluginChipGrid.h"
-#include "ui/settings/plugins/PluginDisclosure.h"
-#include "ui/settings/plugins/PluginFilledBox.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
-#include "ui/settings/plugins/PluginPlainLabel.h"
 #include "ui/settings/plugins/PluginSettingControl.h"
-#include "ui/settings/plugins/PluginSymbolBadge.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -24,9 +24,9 @@
 namespace tavrine {
 namespace {
 
-CreatorLabel* heading(const QString& text) {
-    return new CreatorLabel({}, text, PanelFonts::caption(FontWeight::bold),
-                            AppearanceColor::system(SystemColor::secondary));
+TextLabel* heading(const QString& text) {
+    return new TextLabel({}, text, Fonts::caption(FontWeight::bold),
+                         AppearanceColor::system(SystemColor::secondary));
 }
 
 } // namespace
@@ -40,14 +40,13 @@ PluginRow::PluginRow(PluginsModel& plugins, FileManager& fileManager, InstalledP
     , plugin_(std::move(plugin))
     , remove_(std::move(remove))
     , layout_(new QVBoxLayout(this))
-    , chevron_(new PluginDisclosure)
-    , icon_(new PluginSymbolBadge(32, 15, true))
-    , name_(new CreatorLabel({}, {}, PanelFonts::system(11, FontWeight::semibold),
-                             AppearanceColor::system(SystemColor::primary)))
-    , version_(new CreatorLabel({}, {}, PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced),
-                                AppearanceColor::system(SystemColor::tertiary)))
-    , status_(
-          new CreatorLabel({}, {}, PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary)))
+    , chevron_(new Disclosure)
+    , icon_(new SymbolBadge(32, 15, true))
+    , name_(new TextLabel({}, {}, Fonts::system(11, FontWeight::semibold),
+                          AppearanceColor::system(SystemColor::primary)))
+    , version_(new TextLabel({}, {}, Fonts::system(10, FontWeight::regular, FontDesign::monospaced),
+                             AppearanceColor::system(SystemColor::tertiary)))
+    , status_(new TextLabel({}, {}, Fonts::caption(), AppearanceColor::system(SystemColor::secondary)))
     , switch_(new ToggleSwitch(u"Enable plugin"_qs)) {
     setObjectName(u"pluginRow:"_qs + plugin_.manifest.id);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +70,7 @@ PluginRow::PluginRow(PluginsModel& plugins, FileManager& fileManager, InstalledP
     header->addWidget(switch_);
     layout_->addLayout(header);
 
-    connect(chevron_, &PluginDisclosure::toggled, this, &PluginRow::setExpanded);
+    connect(chevron_, &Disclosure::toggled, this, &PluginRow::setExpanded);
     connect(switch_, &ToggleSwitch::toggleRequested, this,
             [this](bool wanted) { plugins_.setPluginEnabled(currentPlugin().manifest.id, wanted); });
     refresh();
@@ -160,8 +159,7 @@ void PluginRow::buildExpanded(const InstalledPlugin& plugin) {
     column->setSpacing(14);
     const PluginManifest& manifest = plugin.manifest;
     if (!manifest.description.isEmpty()) {
-        auto* description =
-            new PluginPlainLabel(PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary));
+        auto* description = new PlainLabel(Fonts::caption(), AppearanceColor::system(SystemColor::secondary));
         description->setText(manifest.description);
         description->setObjectName(u"pluginDescription"_qs);
         column->addWidget(description);
@@ -201,27 +199,26 @@ void PluginRow::buildExpanded(const InstalledPlugin& plugin) {
     if (card.automationCount > 0) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        auto* icon = new PluginSymbolBadge(14, 11, false);
+        auto* icon = new SymbolBadge(14, 11, false);
         icon->setSymbol(u"clock.arrow.2.circlepath"_qs);
         line->addWidget(icon);
-        auto* count =
-            new CreatorLabel({}, card.automationCountText(), PanelFonts::caption(FontWeight::semibold),
-                             AppearanceColor::system(SystemColor::primary));
+        auto* count = new TextLabel({}, card.automationCountText(), Fonts::caption(FontWeight::semibold),
+                                    AppearanceColor::system(SystemColor::primary));
         count->setObjectName(u"automationCount"_qs);
         line->addWidget(count);
         enabledAutomations_ =
-            new CreatorLabel({}, {}, PanelFonts::caption2(), AppearanceColor::system(SystemColor::tertiary));
+            new TextLabel({}, {}, Fonts::caption2(), AppearanceColor::system(SystemColor::tertiary));
         line->addWidget(enabledAutomations_, 1);
         column->addLayout(line);
     }
 
     auto* footer = new QHBoxLayout;
-    auto* reveal = new CreatorButton(CreatorButton::Style::borderless, u"Reveal Installed Copy"_qs);
+    auto* reveal = new Button(Button::Style::borderless, u"Reveal Installed Copy"_qs);
     reveal->setObjectName(u"revealButton:"_qs + manifest.id);
     connect(reveal, &QAbstractButton::clicked, this, &PluginRow::reveal);
     footer->addWidget(reveal);
     footer->addStretch();
-    auto* remove = new CreatorButton(CreatorButton::Style::destructive, u"Remove…"_qs);
+    auto* remove = new Button(Button::Style::destructive, u"Remove…"_qs);
     remove->setObjectName(u"removeButton:"_qs + manifest.id);
     connect(remove, &QAbstractButton::clicked, this, [this] { remove_(); });
     footer->addWidget(remove);
@@ -237,13 +234,13 @@ QWidget* PluginRow::capabilityReview(const InstalledPlugin& plugin) {
     auto* line = new QHBoxLayout;
     line->addWidget(heading(u"Declared access"_qs));
     line->addStretch();
-    reviewed_ = new CreatorLabel(u"checkmark.shield.fill"_qs, u"Reviewed"_qs,
-                                 PanelFonts::caption(FontWeight::semibold),
-                                 AppearanceColor::system(SystemColor::green));
+    reviewed_ =
+        new TextLabel(u"checkmark.shield.fill"_qs, u"Reviewed"_qs, Fonts::caption(FontWeight::semibold),
+                      AppearanceColor::system(SystemColor::green));
     reviewed_->setLegible(true);
     reviewed_->setObjectName(u"reviewedLabel"_qs);
     line->addWidget(reviewed_);
-    trust_ = new CreatorButton(CreatorButton::Style::tinted, u"Trust & Enable"_qs, u"checkmark.shield"_qs);
+    trust_ = new Button(Button::Style::tinted, u"Trust & Enable"_qs, u"checkmark.shield"_qs);
     trust_->setObjectName(u"trustAndEnableButton:"_qs + plugin.manifest.id);
     connect(trust_, &QAbstractButton::clicked, this,
             [this] { plugins_.trustAndEnablePlugin(currentPlugin().manifest.id); });
@@ -252,26 +249,25 @@ QWidget* PluginRow::capabilityReview(const InstalledPlugin& plugin) {
 
     const QList<PluginCapability>& capabilities = plugin.manifest.capabilities;
     if (capabilities.isEmpty()) {
-        auto* none =
-            new PluginPlainLabel(PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary));
+        auto* none = new PlainLabel(Fonts::caption(), AppearanceColor::system(SystemColor::secondary));
         none->setText(
             u"No host capabilities declared. The plugin still runs local code as your user account."_qs);
         none->setObjectName(u"noCapabilities"_qs);
         column->addWidget(none);
         return review;
     }
-    auto* grid = new PluginChipGrid(145, 8);
+    auto* grid = new ChipGrid(145, 8);
     grid->setObjectName(u"capabilityGrid"_qs);
     for (PluginCapability capability : capabilities) {
-        auto* card = new PluginFilledBox(AppearanceColor::system(SystemColor::primary, 0.045), 8, 8);
+        auto* card = new FilledBox(AppearanceColor::system(SystemColor::primary, 0.045), 8, 8);
         card->setObjectName(u"capability:"_qs + rawValue(capability));
         card->setMinimumHeight(54);
         card->contentLayout()->setSpacing(2);
-        card->contentLayout()->addWidget(new CreatorLabel(
-            pluginpage::capabilitySymbol(capability), title(capability),
-            PanelFonts::caption(FontWeight::semibold), AppearanceColor::system(SystemColor::primary)));
-        auto* summaryLabel = new CreatorLabel({}, summary(capability), PanelFonts::caption2(),
-                                              AppearanceColor::system(SystemColor::secondary));
+        card->contentLayout()->addWidget(new TextLabel(
+            pluginpage::capabilitySymbol(capability), title(capability), Fonts::caption(FontWeight::semibold),
+            AppearanceColor::system(SystemColor::primary)));
+        auto* summaryLabel = new TextLabel({}, summary(capability), Fonts::caption2(),
+                                           AppearanceColor::system(SystemColor::secondary));
         summaryLabel->setWrapping(true, 2);
         card->contentLayout()->addWidget(summaryLabel);
         card->contentLayout()->addStretch();
@@ -282,27 +278,27 @@ QWidget* PluginRow::capabilityReview(const InstalledPlugin& plugin) {
 }
 
 QWidget* PluginRow::commandRow(const PluginCommand& command) {
-    auto* row = new PluginFilledBox(AppearanceColor::system(SystemColor::primary, 0.045), 9, 9, true);
+    auto* row = new FilledBox(AppearanceColor::system(SystemColor::primary, 0.045), 9, 9, true);
     row->setObjectName(u"commandRow:"_qs + command.id);
     row->contentLayout()->setSpacing(10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new CreatorLabel({}, command.title, PanelFonts::system(11, FontWeight::semibold),
-                                   AppearanceColor::system(SystemColor::primary));
-    auto* subtitle = new CreatorLabel({}, PluginCardState::commandSubtitle(command), PanelFonts::caption2(),
-                                      AppearanceColor::system(SystemColor::secondary));
+    auto* title = new TextLabel({}, command.title, Fonts::system(11, FontWeight::semibold),
+                                AppearanceColor::system(SystemColor::primary));
+    auto* subtitle = new TextLabel({}, PluginCardState::commandSubtitle(command), Fonts::caption2(),
+                                   AppearanceColor::system(SystemColor::secondary));
     subtitle->setObjectName(u"commandSubtitle"_qs);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->contentLayout()->addLayout(texts, 1);
     const QString id = plugin_.manifest.id + u':' + command.id;
     CommandButtons buttons;
-    buttons.run = new CreatorButton(CreatorButton::Style::tinted, u"Run"_qs, u"play.fill"_qs);
+    buttons.run = new Button(Button::Style::tinted, u"Run"_qs, u"play.fill"_qs);
     buttons.run->setObjectName(u"commandRunButton:"_qs + id);
-    buttons.stop = new CreatorButton(CreatorButton::Style::tinted, u"Stop"_qs, u"stop.fill"_qs);
+    buttons.stop = new Button(Button::Style::tinted, u"Stop"_qs, u"stop.fill"_qs);
     buttons.stop->setObjectName(u"commandStopButton:"_qs + id);
     buttons.stop->setTint(AppearanceColor::system(SystemColor::red));
-    for (CreatorButton* button : {buttons.run.data(), buttons.stop.data()}) {
+    for (Button* button : {buttons.run.data(), buttons.stop.data()}) {
         connect(button, &QAbstractButton::clicked, this,
                 [this, commandID = command.id] { runOrStop(commandID); });
         row->contentLayout()->addWidget(button);

@@ -20,13 +20,13 @@ class QVBoxLayout;
 namespace tavrine {
 
 class PluginsModel;
-class CreatorButton;
+class Button;
 class FileManager;
-class CreatorLabel;
-class PluginDisclosure;
+class TextLabel;
+class Disclosure;
 class PluginManager;
 class PluginSettingControl;
-class PluginSymbolBadge;
+class SymbolBadge;
 class ToggleSwitch;
 
 class PluginRow : public QWidget {
@@ -52,8 +52,8 @@ public:
 
 private:
     struct CommandButtons {
-        QPointer<CreatorButton> run;
-        QPointer<CreatorButton> stop;
+        QPointer<Button> run;
+        QPointer<Button> stop;
     };
 
     void buildExpanded(const InstalledPlugin& plugin);
@@ -68,20 +68,20 @@ private:
     InstalledPlugin plugin_;
     std::function<void()> remove_;
     QVBoxLayout* layout_;
-    PluginDisclosure* chevron_;
-    PluginSymbolBadge* icon_;
-    CreatorLabel* name_;
-    CreatorLabel* version_;
-    CreatorLabel* status_;
+    Disclosure* chevron_;
+    SymbolBadge* icon_;
+    TextLabel* name_;
+    TextLabel* version_;
+    TextLabel* status_;
     ToggleSwitch* switch_;
     QWidget* expanded_ = nullptr;
     // What the expanded part was built for: a changed manifest builds it again.
     PluginManifest builtManifest_;
-    QPointer<CreatorLabel> reviewed_;
-    QPointer<CreatorButton> trust_;
+    QPointer<TextLabel> reviewed_;
+    QPointer<Button> trust_;
     QList<QPointer<PluginSettingControl>> settings_;
     QHash<QString, CommandButtons> commands_;
-    QPointer<CreatorLabel> enabledAutomations_;
+    QPointer<TextLabel> enabledAutomations_;
 };
 
 } // namespace tavrine

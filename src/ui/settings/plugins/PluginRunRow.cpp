@@ -1,11 +1,11 @@
 #include "ui/settings/plugins/PluginRunRow.h"
 
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/settings/plugins/PluginDisclosure.h"
+#include "ui/kit/Disclosure.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/SymbolBadge.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/plugins/PluginOutputBlock.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
-#include "ui/settings/plugins/PluginSymbolBadge.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -27,34 +27,33 @@ PluginRunRow::PluginRunRow(PluginRunRecord run, QWidget* parent)
     auto* line = new QHBoxLayout(summary);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    chevron_ = new PluginDisclosure;
-    connect(chevron_, &PluginDisclosure::toggled, this, &PluginRunRow::setExpanded);
+    chevron_ = new Disclosure;
+    connect(chevron_, &Disclosure::toggled, this, &PluginRunRow::setExpanded);
     line->addWidget(chevron_);
-    auto* icon = new PluginSymbolBadge(18, 12, false);
+    auto* icon = new SymbolBadge(18, 12, false);
     icon->setSymbol(look.symbol);
     icon->setTint(appearanceColor(look.tint), 0);
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = new CreatorLabel({}, run_.pluginName + u" · "_qs + run_.commandTitle,
-                              PanelFonts::caption(FontWeight::semibold),
-                              AppearanceColor::system(SystemColor::primary));
-    subtitle_ = new CreatorLabel({}, pluginpage::dateText(run_.startedAt) + u" · "_qs + title(run_.trigger),
-                                 PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary));
+    title_ =
+        new TextLabel({}, run_.pluginName + u" · "_qs + run_.commandTitle,
+                      Fonts::caption(FontWeight::semibold), AppearanceColor::system(SystemColor::primary));
+    subtitle_ = new TextLabel({}, pluginpage::dateText(run_.startedAt) + u" · "_qs + title(run_.trigger),
+                              Fonts::caption2(), AppearanceColor::system(SystemColor::secondary));
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     line->addLayout(texts, 1);
-    duration_ = new CreatorLabel({}, pluginpage::durationText(run_),
-                                 PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced),
-                                 AppearanceColor::system(SystemColor::tertiary));
+    duration_ = new TextLabel({}, pluginpage::durationText(run_),
+                              Fonts::system(10, FontWeight::regular, FontDesign::monospaced),
+                              AppearanceColor::system(SystemColor::tertiary));
     line->addWidget(duration_);
-    status_ =
-        new CreatorLabel({}, look.word, PanelFonts::caption2(FontWeight::bold), appearanceColor(look.tint));
+    status_ = new TextLabel({}, look.word, Fonts::caption2(FontWeight::bold), appearanceColor(look.tint));
     status_->setLegible(true);
     // As wide as the widest status word, so that the durations stand in one column.
     status_->setAlignment(Qt::AlignRight);
     status_->setMinimumWidth(
-        QFontMetrics(PanelFonts::caption2(FontWeight::bold)).horizontalAdvance(u"Cancelled"_qs) + 4);
+        QFontMetrics(Fonts::caption2(FontWeight::bold)).horizontalAdvance(u"Cancelled"_qs) + 4);
     line->addWidget(status_);
     layout_->addWidget(summary);
 }
@@ -81,8 +80,8 @@ void PluginRunRow::setExpanded(bool expanded) {
     if (!run_.standardError.isEmpty())
         column->addWidget(new PluginOutputBlock(u"Error"_qs, run_.standardError));
     if (run_.outputWasTruncated) {
-        auto* notice = new CreatorLabel(u"scissors"_qs, u"Output was truncated to protect app memory."_qs,
-                                        PanelFonts::caption2(), AppearanceColor::system(SystemColor::orange));
+        auto* notice = new TextLabel(u"scissors"_qs, u"Output was truncated to protect app memory."_qs,
+                                     Fonts::caption2(), AppearanceColor::system(SystemColor::orange));
         notice->setObjectName(u"truncationNotice"_qs);
         notice->setLegible(true);
         column->addWidget(notice);

@@ -12,9 +12,9 @@ class QVBoxLayout;
 
 namespace tavrine {
 
-class CreatorLabel;
-class PluginDisclosure;
-class PluginSymbolBadge;
+class TextLabel;
+class Disclosure;
+class SymbolBadge;
 
 class PluginRunRow : public QWidget {
     Q_OBJECT
@@ -35,11 +35,11 @@ public:
 private:
     PluginRunRecord run_;
     QVBoxLayout* layout_;
-    PluginDisclosure* chevron_;
-    CreatorLabel* title_;
-    CreatorLabel* subtitle_;
-    CreatorLabel* duration_;
-    CreatorLabel* status_;
+    Disclosure* chevron_;
+    TextLabel* title_;
+    TextLabel* subtitle_;
+    TextLabel* duration_;
+    TextLabel* status_;
     QWidget* expanded_ = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/settings/plugins/PluginSettingControl.h"
 
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/ToggleSwitch.h"
 
 #include <QComboBox>
@@ -24,9 +24,9 @@ PluginSettingControl::PluginSettingControl(PluginSettingDefinition definition, s
     , definition_(std::move(definition))
     , read_(std::move(read))
     , write_(std::move(write))
-    , title_(new CreatorLabel({}, definition_.title + (definition_.isRequired ? u" *"_qs : QString()),
-                              PanelFonts::caption(FontWeight::semibold),
-                              AppearanceColor::system(SystemColor::primary))) {
+    , title_(new TextLabel({}, definition_.title + (definition_.isRequired ? u" *"_qs : QString()),
+                           Fonts::caption(FontWeight::semibold),
+                           AppearanceColor::system(SystemColor::primary))) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -38,8 +38,8 @@ PluginSettingControl::PluginSettingControl(PluginSettingDefinition definition, s
     title_->setWrapping(true);
     column->addWidget(title_);
     if (!definition_.detail.isEmpty()) {
-        detail_ = new CreatorLabel({}, definition_.detail, PanelFonts::caption2(),
-                                   AppearanceColor::system(SystemColor::secondary));
+        detail_ = new TextLabel({}, definition_.detail, Fonts::caption2(),
+                                AppearanceColor::system(SystemColor::secondary));
         detail_->setWrapping(true);
         column->addWidget(detail_);
     }
@@ -51,7 +51,7 @@ PluginSettingControl::PluginSettingControl(PluginSettingDefinition definition, s
     case PluginSettingKind::number:
         field_ = new QLineEdit;
         field_->setMaxLength(fieldMaximumLength);
-        field_->setFont(PanelFonts::system(12, FontWeight::regular));
+        field_->setFont(Fonts::system(12, FontWeight::regular));
         if (definition_.kind == PluginSettingKind::number)
             field_->setMaximumWidth(numberWidth);
         connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { write_(text); });
@@ -68,7 +68,7 @@ PluginSettingControl::PluginSettingControl(PluginSettingDefinition definition, s
         picker_ = new QComboBox;
         picker_->addItems(definition_.choices);
         picker_->setAccessibleName(definition_.title);
-        picker_->setFont(PanelFonts::system(12, FontWeight::regular));
+        picker_->setFont(Fonts::system(12, FontWeight::regular));
         connect(picker_, &QComboBox::activated, this,
                 [this](int index) { write_(picker_->itemText(index)); });
         row->addWidget(picker_, 0, Qt::AlignTop);

@@ -16,7 +16,7 @@ class QLineEdit;
 
 namespace tavrine {
 
-class CreatorLabel;
+class TextLabel;
 class ToggleSwitch;
 
 class PluginSettingControl : public QWidget {
@@ -43,8 +43,8 @@ private:
     PluginSettingDefinition definition_;
     std::function<QString()> read_;
     std::function<void(const QString&)> write_;
-    CreatorLabel* title_;
-    CreatorLabel* detail_ = nullptr;
+    TextLabel* title_;
+    TextLabel* detail_ = nullptr;
     QLineEdit* field_ = nullptr;
     ToggleSwitch* toggle_ = nullptr;
     QComboBox* picker_ = nullptr;

@@ -1,23 +1,23 @@
 #include "ui/settings/plugins/PluginSettingsView.h"
 
 #include "model/plugins/PluginsModel.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/creator/CreatorLabel.h"
-#include "ui/panel/PanelFonts.h"
-#include "ui/settings/DesktopFileManager.h"
+#include "model/StatusTexts.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/FilledBox.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/KeyedList.h"
+#include "ui/kit/PlainLabel.h"
+#include "ui/kit/Sheet.h"
+#include "ui/kit/SymbolBadge.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
-#include "ui/settings/plugins/PluginFilledBox.h"
-#include "ui/settings/plugins/PluginKeyedList.h"
 #include "ui/settings/plugins/PluginMetric.h"
 #include "ui/settings/plugins/PluginPageTexts.h"
-#include "ui/settings/plugins/PluginPlainLabel.h"
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
-#include "ui/settings/plugins/PluginSheet.h"
-#include "ui/settings/plugins/PluginSymbolBadge.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -30,7 +30,7 @@ namespace {
 // Runs shown in the recent runs list; older ones stay in the history file only.
 constexpr qsizetype shownRuns = 20;
 
-CreatorLabel* wrapped(CreatorLabel* label) {
+TextLabel* wrapped(TextLabel* label) {
     label->setWrapping(true);
     return label;
 }
@@ -52,7 +52,8 @@ PluginSettingsView::PluginSettingsView(PluginsModel& plugins, std::shared_ptr<Fi
     : QWidget(parent)
     , plugins_(plugins)
     , manager_(plugins.pluginManager())
-    , fileManager_(fileManager ? std::move(fileManager) : std::make_shared<DesktopFileManager>()) {
+    , fileManager_(std::move(fileManager)) {
+    Q_ASSERT(fileManager_);
     setObjectName(u"settingsPage:plugins"_qs);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +66,7 @@ PluginSettingsView::PluginSettingsView(PluginsModel& plugins, std::shared_ptr<Fi
         u"clock.badge.plus"_qs, 24, u"No automations declared"_qs,
         u"A plugin can declare app-launch, library-change, or scheduled triggers. Each one remains off until you approve unattended execution here."_qs,
         8, 110, 430);
-    automationList_ = new PluginKeyedList(0, 0.4, 10);
+    automationList_ = new KeyedList(0, 0.4, 10);
     automationList_->setObjectName(u"automationList"_qs);
     automationsPanel_ = new SettingsPanel(u"Automations"_qs, u"clock.arrow.2.circlepath"_qs,
                                           inColumn({automationsEmpty_, automationList_}, 0));
@@ -74,28 +75,28 @@ PluginSettingsView::PluginSettingsView(PluginsModel& plugins, std::shared_ptr<Fi
                                  u"Choose a folder containing "_qs + PluginManifest::filename +
                                      u". Tavrine validates and copies it into its managed data folder."_qs,
                                  10, 150, 440);
-    installedList_ = new PluginKeyedList(0, 0.45, 12);
+    installedList_ = new KeyedList(0, 0.45, 12);
     installedList_->setObjectName(u"installedList"_qs);
     installedPanel_ = new SettingsPanel(u"Installed Plugins"_qs, u"shippingbox"_qs,
                                         inColumn({installedEmpty_, installedList_}, 0));
 
     auto* runsText = wrapped(
-        new CreatorLabel({}, u"Plugin output, errors, durations and trigger sources will appear here."_qs,
-                         PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary)));
+        new TextLabel({}, u"Plugin output, errors, durations and trigger sources will appear here."_qs,
+                      Fonts::caption(), AppearanceColor::system(SystemColor::secondary)));
     runsText->setMinimumHeight(56);
     runsText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     runsEmpty_ = runsText;
-    runList_ = new PluginKeyedList(10, 0.35, 0);
+    runList_ = new KeyedList(10, 0.35, 0);
     runList_->setObjectName(u"runList"_qs);
     runsPanel_ = new SettingsPanel(u"Recent Runs"_qs, u"clock.arrow.circlepath"_qs,
                                    inColumn({runsEmpty_, runList_}, 0));
 
     pausedPanel_ = new SettingsPanel(u"Plugins Paused"_qs, u"pause.circle"_qs, pausedPanel());
 
-    auto* savedNote = wrapped(new CreatorLabel(
+    auto* savedNote = wrapped(new TextLabel(
         {}, u"Removal stays available while execution is locked. No plugin code can run from this list."_qs,
-        PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary)));
-    savedList_ = new PluginKeyedList(0, 0.4, 10);
+        Fonts::caption(), AppearanceColor::system(SystemColor::secondary)));
+    savedList_ = new KeyedList(0, 0.4, 10);
     savedList_->setObjectName(u"savedList"_qs);
     auto* saved = new QWidget;
     auto* savedColumn = new QVBoxLayout(saved);
@@ -139,15 +140,15 @@ QWidget* PluginSettingsView::enginePanel() {
 
     auto* status = new QHBoxLayout;
     status->setSpacing(14);
-    engineIcon_ = new PluginSymbolBadge(42, 20, true);
+    engineIcon_ = new SymbolBadge(42, 20, true);
     status->addWidget(engineIcon_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    engineHeadline_ = new CreatorLabel({}, {}, PanelFonts::system(11, FontWeight::semibold),
-                                       AppearanceColor::system(SystemColor::primary));
+    engineHeadline_ = new TextLabel({}, {}, Fonts::system(11, FontWeight::semibold),
+                                    AppearanceColor::system(SystemColor::primary));
     engineHeadline_->setObjectName(u"engineHeadline"_qs);
-    engineDescription_ = wrapped(
-        new CreatorLabel({}, {}, PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary)));
+    engineDescription_ =
+        wrapped(new TextLabel({}, {}, Fonts::caption(), AppearanceColor::system(SystemColor::secondary)));
     texts->addWidget(engineHeadline_);
     texts->addWidget(engineDescription_);
     status->addLayout(texts, 1);
@@ -165,13 +166,13 @@ QWidget* PluginSettingsView::enginePanel() {
     status->addWidget(engineSwitch_);
     column->addLayout(status);
 
-    engineNotice_ = new PluginFilledBox(AppearanceColor::clear(), 10, 10, true);
+    engineNotice_ = new FilledBox(AppearanceColor::clear(), 10, 10, true);
     engineNotice_->setObjectName(u"engineNotice"_qs);
     engineNotice_->contentLayout()->setSpacing(9);
-    engineNoticeIcon_ = new PluginSymbolBadge(14, 11, true);
+    engineNoticeIcon_ = new SymbolBadge(14, 11, true);
     engineNotice_->contentLayout()->addWidget(engineNoticeIcon_, 0, Qt::AlignTop);
-    engineNoticeText_ = wrapped(
-        new CreatorLabel({}, {}, PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary)));
+    engineNoticeText_ =
+        wrapped(new TextLabel({}, {}, Fonts::caption(), AppearanceColor::system(SystemColor::secondary)));
     engineNotice_->contentLayout()->addWidget(engineNoticeText_, 1);
     column->addWidget(engineNotice_);
 
@@ -180,10 +181,10 @@ QWidget* PluginSettingsView::enginePanel() {
     auto* line = new QHBoxLayout(messageLine_);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(5);
-    messageIcon_ = new PluginSymbolBadge(14, 10, true);
+    messageIcon_ = new SymbolBadge(14, 10, true);
     line->addWidget(messageIcon_, 0, Qt::AlignTop);
-    messageText_ = new PluginPlainLabel(PanelFonts::caption(FontWeight::semibold),
-                                        AppearanceColor::system(SystemColor::red), true);
+    messageText_ =
+        new PlainLabel(Fonts::caption(FontWeight::semibold), AppearanceColor::system(SystemColor::red), true);
     messageText_->setObjectName(u"pluginMessageText"_qs);
     line->addWidget(messageText_, 1);
     column->addWidget(messageLine_);
@@ -198,37 +199,37 @@ QWidget* PluginSettingsView::overview() {
 
     auto* intro = new QHBoxLayout;
     intro->setSpacing(12);
-    auto* icon = new PluginSymbolBadge(38, 18, true);
+    auto* icon = new SymbolBadge(38, 18, true);
     icon->setSymbol(u"terminal.fill"_qs);
     icon->setTint(AppearanceColor::system(SystemColor::accent), 0.14);
     intro->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(new CreatorLabel({}, u"A local extension layer for Tavrine"_qs,
-                                      PanelFonts::system(11, FontWeight::semibold),
-                                      AppearanceColor::system(SystemColor::primary)));
-    texts->addWidget(wrapped(new CreatorLabel(
+    texts->addWidget(new TextLabel({}, u"A local extension layer for Tavrine"_qs,
+                                   Fonts::system(11, FontWeight::semibold),
+                                   AppearanceColor::system(SystemColor::primary)));
+    texts->addWidget(wrapped(new TextLabel(
         {},
         u"Plugins can expose commands, settings and separately approved automations for app launch, successful library changes, and local schedules."_qs,
-        PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary))));
+        Fonts::caption(), AppearanceColor::system(SystemColor::secondary))));
     intro->addLayout(texts, 1);
-    auto* install = new CreatorButton(CreatorButton::Style::prominent, u"Install Plugin…"_qs, u"plus"_qs);
+    auto* install = new Button(Button::Style::prominent, u"Install Plugin…"_qs, u"plus"_qs);
     install->setObjectName(u"installPluginButton"_qs);
     connect(install, &QAbstractButton::clicked, this, [this] { plugins_.choosePluginPackage(); });
     intro->addWidget(install, 0, Qt::AlignTop);
     column->addLayout(intro);
 
-    auto* warning = new PluginFilledBox(AppearanceColor::system(SystemColor::orange, 0.09), 10, 10, true);
+    auto* warning = new FilledBox(AppearanceColor::system(SystemColor::orange, 0.09), 10, 10, true);
     warning->contentLayout()->setSpacing(10);
-    auto* shield = new PluginSymbolBadge(14, 11, true);
+    auto* shield = new SymbolBadge(14, 11, true);
     shield->setSymbol(u"exclamationmark.shield.fill"_qs);
     shield->setTint(AppearanceColor::system(SystemColor::orange), 0);
     warning->contentLayout()->addWidget(shield, 0, Qt::AlignTop);
     warning->contentLayout()->addWidget(
-        wrapped(new CreatorLabel(
+        wrapped(new TextLabel(
             {},
             u"Only install plugins you trust. In this build, capability labels are declarations for review; local plugin processes run with Tavrine’s user-account access and are not an operating-system sandbox."_qs,
-            PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary))),
+            Fonts::caption(), AppearanceColor::system(SystemColor::secondary))),
         1);
     column->addWidget(warning);
 
@@ -242,9 +243,9 @@ QWidget* PluginSettingsView::overview() {
     metrics->addWidget(runningMetric_);
     // Beside the chips where it fits, on two lines where it does not.
     auto* format = wrapped(
-        new CreatorLabel({}, u"Folder format: "_qs + PluginManifest::filename + u" + relative entrypoints"_qs,
-                         PanelFonts::system(10, FontWeight::regular, FontDesign::monospaced),
-                         AppearanceColor::system(SystemColor::tertiary)));
+        new TextLabel({}, u"Folder format: "_qs + PluginManifest::filename + u" + relative entrypoints"_qs,
+                      Fonts::system(10, FontWeight::regular, FontDesign::monospaced),
+                      AppearanceColor::system(SystemColor::tertiary)));
     format->setAlignment(Qt::AlignRight);
     format->setObjectName(u"folderFormat"_qs);
     metrics->addWidget(format, 1);
@@ -258,20 +259,20 @@ QWidget* PluginSettingsView::pausedPanel() {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    auto* icon = new PluginSymbolBadge(30, 24, false);
+    auto* icon = new SymbolBadge(30, 24, false);
     icon->setSymbol(u"puzzlepiece.extension"_qs);
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    pausedHeadline_ = new CreatorLabel({}, {}, PanelFonts::system(11, FontWeight::semibold),
-                                       AppearanceColor::system(SystemColor::primary));
+    pausedHeadline_ = new TextLabel({}, {}, Fonts::system(11, FontWeight::semibold),
+                                    AppearanceColor::system(SystemColor::primary));
     pausedHeadline_->setObjectName(u"pausedHeadline"_qs);
     texts->addWidget(pausedHeadline_);
-    texts->addWidget(wrapped(new CreatorLabel(
+    texts->addWidget(wrapped(new TextLabel(
         {}, u"Turn on the Plugin Engine to install, configure, approve or run plugins and automations."_qs,
-        PanelFonts::caption(), AppearanceColor::system(SystemColor::secondary))));
+        Fonts::caption(), AppearanceColor::system(SystemColor::secondary))));
     row->addLayout(texts, 1);
-    auto* turnOn = new CreatorButton(CreatorButton::Style::prominent, u"Turn On…"_qs);
+    auto* turnOn = new Button(Button::Style::prominent, u"Turn On…"_qs);
     turnOn->setObjectName(u"turnOnButton"_qs);
     connect(turnOn, &QAbstractButton::clicked, this, &PluginSettingsView::requestEngineEnable);
     row->addWidget(turnOn);
@@ -288,14 +289,14 @@ QWidget* PluginSettingsView::emptyState(const QString& symbol, qreal symbolSize,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     column->addStretch();
-    auto* icon = new PluginSymbolBadge(int(symbolSize + 8), symbolSize, false);
+    auto* icon = new SymbolBadge(int(symbolSize + 8), symbolSize, false);
     icon->setSymbol(symbol);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = new CreatorLabel({}, headline, PanelFonts::system(11, FontWeight::semibold),
-                                   AppearanceColor::system(SystemColor::primary));
+    auto* title = new TextLabel({}, headline, Fonts::system(11, FontWeight::semibold),
+                                AppearanceColor::system(SystemColor::primary));
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* text = wrapped(new CreatorLabel({}, message, PanelFonts::caption(),
-                                          AppearanceColor::system(SystemColor::secondary)));
+    auto* text = wrapped(
+        new TextLabel({}, message, Fonts::caption(), AppearanceColor::system(SystemColor::secondary)));
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(textWidth);
     // Centred by the stretches, so that the label gets the height its wrapped lines need.
@@ -314,19 +315,18 @@ QWidget* PluginSettingsView::savedPluginRow(const InstalledPlugin& plugin) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    auto* icon = new PluginSymbolBadge(32, 14, true);
+    auto* icon = new SymbolBadge(32, 14, true);
     icon->setSymbol(u"puzzlepiece.extension"_qs);
     icon->setTint(AppearanceColor::system(SystemColor::secondary), 0.1);
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new CreatorLabel({}, plugin.manifest.name, PanelFonts::system(11, FontWeight::semibold),
-                                      AppearanceColor::system(SystemColor::primary)));
-    texts->addWidget(
-        new CreatorLabel({}, u"Version "_qs + plugin.manifest.version + u" · saved and inactive"_qs,
-                         PanelFonts::caption2(), AppearanceColor::system(SystemColor::secondary)));
+    texts->addWidget(new TextLabel({}, plugin.manifest.name, Fonts::system(11, FontWeight::semibold),
+                                   AppearanceColor::system(SystemColor::primary)));
+    texts->addWidget(new TextLabel({}, u"Version "_qs + plugin.manifest.version + u" · saved and inactive"_qs,
+                                   Fonts::caption2(), AppearanceColor::system(SystemColor::secondary)));
     line->addLayout(texts, 1);
-    auto* remove = new CreatorButton(CreatorButton::Style::destructive, u"Remove…"_qs);
+    auto* remove = new Button(Button::Style::destructive, u"Remove…"_qs);
     remove->setObjectName(u"removeButton:"_qs + plugin.manifest.id);
     const QString id = plugin.manifest.id;
     connect(remove, &QAbstractButton::clicked, this, [this, id] {
@@ -521,7 +521,7 @@ void PluginSettingsView::showEnableDialog() {
 void PluginSettingsView::showConsentSheet() {
     if (consentSheet_) {
         // A new request replaces the sheet of the earlier one, which then asks nothing more.
-        PluginSheet* earlier = consentSheet_;
+        Sheet* earlier = consentSheet_;
         consentSheet_ = nullptr;
         earlier->disconnect(this);
         delete earlier;
@@ -534,7 +534,7 @@ void PluginSettingsView::showConsentSheet() {
             automationPendingEnable_.reset();
         },
         [this] { automationPendingEnable_.reset(); });
-    consentSheet_ = PluginSheet::present(this, view, u"consentSheet"_qs);
+    consentSheet_ = Sheet::present(this, view, u"consentSheet"_qs);
     connect(consentSheet_, &QDialog::finished, this, [this] { consentSheet_ = nullptr; });
 }
 

@@ -9,8 +9,8 @@
 // plugin manager, and every action is one call to either.
 
 #include "core/plugins/InstalledPlugin.h"
+#include "ui/kit/Sheet.h"
 #include "ui/settings/plugins/PluginAutomationDescriptor.h"
-#include "ui/settings/plugins/PluginSheet.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -23,24 +23,24 @@ namespace tavrine {
 
 class PluginsModel;
 class FileManager;
-class CreatorButton;
-class CreatorLabel;
-class PluginKeyedList;
+class Button;
+class TextLabel;
+class KeyedList;
 class PluginManager;
 class PluginMetric;
 class SettingsPanel;
-class PluginPlainLabel;
-class PluginSymbolBadge;
+class PlainLabel;
+class SymbolBadge;
 class ToggleSwitch;
-class PluginFilledBox;
+class FilledBox;
 
 class PluginSettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    // "Reveal Installed Copy" shows a plugin's folder through `fileManager`; none is the desktop's.
-    explicit PluginSettingsView(PluginsModel& plugins, std::shared_ptr<FileManager> fileManager = nullptr,
-                                QWidget* parent = nullptr);
+    // "Reveal Installed Copy" shows a plugin's folder through `fileManager` (the application hands in
+    // the desktop's).
+    PluginSettingsView(PluginsModel& plugins, std::shared_ptr<FileManager> fileManager, QWidget* parent = nullptr);
     ~PluginSettingsView() override;
 
     // Shows the model's and the manager's state now (it follows their change signals by itself).
@@ -62,7 +62,7 @@ public:
     // The dialogs and the sheet while they are shown.
     QMessageBox* removeDialog() const { return removeDialog_; }
     QMessageBox* enableDialog() const { return enableDialog_; }
-    PluginSheet* consentSheet() const { return consentSheet_; }
+    Sheet* consentSheet() const { return consentSheet_; }
 
     // The titles of the panels shown now, in order.
     QStringList shownPanelTitles() const;
@@ -99,32 +99,32 @@ private:
     SettingsPanel* pausedPanel_ = nullptr;
     SettingsPanel* savedPanel_ = nullptr;
 
-    PluginSymbolBadge* engineIcon_ = nullptr;
-    CreatorLabel* engineHeadline_ = nullptr;
-    CreatorLabel* engineDescription_ = nullptr;
+    SymbolBadge* engineIcon_ = nullptr;
+    TextLabel* engineHeadline_ = nullptr;
+    TextLabel* engineDescription_ = nullptr;
     ToggleSwitch* engineSwitch_ = nullptr;
-    PluginFilledBox* engineNotice_ = nullptr;
-    PluginSymbolBadge* engineNoticeIcon_ = nullptr;
-    CreatorLabel* engineNoticeText_ = nullptr;
+    FilledBox* engineNotice_ = nullptr;
+    SymbolBadge* engineNoticeIcon_ = nullptr;
+    TextLabel* engineNoticeText_ = nullptr;
     QWidget* messageLine_ = nullptr;
-    PluginSymbolBadge* messageIcon_ = nullptr;
-    PluginPlainLabel* messageText_ = nullptr;
+    SymbolBadge* messageIcon_ = nullptr;
+    PlainLabel* messageText_ = nullptr;
 
     PluginMetric* installedMetric_ = nullptr;
     PluginMetric* automationsMetric_ = nullptr;
     PluginMetric* runningMetric_ = nullptr;
     QWidget* automationsEmpty_ = nullptr;
-    PluginKeyedList* automationList_ = nullptr;
+    KeyedList* automationList_ = nullptr;
     QWidget* installedEmpty_ = nullptr;
-    PluginKeyedList* installedList_ = nullptr;
+    KeyedList* installedList_ = nullptr;
     QWidget* runsEmpty_ = nullptr;
-    PluginKeyedList* runList_ = nullptr;
-    CreatorLabel* pausedHeadline_ = nullptr;
-    PluginKeyedList* savedList_ = nullptr;
+    KeyedList* runList_ = nullptr;
+    TextLabel* pausedHeadline_ = nullptr;
+    KeyedList* savedList_ = nullptr;
 
     QPointer<QMessageBox> removeDialog_;
     QPointer<QMessageBox> enableDialog_;
-    QPointer<PluginSheet> consentSheet_;
+    QPointer<Sheet> consentSheet_;
 };
 
 } // namespace tavrine

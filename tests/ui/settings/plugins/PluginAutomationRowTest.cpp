@@ -36,16 +36,15 @@ TEST_F(PluginAutomationRowTest, SwitchingOnGoesThroughConsentAndOffIsImmediate) 
     automation(appLaunchTrigger(u"auto"_qs, u"go"_qs, 0));
     struct Answer {
         const char* name;
-        std::function<void(PluginSheet*)> answer;
+        std::function<void(Sheet*)> answer;
         bool switchedOn;
     };
     for (const Answer& c : std::initializer_list<Answer>{
              {"Cancel",
-              [](PluginSheet* sheet) { click(sheet->findChild<AutomationConsentView*>()->cancelButton()); },
-              false},
-             {"Escape", [](PluginSheet* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); }, false},
-             {"window closed", [](PluginSheet* sheet) { sheet->close(); }, false},
-             {"Return", [](PluginSheet* sheet) { QTest::keyClick(sheet, Qt::Key_Return); }, true}}) {
+              [](Sheet* sheet) { click(sheet->findChild<AutomationConsentView*>()->cancelButton()); }, false},
+             {"Escape", [](Sheet* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); }, false},
+             {"window closed", [](Sheet* sheet) { sheet->close(); }, false},
+             {"Return", [](Sheet* sheet) { QTest::keyClick(sheet, Qt::Key_Return); }, true}}) {
         click(automationSwitch());
         ASSERT_NE(page->consentSheet(), nullptr) << c.name;
         EXPECT_EQ(page->automationPendingEnable()->id(), u"px:auto"_qs);
@@ -94,7 +93,7 @@ TEST_F(PluginAutomationRowTest, TheSchedulePickerSetsAndClearsTheOverride) {
     EXPECT_EQ(picker->currentText(), u"Every 1 hour"_qs);
 
     click(find<QAbstractButton>(u"customScheduleButton:px:auto"_qs));
-    PluginSheet* sheet = row->customScheduleSheet();
+    Sheet* sheet = row->customScheduleSheet();
     ASSERT_NE(sheet, nullptr);
     auto* editor = sheet->findChild<CustomAutomationScheduleView*>();
     EXPECT_EQ(editor->field()->text(), u"Every 1 hour"_qs);

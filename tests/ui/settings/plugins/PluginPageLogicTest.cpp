@@ -82,16 +82,16 @@ TEST(PluginPageTexts, RunRowsReadTheirStatusAndLength) {
     struct Case {
         PluginRunStatus status;
         const char16_t* symbol;
-        PluginTint tint;
+        Tint tint;
         const char16_t* word;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {PluginRunStatus::succeeded, u"checkmark.circle.fill", PluginTint::green, u"Succeeded"},
-             {PluginRunStatus::failed, u"xmark.circle.fill", PluginTint::red, u"Failed"},
-             {PluginRunStatus::timedOut, u"clock.badge.exclamationmark", PluginTint::orange, u"Timed Out"},
-             {PluginRunStatus::cancelled, u"stop.circle.fill", PluginTint::secondary, u"Cancelled"},
-             {PluginRunStatus::skipped, u"arrow.right.to.line.compact", PluginTint::secondary, u"Skipped"},
-             {PluginRunStatus::blocked, u"hand.raised.fill", PluginTint::secondary, u"Blocked"}}) {
+             {PluginRunStatus::succeeded, u"checkmark.circle.fill", Tint::green, u"Succeeded"},
+             {PluginRunStatus::failed, u"xmark.circle.fill", Tint::red, u"Failed"},
+             {PluginRunStatus::timedOut, u"clock.badge.exclamationmark", Tint::orange, u"Timed Out"},
+             {PluginRunStatus::cancelled, u"stop.circle.fill", Tint::secondary, u"Cancelled"},
+             {PluginRunStatus::skipped, u"arrow.right.to.line.compact", Tint::secondary, u"Skipped"},
+             {PluginRunStatus::blocked, u"hand.raised.fill", Tint::secondary, u"Blocked"}}) {
         const pluginpage::RunStatusLook look = pluginpage::runStatusLook(c.status);
         EXPECT_EQ(look.symbol, QString::fromUtf16(c.symbol)) << rawValue(c.status).toStdString();
         EXPECT_EQ(look.tint, c.tint) << rawValue(c.status).toStdString();
@@ -140,19 +140,19 @@ TEST(PluginCardState, StatusFollowsRunsSwitchAndApproval) {
         InstalledPlugin plugin;
         QSet<QString> running;
         const char16_t* text;
-        PluginTint tint;
+        Tint tint;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"running beats disabled", pluginOf(three), {u"p:b"_qs}, u"Running", PluginTint::blue},
+             {"running beats disabled", pluginOf(three), {u"p:b"_qs}, u"Running", Tint::blue},
              {"another plugin's run",
               pluginOf(three, true, true),
               {u"px:b"_qs},
               u"Enabled · 3 commands",
-              PluginTint::green},
-             {"one command", pluginOf(one, true, true), {}, u"Enabled · 1 command", PluginTint::green},
-             {"no commands", pluginOf(none, true, true), {}, u"Enabled · 0 commands", PluginTint::green},
-             {"approved, off", pluginOf(three, false, true), {}, u"Disabled", PluginTint::secondary},
-             {"unreviewed", pluginOf(three), {}, u"Needs trust review", PluginTint::orange}}) {
+              Tint::green},
+             {"one command", pluginOf(one, true, true), {}, u"Enabled · 1 command", Tint::green},
+             {"no commands", pluginOf(none, true, true), {}, u"Enabled · 0 commands", Tint::green},
+             {"approved, off", pluginOf(three, false, true), {}, u"Disabled", Tint::secondary},
+             {"unreviewed", pluginOf(three), {}, u"Needs trust review", Tint::orange}}) {
         const PluginCardState card = PluginCardState::of(c.plugin, c.running, {});
         EXPECT_EQ(card.statusText, QString::fromUtf16(c.text)) << c.name;
         EXPECT_EQ(card.statusTint, c.tint) << c.name;
@@ -318,20 +318,20 @@ TEST_F(AutomationRowStateTest, StatusAndColoursFollowRunsOutcomesAndSwitches) {
     EXPECT_EQ(derive().statusSummary, u"Scheduled"_qs);
     state.nextAttemptAt = mayFirstAtTen;
     EXPECT_EQ(derive().statusSummary, pluginpage::dateText(mayFirstAtTen));
-    EXPECT_EQ(derive().triggerTint, PluginTint::green);
-    EXPECT_EQ(derive().statusTint, PluginTint::secondary);
+    EXPECT_EQ(derive().triggerTint, Tint::green);
+    EXPECT_EQ(derive().statusTint, Tint::secondary);
     EXPECT_EQ(derive(true).statusSummary, u"Running"_qs);
-    EXPECT_EQ(derive(true).triggerTint, PluginTint::blue);
+    EXPECT_EQ(derive(true).triggerTint, Tint::blue);
     plugin.isEnabled = false;
     EXPECT_EQ(derive().statusSummary, u"Suspended"_qs);
-    EXPECT_EQ(derive().triggerTint, PluginTint::orange);
+    EXPECT_EQ(derive().triggerTint, Tint::orange);
     state.enabled = false;
     EXPECT_EQ(derive().statusSummary, u"Off"_qs);
-    EXPECT_EQ(derive().statusTint, PluginTint::secondaryFaint);
-    EXPECT_EQ(derive().triggerTint, PluginTint::secondary);
+    EXPECT_EQ(derive().statusTint, Tint::secondaryFaint);
+    EXPECT_EQ(derive().triggerTint, Tint::secondary);
     state.lastOutcome = PluginAutomationOutcome::timedOut;
     EXPECT_EQ(derive().statusSummary, u"Timed Out"_qs);
-    EXPECT_EQ(derive().statusTint, PluginTint::red);
+    EXPECT_EQ(derive().statusTint, Tint::red);
     EXPECT_TRUE(derive().lastAttemptFailed);
     state.lastOutcome = PluginAutomationOutcome::cancelled;
     EXPECT_EQ(derive().statusSummary, u"Off"_qs);

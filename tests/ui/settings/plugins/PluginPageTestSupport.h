@@ -5,8 +5,8 @@
 // the model's folder chooser from manifests written by the test.
 
 #include "model/plugins/PluginManagerTestSupport.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/creator/CreatorLabel.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/plugins/PluginSettingsView.h"
 
 #include <QAbstractButton>
@@ -100,7 +100,7 @@ protected:
         return nullptr;
     }
     static QString labelText(QWidget* label) {
-        auto* creator = qobject_cast<CreatorLabel*>(label);
+        auto* creator = qobject_cast<TextLabel*>(label);
         return creator ? creator->text() : QString();
     }
 

@@ -190,8 +190,8 @@ TEST_F(PluginRowTest, TheCardCountsItsAutomationsAndFallsBackOnItsOwnCopy) {
     EXPECT_EQ(labelText(find(u"automationCount"_qs)), u"2 automations"_qs);
     model->plugins().setPluginAutomationEnabled(u"px"_qs, u"aa"_qs, true);
     turnEventLoop();
-    const QList<CreatorLabel*> labels = find(u"pluginDetails"_qs)->findChildren<CreatorLabel*>();
-    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const CreatorLabel* label) {
+    const QList<TextLabel*> labels = find(u"pluginDetails"_qs)->findChildren<TextLabel*>();
+    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const TextLabel* label) {
         return label->text() == u"· 1 enabled · Managed in the Automations panel above"_qs;
     }));
 

@@ -4,10 +4,10 @@
 
 #include "PluginPageTestSupport.h"
 
+#include "ui/kit/KeyedList.h"
+#include "ui/kit/PlainLabel.h"
 #include "ui/settings/ToggleSwitch.h"
-#include "ui/settings/plugins/PluginKeyedList.h"
 #include "ui/settings/plugins/PluginMetric.h"
-#include "ui/settings/plugins/PluginPlainLabel.h"
 #include "ui/settings/plugins/PluginRow.h"
 
 namespace tavrine::testing {
@@ -42,8 +42,8 @@ TEST_F(PluginSettingsViewTest, EngineOffShowsThePausedPanelAndTheSavedPlugins) {
     QStringList registryOrder;
     for (const InstalledPlugin& plugin : manager().plugins())
         registryOrder.append(plugin.manifest.id);
-    EXPECT_EQ(find<PluginKeyedList>(u"savedList"_qs)->ids(), registryOrder);
-    EXPECT_EQ(find<PluginKeyedList>(u"savedList"_qs)->dividerCount(), 2);
+    EXPECT_EQ(find<KeyedList>(u"savedList"_qs)->ids(), registryOrder);
+    EXPECT_EQ(find<KeyedList>(u"savedList"_qs)->dividerCount(), 2);
     // Nothing on the saved list runs, enables or configures a plugin.
     EXPECT_EQ(find(u"savedPlugin:one"_qs)->findChildren<QAbstractButton*>().size(), 1);
 }
@@ -84,15 +84,14 @@ TEST_F(PluginSettingsViewTest, TheMessageLineShowsTheErrorBeforeTheNotice) {
     EXPECT_EQ(messageLine(), std::nullopt);
     install(simplePlugin(u"one"_qs));
     EXPECT_EQ(messageLine(), u"Installed Plugin one. Review its access before enabling it."_qs);
-    EXPECT_EQ(find<PluginPlainLabel>(u"pluginMessageText"_qs)->color(),
+    EXPECT_EQ(find<PlainLabel>(u"pluginMessageText"_qs)->color(),
               AppearanceColor::system(SystemColor::green));
     manager().setLastError(u"<b>Broken</b> plugin"_qs);
     turnEventLoop();
     EXPECT_EQ(messageLine(), u"<b>Broken</b> plugin"_qs);
     EXPECT_EQ(find<QLabel>(u"pluginMessageText"_qs)->textFormat(), Qt::PlainText);
     EXPECT_TRUE(find<QLabel>(u"pluginMessageText"_qs)->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_EQ(find<PluginPlainLabel>(u"pluginMessageText"_qs)->color(),
-              AppearanceColor::system(SystemColor::red));
+    EXPECT_EQ(find<PlainLabel>(u"pluginMessageText"_qs)->color(), AppearanceColor::system(SystemColor::red));
 }
 
 TEST_F(PluginSettingsViewTest, RemovalAsksAndAFailureClosesTheDialogWithTheError) {
@@ -123,7 +122,7 @@ TEST_F(PluginSettingsViewTest, RemovalAsksAndAFailureClosesTheDialogWithTheError
     click(dialogButton(page->removeDialog(), u"Remove Plugin"_qs));
     EXPECT_TRUE(manager().plugins().isEmpty());
     EXPECT_EQ(messageLine(), u"Plugin removed. Its original source folder was not changed."_qs);
-    EXPECT_TRUE(find<PluginKeyedList>(u"installedList"_qs)->ids().isEmpty());
+    EXPECT_TRUE(find<KeyedList>(u"installedList"_qs)->ids().isEmpty());
 }
 
 TEST_F(PluginSettingsViewTest, SavedPluginsCanBeRemovedWithTheEngineOff) {
@@ -137,7 +136,7 @@ TEST_F(PluginSettingsViewTest, SavedPluginsCanBeRemovedWithTheEngineOff) {
     click(dialogButton(page->removeDialog(), u"Remove Plugin"_qs));
     ASSERT_EQ(manager().plugins().size(), 1);
     EXPECT_EQ(manager().plugins()[0].manifest.id, u"one"_qs);
-    EXPECT_EQ(find<PluginKeyedList>(u"savedList"_qs)->ids(), QStringList{u"one"_qs});
+    EXPECT_EQ(find<KeyedList>(u"savedList"_qs)->ids(), QStringList{u"one"_qs});
 }
 
 TEST_F(PluginSettingsViewTest, OverviewChipsCountPluginsAutomationsAndRunningCommands) {
@@ -146,8 +145,8 @@ TEST_F(PluginSettingsViewTest, OverviewChipsCountPluginsAutomationsAndRunningCom
     EXPECT_EQ(chip(u"installed"_qs), u"0 installed"_qs);
     EXPECT_EQ(chip(u"automations"_qs), u"0 automations"_qs);
     EXPECT_EQ(chip(u"running"_qs), u"0 running"_qs);
-    EXPECT_TRUE(find<PluginKeyedList>(u"installedList"_qs)->ids().isEmpty());
-    EXPECT_TRUE(find<PluginKeyedList>(u"automationList"_qs)->ids().isEmpty());
+    EXPECT_TRUE(find<KeyedList>(u"installedList"_qs)->ids().isEmpty());
+    EXPECT_TRUE(find<KeyedList>(u"automationList"_qs)->ids().isEmpty());
 
     installApproved(manifest(u"one"_qs, {command(u"go"_qs), command(u"more"_qs)}, {u"automation"_qs},
                              {appLaunchTrigger(u"auto"_qs, u"go"_qs, 0)}));
@@ -162,29 +161,29 @@ TEST_F(PluginSettingsViewTest, OverviewChipsCountPluginsAutomationsAndRunningCom
     EXPECT_EQ(chip(u"installed"_qs), u"2 installed"_qs);
     EXPECT_EQ(chip(u"automations"_qs), u"1 automation"_qs);
     EXPECT_EQ(chip(u"running"_qs), u"2 running"_qs);
-    EXPECT_EQ(find<PluginKeyedList>(u"installedList"_qs)->dividerCount(), 1);
+    EXPECT_EQ(find<KeyedList>(u"installedList"_qs)->dividerCount(), 1);
 }
 
 TEST_F(PluginSettingsViewTest, RecentRunsShowTheNewestTwenty) {
     runner->setCompletion(ScriptedPluginRunner::Completion::immediately);
     start();
-    EXPECT_TRUE(find<PluginKeyedList>(u"runList"_qs)->ids().isEmpty());
+    EXPECT_TRUE(find<KeyedList>(u"runList"_qs)->ids().isEmpty());
     installApproved(simplePlugin(u"one"_qs));
     model->plugins().runPlugin(u"one"_qs, u"go"_qs);
     ASSERT_TRUE(waitUntil([&] { return manager().history().size() == 1; }));
     turnEventLoop();
-    EXPECT_EQ(find<PluginKeyedList>(u"runList"_qs)->ids().size(), 1);
-    EXPECT_EQ(find<PluginKeyedList>(u"runList"_qs)->dividerCount(), 0);
+    EXPECT_EQ(find<KeyedList>(u"runList"_qs)->ids().size(), 1);
+    EXPECT_EQ(find<KeyedList>(u"runList"_qs)->dividerCount(), 0);
     for (int i = 1; i < 23; ++i) {
         model->plugins().runPlugin(u"one"_qs, u"go"_qs);
         ASSERT_TRUE(waitUntil([&] { return manager().history().size() == i + 1; }));
     }
     turnEventLoop();
-    const QStringList shown = find<PluginKeyedList>(u"runList"_qs)->ids();
+    const QStringList shown = find<KeyedList>(u"runList"_qs)->ids();
     ASSERT_EQ(shown.size(), 20);
     EXPECT_EQ(shown.first(), manager().history().first().id);
     EXPECT_EQ(shown.last(), manager().history()[19].id);
-    EXPECT_EQ(find<PluginKeyedList>(u"runList"_qs)->dividerCount(), 19);
+    EXPECT_EQ(find<KeyedList>(u"runList"_qs)->dividerCount(), 19);
 }
 
 } // namespace

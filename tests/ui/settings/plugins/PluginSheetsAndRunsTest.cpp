@@ -59,8 +59,8 @@ TEST(AutomationConsentView, ShowsTheAccessAndWarnsOnceWhenDataMayLeave) {
     }
     AutomationConsentView view(
         descriptorWith({}, QString()), [] {}, [] {});
-    EXPECT_EQ(view.findChild<CreatorLabel*>(u"consentTitle"_qs)->text(), u"Write Digest"_qs);
-    EXPECT_EQ(view.findChild<CreatorLabel*>(u"triggerSummary"_qs)->text(), u"Daily at 09:00"_qs);
+    EXPECT_EQ(view.findChild<TextLabel*>(u"consentTitle"_qs)->text(), u"Write Digest"_qs);
+    EXPECT_EQ(view.findChild<TextLabel*>(u"triggerSummary"_qs)->text(), u"Daily at 09:00"_qs);
     EXPECT_EQ(view.findChild<QLabel*>(u"consentOrigin"_qs)->text(), u"Digest · Write Digest"_qs);
 }
 
@@ -72,7 +72,7 @@ TEST(AutomationConsentView, ReturnAllowsAndEscapeCancelsAndBothClose) {
         host.show();
         auto* view = new AutomationConsentView(
             descriptorWith({}), [&] { ++confirms; }, [&] { ++cancels; });
-        QPointer<PluginSheet> sheet = PluginSheet::present(&host, view, u"consentSheet"_qs);
+        QPointer<Sheet> sheet = Sheet::present(&host, view, u"consentSheet"_qs);
         QTest::keyClick(sheet, key);
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_EQ(confirms, confirmed ? 1 : 0);
@@ -87,7 +87,7 @@ TEST(CustomAutomationScheduleView, PreviewsCountFromTheOpeningAndApplyNeedsASche
     auto* view = new CustomAutomationScheduleView(
         u"Every morning"_qs, u"daily at 24:00"_qs, mayFirstAtTen, berlin(),
         [&](const PluginAutomationSchedule& schedule) { applied.push_back(schedule); });
-    QPointer<PluginSheet> sheet = PluginSheet::present(&host, view, u"customScheduleEditor"_qs);
+    QPointer<Sheet> sheet = Sheet::present(&host, view, u"customScheduleEditor"_qs);
     QApplication::setActiveWindow(sheet);
     ASSERT_TRUE(waitUntil([&] { return view->field()->hasFocus(); }));
     EXPECT_EQ(view->validationLines(),
@@ -119,7 +119,7 @@ TEST(CustomAutomationScheduleView, EscapeClosesWithoutChange) {
     auto* view =
         new CustomAutomationScheduleView(u"Every morning"_qs, u"daily at 09:00"_qs, mayFirstAtTen, berlin(),
                                          [&](const PluginAutomationSchedule&) { applied = true; });
-    QPointer<PluginSheet> sheet = PluginSheet::present(&host, view, u"customScheduleEditor"_qs);
+    QPointer<Sheet> sheet = Sheet::present(&host, view, u"customScheduleEditor"_qs);
     EXPECT_TRUE(view->applyButton()->isEnabled());
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
@@ -127,16 +127,16 @@ TEST(CustomAutomationScheduleView, EscapeClosesWithoutChange) {
 }
 
 // Where a widget of the sheet sits in it.
-QRect inSheet(QWidget* widget, PluginSheet* sheet) {
+QRect inSheet(QWidget* widget, Sheet* sheet) {
     return QRect(widget->mapTo(sheet, QPoint(0, 0)), widget->size());
 }
 
 // A sheet is as tall as its content: the last row ends at the bottom padding, and each part keeps
 // its own spacing (the title right above its subtitle, beside its symbol) with no slack between.
-TEST(PluginSheet, TakesItsContentsHeight) {
+TEST(Sheet, TakesItsContentsHeight) {
     struct Case {
         const char* name;
-        std::function<PluginSheetContent*()> make;
+        std::function<SheetContent*()> make;
         int width;
     };
     const Case cases[] = {
@@ -165,8 +165,8 @@ TEST(PluginSheet, TakesItsContentsHeight) {
         QWidget host;
         host.resize(640, 780);
         host.show();
-        PluginSheetContent* content = c.make();
-        QPointer<PluginSheet> sheet = PluginSheet::present(&host, content, u"sheet"_qs);
+        SheetContent* content = c.make();
+        QPointer<Sheet> sheet = Sheet::present(&host, content, u"sheet"_qs);
         QApplication::setActiveWindow(sheet);
         turnEventLoop();
         EXPECT_EQ(sheet->width(), c.width);
@@ -174,7 +174,7 @@ TEST(PluginSheet, TakesItsContentsHeight) {
         EXPECT_EQ(sheet->height(), content->layout()->totalHeightForWidth(c.width));
         EXPECT_LT(sheet->height(), 420);
         // The buttons end at the bottom padding.
-        QWidget* lastButton = content->findChildren<CreatorButton*>().last();
+        QWidget* lastButton = content->findChildren<Button*>().last();
         EXPECT_EQ(inSheet(lastButton, sheet).bottom() + 1 + 22, sheet->height());
         sheet->reject();
     }
@@ -183,7 +183,7 @@ TEST(PluginSheet, TakesItsContentsHeight) {
     host.show();
     auto* consent = new AutomationConsentView(
         descriptorWith({u"network"_qs}), [] {}, [] {});
-    QPointer<PluginSheet> sheet = PluginSheet::present(&host, consent, u"consentSheet"_qs);
+    QPointer<Sheet> sheet = Sheet::present(&host, consent, u"consentSheet"_qs);
     turnEventLoop();
     const QRect title = inSheet(consent->findChild<QWidget*>(u"consentHeadline"_qs), sheet);
     const QRect origin = inSheet(consent->findChild<QWidget*>(u"consentOrigin"_qs), sheet);

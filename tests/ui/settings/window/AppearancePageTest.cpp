@@ -8,7 +8,8 @@
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/badges/BadgeIconTile.h"
-#include "ui/creator/CreatorButton.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/WrappedText.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/BadgeEditing.h"
 #include "ui/settings/BadgePreviewPill.h"
@@ -19,7 +20,6 @@
 #include "ui/settings/SettingsPagePicker.h"
 #include "ui/settings/ThemePresetCard.h"
 #include "ui/settings/TypeBadgeEditorRow.h"
-#include "ui/settings/WrappedText.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QDir>

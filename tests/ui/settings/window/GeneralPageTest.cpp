@@ -3,15 +3,15 @@
 #include "SettingsTestSupport.h"
 
 #include "ui/badges/CapsuleLabel.h"
-#include "ui/creator/CreatorButton.h"
-#include "ui/detail/ElidedText.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/ElidedText.h"
+#include "ui/kit/WrappedText.h"
 #include "ui/settings/IssueRow.h"
 #include "ui/settings/LibraryButton.h"
 #include "ui/settings/MetricPill.h"
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/ToggleSwitch.h"
-#include "ui/settings/WrappedText.h"
 
 #include <QScrollArea>
 
@@ -56,7 +56,7 @@ TEST(GeneralPageTest, AnEmptyIndexDisablesBothClearsButNotTheRescan) {
 
 TEST(GeneralPageTest, RescanningReadsIndexingAndCannotBePressedTwice) {
     SettingsHarness harness({.files = {{u"a.md"_qs, entry(u"Alpha"_qs)}}});
-    auto* rescan = harness.find<CreatorButton>(u"rescanLibraryButton"_qs);
+    auto* rescan = harness.find<Button>(u"rescanLibraryButton"_qs);
     EXPECT_EQ(rescan->text(), u"Rescan Library"_qs);
     harness.click(rescan);
     // The rescan starts on the next turn of the event loop and sets the state at once.

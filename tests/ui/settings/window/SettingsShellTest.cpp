@@ -4,9 +4,9 @@
 
 #include "SettingsTestSupport.h"
 
-#include "ui/creator/CreatorButton.h"
-#include "ui/detail/ElidedText.h"
-#include "ui/panel/SymbolButton.h"
+#include "ui/kit/Button.h"
+#include "ui/kit/ElidedText.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/DisclosureRow.h"
 #include "ui/settings/LegalDocumentView.h"

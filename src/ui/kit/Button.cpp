@@ -1,0 +1,243 @@
+#include "ui/kit/Button.h"
+
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/MotionSettings.h"
+#include "ui/theme/QtAppearance.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedControlButtonBackground.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace tavrine {
+namespace {
+
+constexpr qreal symbolSpacing = 5;
+// The indeterminate spinner: its side and one turn's duration.
+constexpr qreal spinnerSide = 14;
+constexpr int spinnerTurnMilliseconds = 900;
+
+} // namespace
+
+Button::Button(Style style, const QString& text, const QString& symbol, QWidget* parent)
+    : QAbstractButton(parent)
+    , style_(style)
+    , symbol_(symbol) {
+    setText(text);
+    setAccessibleName(text.isEmpty() ? symbol : text);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFont(labelFont());
+}
+
+void Button::setTint(const AppearanceColor& tint) {
+    if (tint == tint_)
+        return;
+    tint_ = tint;
+    update();
+}
+
+void Button::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy && !MotionSettings::reduceMotion()) {
+        if (!spinner_) {
+            spinner_ = new QVariantAnimation(this);
+            spinner_->setStartValue(0.0);
+            spinner_->setEndValue(360.0);
+            spinner_->setDuration(spinnerTurnMilliseconds);
+            spinner_->setLoopCount(-1);
+            connect(spinner_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+                spinnerAngle_ = value.toReal();
+                update();
+            });
+        }
+        spinner_->start();
+    } else if (spinner_) {
+        spinner_->stop();
+    }
+    update();
+}
+
+QFont Button::labelFont() const {
+    switch (style_) {
+    case Style::prominent:
+        return Fonts::system(13, FontWeight::semibold);
+    case Style::tinted:
+        return Fonts::system(11, FontWeight::medium);
+    case Style::borderless:
+        return Fonts::system(12, FontWeight::medium);
+    case Style::standard:
+    case Style::destructive:
+        break;
+    }
+    return Fonts::system(13, FontWeight::regular);
+}
+
+qreal Button::symbolFontSize() const {
+    return style_ == Style::tinted ? 10 : style_ == Style::destructive ? 13 : 12;
+}
+
+int Button::controlHeight() const {
+    switch (style_) {
+    case Style::tinted:
+        return 22;
+    case Style::borderless:
+    case Style::destructive:
+        return 24;
+    case Style::standard:
+    case Style::prominent:
+        break;
+    }
+    return 28;
+}
+
+int Button::horizontalPadding() const {
+    switch (style_) {
+    case Style::tinted:
+        return 10;
+    case Style::borderless:
+        return 4;
+    case Style::destructive:
+        return 5;
+    case Style::standard:
+    case Style::prominent:
+        break;
+    }
+    return 14;
+}
+
+QSize Button::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    qreal width = metrics.horizontalAdvance(text());
+    if (!symbol_.isEmpty())
+        width += SymbolRegistry::symbolSide(symbolFontSize()) + (text().isEmpty() ? 0 : symbolSpacing);
+    return QSize(int(std::ceil(width)) + 2 * horizontalPadding(), controlHeight());
+}
+
+void Button::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const ThemeContext theme = ThemeScope::context(this);
+    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = bounds.height() / 2;
+    const QColor accent = theme.system(SystemColor::accent);
+    const qreal dimmed = isEnabled() ? (isDown() ? 0.72 : 1.0) : 0.42;
+
+    QColor foreground;
+    switch (style_) {
+    case Style::standard:
+        paintControlButtonBackground(painter, bounds, theme);
+        if (hovered_ && isEnabled())
+            fillRoundedRect(painter, bounds, radius, theme.system(SystemColor::primary, 0.05));
+        foreground = readableTextOn(theme.color(theme.tokens.controlFill), theme);
+        break;
+    case Style::prominent: {
+        if (!isEnabled() && !busy_) {
+            // No accent while it cannot be pressed: on a dark card a dimmed blue under white text
+            // still reads as a button to press.
+            const QColor fill = theme.system(SystemColor::gray, 0.22);
+            fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
+            foreground = readableTextOn(fill, theme, 0.5);
+            break;
+        }
+        QColor fill = accent;
+        if (hovered_ && isEnabled() && !busy_)
+            fill = fill.lighter(108);
+        fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
+        foreground = QColor(Qt::white);
+        break;
+    }
+    case Style::borderless:
+        foreground = legibleOn(theme.color(tint_), textSurface(theme));
+        break;
+    case Style::destructive:
+        foreground = legibleOn(theme.system(SystemColor::red), textSurface(theme));
+        break;
+    case Style::tinted: {
+        const QColor tint = legibleOn(theme.color(tint_), textSurface(theme));
+        fillCapsule(painter, bounds, withOpacity(tint, hovered_ && isEnabled() ? 0.2 : 0.13));
+        strokeCapsule(painter, bounds, withOpacity(tint, 0.45), StrokeStyle::inner(1));
+        foreground = tint;
+        break;
+    }
+    }
+    if (style_ != Style::prominent)
+        foreground = withOpacity(foreground, dimmed);
+    else if (isDown())
+        foreground = withOpacity(foreground, 0.8);
+
+    if (hasFocus()) {
+        painter.setPen(QPen(theme.system(SystemColor::accent, 0.7), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(
+            continuousRoundedRect(bounds, style_ == Style::prominent ? std::min<qreal>(radius, 8) : radius));
+    }
+
+    if (busy_) {
+        const QRectF arc(bounds.center().x() - spinnerSide / 2, bounds.center().y() - spinnerSide / 2,
+                         spinnerSide, spinnerSide);
+        painter.setPen(QPen(withOpacity(foreground, 0.3), 2));
+        painter.drawEllipse(arc);
+        painter.setPen(QPen(foreground, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(arc, int(-spinnerAngle_ * 16), 100 * 16);
+        return;
+    }
+
+    const QFontMetricsF metrics(font());
+    const qreal side = symbol_.isEmpty() ? 0 : SymbolRegistry::symbolSide(symbolFontSize());
+    const qreal textWidth = metrics.horizontalAdvance(text());
+    const qreal contentWidth = side + (side > 0 && !text().isEmpty() ? symbolSpacing : 0) + textWidth;
+    qreal x = bounds.center().x() - contentWidth / 2;
+    if (side > 0) {
+        SymbolRegistry::paint(painter, QRectF(x, bounds.center().y() - side / 2, side, side), symbol_,
+                              symbolWeight(QFont::Weight(font().weight())), foreground);
+        x += side + symbolSpacing;
+    }
+    painter.setPen(foreground);
+    painter.setFont(font());
+    painter.drawText(QPointF(x, bounds.center().y() + (metrics.ascent() - metrics.descent()) / 2), text());
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (isEnabled())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void Button::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void Button::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void Button::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void Button::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace tavrine

@@ -1,0 +1,49 @@
+#pragma once
+
+// A sheet over a window (the settings window's dialogs): a window-modal dialog in the theme of the view that
+// presents it, holding one content view. Escape cancels it, Return presses its default button; closing it any
+// other way cancels it too. It deletes itself when it closes.
+
+#include <QDialog>
+#include <QPointer>
+
+namespace tavrine {
+
+// What a sheet holds: a view with a cancel action and a default action, which says when it is done.
+class SheetContent : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Escape, or the sheet closed by other means.
+    virtual void cancel() = 0;
+    // Return: presses the default button when it is enabled.
+    virtual void pressDefault() = 0;
+
+signals:
+    // The content has run one of its actions; the sheet closes.
+    void done();
+};
+
+class Sheet : public QDialog {
+public:
+    // Shows the content in a sheet over `anchor`'s window, themed as `anchor` is.
+    static Sheet* present(QWidget* anchor, SheetContent* content, const QString& objectName);
+
+    SheetContent* content() const { return content_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    Sheet(QWidget* anchor, SheetContent* content);
+    void fitHeight();
+
+    SheetContent* content_;
+    bool finished_ = false;
+};
+
+} // namespace tavrine
