@@ -2,7 +2,6 @@
 
 #include "core/appearance/PanelThemeColors.h"
 #include "model/AppModel.h"
-#include "model/StatusTexts.h"
 #include "model/creator/CreatorControls.h"
 #include "model/creator/CreatorFooterState.h"
 #include "model/creator/CreatorTypeOption.h"
