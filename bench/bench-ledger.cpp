@@ -12,8 +12,8 @@
 // The last line is ledger-vs-floor: time per job through the ledger / time per job bare.
 
 #include "core/plugins/PluginJobStore.h"
-#include "core/plugins/ScriptedPluginRunner.h"
 #include "core/store/SqliteDatabase.h"
+#include "support/ScriptedPluginRunner.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,11 +9,11 @@
 // by the time tavrine starts.
 
 #include "core/library/DirectoryBookmarkStore.h"
-#include "core/plugins/ScriptedPluginRunner.h"
 #include "model/AppModel.h"
 #include "model/AppPaths.h"
 #include "model/PluginManager.h"
 #include "model/StatusTexts.h"
+#include "support/ScriptedPluginRunner.h"
 
 #include <QCoreApplication>
 

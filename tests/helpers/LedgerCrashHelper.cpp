@@ -8,8 +8,8 @@
 //                                               each run ending at once, and prints "launched <n>"
 //                                               after every launch
 
-#include "core/plugins/ScriptedPluginRunner.h"
 #include "model/PluginManager.h"
+#include "support/ScriptedPluginRunner.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -4,9 +4,9 @@
 
 #include "GalleryModel.h"
 
-#include "core/plugins/ScriptedPluginRunner.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
+#include "support/ScriptedPluginRunner.h"
 #include "ui/kit/Sheet.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"

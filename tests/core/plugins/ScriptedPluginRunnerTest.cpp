@@ -1,4 +1,4 @@
-#include "core/plugins/ScriptedPluginRunner.h"
+#include "support/ScriptedPluginRunner.h"
 
 #include "QtPrinters.h"
 

@@ -5,9 +5,9 @@
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
 #include "core/library/TavrineError.h"
-#include "core/plugins/ScriptedPluginRunner.h"
 #include "model/AppModel.h"
 #include "model/library/LibraryFingerprint.h"
+#include "support/ScriptedPluginRunner.h"
 
 #include "QtPrinters.h"
 #include "support/ModelHarness.h"

@@ -7,10 +7,10 @@
 #include "QtPrinters.h"
 #include "core/plugins/JsonText.h"
 #include "core/plugins/PluginSystemError.h"
-#include "core/plugins/ScriptedPluginRunner.h"
 #include "model/PluginManager.h"
 #include "model/appmodel/ModelTestSupport.h"
 #include "model/ports/Clock.h"
+#include "support/ScriptedPluginRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
