@@ -3,7 +3,8 @@
 // The panel's card: the theme's panel background clipped to a rounded rectangle with continuous
 // corners, its children (header, results or empty state, footer) stacked on it, and the theme's
 // panel stroke drawn last around the edge, over every child. The card's shadow is its host's to
-// draw, since it falls outside the card.
+// draw, since it falls outside the card. A still background is composed once into one picture of
+// the card, and the border is drawn only where an update reaches the edge, from pictures of its band.
 //
 // Without a compositor the window's translucent pixels reach the screen as they are, black where
 // nothing is drawn: the card then gives its window its own rounded shape, so nothing around it (the

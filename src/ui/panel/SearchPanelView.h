@@ -38,7 +38,7 @@ class ThemeAnimation;
 // The overlays the panel lays over its card while the model shows a result's detail or the
 // creator. Whoever makes the panel hands them in (the application gives the entry detail and the
 // creator); without one the panel opens neither (a row click only selects the row, and the create
-// button does nothing).
+// button does nothing). Each overlay is made when its model flag is set and deleted when it clears.
 struct PanelOverlayFactories {
     std::function<QWidget*(AppModel& model, const SearchResult& result, QWidget* parent)> detail;
     std::function<QWidget*(AppModel& model, QWidget* parent)> creator;

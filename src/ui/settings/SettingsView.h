@@ -32,7 +32,8 @@ class ThemedPanelBackground;
 
 class SettingsView : public QWidget {
 public:
-    // Builds the Plugins page; without one the window has no Plugins tab.
+    // Builds the Plugins page, once, when it is first selected; without one the window has no Plugins
+    // tab.
     using PageFactory = std::function<QWidget*()>;
 
     explicit SettingsView(AppModel& model, PageFactory pluginsPage = {}, QWidget* parent = nullptr);

@@ -3,7 +3,8 @@
 // Brings one of the application's windows to the front with the keyboard focus. A window manager with
 // focus-stealing prevention may refuse a background program that asks for the focus; a window opened
 // by the global hot key is asked for with the time of that key press, as a pager does on the user's
-// behalf, and the keys typed meanwhile are handed to it.
+// behalf, and the keys typed meanwhile are handed to it. Without a window manager nobody gives a
+// shown window the focus: it then takes it itself.
 
 #include "ui/shell/X11Desktop.h"
 

@@ -2,7 +2,8 @@
 
 // One line of text with a result's matched characters drawn bold, in the primary text colour, on
 // the theme's highlight fill. A line too long for its width is cut with an ellipsis. The laid-out
-// line is kept until the text, the ranges, the font, the width or the theme changes.
+// line is kept until the text, the ranges, the font, the width or the theme changes, with its glyphs,
+// so a line is shaped once per content, not at each paint.
 
 #include "core/appearance/AppearanceColor.h"
 #include "core/text/TextRange.h"

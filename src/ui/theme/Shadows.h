@@ -1,7 +1,8 @@
 #pragma once
 
-// Soft drop shadows of rounded shapes, pre-rendered once per size, blur and colour and kept, so a
-// card with a shadow costs one image draw per paint.
+// Soft drop shadows of rounded shapes, pre-rendered once per size, blur and colour and kept (up to
+// 24 MB of pixels, the least recently used going first), so a card with a shadow costs one image
+// draw per paint.
 
 #include <QColor>
 #include <QImage>

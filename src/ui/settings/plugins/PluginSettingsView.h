@@ -6,7 +6,8 @@
 // saved plugins (engine off). It keeps three pieces of view state: the plugin awaiting removal, the
 // automation awaiting consent and whether the engine awaits confirmation; each shows its dialog or
 // sheet while set, and any dismissal clears it. Everything else is read from the model and its
-// plugin manager, and every action is one call to either.
+// plugin manager, and every action is one call to either. A switch only asks for the change and shows
+// what the manager publishes, so an automation goes on only through its consent sheet.
 
 #include "core/plugins/InstalledPlugin.h"
 #include "ui/kit/Sheet.h"
