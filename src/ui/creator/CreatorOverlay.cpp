@@ -251,7 +251,8 @@ QWidget* CreatorOverlay::buildHeader() {
     row->addWidget(new HeaderIcon, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    title_ = new TextLabel({}, u"Create Entry"_qs, Fonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold),
+    title_ = new TextLabel({}, u"Create Entry"_qs,
+                           Fonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold),
                            AppearanceColor::system(SystemColor::primary));
     title_->setObjectName(u"creatorTitle"_qs);
     titles->addWidget(title_);

@@ -1,7 +1,7 @@
 #include "ui/settings/plugins/PluginSettingsView.h"
 
-#include "model/plugins/PluginsModel.h"
 #include "model/StatusTexts.h"
+#include "model/plugins/PluginsModel.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/FilledBox.h"
 #include "ui/kit/Fonts.h"

@@ -41,7 +41,8 @@ class PluginSettingsView : public QWidget {
 public:
     // "Reveal Installed Copy" shows a plugin's folder through `fileManager` (the application hands in
     // the desktop's).
-    PluginSettingsView(PluginsModel& plugins, std::shared_ptr<FileManager> fileManager, QWidget* parent = nullptr);
+    PluginSettingsView(PluginsModel& plugins, std::shared_ptr<FileManager> fileManager,
+                       QWidget* parent = nullptr);
     ~PluginSettingsView() override;
 
     // Shows the model's and the manager's state now (it follows their change signals by itself).
