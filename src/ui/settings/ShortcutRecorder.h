@@ -50,8 +50,9 @@ private:
     void setHint(const QString& hint);
 
     AppModel& model_;
-    SymbolButton* clear_;
+    // Set before the clear button is made: adding that child already sends this widget an event.
     bool recording_ = false;
+    SymbolButton* clear_;
     QString hint_;
 };
 
