@@ -130,6 +130,10 @@ class Tavrine:
         with open(os.path.join(self.home, f"stderr-{process.index}")) as stderr:
             return stderr.read()
 
+    def other_stderr_of(self, process):
+        with open(os.path.join(self.home, f"other-stderr-{process.index}")) as stderr:
+            return stderr.read()
+
     def run(self, *arguments, timeout=20):
         return subprocess.run([self.executable, *arguments], env=self.env, capture_output=True, text=True,
                               timeout=timeout)
@@ -145,8 +149,13 @@ class Tavrine:
         return process
 
     def start_other(self, arguments, stdout=subprocess.DEVNULL):
-        """Starts another program (a window manager, a helper) that is stopped with tavrine."""
-        process = subprocess.Popen(arguments, env=self.env, stdout=stdout, stderr=subprocess.DEVNULL, text=True)
+        """Starts another program (a window manager, a helper) that is stopped with tavrine; its standard
+        error goes to a file that a failure prints."""
+        index = len(self.others)
+        with open(os.path.join(self.home, f"other-stderr-{index}"), "w") as stderr:
+            process = subprocess.Popen(arguments, env=self.env, stdout=stdout, stderr=stderr, text=True)
+        process.index = index
+        process.name = os.path.basename(arguments[0])
         self.others.append(process)
         return process
 
@@ -541,6 +550,24 @@ def check_panel_surroundings(app, name, expected_outside):
     wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
 
 
+def show_backdrop(app):
+    """Maps the backdrop window and answers its id. A window mapped while openbox is still starting can
+    stay unmapped: such a helper is started once more."""
+    for attempt in (1, 2):
+        helper = app.start_other([app.scene_helper, "backdrop", BACKDROP_COLOR, "tavrine e2e backdrop"])
+        deadline = time.monotonic() + WAIT_LIMIT / 2
+        while time.monotonic() < deadline:
+            windows = visible_windows(BACKDROP)
+            if windows:
+                return windows[0]
+            if helper.poll() is not None:
+                raise Failure(f"the backdrop helper ended with {helper.returncode}: {app.other_stderr_of(helper)!r}")
+            time.sleep(0.05)
+        helper.terminate()
+        helper.wait(timeout=10)
+    raise Failure(f"timed out twice after {WAIT_LIMIT / 2:.0f} s waiting for the backdrop window")
+
+
 def window_manager_gives_focus_and_shapes_the_panel(app):
     """Under a window manager that does not composite, with another window focused: the hot key gives
     the panel the keyboard, the typed query is searched and Return copies; the panel shows the window
@@ -553,8 +580,7 @@ def window_manager_gives_focus_and_shapes_the_panel(app):
             raise Skipped(f"{tool} is not installed (scripts/install-deps installs it)")
     app.start_other(["openbox", "--sm-disable"])
     wait_for("openbox to manage the screen", window_manager_present)
-    app.start_other([app.scene_helper, "backdrop", BACKDROP_COLOR, "tavrine e2e backdrop"])
-    backdrop = wait_for("the backdrop window", lambda: visible_windows(BACKDROP))[0]
+    backdrop = show_backdrop(app)
     app.start_with_library()
 
     focus(backdrop)
@@ -625,6 +651,8 @@ def main():
         print(f"FAILED {options.scenario}: {failure}")
         for process in app.processes:
             print(f"  tavrine #{process.index}: status {process.poll()}; stderr: {app.stderr_of(process)!r}")
+        for process in app.others:
+            print(f"  {process.name}: status {process.poll()}; stderr: {app.other_stderr_of(process)!r}")
         return 1
     finally:
         app.stop()
