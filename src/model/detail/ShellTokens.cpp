@@ -13,10 +13,6 @@ bool isOperator(const QString& word) {
     return operators.contains(word);
 }
 
-// The desktop's dark-theme greys of the command line, as calibrated whites.
-const AppearanceColor grey092 = AppearanceColor::rgb(0.92, 0.92, 0.92);
-const AppearanceColor rose = AppearanceColor::rgb(0.28, 0.08, 0.16);
-
 } // namespace
 
 std::vector<ShellToken> shellTokens(const QString& command) {
@@ -52,51 +48,15 @@ QString shellTokensText(const std::vector<ShellToken>& tokens) {
     return text;
 }
 
-AppearanceColor shellTokenColor(ShellTokenKind kind, AppThemePreset preset) {
-    if (preset == AppThemePreset::pixelArt)
-        return AppearanceColor::white();
-    switch (kind) {
-    case ShellTokenKind::command:
-        return AppearanceColor::system(SystemColor::green);
-    case ShellTokenKind::flag:
-        return AppearanceColor::system(SystemColor::cyan);
-    case ShellTokenKind::path:
-        return AppearanceColor::system(SystemColor::blue);
-    case ShellTokenKind::string:
-        return AppearanceColor::system(SystemColor::orange);
-    case ShellTokenKind::operatorToken:
-        return AppearanceColor::system(SystemColor::pink);
-    case ShellTokenKind::plain:
-        break;
-    }
-    return shellHighlightTextColor(preset);
-}
-
-AppearanceColor shellHighlightTextColor(AppThemePreset preset) {
-    switch (preset) {
-    case AppThemePreset::nativeGlass:
-        return AppearanceColor::system(SystemColor::primary);
-    case AppThemePreset::sakuraArchive:
-        return rose;
-    case AppThemePreset::terminalAscii:
-    case AppThemePreset::medievalScroll:
-    case AppThemePreset::pixelArt:
-    case AppThemePreset::blueprintLab:
-        break;
-    }
-    return grey092;
-}
-
-CommandLineText commandLineText(const QString& command, const SearchHighlight& highlight,
-                                AppThemePreset preset) {
+CommandLineText commandLineText(const QString& command, const SearchHighlight& highlight) {
     const std::vector<ShellToken> tokens = shellTokens(command);
     const QString shown = shellTokensText(tokens);
-    return commandLineText(
-        tokens, shown.isEmpty() ? std::vector<text::TextRange>{} : highlight.matchRanges(shown), preset);
+    return commandLineText(tokens,
+                           shown.isEmpty() ? std::vector<text::TextRange>{} : highlight.matchRanges(shown));
 }
 
 CommandLineText commandLineText(const std::vector<ShellToken>& tokens,
-                                const std::vector<text::TextRange>& matched, AppThemePreset preset) {
+                                const std::vector<text::TextRange>& matched) {
     CommandLineText line;
     line.shown = shellTokensText(tokens);
     // Each word and each joining space, then cut where the matched ranges begin and end.
@@ -115,12 +75,10 @@ CommandLineText commandLineText(const std::vector<ShellToken>& tokens,
         runs.push_back({at, at + tokens[i].text.size(), tokens[i].kind});
         at += tokens[i].text.size();
     }
-    const AppearanceColor highlighted = shellHighlightTextColor(preset);
     auto push = [&](qsizetype start, qsizetype end, ShellTokenKind kind, bool isMatched) {
         if (end <= start)
             return;
-        CommandLineSpan span{start, end - start, kind, isMatched,
-                             isMatched ? highlighted : shellTokenColor(kind, preset)};
+        CommandLineSpan span{start, end - start, kind, isMatched};
         // Neighbouring runs drawn alike make one span.
         if (!line.spans.empty()) {
             CommandLineSpan& last = line.spans.back();
@@ -152,33 +110,6 @@ CommandLineText commandLineText(const std::vector<ShellToken>& tokens,
         }
     }
     return line;
-}
-
-std::optional<QString> commandPrefix(AppThemePreset preset) {
-    switch (preset) {
-    case AppThemePreset::nativeGlass:
-        return std::nullopt;
-    case AppThemePreset::terminalAscii:
-    case AppThemePreset::pixelArt:
-        return u">"_qs;
-    case AppThemePreset::medievalScroll:
-    case AppThemePreset::sakuraArchive:
-        return QStringLiteral("\u203A");
-    case AppThemePreset::blueprintLab:
-        return QStringLiteral("\u2301");
-    }
-    return std::nullopt;
-}
-
-AppearanceColor commandPrefixColor(AppThemePreset preset, const AppearanceColor& accent) {
-    switch (preset) {
-    case AppThemePreset::pixelArt:
-        return AppearanceColor::white();
-    case AppThemePreset::medievalScroll:
-        return AppearanceColor::rgb(0.95, 0.70, 0.30);
-    default:
-        return accent;
-    }
 }
 
 } // namespace tavrine

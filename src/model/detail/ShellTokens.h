@@ -1,21 +1,18 @@
 #pragma once
 
 // A command line split into words, each classed by what it is (the command, a flag, a path, a
-// quoted string, a shell operator or a plain word), and the colours each class is drawn in.
+// quoted string, a shell operator or a plain word), and the runs its view colours by class
+// (core/appearance/CommandLineStyle.h says with which colours).
 
-#include "core/appearance/AppearanceColor.h"
-#include "core/appearance/AppearancePresets.h"
+#include "core/appearance/ShellTokenKind.h"
 #include "core/text/TextRange.h"
 #include "model/panel/SearchHighlight.h"
 
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 namespace tavrine {
-
-enum class ShellTokenKind { command, flag, path, string, operatorToken, plain };
 
 struct ShellToken {
     QString text;
@@ -34,20 +31,13 @@ std::vector<ShellToken> shellTokens(const QString& command);
 // The tokens joined by single spaces: the text a command line shows.
 QString shellTokensText(const std::vector<ShellToken>& tokens);
 
-// The colour of a token class under a theme; plain also colours the spaces between tokens.
-AppearanceColor shellTokenColor(ShellTokenKind kind, AppThemePreset preset);
-// The colour of matched characters inside a command line.
-AppearanceColor shellHighlightTextColor(AppThemePreset preset);
-
-// One run of a shown command line in one colour: a word, a joining space (in the plain colour) or a
-// matched stretch, which is drawn bold on the theme's highlight fill in the theme's highlight text
-// colour whatever the word's kind.
+// One run of a shown command line drawn alike: a word, a joining space (drawn as a plain word) or a
+// matched stretch, which is drawn as a match whatever the word's kind.
 struct CommandLineSpan {
     qsizetype start = 0;
     qsizetype length = 0;
     ShellTokenKind kind = ShellTokenKind::plain;
     bool matched = false;
-    AppearanceColor foreground;
 
     friend bool operator==(const CommandLineSpan&, const CommandLineSpan&) = default;
 };
@@ -63,14 +53,9 @@ struct CommandLineText {
 
 // Matches are looked for in the shown text, never in the command as given: a match whose text keeps
 // runs of spaces marks nothing.
-CommandLineText commandLineText(const QString& command, const SearchHighlight& highlight,
-                                AppThemePreset preset);
+CommandLineText commandLineText(const QString& command, const SearchHighlight& highlight);
 // The same for tokens and match ranges of their shown text already at hand.
 CommandLineText commandLineText(const std::vector<ShellToken>& tokens,
-                                const std::vector<text::TextRange>& matched, AppThemePreset preset);
-
-// The prompt glyph a command capsule shows before its command, per theme: none for nativeGlass.
-std::optional<QString> commandPrefix(AppThemePreset preset);
-AppearanceColor commandPrefixColor(AppThemePreset preset, const AppearanceColor& accent);
+                                const std::vector<text::TextRange>& matched);
 
 } // namespace tavrine

@@ -4,7 +4,7 @@
 // model's theme and font) and the Advanced Badges panel (the identity badges and, per entry type, the
 // behaviour badge, each in a section that opens and closes, and a reset to the theme's badges).
 
-#include "ui/settings/SettingsViewState.h"
+#include "model/settings/SettingsViewState.h"
 
 #include <QList>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "core/appearance/BadgePalette.h"
 #include "model/AppModel.h"
+#include "model/settings/BadgeEditing.h"
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/badges/IdentityBadgePill.h"
@@ -11,7 +12,6 @@
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WrappedText.h"
 #include "ui/settings/AdaptiveGridLayout.h"
-#include "ui/settings/BadgeEditing.h"
 #include "ui/settings/LabeledField.h"
 #include "ui/settings/PlainToolTip.h"
 #include "ui/settings/SettingsDivider.h"
@@ -163,9 +163,9 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     libraryHint_->setObjectName(u"identityLibraryHint"_qs);
     save_->setObjectName(u"saveBadgeButton"_qs);
     connect(save_, &QAbstractButton::clicked, this, [this] {
-        if (!canSaveIdentityBadge(state_, model_))
+        if (!canSaveIdentityBadge(state_, model_.appearance()))
             return;
-        saveIdentityBadge(state_, model_);
+        saveIdentityBadge(state_, model_.appearance());
         refresh();
     });
     auto* actions = new QHBoxLayout;
@@ -239,7 +239,7 @@ void IdentityBadgeEditor::refresh() {
             refresh();
         });
         connect(icons_, &IdentityBadgeIconPicker::customImageRequested, this, [this] {
-            chooseIdentityImage(state_, model_);
+            chooseIdentityImage(state_, model_.library());
             refresh();
         });
         iconField_->replaceField(icons_);
@@ -252,7 +252,7 @@ void IdentityBadgeEditor::refresh() {
     if (state_.identityImageIcon)
         imageName_->setText(QFileInfo(*state_.identityImageIcon).fileName());
     libraryHint_->setVisible(!state_.identityImageIcon && !model_.library().importRootURL());
-    save_->setEnabled(canSaveIdentityBadge(state_, model_));
+    save_->setEnabled(canSaveIdentityBadge(state_, model_.appearance()));
     error_->setText(state_.identityImageError.value_or(QString()));
     error_->setVisible(state_.identityImageError.has_value());
 }

@@ -6,7 +6,7 @@
 // stored list cannot be read, that is said in place of the cards, with a button that starts a new
 // list; until then nothing can be saved.
 
-#include "ui/settings/SettingsViewState.h"
+#include "model/settings/SettingsViewState.h"
 
 #include <QWidget>
 

@@ -6,6 +6,7 @@
 #include "ui/settings/SettingsDivider.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
+#include "ui/theme/ResourceLocator.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -82,7 +83,7 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
     text_->setReadOnly(true);
     text_->setFrameShape(QFrame::NoFrame);
     text_->setFont(Fonts::system(11, FontWeight::regular, FontDesign::monospaced));
-    text_->setPlainText(legalDocumentText(document));
+    text_->setPlainText(legalDocumentText(document, ResourceLocator::root()));
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setVerticalScrollBar(new ScrollBar(Qt::Vertical, text_));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

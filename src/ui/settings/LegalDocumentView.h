@@ -5,7 +5,7 @@
 // face. The text is read from the resources each time the view is made. LegalDocumentSheet presents
 // it over the settings window.
 
-#include "ui/settings/SettingsPage.h"
+#include "model/settings/SettingsPage.h"
 
 #include <QDialog>
 #include <QWidget>

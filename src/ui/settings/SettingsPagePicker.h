@@ -3,7 +3,7 @@
 // The settings window's segmented page switch: one segment per page, its symbol and title, the chosen
 // one filled. Choosing a segment asks for that page; the picker shows whatever page it is told.
 
-#include "ui/settings/SettingsPage.h"
+#include "model/settings/SettingsPage.h"
 
 #include <QAbstractButton>
 #include <QList>

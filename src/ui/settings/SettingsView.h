@@ -7,9 +7,9 @@
 // The clear-index confirmation and the legal-document sheet are presented while their state is set;
 // any way of dismissing them clears it.
 
+#include "model/settings/SettingsPage.h"
+#include "model/settings/SettingsViewState.h"
 #include "ui/settings/LegalDocumentView.h"
-#include "ui/settings/SettingsPage.h"
-#include "ui/settings/SettingsViewState.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -1,14 +1,15 @@
 #include "ui/settings/TypeBadgeEditorRow.h"
 
 #include "core/appearance/BadgePalette.h"
+#include "core/appearance/ResolvedBadgeStack.h"
 #include "core/appearance/TypeBadgeDefaultsStore.h"
 #include "model/AppModel.h"
+#include "model/settings/BadgeEditing.h"
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/WrappedText.h"
-#include "ui/settings/BadgeEditing.h"
 #include "ui/settings/BadgePreviewPill.h"
 #include "ui/settings/LabeledField.h"
 #include "ui/theme/ResourceLocator.h"
@@ -92,7 +93,7 @@ void TypeBadgeEditorRow::rebuildIconPicker(const TypeBadgeDefault& badge) {
 
 void TypeBadgeEditorRow::refresh() {
     const TypeBadgeDefault badge = model_.appearance().typeBadgeDefault(type_);
-    preview_->setBadge(typeBadgePreview(badge, ResourceLocator::root()));
+    preview_->setBadge(ResolvedBadgeStack::behaviorFor(badge, ResourceLocator::root()));
     reset_->setVisible(model_.appearance().isTypeBadgeCustomized(type_));
     if (!label_->hasFocus() && label_->text() != badge.label)
         label_->setText(badge.label);

@@ -1,5 +1,6 @@
 #include "ui/text/CommandLineCapsule.h"
 
+#include "core/appearance/CommandLineStyle.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/theme/Contrast.h"
@@ -105,7 +106,8 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
     const QFont font = commandFont(compact_);
     const AppThemePreset preset = theme.preset();
 
-    const CommandLineText coloured = commandLineText(tokens_, ranges_, preset);
+    const CommandLineText coloured = commandLineText(tokens_, ranges_);
+    const QColor matchedText = theme.color(shellHighlightTextColor(preset));
     const QColor fill = theme.color(theme.tokens.highlightFill);
     const QFont bold = Fonts::bold(font);
     // The formats of the first `end` characters of the shown text.
@@ -118,7 +120,7 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
             format.start = int(span.start);
             format.length = int(std::min<qsizetype>(span.length, end - span.start));
             if (span.matched) {
-                format.format.setForeground(theme.color(span.foreground));
+                format.format.setForeground(matchedText);
                 format.format.setBackground(fill);
                 format.format.setFont(bold);
             } else {

@@ -1,4 +1,4 @@
-// How a command line is split into coloured words and drawn.
+// How a command line is split into classed words, and the runs its view draws alike.
 
 #include "model/detail/ShellTokens.h"
 
@@ -57,25 +57,7 @@ TEST(ShellTokens, ShownTextJoinsTheWordsWithSingleSpaces) {
     EXPECT_EQ(shellTokensText(shellTokens(u"  ls   -la  /tmp "_qs)), u"ls -la /tmp"_qs);
 }
 
-TEST(ShellTokens, PixelArtDrawsEveryWordWhiteButMatchesGrey) {
-    for (K kind : {K::command, K::flag, K::path, K::string, K::operatorToken, K::plain})
-        EXPECT_EQ(shellTokenColor(kind, AppThemePreset::pixelArt), AppearanceColor::white());
-    EXPECT_EQ(shellHighlightTextColor(AppThemePreset::pixelArt), AppearanceColor::rgb(0.92, 0.92, 0.92));
-    EXPECT_EQ(shellTokenColor(K::flag, AppThemePreset::nativeGlass),
-              AppearanceColor::system(SystemColor::cyan));
-    EXPECT_EQ(shellTokenColor(K::plain, AppThemePreset::sakuraArchive),
-              AppearanceColor::rgb(0.28, 0.08, 0.16));
-}
-
-TEST(ShellTokens, PromptGlyphsPerTheme) {
-    EXPECT_EQ(commandPrefix(AppThemePreset::nativeGlass), std::nullopt);
-    EXPECT_EQ(commandPrefix(AppThemePreset::terminalAscii), u">"_qs);
-    EXPECT_EQ(commandPrefix(AppThemePreset::medievalScroll), QStringLiteral("\u203A"));
-    EXPECT_EQ(commandPrefix(AppThemePreset::blueprintLab), QStringLiteral("\u2301"));
-    EXPECT_EQ(commandPrefix(AppThemePreset::sakuraArchive), QStringLiteral("\u203A"));
-}
-
-// Colour spans of a shown command line: words, the spaces between them, and matched stretches.
+// Spans of a shown command line: words, the spaces between them, and matched stretches.
 
 using Span = CommandLineSpan;
 
@@ -84,16 +66,14 @@ SearchHighlight highlightOf(const char16_t* text, std::vector<SearchTextRange> r
         {SearchMatch(SearchField::commandBody, std::nullopt, QString::fromUtf16(text), std::move(ranges))});
 }
 
-Span span(qsizetype start, qsizetype length, K kind, AppThemePreset preset, bool matched = false) {
-    return {start, length, kind, matched,
-            matched ? shellHighlightTextColor(preset) : shellTokenColor(kind, preset)};
+Span span(qsizetype start, qsizetype length, K kind, bool matched = false) {
+    return {start, length, kind, matched};
 }
 
 struct SpanCase {
     const char* name;
     const char16_t* command;
     SearchHighlight highlight;
-    AppThemePreset preset;
     const char16_t* shown;
     std::vector<Span> spans;
 };
@@ -106,7 +86,7 @@ class CommandLineSpans : public ::testing::TestWithParam<SpanCase> {};
 
 TEST_P(CommandLineSpans, CoverTheShownTextInOrder) {
     const SpanCase& c = GetParam();
-    const CommandLineText line = commandLineText(QString::fromUtf16(c.command), c.highlight, c.preset);
+    const CommandLineText line = commandLineText(QString::fromUtf16(c.command), c.highlight);
     EXPECT_EQ(line.shown, QString::fromUtf16(c.shown));
     EXPECT_EQ(line.spans, c.spans);
     qsizetype at = 0;
@@ -118,58 +98,44 @@ TEST_P(CommandLineSpans, CoverTheShownTextInOrder) {
     EXPECT_EQ(at, line.shown.size());
 }
 
-constexpr AppThemePreset glass = AppThemePreset::nativeGlass;
-constexpr AppThemePreset pixel = AppThemePreset::pixelArt;
-
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineSpans,
-    ::testing::Values(
-        SpanCase{"empty", u"   ", {}, glass, u"", {}},
-        SpanCase{"words and spaces",
-                 u" ls  -la /tmp",
-                 {},
-                 glass,
-                 u"ls -la /tmp",
-                 {span(0, 2, K::command, glass), span(2, 1, K::plain, glass), span(3, 3, K::flag, glass),
-                  span(6, 1, K::plain, glass), span(7, 4, K::path, glass)}},
-        SpanCase{"plain words and their spaces are one span",
-                 u"ls | grep foo",
-                 {},
-                 glass,
-                 u"ls | grep foo",
-                 {span(0, 2, K::command, glass), span(2, 1, K::plain, glass),
-                  span(3, 1, K::operatorToken, glass), span(4, 9, K::plain, glass)}},
-        SpanCase{"a match inside a word splits it",
-                 u"ls -la /tmp",
-                 highlightOf(u"ls -la /tmp", {{4, 2}}),
-                 pixel,
-                 u"ls -la /tmp",
-                 {span(0, 2, K::command, pixel), span(2, 1, K::plain, pixel), span(3, 1, K::flag, pixel),
-                  span(4, 2, K::flag, pixel, true), span(6, 1, K::plain, pixel), span(7, 4, K::path, pixel)}},
-        SpanCase{"a match across words keeps each word's kind",
-                 u"ls -la",
-                 highlightOf(u"ls -la", {{1, 3}}),
-                 glass,
-                 u"ls -la",
-                 {span(0, 1, K::command, glass), span(1, 1, K::command, glass, true),
-                  span(2, 1, K::plain, glass, true), span(3, 1, K::flag, glass, true),
-                  span(4, 2, K::flag, glass)}},
-        SpanCase{"matches are found in the shown text, not the command as given",
-                 u"ls   -la",
-                 highlightOf(u"ls   -la", {{0, 8}}),
-                 glass,
-                 u"ls -la",
-                 {span(0, 2, K::command, glass), span(2, 1, K::plain, glass), span(3, 3, K::flag, glass)}},
-        SpanCase{"a match found inside a longer command",
-                 u"git  commit -m",
-                 highlightOf(u"commit", {{0, 6}}),
-                 AppThemePreset::sakuraArchive,
-                 u"git commit -m",
-                 {span(0, 3, K::command, AppThemePreset::sakuraArchive),
-                  span(3, 1, K::plain, AppThemePreset::sakuraArchive),
-                  span(4, 6, K::plain, AppThemePreset::sakuraArchive, true),
-                  span(10, 1, K::plain, AppThemePreset::sakuraArchive),
-                  span(11, 2, K::flag, AppThemePreset::sakuraArchive)}}));
+    ::testing::Values(SpanCase{"empty", u"   ", {}, u"", {}},
+                      SpanCase{"words and spaces",
+                               u" ls  -la /tmp",
+                               {},
+                               u"ls -la /tmp",
+                               {span(0, 2, K::command), span(2, 1, K::plain), span(3, 3, K::flag),
+                                span(6, 1, K::plain), span(7, 4, K::path)}},
+                      SpanCase{"plain words and their spaces are one span",
+                               u"ls | grep foo",
+                               {},
+                               u"ls | grep foo",
+                               {span(0, 2, K::command), span(2, 1, K::plain), span(3, 1, K::operatorToken),
+                                span(4, 9, K::plain)}},
+                      SpanCase{"a match inside a word splits it",
+                               u"ls -la /tmp",
+                               highlightOf(u"ls -la /tmp", {{4, 2}}),
+                               u"ls -la /tmp",
+                               {span(0, 2, K::command), span(2, 1, K::plain), span(3, 1, K::flag),
+                                span(4, 2, K::flag, true), span(6, 1, K::plain), span(7, 4, K::path)}},
+                      SpanCase{"a match across words keeps each word's kind",
+                               u"ls -la",
+                               highlightOf(u"ls -la", {{1, 3}}),
+                               u"ls -la",
+                               {span(0, 1, K::command), span(1, 1, K::command, true),
+                                span(2, 1, K::plain, true), span(3, 1, K::flag, true), span(4, 2, K::flag)}},
+                      SpanCase{"matches are found in the shown text, not the command as given",
+                               u"ls   -la",
+                               highlightOf(u"ls   -la", {{0, 8}}),
+                               u"ls -la",
+                               {span(0, 2, K::command), span(2, 1, K::plain), span(3, 3, K::flag)}},
+                      SpanCase{"a match found inside a longer command",
+                               u"git  commit -m",
+                               highlightOf(u"commit", {{0, 6}}),
+                               u"git commit -m",
+                               {span(0, 3, K::command), span(3, 1, K::plain), span(4, 6, K::plain, true),
+                                span(10, 1, K::plain), span(11, 2, K::flag)}}));
 
 } // namespace
 } // namespace tavrine

@@ -1,4 +1,5 @@
 #include "core/appearance/AppearancePresets.h"
+#include "core/appearance/CommandLineStyle.h"
 #include "ui/text/CommandLineCapsule.h"
 #include "ui/text/SelectableText.h"
 #include "ui/theme/Contrast.h"

@@ -1,5 +1,6 @@
 #include "ui/settings/plugins/AutomationConsentView.h"
 
+#include "model/plugins/PluginPageTexts.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/ChipGrid.h"
 #include "ui/kit/FilledBox.h"
@@ -7,7 +8,6 @@
 #include "ui/kit/PlainLabel.h"
 #include "ui/kit/SymbolBadge.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -6,8 +6,8 @@
 // the automation as it was when consent was asked; "Allow Automation" and "Cancel" run the actions
 // the page hands in.
 
+#include "model/plugins/PluginAutomationDescriptor.h"
 #include "ui/kit/Sheet.h"
-#include "ui/settings/plugins/PluginAutomationDescriptor.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
 
+#include "model/plugins/PluginPageTexts.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/FilledBox.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

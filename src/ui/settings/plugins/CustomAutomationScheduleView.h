@@ -6,8 +6,8 @@
 // disabled while the text does not parse. Cancel changes nothing.
 
 #include "core/plugins/PluginAutomationSchedule.h"
+#include "model/plugins/ScheduleEditorState.h"
 #include "ui/kit/Sheet.h"
-#include "ui/settings/plugins/ScheduleEditorState.h"
 
 #include <functional>
 

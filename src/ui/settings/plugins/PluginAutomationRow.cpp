@@ -1,6 +1,7 @@
 #include "ui/settings/plugins/PluginAutomationRow.h"
 
 #include "model/plugins/PluginAutomationRules.h"
+#include "model/plugins/PluginPageTexts.h"
 #include "model/plugins/PluginsModel.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/Disclosure.h"
@@ -11,7 +12,6 @@
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,8 +7,8 @@
 // turned on; turning it off switches the automation off at once. It shows the manager's current
 // plugin and state, falling back on the descriptor it was built with.
 
-#include "ui/settings/plugins/AutomationRowState.h"
-#include "ui/settings/plugins/PluginAutomationDescriptor.h"
+#include "model/plugins/AutomationRowState.h"
+#include "model/plugins/PluginAutomationDescriptor.h"
 
 #include <QPointer>
 #include <QWidget>

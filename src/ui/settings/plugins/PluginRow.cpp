@@ -1,5 +1,7 @@
 #include "ui/settings/plugins/PluginRow.h"
 
+#include "model/plugins/PluginCardState.h"
+#include "model/plugins/PluginPageTexts.h"
 #include "model/plugins/PluginsModel.h"
 #include "model/ports/FileManager.h"
 #include "ui/kit/Button.h"
@@ -11,8 +13,6 @@
 #include "ui/kit/SymbolBadge.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/ToggleSwitch.h"
-#include "ui/settings/plugins/PluginCardState.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
 #include "ui/settings/plugins/PluginSettingControl.h"
 
 #include <QHBoxLayout>

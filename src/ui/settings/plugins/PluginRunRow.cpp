@@ -1,11 +1,11 @@
 #include "ui/settings/plugins/PluginRunRow.h"
 
+#include "model/plugins/PluginPageTexts.h"
 #include "ui/kit/Disclosure.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolBadge.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/plugins/PluginOutputBlock.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

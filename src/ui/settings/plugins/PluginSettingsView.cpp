@@ -1,6 +1,7 @@
 #include "ui/settings/plugins/PluginSettingsView.h"
 
 #include "model/StatusTexts.h"
+#include "model/plugins/PluginPageTexts.h"
 #include "model/plugins/PluginsModel.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/FilledBox.h"
@@ -15,7 +16,6 @@
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
 #include "ui/settings/plugins/PluginMetric.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
 

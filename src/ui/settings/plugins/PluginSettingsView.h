@@ -10,8 +10,8 @@
 // what the manager publishes, so an automation goes on only through its consent sheet.
 
 #include "core/plugins/InstalledPlugin.h"
+#include "model/plugins/PluginAutomationDescriptor.h"
 #include "ui/kit/Sheet.h"
-#include "ui/settings/plugins/PluginAutomationDescriptor.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -3,10 +3,10 @@
 
 #include "PluginPageTestSupport.h"
 
+#include "model/plugins/PluginPageTexts.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
 #include "ui/settings/plugins/PluginOutputBlock.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
 #include "ui/settings/plugins/PluginRunRow.h"
 
 #include <QLineEdit>

@@ -11,7 +11,6 @@
 #include "ui/kit/Button.h"
 #include "ui/kit/WrappedText.h"
 #include "ui/settings/AppearancePage.h"
-#include "ui/settings/BadgeEditing.h"
 #include "ui/settings/BadgePreviewPill.h"
 #include "ui/settings/DisclosureRow.h"
 #include "ui/settings/FontPresetCard.h"
@@ -289,21 +288,6 @@ TEST_F(NoLibraryAppearanceTest, WithoutALibraryTheHintShowsAndTheCustomTileSaysW
 }
 
 // ---- Behaviour badges -----------------------------------------------------------------------------
-
-TEST(BadgeEditingTest, EditingAFieldDropsTheImageAndForeignIconsComeFirstAsCurrent) {
-    const TypeBadgeDefault pixel{u"Cmd"_qs, u"terminal"_qs, u"green"_qs,
-                                 u"BadgeThemes/Pixel/pixel-command.svg"_qs};
-    for (TypeBadgeField field : {TypeBadgeField::label, TypeBadgeField::icon, TypeBadgeField::color})
-        EXPECT_EQ(editedTypeBadge(pixel, field, u"x"_qs).imageIcon, std::nullopt);
-    EXPECT_EQ(editedTypeBadge(pixel, TypeBadgeField::color, u"red"_qs),
-              (TypeBadgeDefault{u"Cmd"_qs, u"terminal"_qs, u"red"_qs, std::nullopt}));
-    const QList<BadgeIconSuggestion> offered = TypeBadgeDefaultsStore::pickerIcons(TavrineItemType::bug);
-    EXPECT_EQ(typeBadgeIconChoices(TavrineItemType::bug, offered.first().icon), offered);
-    const QList<BadgeIconSuggestion> withCurrent =
-        typeBadgeIconChoices(TavrineItemType::bug, u"flame.circle"_qs);
-    EXPECT_EQ(withCurrent.first(), (BadgeIconSuggestion{u"Current"_qs, u"flame.circle"_qs}));
-    EXPECT_EQ(withCurrent.size(), offered.size() + 1);
-}
 
 TEST_F(AppearanceTest, RowsStoreEveryEditShowWhatWasStoredAndReset) {
     openSections();

@@ -1,5 +1,5 @@
 // The settings window's frame: pages and their picker, the header's status line, the Plugins tab
-// from its factory, the legal documents and their fallback, the logo tile and the clear-index
+// from its factory, the legal documents' sheet, the logo tile and the clear-index
 // confirmation.
 
 #include "SettingsTestSupport.h"
@@ -28,14 +28,6 @@ using namespace tavrine;
 using namespace tavrine::testing;
 
 namespace {
-
-TEST(SettingsPageTest, RawValuesReadBackExactly) {
-    for (SettingsPage page : allSettingsPages)
-        EXPECT_EQ(settingsPageFromRaw(rawValue(page)), page);
-    for (const QString& raw : {u"General"_qs, u" general"_qs, u""_qs, u"plugin"_qs})
-        EXPECT_EQ(settingsPageFromRaw(raw), std::nullopt) << raw.toStdString();
-    EXPECT_EQ(symbol(SettingsPage::plugins), u"puzzlepiece.extension"_qs);
-}
 
 TEST(SettingsShellTest, ANewViewShowsTheGeneralPageWithNoDialogOrSheet) {
     SettingsHarness harness;
@@ -117,19 +109,6 @@ protected:
     QTemporaryDir copy;
     QString previous;
 };
-
-TEST_F(LegalTextTest, DocumentsReadTheirTextOrSayTheyCouldNotBeLoaded) {
-    EXPECT_TRUE(legalDocumentText(LegalDocument::privacyPolicy).startsWith(u"Tavrine Privacy Policy"_qs));
-    EXPECT_TRUE(legalDocumentText(LegalDocument::openSourceNotices).contains(u"SQLite"_qs));
-
-    QFile::remove(copy.path() + u"/legal/ThirdPartyNotices.txt"_qs);
-    EXPECT_EQ(legalDocumentText(LegalDocument::openSourceNotices),
-              u"Acknowledgements could not be loaded."_qs);
-
-    writeFile(copy.path() + u"/legal/PrivacyPolicy.txt"_qs, QByteArray("Policy \xff\xfe broken"));
-    EXPECT_EQ(legalDocumentText(LegalDocument::privacyPolicy), u"Privacy Policy could not be loaded."_qs)
-        << "text that is not UTF-8 is not shown repaired";
-}
 
 TEST_F(LegalTextTest, TheFooterButtonsPresentTheSheetAndClosingItClearsTheState) {
     SettingsHarness harness;

@@ -1,4 +1,4 @@
-#include "ui/settings/plugins/ScheduleEditorState.h"
+#include "model/plugins/ScheduleEditorState.h"
 
 namespace tavrine {
 

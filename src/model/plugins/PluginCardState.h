@@ -4,9 +4,9 @@
 // running and the automation states: its status, which commands offer Stop, and how many of its
 // automations are switched on.
 
+#include "core/appearance/Tint.h"
 #include "core/plugins/InstalledPlugin.h"
 #include "core/plugins/PluginAutomationState.h"
-#include "ui/kit/Tint.h"
 
 #include <QSet>
 #include <QString>

@@ -31,7 +31,7 @@ QString symbol(LegalDocument document);
 QString resourceFileName(LegalDocument document);
 
 // The document's text, read from the resource folder each time; its title and " could not be loaded."
-// when the file is missing, unreadable or not UTF-8.
-QString legalDocumentText(LegalDocument document);
+// when there is no resource folder or the file is missing, unreadable or not UTF-8.
+QString legalDocumentText(LegalDocument document, const QString& resourceRoot);
 
 } // namespace tavrine

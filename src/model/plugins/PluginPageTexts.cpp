@@ -1,4 +1,4 @@
-#include "ui/settings/plugins/PluginPageTexts.h"
+#include "model/plugins/PluginPageTexts.h"
 
 #include "model/CountedNoun.h"
 #include "model/plugins/PluginAutomationRules.h"

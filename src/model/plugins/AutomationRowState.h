@@ -5,10 +5,10 @@
 // library is chosen: the switch and its tooltip, the status, the colours, the description of the
 // trigger, the schedule picker's entries and the custom editor's first text.
 
+#include "core/appearance/Tint.h"
 #include "core/plugins/InstalledPlugin.h"
 #include "core/plugins/PluginAutomationSchedule.h"
 #include "core/plugins/PluginAutomationState.h"
-#include "ui/kit/Tint.h"
 
 #include <QList>
 #include <QString>

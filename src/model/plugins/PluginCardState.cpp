@@ -1,4 +1,4 @@
-#include "ui/settings/plugins/PluginCardState.h"
+#include "model/plugins/PluginCardState.h"
 
 #include "model/CountedNoun.h"
 #include "model/plugins/PluginAutomationRules.h"

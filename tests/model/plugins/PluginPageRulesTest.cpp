@@ -2,12 +2,12 @@
 // the automation row's switch, status and schedule entries, the consent sheet's summary, the run
 // row's texts and the custom schedule editor's verdicts.
 
-#include "PluginPageTestSupport.h"
+#include "PluginManagerTestSupport.h"
 
-#include "ui/settings/plugins/AutomationRowState.h"
-#include "ui/settings/plugins/PluginCardState.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
-#include "ui/settings/plugins/ScheduleEditorState.h"
+#include "model/plugins/AutomationRowState.h"
+#include "model/plugins/PluginCardState.h"
+#include "model/plugins/PluginPageTexts.h"
+#include "model/plugins/ScheduleEditorState.h"
 
 namespace tavrine::testing {
 namespace {

@@ -4,7 +4,7 @@
 // when closed): the page shown, the pending dialog and sheet, the badge sections' disclosures and the
 // new identity badge's form.
 
-#include "ui/settings/SettingsPage.h"
+#include "model/settings/SettingsPage.h"
 
 #include <QObject>
 #include <QString>

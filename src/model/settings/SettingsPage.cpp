@@ -1,6 +1,4 @@
-#include "ui/settings/SettingsPage.h"
-
-#include "ui/theme/ResourceLocator.h"
+#include "model/settings/SettingsPage.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -72,11 +70,11 @@ QString resourceFileName(LegalDocument document) {
     return document == LegalDocument::privacyPolicy ? u"PrivacyPolicy.txt"_qs : u"ThirdPartyNotices.txt"_qs;
 }
 
-QString legalDocumentText(LegalDocument document) {
+QString legalDocumentText(LegalDocument document, const QString& resourceRoot) {
     const QString unavailable = title(document) + u" could not be loaded."_qs;
-    if (ResourceLocator::root().isEmpty())
+    if (resourceRoot.isEmpty())
         return unavailable;
-    QFile file(ResourceLocator::path(QString(u"legal/"_qs + resourceFileName(document))));
+    QFile file(resourceRoot + u"/legal/"_qs + resourceFileName(document));
     if (!file.open(QIODevice::ReadOnly))
         return unavailable;
     QStringDecoder decoder(QStringDecoder::Utf8);

@@ -1,8 +1,8 @@
-#include "ui/settings/plugins/AutomationRowState.h"
+#include "model/plugins/AutomationRowState.h"
 
 #include "model/CountedNoun.h"
 #include "model/plugins/PluginAutomationRules.h"
-#include "ui/settings/plugins/PluginPageTexts.h"
+#include "model/plugins/PluginPageTexts.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ui/settings/plugins/PluginAutomationDescriptor.h"
+#include "model/plugins/PluginAutomationDescriptor.h"
 
 #include "core/text/Text.h"
 

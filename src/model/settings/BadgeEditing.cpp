@@ -1,10 +1,11 @@
-#include "ui/settings/BadgeEditing.h"
+#include "model/settings/BadgeEditing.h"
 
-#include "core/appearance/BadgePalette.h"
-#include "core/appearance/BadgeThemeIcon.h"
 #include "core/appearance/TypeBadgeDefaultsStore.h"
-#include "model/AppModel.h"
 #include "model/StatusTexts.h"
+#include "model/appearance/AppearanceModel.h"
+#include "model/library/LibraryModel.h"
+
+#include <algorithm>
 
 namespace tavrine {
 
@@ -27,8 +28,8 @@ IdentityBadgePreset identityDraftBadge(const SettingsViewState& form) {
     return badge;
 }
 
-bool canSaveIdentityBadge(const SettingsViewState& form, const AppModel& model) {
-    return !form.identityLabel.trimmed().isEmpty() && !model.appearance().identityBadgesProblem();
+bool canSaveIdentityBadge(const SettingsViewState& form, const AppearanceModel& appearance) {
+    return !form.identityLabel.trimmed().isEmpty() && !appearance.identityBadgesProblem();
 }
 
 void selectIdentityIcon(SettingsViewState& form, const QString& icon) {
@@ -36,23 +37,23 @@ void selectIdentityIcon(SettingsViewState& form, const QString& icon) {
     form.identityImageIcon.reset();
 }
 
-void chooseIdentityImage(SettingsViewState& form, AppModel& model) {
+void chooseIdentityImage(SettingsViewState& form, LibraryModel& library) {
     form.identityImageError.reset();
     try {
-        if (const std::optional<QString> path = model.library().chooseIdentityBadgeImage())
+        if (const std::optional<QString> path = library.chooseIdentityBadgeImage())
             form.identityImageIcon = path;
     } catch (const std::exception& error) {
         form.identityImageError = status::describe(error);
     }
 }
 
-void saveIdentityBadge(SettingsViewState& form, AppModel& model) {
+void saveIdentityBadge(SettingsViewState& form, AppearanceModel& appearance) {
     IdentityBadgePreset badge; // the model gives it its id
     badge.label = form.identityLabel;
     badge.icon = form.identityIcon;
     badge.imageIcon = form.identityImageIcon;
     badge.color = form.identityColor;
-    if (!model.appearance().addIdentityBadge(badge))
+    if (!appearance.addIdentityBadge(badge))
         return;
     form.identityLabel.clear();
     form.identityIcon = u"seal"_qs;
@@ -86,17 +87,6 @@ QList<BadgeIconSuggestion> typeBadgeIconChoices(TavrineItemType type, const QStr
     if (!offered)
         choices.prepend({u"Current"_qs, currentIcon});
     return choices;
-}
-
-ResolvedBadge typeBadgePreview(const TypeBadgeDefault& badge, const QString& resourceRoot) {
-    ResolvedBadge resolved;
-    resolved.label = badge.label;
-    resolved.icon = badge.icon;
-    resolved.imageIconURL = BadgeThemeIcon::url(badge.imageIcon, resourceRoot);
-    resolved.imageIsTemplate = badge.imageIcon.has_value();
-    resolved.color =
-        BadgePalette::optionalColor(badge.color).value_or(AppearanceColor::system(SystemColor::secondary));
-    return resolved;
 }
 
 } // namespace tavrine

@@ -3,10 +3,10 @@
 // The Plugins page's texts and symbols that follow a rule: counts with their plurals, how a run's
 // status and length read, when an automation runs, and the dates the page shows.
 
+#include "core/appearance/Tint.h"
 #include "core/plugins/PluginRunRecord.h"
 #include "core/text/Timestamp.h"
-#include "ui/kit/Tint.h"
-#include "ui/settings/plugins/PluginAutomationDescriptor.h"
+#include "model/plugins/PluginAutomationDescriptor.h"
 
 #include <QString>
 #include <QTimeZone>
