@@ -3,6 +3,7 @@
 
 #include "core/library/MarkdownImporter.h"
 #include "core/search/NativeSearchStore.h"
+#include "support/TableRows.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -43,6 +44,10 @@ struct QueryCase {
     const char* query;
     const char* expectedName;
 };
+
+void PrintTo(const QueryCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "query", c.query);
+}
 
 class ExampleQueryTest : public ::testing::TestWithParam<QueryCase> {
 protected:

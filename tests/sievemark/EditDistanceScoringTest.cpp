@@ -33,6 +33,10 @@ struct ScoreCase {
     std::optional<ScoredMatch> expected;
 };
 
+void PrintTo(const ScoreCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class EditDistanceScoring : public ::testing::TestWithParam<ScoreCase> {};
 
 TEST_P(EditDistanceScoring, MatchesTheWorkedExamples) {

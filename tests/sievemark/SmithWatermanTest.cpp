@@ -75,6 +75,10 @@ struct SwCase {
     std::optional<ScoredMatch> expected;
 };
 
+void PrintTo(const SwCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SmithWatermanScoring : public ::testing::TestWithParam<SwCase> {};
 
 TEST_P(SmithWatermanScoring, MatchesTheWorkedExamples) {

@@ -184,9 +184,14 @@ private:
     static constexpr qreal spacing = 5;
 };
 
-CreatorOverlay::CreatorOverlay(AppModel& model, QWidget* parent)
+CreatorOverlay::CreatorOverlay(SearchSession& search, LibraryModel& library,
+                               const AppearanceModel& appearance, std::function<void()> showSettings,
+                               QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , search_(search)
+    , library_(library)
+    , appearance_(appearance)
+    , showSettings_(std::move(showSettings))
     , state_(CreatorState::initial())
     , shownType_(state_.draft.type)
     , card_(new Card(this)) {
@@ -211,20 +216,20 @@ CreatorOverlay::CreatorOverlay(AppModel& model, QWidget* parent)
     // key without a window manager's activation is not, and an editor would make it a line break.
     qApp->installEventFilter(this);
 
-    connect(&model_.library(), &LibraryModel::importRootURLChanged, this, [this] {
+    connect(&library_, &LibraryModel::importRootURLChanged, this, [this] {
         const bool hadForm = !form_->isHidden();
         refresh();
         if (!hadForm && !form_->isHidden())
             name_->lineEdit()->setFocus(Qt::OtherFocusReason);
     });
-    connect(&model_.appearance(), &AppearanceModel::identityBadgesChanged, this, [this] {
+    connect(&appearance_, &AppearanceModel::identityBadgesChanged, this, [this] {
         rebuildIdentityPills();
         refresh();
     });
-    connect(&model_.appearance(), &AppearanceModel::fontPresetChanged, this, &CreatorOverlay::refresh);
-    connect(&model_.library(), &LibraryModel::entrySaveChanged, this, &CreatorOverlay::showSave);
-    state_.isSaving = model_.library().isSavingEntry();
-    state_.errorMessage = model_.library().entrySaveError();
+    connect(&appearance_, &AppearanceModel::fontPresetChanged, this, &CreatorOverlay::refresh);
+    connect(&library_, &LibraryModel::entrySaveChanged, this, &CreatorOverlay::showSave);
+    state_.isSaving = library_.isSavingEntry();
+    state_.errorMessage = library_.entrySaveError();
 
     rebuildIdentityPills();
     applyThemeColors();
@@ -237,7 +242,7 @@ CreatorOverlay::~CreatorOverlay() {
 }
 
 TavrineEntryDraft CreatorOverlay::outputDraft() const {
-    return tavrine::outputDraft(state_, model_.appearance().identityBadges());
+    return tavrine::outputDraft(state_, appearance_.identityBadges());
 }
 
 // Building
@@ -251,9 +256,9 @@ QWidget* CreatorOverlay::buildHeader() {
     row->addWidget(new HeaderIcon, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    title_ = new TextLabel({}, u"Create Entry"_qs,
-                           Fonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold),
-                           AppearanceColor::system(SystemColor::primary));
+    title_ =
+        new TextLabel({}, u"Create Entry"_qs, Fonts::preset(appearance_.fontPreset(), 20, FontWeight::bold),
+                      AppearanceColor::system(SystemColor::primary));
     title_->setObjectName(u"creatorTitle"_qs);
     titles->addWidget(title_);
     titles->addWidget(new TextLabel({}, u"Write a valid tavrine Markdown file into the import directory."_qs,
@@ -294,7 +299,7 @@ QWidget* CreatorOverlay::buildBlockedState() {
     openSettings_ = new Button(Button::Style::standard, u"Open Settings"_qs, u"gearshape"_qs);
     openSettings_->setObjectName(u"openSettingsButton"_qs);
     // The creator stays open behind the settings window.
-    connect(openSettings_, &QAbstractButton::clicked, this, [this] { model_.showSettings(); });
+    connect(openSettings_, &QAbstractButton::clicked, this, [this] { showSettings_(); });
     layout->addWidget(openSettings_, 0, Qt::AlignHCenter);
     layout->addStretch();
     return blocked_;
@@ -518,7 +523,7 @@ QWidget* CreatorOverlay::buildIdentityPicker() {
     bottom->addStretch();
     manageBadges_ = new Button(Button::Style::borderless, u"Manage in Appearance\u2026"_qs);
     manageBadges_->setObjectName(u"manageBadgesButton"_qs);
-    connect(manageBadges_, &QAbstractButton::clicked, this, [this] { model_.showSettings(); });
+    connect(manageBadges_, &QAbstractButton::clicked, this, [this] { showSettings_(); });
     bottom->addWidget(manageBadges_);
     layout->addLayout(bottom);
     return box;
@@ -533,8 +538,8 @@ void CreatorOverlay::rebuildIdentityPills() {
     }
     identityPills_.clear();
     int position = 1; // after the no-identity pill
-    for (const IdentityBadgePreset& badge : model_.appearance().identityBadges()) {
-        auto* pill = new IdentityBadgePillChoice(badge, model_.library().identityBadgeImageURL(badge), false);
+    for (const IdentityBadgePreset& badge : appearance_.identityBadges()) {
+        auto* pill = new IdentityBadgePillChoice(badge, library_.identityBadgeImageURL(badge), false);
         pill->setObjectName(u"identityPill:"_qs + badge.id);
         connect(pill, &QAbstractButton::clicked, this,
                 [this, id = badge.id] { change([&](CreatorState& s) { s.selectedIdentityBadgeID = id; }); });
@@ -556,11 +561,11 @@ template <typename Change> void CreatorOverlay::change(Change&& apply) {
 }
 
 void CreatorOverlay::refresh() {
-    const bool hasLibrary = model_.library().importRootURL().has_value();
+    const bool hasLibrary = library_.importRootURL().has_value();
     blocked_->setVisible(!hasLibrary);
     form_->setVisible(hasLibrary);
     footer_->setVisible(hasLibrary);
-    title_->setFont(Fonts::preset(model_.appearance().fontPreset(), 20, FontWeight::bold));
+    title_->setFont(Fonts::preset(appearance_.fontPreset(), 20, FontWeight::bold));
 
     const TavrineEntryDraft& draft = state_.draft;
     typePicker_->setSelection(draft.type);
@@ -592,11 +597,11 @@ void CreatorOverlay::refresh() {
     noIdentity_->setSelected(identityChoiceSelected(state_.selectedIdentityBadgeID, std::nullopt));
     for (IdentityBadgePillChoice* pill : identityPills_)
         pill->setSelected(identityChoiceSelected(state_.selectedIdentityBadgeID, pill->badge().id));
-    noBadgesYet_->setVisible(model_.appearance().identityBadges().isEmpty());
+    noBadgesYet_->setVisible(appearance_.identityBadges().isEmpty());
 
-    footer_->setState(creatorFooterState(outputDraft(), state_.errorMessage, state_.isSaving,
-                                         model_.library().importRootURL()),
-                      state_.isSaving);
+    footer_->setState(
+        creatorFooterState(outputDraft(), state_.errorMessage, state_.isSaving, library_.importRootURL()),
+        state_.isSaving);
     layOutCard();
 }
 
@@ -718,22 +723,21 @@ void CreatorOverlay::updateTabOrder() {
 // Actions
 
 void CreatorOverlay::save() {
-    if (state_.isSaving || !footer_->state().createEnabled || !model_.library().importRootURL())
+    if (state_.isSaving || !footer_->state().createEnabled || !library_.importRootURL())
         return;
     // The draft as it is now: edits made while it saves do not reach the file.
-    model_.library().saveCreatedEntry(outputDraft());
+    library_.saveCreatedEntry(outputDraft());
 }
 
 void CreatorOverlay::showSave() {
-    const LibraryModel& library = model_.library();
     change([&](CreatorState& s) {
-        s.isSaving = library.isSavingEntry();
-        s.errorMessage = library.entrySaveError();
+        s.isSaving = library_.isSavingEntry();
+        s.errorMessage = library_.entrySaveError();
     });
 }
 
 void CreatorOverlay::close() {
-    model_.search().closeCreator();
+    search_.closeCreator();
 }
 
 void CreatorOverlay::keepInView(QWidget* widget, const QRect& area) {
@@ -839,7 +843,8 @@ void CreatorOverlay::showEvent(QShowEvent* event) {
 }
 
 QWidget* makeCreatorOverlay(AppModel& model, QWidget* parent) {
-    return new CreatorOverlay(model, parent);
+    return new CreatorOverlay(
+        model.search(), model.library(), model.appearance(), [&model] { model.showSettings(); }, parent);
 }
 
 } // namespace tavrine

@@ -17,6 +17,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QScrollArea;
@@ -24,6 +25,7 @@ class QScrollArea;
 namespace tavrine {
 
 class AppModel;
+class AppearanceModel;
 class Button;
 class CreatorCommandVariant;
 class CreatorEditor;
@@ -35,13 +37,18 @@ class CreatorNoIdentityPill;
 class CreatorSection;
 class CreatorTypePicker;
 class IdentityBadgePillChoice;
+class LibraryModel;
+class SearchSession;
 class SymbolButton;
 
 class CreatorOverlay : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CreatorOverlay(AppModel& model, QWidget* parent = nullptr);
+    // The creator saves into the library and closes through the search session; `showSettings` opens
+    // the settings window (for a library folder, or to manage the identity badges).
+    CreatorOverlay(SearchSession& search, LibraryModel& library, const AppearanceModel& appearance,
+                   std::function<void()> showSettings, QWidget* parent = nullptr);
     ~CreatorOverlay() override;
 
     const CreatorState& state() const { return state_; }
@@ -98,7 +105,10 @@ private:
     void applyThemeColors();
     void keepInView(QWidget* widget, const QRect& area);
 
-    AppModel& model_;
+    SearchSession& search_;
+    LibraryModel& library_;
+    const AppearanceModel& appearance_;
+    std::function<void()> showSettings_;
     CreatorState state_;
     TavrineItemType shownType_;
     bool appeared_ = false;

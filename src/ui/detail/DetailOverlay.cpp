@@ -95,10 +95,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 };
 
-DetailOverlay::DetailOverlay(AppModel& model, const SearchResult& result, DetailOverlayOptions options,
-                             QWidget* parent)
+DetailOverlay::DetailOverlay(SearchSession& search, const AppearanceModel& appearance,
+                             const SearchResult& result, DetailOverlayOptions options, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , search_(search)
+    , appearance_(appearance)
     , result_(result)
     , highlight_(result.matches)
     , options_(std::move(options))
@@ -133,9 +134,9 @@ DetailOverlay::DetailOverlay(AppModel& model, const SearchResult& result, Detail
 
     ring_ = new FocusRing(this);
 
-    connect(&model_.appearance(), &AppearanceModel::fontPresetChanged, this, &DetailOverlay::applyFontPreset);
-    connect(&model_.appearance(), &AppearanceModel::badgeDefaultsRevisionChanged, this,
-            [this] { badges_->setBadgeDefaults(model_.appearance().badgeDefaults()); });
+    connect(&appearance_, &AppearanceModel::fontPresetChanged, this, &DetailOverlay::applyFontPreset);
+    connect(&appearance_, &AppearanceModel::badgeDefaultsRevisionChanged, this,
+            [this] { badges_->setBadgeDefaults(appearance_.badgeDefaults()); });
     applyFontPreset();
     applyTheme();
 }
@@ -154,7 +155,7 @@ QWidget* DetailOverlay::buildHeader() {
     header->setObjectName(u"detailHeader"_qs);
     QHBoxLayout* layout = row(header, headerSpacing);
 
-    badges_ = new BadgeStack(item, model_.appearance().badgeDefaults(), model_.appearance().fontPreset());
+    badges_ = new BadgeStack(item, appearance_.badgeDefaults(), appearance_.fontPreset());
     layout->addWidget(badges_, 0, Qt::AlignTop);
 
     auto* titles = new QWidget;
@@ -327,11 +328,11 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
 
 void DetailOverlay::copy(const QString& text) {
     // Every copy counts as a use of the entry; the overlay stays open.
-    model_.search().copyText(text, result_.item.id);
+    search_.copyText(text, result_.item.id);
 }
 
 void DetailOverlay::close() {
-    model_.search().closeDetail();
+    search_.closeDetail();
 }
 
 void DetailOverlay::applyTheme() {
@@ -386,8 +387,8 @@ void DetailOverlay::captureBackdrop() {
 }
 
 void DetailOverlay::applyFontPreset() {
-    title_->setFont(Fonts::preset(model_.appearance().fontPreset(), titleSize, FontWeight::bold));
-    badges_->setFontPreset(model_.appearance().fontPreset());
+    title_->setFont(Fonts::preset(appearance_.fontPreset(), titleSize, FontWeight::bold));
+    badges_->setFontPreset(appearance_.fontPreset());
     scheduleLayout();
 }
 
@@ -552,7 +553,7 @@ void DetailOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 QWidget* makeDetailOverlay(AppModel& model, const SearchResult& result, QWidget* parent) {
-    return new DetailOverlay(model, result, {}, parent);
+    return new DetailOverlay(model.search(), model.appearance(), result, {}, parent);
 }
 
 } // namespace tavrine

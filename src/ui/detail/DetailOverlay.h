@@ -3,7 +3,7 @@
 // One search result's entry in full, over the search panel: a scrim over the whole panel and a card
 // 690 points wide in its middle. The card holds a header (the entry's badges, its name on at most
 // two lines, its topics, tags and path, and a close button) over a body laid out by the entry's
-// type (see DetailContent) and its notes. Every copy goes through the app model with the entry's
+// type (see DetailContent) and its notes. Every copy goes through the search session with the entry's
 // id, so it counts as a use of the entry; the overlay stays open after it.
 //
 // The header stays put; a body taller than the panel leaves room for scrolls inside the card.
@@ -25,6 +25,7 @@ class QScrollArea;
 namespace tavrine {
 
 class AppModel;
+class AppearanceModel;
 class BadgeStack;
 class ElidedText;
 class HighlightedText;
@@ -35,6 +36,7 @@ struct DetailPart;
 class DetailTitle;
 class FeedbackClock;
 class FocusRing;
+class SearchSession;
 
 struct DetailOverlayOptions {
     // The clock of the capsules' copy confirmation; the system's when none.
@@ -60,8 +62,9 @@ public:
     static constexpr qreal shadowBlur = 28;
     static constexpr qreal shadowOffset = 16;
 
-    DetailOverlay(AppModel& model, const SearchResult& result, DetailOverlayOptions options = {},
-                  QWidget* parent = nullptr);
+    // Copies and closing go to the search session; the badges and fonts follow the appearance.
+    DetailOverlay(SearchSession& search, const AppearanceModel& appearance, const SearchResult& result,
+                  DetailOverlayOptions options = {}, QWidget* parent = nullptr);
     ~DetailOverlay() override;
 
     const SearchResult& result() const { return result_; }
@@ -104,7 +107,8 @@ private:
     void captureBackdrop();
     QList<QWidget*> tabChain() const;
 
-    AppModel& model_;
+    SearchSession& search_;
+    const AppearanceModel& appearance_;
     const SearchResult result_;
     const SearchHighlight highlight_;
     DetailOverlayOptions options_;

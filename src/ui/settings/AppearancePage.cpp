@@ -98,7 +98,7 @@ QWidget* AppearancePage::badgeDefaultsSection() {
     for (TavrineItemType type : allTavrineItemTypes) {
         if (!typeRows_.isEmpty())
             rowsLayout->addWidget(new SettingsDivider(0.45));
-        auto* row = new TypeBadgeEditorRow(type, model_);
+        auto* row = new TypeBadgeEditorRow(type, model_.appearance());
         typeRows_.append(row);
         rowsLayout->addWidget(row);
     }

@@ -114,7 +114,7 @@ QWidget* GeneralPage::shortcutSection() {
 
     auto* title = new QLabel(u"Search"_qs);
     title->setTextFormat(Qt::PlainText);
-    recorder_ = new ShortcutRecorder(model_);
+    recorder_ = new ShortcutRecorder(model_.shell());
     title->setBuddy(recorder_);
     description_ = new DescriptionCapsule;
     auto* row = new QHBoxLayout;

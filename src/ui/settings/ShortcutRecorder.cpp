@@ -1,6 +1,7 @@
 #include "ui/settings/ShortcutRecorder.h"
 
-#include "model/AppModel.h"
+#include "model/settings/ShellSettings.h"
+#include "model/shortcuts/GlobalShortcutRegistry.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolButton.h"
@@ -24,9 +25,9 @@ bool isModifierKey(int key) {
 
 } // namespace
 
-ShortcutRecorder::ShortcutRecorder(AppModel& model, QWidget* parent)
+ShortcutRecorder::ShortcutRecorder(ShellSettings& shell, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
+    , shell_(shell)
     , clear_(new SymbolButton(u"xmark.circle.fill"_qs, 12, FontWeight::regular, QSize(clearSide, clearSide),
                               this)) {
     setObjectName(u"shortcutRecorder"_qs);
@@ -40,23 +41,23 @@ ShortcutRecorder::ShortcutRecorder(AppModel& model, QWidget* parent)
     clear_->setToolTip(u"Clear shortcut"_qs);
     clear_->setFocusPolicy(Qt::NoFocus);
     connect(clear_, &QAbstractButton::clicked, this, [this] {
-        model_.shell().recordSearchShortcut(std::nullopt);
+        shell_.recordSearchShortcut(std::nullopt);
         setHint({});
         stopRecording();
         update();
     });
-    connect(&model_.shell(), &ShellSettings::shortcutDescriptionChanged, this, qOverload<>(&QWidget::update));
+    connect(&shell_, &ShellSettings::shortcutDescriptionChanged, this, qOverload<>(&QWidget::update));
 }
 
 ShortcutRecorder::~ShortcutRecorder() {
     if (recording_)
-        model_.shell().setShortcutRecording(false);
+        shell_.setShortcutRecording(false);
 }
 
 QString ShortcutRecorder::displayedText() const {
     if (recording_)
         return u"Type shortcut\u2026"_qs;
-    const std::optional<QKeyCombination> current = model_.shell().searchShortcut();
+    const std::optional<QKeyCombination> current = shell_.searchShortcut();
     return current ? GlobalShortcutRegistry::displayText(*current) : u"Record Shortcut"_qs;
 }
 
@@ -64,7 +65,7 @@ void ShortcutRecorder::startRecording() {
     if (recording_)
         return;
     recording_ = true;
-    model_.shell().setShortcutRecording(true);
+    shell_.setShortcutRecording(true);
     setFocus(Qt::OtherFocusReason);
     update();
 }
@@ -73,7 +74,7 @@ void ShortcutRecorder::stopRecording() {
     if (!recording_)
         return;
     recording_ = false;
-    model_.shell().setShortcutRecording(false);
+    shell_.setShortcutRecording(false);
     update();
 }
 
@@ -143,12 +144,12 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (modifiers == Qt::NoModifier && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
-        model_.shell().recordSearchShortcut(std::nullopt);
+        shell_.recordSearchShortcut(std::nullopt);
         setHint({});
         stopRecording();
         return;
     }
-    if (!model_.shell().recordSearchShortcut(QKeyCombination(modifiers, Qt::Key(key)))) {
+    if (!shell_.recordSearchShortcut(QKeyCombination(modifiers, Qt::Key(key)))) {
         setHint(u"Use Ctrl, Alt or Super with a key, or a function key."_qs);
         return;
     }

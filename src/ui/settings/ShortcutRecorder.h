@@ -13,14 +13,14 @@
 
 namespace tavrine {
 
-class AppModel;
+class ShellSettings;
 class SymbolButton;
 
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ShortcutRecorder(AppModel& model, QWidget* parent = nullptr);
+    explicit ShortcutRecorder(ShellSettings& shell, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
     bool isRecording() const { return recording_; }
@@ -49,7 +49,7 @@ protected:
 private:
     void setHint(const QString& hint);
 
-    AppModel& model_;
+    ShellSettings& shell_;
     // Set before the clear button is made: adding that child already sends this widget an event.
     bool recording_ = false;
     SymbolButton* clear_;

@@ -3,7 +3,7 @@
 #include "core/appearance/BadgePalette.h"
 #include "core/appearance/ResolvedBadgeStack.h"
 #include "core/appearance/TypeBadgeDefaultsStore.h"
-#include "model/AppModel.h"
+#include "model/appearance/AppearanceModel.h"
 #include "model/settings/BadgeEditing.h"
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
@@ -21,10 +21,10 @@
 
 namespace tavrine {
 
-TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QWidget* parent)
+TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppearanceModel& appearance, QWidget* parent)
     : QWidget(parent)
     , type_(type)
-    , model_(model)
+    , appearance_(appearance)
     , preview_(new BadgePreviewPill)
     , reset_(new Button(Button::Style::borderless, u"Reset"_qs))
     , label_(new QLineEdit)
@@ -34,8 +34,7 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QW
     title->setFont(Fonts::system(12, FontWeight::semibold));
     reset_->setObjectName(u"resetTypeBadge"_qs);
     reset_->setTint(AppearanceColor::system(SystemColor::secondary));
-    connect(reset_, &QAbstractButton::clicked, this,
-            [this] { model_.appearance().resetTypeBadgeDefault(type_); });
+    connect(reset_, &QAbstractButton::clicked, this, [this] { appearance_.resetTypeBadgeDefault(type_); });
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(title, 1);
@@ -45,13 +44,13 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QW
     label_->setObjectName(u"typeBadgeLabel"_qs);
     label_->setPlaceholderText(u"Label"_qs);
     connect(label_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        store(editedTypeBadge(model_.appearance().typeBadgeDefault(type_), TypeBadgeField::label, text));
+        store(editedTypeBadge(appearance_.typeBadgeDefault(type_), TypeBadgeField::label, text));
     });
     // Once the user leaves the field it shows what the store kept.
     connect(label_, &QLineEdit::editingFinished, this,
-            [this] { label_->setText(model_.appearance().typeBadgeDefault(type_).label); });
+            [this] { label_->setText(appearance_.typeBadgeDefault(type_).label); });
     connect(colors_, &BadgeColorPicker::selectionChanged, this, [this](const QString& color) {
-        store(editedTypeBadge(model_.appearance().typeBadgeDefault(type_), TypeBadgeField::color, color));
+        store(editedTypeBadge(appearance_.typeBadgeDefault(type_), TypeBadgeField::color, color));
     });
     iconField_ = new LabeledField(u"Icon"_qs, new QWidget);
 
@@ -63,13 +62,12 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QW
     layout->addWidget(iconField_);
     layout->addWidget(new LabeledField(u"Color"_qs, colors_));
 
-    connect(&model_.appearance(), &AppearanceModel::badgeDefaultsRevisionChanged, this,
-            &TypeBadgeEditorRow::refresh);
+    connect(&appearance_, &AppearanceModel::badgeDefaultsRevisionChanged, this, &TypeBadgeEditorRow::refresh);
     refresh();
 }
 
 void TypeBadgeEditorRow::store(const TypeBadgeDefault& badge) {
-    model_.appearance().updateTypeBadgeDefault(badge, type_);
+    appearance_.updateTypeBadgeDefault(badge, type_);
 }
 
 void TypeBadgeEditorRow::rebuildIconPicker(const TypeBadgeDefault& badge) {
@@ -86,15 +84,15 @@ void TypeBadgeEditorRow::rebuildIconPicker(const TypeBadgeDefault& badge) {
     icons_ = new BadgeIconPicker(choices, badge.icon, accent);
     icons_->setObjectName(u"typeBadgeIcons"_qs);
     connect(icons_, &BadgeIconPicker::selectionChanged, this, [this](const QString& icon) {
-        store(editedTypeBadge(model_.appearance().typeBadgeDefault(type_), TypeBadgeField::icon, icon));
+        store(editedTypeBadge(appearance_.typeBadgeDefault(type_), TypeBadgeField::icon, icon));
     });
     iconField_->replaceField(icons_);
 }
 
 void TypeBadgeEditorRow::refresh() {
-    const TypeBadgeDefault badge = model_.appearance().typeBadgeDefault(type_);
+    const TypeBadgeDefault badge = appearance_.typeBadgeDefault(type_);
     preview_->setBadge(ResolvedBadgeStack::behaviorFor(badge, ResourceLocator::root()));
-    reset_->setVisible(model_.appearance().isTypeBadgeCustomized(type_));
+    reset_->setVisible(appearance_.isTypeBadgeCustomized(type_));
     if (!label_->hasFocus() && label_->text() != badge.label)
         label_->setText(badge.label);
     {

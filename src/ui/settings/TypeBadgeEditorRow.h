@@ -15,7 +15,7 @@ class QLineEdit;
 
 namespace tavrine {
 
-class AppModel;
+class AppearanceModel;
 class BadgeColorPicker;
 class BadgeIconPicker;
 class BadgePreviewPill;
@@ -26,7 +26,7 @@ class TypeBadgeEditorRow : public QWidget {
     Q_OBJECT
 
 public:
-    TypeBadgeEditorRow(TavrineItemType type, AppModel& model, QWidget* parent = nullptr);
+    TypeBadgeEditorRow(TavrineItemType type, AppearanceModel& appearance, QWidget* parent = nullptr);
 
     TavrineItemType type() const { return type_; }
     BadgePreviewPill* preview() const { return preview_; }
@@ -42,7 +42,7 @@ private:
     void rebuildIconPicker(const TypeBadgeDefault& badge);
 
     TavrineItemType type_;
-    AppModel& model_;
+    AppearanceModel& appearance_;
     BadgePreviewPill* preview_;
     Button* reset_;
     QLineEdit* label_;

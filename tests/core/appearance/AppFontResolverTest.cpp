@@ -1,4 +1,6 @@
 #include "core/appearance/AppFontResolver.h"
+#include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,10 @@ struct FontCase {
     FontDesign design;
     FontWidth width;
 };
+
+void PrintTo(const FontCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "preset", c.preset);
+}
 
 class AppFontResolverTest : public ::testing::TestWithParam<FontCase> {};
 

@@ -1,4 +1,5 @@
 #include "core/appearance/AppearanceAnimation.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@ struct SpringCase {
     double damping;
     double settleSeconds; // to the millisecond
 };
+
+void PrintTo(const SpringCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "response", c.response, "damping", c.damping);
+}
 
 class DampedSpringTest : public ::testing::TestWithParam<SpringCase> {};
 

@@ -37,5 +37,8 @@ inline void PrintTo(AppFontPreset preset, std::ostream* out) {
 inline void PrintTo(TypeBadgePreset preset, std::ostream* out) {
     *out << rawValue(preset).toStdString();
 }
+inline void PrintTo(ColorScheme scheme, std::ostream* out) {
+    *out << (scheme == ColorScheme::dark ? "dark" : "light");
+}
 
 } // namespace tavrine

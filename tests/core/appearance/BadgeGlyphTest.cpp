@@ -4,6 +4,7 @@
 #include "core/text/Text.h"
 
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@ struct GlyphCase {
     bool symbol;
     const char16_t* value;
 };
+
+void PrintTo(const GlyphCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "icon", c.icon, "symbol", c.symbol);
+}
 
 class BadgeGlyphTest : public ::testing::TestWithParam<GlyphCase> {};
 

@@ -2,6 +2,7 @@
 #include "core/appearance/FilterColor.h"
 
 #include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,10 @@ struct FilterCase {
     const char16_t* value;
     SystemColor color;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "value", c.value);
+}
 
 class FilterColorTest : public ::testing::TestWithParam<FilterCase> {};
 

@@ -2,6 +2,7 @@
 
 #include "core/appearance/AppearanceTestSupport.h"
 #include "core/appearance/SettingsFixture.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,10 @@ struct ColorCase {
     const char16_t* given;
     const char16_t* stored;
 };
+
+void PrintTo(const ColorCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "given", c.given);
+}
 
 class IdentityBadgeColorTest : public ::testing::TestWithParam<ColorCase> {};
 

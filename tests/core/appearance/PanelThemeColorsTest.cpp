@@ -5,6 +5,7 @@
 #include "core/appearance/ThemeTokens.h"
 
 #include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,10 @@ struct LanguageCase {
     const char16_t* icon;
     SystemColor color;
 };
+
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "language", c.language);
+}
 
 class ScriptLanguageStyleTest : public ::testing::TestWithParam<LanguageCase> {};
 

@@ -1,6 +1,7 @@
 #include "core/appearance/ThemeTokens.h"
 
 #include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,10 @@ struct SchemeCase {
     ColorScheme inLight;
     ColorScheme inDark;
 };
+
+void PrintTo(const SchemeCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "preset", c.preset);
+}
 
 class ReadableColorSchemeTest : public ::testing::TestWithParam<SchemeCase> {};
 

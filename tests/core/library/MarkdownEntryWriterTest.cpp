@@ -20,6 +20,13 @@
 
 using namespace tavrine;
 
+namespace tavrine {
+// Found beside the type, where GoogleTest looks for it.
+inline void PrintTo(TavrineItemType type, std::ostream* out) {
+    *out << rawValue(type).toStdString();
+}
+} // namespace tavrine
+
 namespace {
 
 TavrineEntryDraft commandDraft(const QString& name, const QString& command) {

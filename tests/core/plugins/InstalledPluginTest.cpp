@@ -4,6 +4,7 @@
 #include "core/plugins/JsonText.h"
 
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ struct ApprovalCase {
     Capabilities approved;
     bool approvedNow;
 };
+
+void PrintTo(const ApprovalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ApprovalTest : public ::testing::TestWithParam<ApprovalCase> {};
 
@@ -108,6 +113,10 @@ struct DateCase {
     const char* text;
     std::optional<Timestamp> seconds;
 };
+
+void PrintTo(const DateCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "text", c.text);
+}
 
 class IsoDateTest : public ::testing::TestWithParam<DateCase> {};
 

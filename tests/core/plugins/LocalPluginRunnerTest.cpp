@@ -163,6 +163,10 @@ struct RefusalCase {
     QString standardError;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RunnerRefusalTest : public LocalPluginRunnerTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RunnerRefusalTest, StartsNothingForAPluginThatMayNotRun) {
@@ -256,6 +260,10 @@ struct CapCase {
     qsizetype errorBytes;
     bool truncated;
 };
+
+void PrintTo(const CapCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RunnerOutputCapTest : public LocalPluginRunnerTest, public ::testing::WithParamInterface<CapCase> {};
 

@@ -35,6 +35,10 @@ struct OccurrenceCase {
     std::optional<const char*> next;
 };
 
+void PrintTo(const OccurrenceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class NextOccurrenceTest : public ::testing::TestWithParam<OccurrenceCase> {};
 
 TEST_P(NextOccurrenceTest, FindsTheFirstOccurrenceStrictlyAfter) {

@@ -23,6 +23,10 @@ struct ParseCase {
     std::optional<ScheduleError> error;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.expression;
+}
+
 ParseCase accepts(const char* expression, const QString& formatted) {
     return {expression, formatted, std::nullopt};
 }
@@ -191,6 +195,10 @@ struct JsonErrorCase {
     JsonDecodingError::Kind kind;
     std::optional<ScheduleError> underlying;
 };
+
+void PrintTo(const JsonErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScheduleJsonErrorTest : public ::testing::TestWithParam<JsonErrorCase> {};
 

@@ -44,6 +44,10 @@ struct TriggerDefaultCase {
     qint64 debounceSeconds;
 };
 
+void PrintTo(const TriggerDefaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TriggerDefaultTest : public ::testing::TestWithParam<TriggerDefaultCase> {};
 
 TEST_P(TriggerDefaultTest, MissingOrNullKeysTakeTheirDefaults) {
@@ -109,6 +113,10 @@ struct DecodingErrorCase {
     QString codingPath;
     JsonDecodingError::Kind kind;
 };
+
+void PrintTo(const DecodingErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ManifestDecodingErrorTest : public ::testing::TestWithParam<DecodingErrorCase> {};
 

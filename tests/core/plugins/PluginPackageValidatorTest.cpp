@@ -3,6 +3,7 @@
 
 #include "PluginTestSupport.h"
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,10 @@ struct IdentifierCase {
     bool valid;
 };
 
+void PrintTo(const IdentifierCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "id", c.id);
+}
+
 class IdentifierRuleTest : public ::testing::TestWithParam<IdentifierCase> {};
 
 TEST_P(IdentifierRuleTest, AcceptsLowerCaseIdentifiersOfTwoToAHundredCharacters) {
@@ -112,6 +117,10 @@ struct NumberCase {
     bool finite;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "text", c.text);
+}
+
 class NumberDefaultTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberDefaultTest, AcceptsWholeFiniteCLocaleNumbers) {
@@ -133,6 +142,10 @@ struct LimitCase {
     QJsonObject manifest;
     QString failure;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ManifestLimitTest : public ::testing::TestWithParam<LimitCase> {};
 
@@ -271,6 +284,10 @@ struct EntrypointCase {
     QString entrypoint;
     bool valid;
 };
+
+void PrintTo(const EntrypointCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EntrypointTest : public ::testing::TestWithParam<EntrypointCase> {};
 

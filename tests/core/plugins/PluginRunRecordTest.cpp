@@ -140,6 +140,10 @@ struct StoredTextCase {
     bool truncated;
 };
 
+void PrintTo(const StoredTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StoredRunRecordTest : public ::testing::TestWithParam<StoredTextCase> {};
 
 TEST_P(StoredRunRecordTest, KeepsEachTextWithinItsEscapedBound) {

@@ -14,6 +14,10 @@ struct DescriptionCase {
     QString description;
 };
 
+void PrintTo(const DescriptionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PluginSystemErrorTest : public ::testing::TestWithParam<DescriptionCase> {};
 
 TEST_P(PluginSystemErrorTest, DescribesItselfInOneSentence) {

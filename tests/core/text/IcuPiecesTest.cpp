@@ -18,6 +18,10 @@ struct PiecesCase {
     std::vector<IcuPiece> pieces;
 };
 
+void PrintTo(const PiecesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class IcuPiecesTest : public ::testing::TestWithParam<PiecesCase> {};
 
 TEST_P(IcuPiecesTest, CutsWhereAllowedWithinTheLimit) {

@@ -4,6 +4,7 @@
 #include "core/text/Uuid.h"
 
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ struct GraphemeCase {
     const char16_t* text;
     qsizetype count;
 };
+
+void PrintTo(const GraphemeCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "text", c.text);
+}
 
 class GraphemeCountTest : public ::testing::TestWithParam<GraphemeCase> {};
 

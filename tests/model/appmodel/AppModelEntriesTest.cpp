@@ -1,6 +1,7 @@
 // Creating entries and identity-badge images in the library folder.
 
 #include "ModelTestSupport.h"
+#include "support/TableRows.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -210,6 +211,10 @@ TEST_F(AppModelEntriesTest, SavingIntoALibraryFolderThatWentAwayFailsAndMakesNot
 struct LateFailureCase {
     const char16_t* operation;
 };
+
+void PrintTo(const LateFailureCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "operation", c.operation);
+}
 
 class LateFailureTest : public AppModelEntriesTest, public ::testing::WithParamInterface<LateFailureCase> {};
 

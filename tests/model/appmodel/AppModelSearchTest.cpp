@@ -1,6 +1,7 @@
 // Debounced searches, the generation rule, selection, copying and the windows the model opens.
 
 #include "ModelTestSupport.h"
+#include "support/TableRows.h"
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -123,6 +124,10 @@ struct ClampCase {
     qsizetype answered;
     qint64 expected;
 };
+
+void PrintTo(const ClampCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "selected", c.selected, "answered", c.answered);
+}
 
 class SelectionClampTest : public AppModelSearchTest, public ::testing::WithParamInterface<ClampCase> {};
 

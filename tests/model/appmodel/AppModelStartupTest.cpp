@@ -6,6 +6,7 @@
 #include "core/search/NativeSearchStore.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
+#include "support/TableRows.h"
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -98,6 +99,10 @@ struct CountCase {
     int items;
     const char16_t* status;
 };
+
+void PrintTo(const CountCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "items", c.items);
+}
 
 class StoredEntriesTest : public AppModelStartupTest, public ::testing::WithParamInterface<CountCase> {};
 
@@ -208,6 +213,10 @@ struct SwitchCase {
     std::optional<bool> stored;
     bool engineEnabled;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "argument", c.argument, "stored", c.stored);
+}
 
 class EngineSwitchTest : public AppModelStartupTest, public ::testing::WithParamInterface<SwitchCase> {};
 

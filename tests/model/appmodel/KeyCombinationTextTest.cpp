@@ -1,6 +1,7 @@
 #include "model/shortcuts/KeyCombinationText.h"
 
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@ struct TextCase {
     QKeyCombination combination;
     const char16_t* text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "text", c.text);
+}
 
 class KeyCombinationTextTest : public ::testing::TestWithParam<TextCase> {};
 

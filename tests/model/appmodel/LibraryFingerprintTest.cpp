@@ -3,6 +3,7 @@
 #include "LibraryEdits.h"
 #include "QtPrinters.h"
 #include "support/ChildProcess.h"
+#include "support/TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,10 @@ struct SecondsCase {
     double seconds;
     const char* text;
 };
+
+void PrintTo(const SecondsCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "seconds", c.seconds);
+}
 
 class FingerprintSecondsTest : public ::testing::TestWithParam<SecondsCase> {};
 

@@ -1,6 +1,7 @@
 #include "model/library/LibraryRescanReason.h"
 
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,10 @@ struct OriginCase {
     LibraryRescanReason reason;
     const char16_t* origin;
 };
+
+void PrintTo(const OriginCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "origin", c.origin);
+}
 
 class EventOriginTest : public ::testing::TestWithParam<OriginCase> {};
 

@@ -3,6 +3,7 @@
 #include "ModelTestSupport.h"
 
 #include "model/StatusTexts.h"
+#include "support/TableRows.h"
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -14,6 +15,10 @@ struct IndexedCase {
     std::int64_t issues;
     const char16_t* text;
 };
+
+void PrintTo(const IndexedCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "items", c.items, "issues", c.issues);
+}
 
 class IndexedTextTest : public ::testing::TestWithParam<IndexedCase> {};
 
@@ -54,6 +59,10 @@ struct ImportCase {
     int broken;
     const char16_t* status;
 };
+
+void PrintTo(const ImportCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "entries", c.entries, "broken", c.broken);
+}
 
 class ImportStatusTest : public ModelTest, public ::testing::WithParamInterface<ImportCase> {};
 

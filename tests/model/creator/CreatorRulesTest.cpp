@@ -3,6 +3,7 @@
 #include "model/creator/CreatorTypeOption.h"
 
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,10 @@ struct RadiusCase {
     double editor;
     double variant;
 };
+
+void PrintTo(const RadiusCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "token", c.token);
+}
 
 class CornerRadiusTest : public ::testing::TestWithParam<RadiusCase> {};
 

@@ -3,6 +3,7 @@
 #include "model/detail/ShellTokens.h"
 
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <ostream>
 
@@ -17,6 +18,10 @@ struct TokenCase {
     const char16_t* command;
     std::vector<std::pair<const char16_t*, K>> tokens;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "command", c.command);
+}
 
 class ShellTokenTable : public ::testing::TestWithParam<TokenCase> {};
 

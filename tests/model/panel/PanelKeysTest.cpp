@@ -1,4 +1,5 @@
 #include "model/panel/PanelKeys.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,10 @@ struct KeyCase {
     Qt::KeyboardModifiers modifiers;
     std::optional<PanelKeyCommand> command;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "key", c.key, "modifiers", c.modifiers.toInt());
+}
 
 class PanelKeyCommandTest : public ::testing::TestWithParam<KeyCase> {};
 
@@ -49,6 +54,12 @@ struct ActionCase {
     PanelKeyState state;
     PanelKeyAction action;
 };
+
+void PrintTo(const ActionCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "command", static_cast<int>(c.command), "creatorIsOpen",
+                                  c.state.creatorIsOpen, "detailIsShown", c.state.detailIsShown,
+                                  "filterDraftIsOpen", c.state.filterDraftIsOpen);
+}
 
 class PanelKeyActionTest : public ::testing::TestWithParam<ActionCase> {};
 

@@ -3,6 +3,7 @@
 #include "model/panel/ResultRowContent.h"
 
 #include "QtPrinters.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,10 @@ struct BugPreviewCase {
     std::optional<QString> label;
     const char16_t* text;
 };
+
+void PrintTo(const BugPreviewCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "matchedText", c.matchedText, "label", c.label);
+}
 
 class BugPreviewTest : public ::testing::TestWithParam<BugPreviewCase> {};
 

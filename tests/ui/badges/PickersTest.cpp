@@ -4,6 +4,7 @@
 #include "ui/badges/BadgeIconTile.h"
 #include "ui/badges/IdentityBadgePill.h"
 
+#include "support/TableRows.h"
 #include "ui/theme/UiTestSupport.h"
 
 #include <QApplication>
@@ -46,6 +47,10 @@ struct SelectionRow {
     QStringList checked;
     bool ring;
 };
+
+void PrintTo(const SelectionRow& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "selection", c.selection);
+}
 
 class ColorSelectionTest : public ::testing::TestWithParam<SelectionRow> {};
 

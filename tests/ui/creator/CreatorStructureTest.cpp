@@ -3,6 +3,7 @@
 // every theme.
 
 #include "CreatorTestSupport.h"
+#include "core/appearance/AppearanceTestSupport.h"
 
 #include "ui/badges/IdentityBadgePill.h"
 #include "ui/creator/CreatorLanguagePicker.h"

@@ -40,7 +40,10 @@ CreatorHarness::CreatorHarness(CreatorOptions options)
         host_ = std::make_unique<QWidget>();
         ThemeScope::attach(host_.get())->setPreset(options.theme);
         model_->search().setCreatorIsOpen(true);
-        standalone_ = new CreatorOverlay(*model_, host_.get());
+        AppModel* model = model_.get();
+        standalone_ = new CreatorOverlay(
+            model->search(), model->library(), model->appearance(), [model] { model->showSettings(); },
+            host_.get());
         standalone_->setGeometry(0, 0, 744, 504);
     }
     host_->resize(inPanel_ ? QSize(760, 520) : QSize(744, 504));

@@ -6,6 +6,8 @@
 #include "ui/theme/ThemeScope.h"
 
 #include "QtPrinters.h"
+#include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,6 +32,10 @@ struct ThemeCase {
     AppThemePreset preset;
     ColorScheme scheme;
 };
+
+void PrintTo(const ThemeCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "preset", c.preset, "scheme", c.scheme);
+}
 
 std::vector<ThemeCase> everyTheme() {
     std::vector<ThemeCase> cases;
@@ -76,6 +82,10 @@ struct CapsuleSize {
     bool copyable;
     int height;
 };
+
+void PrintTo(const CapsuleSize& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "compact", c.compact, "copyable", c.copyable);
+}
 
 class CommandCapsuleHeight : public ::testing::TestWithParam<CapsuleSize> {};
 
@@ -163,6 +173,10 @@ struct TextHeight {
     qreal maxHeight;
     qreal height;
 };
+
+void PrintTo(const TextHeight& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "used", c.used, "maxHeight", c.maxHeight);
+}
 
 class SelectableTextHeight : public ::testing::TestWithParam<TextHeight> {};
 

@@ -138,7 +138,7 @@ DetailHarness::DetailHarness(const SearchResult& result, AppThemePreset theme, Q
     DetailOverlayOptions overlayOptions;
     overlayOptions.clock = &clock_;
     overlayOptions.openLink = [this](const QUrl& url) { opened_.push_back(url); };
-    overlay_ = new DetailOverlay(*model_, result, overlayOptions, host_.get());
+    overlay_ = new DetailOverlay(model_->search(), model_->appearance(), result, overlayOptions, host_.get());
     overlay_->setGeometry(host_->rect());
     host_->show();
     QApplication::setActiveWindow(host_.get());

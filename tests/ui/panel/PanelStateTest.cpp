@@ -3,6 +3,8 @@
 
 #include "PanelTestSupport.h"
 
+#include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 #include "ui/badges/KeyHint.h"
 #include "ui/badges/StatusPill.h"
 #include "ui/kit/SymbolButton.h"
@@ -256,6 +258,10 @@ struct ThemeLayoutCase {
     int listBottom;
     qreal border;
 };
+
+void PrintTo(const ThemeLayoutCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "preset", c.preset);
+}
 
 class ThemeLayout : public ::testing::TestWithParam<ThemeLayoutCase> {};
 

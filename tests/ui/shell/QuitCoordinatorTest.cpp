@@ -62,6 +62,10 @@ struct PollCase {
     int expectedWaits;
 };
 
+void PrintTo(const PollCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class QuitPollTest : public ::testing::TestWithParam<PollCase> {};
 
 TEST_P(QuitPollTest, QuitWaitsForRunningCommandsAtMostSixtyTimesFiftyMilliseconds) {

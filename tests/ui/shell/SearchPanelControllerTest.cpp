@@ -1,4 +1,5 @@
 #include "ui/shell/SearchPanelController.h"
+#include "support/TableRows.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/WindowPlacement.h"
 #include "ui/theme/MotionSettings.h"
@@ -154,6 +155,10 @@ struct BandCase {
     QPoint point;
     bool moves;
 };
+
+void PrintTo(const BandCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "x", c.point.x(), "y", c.point.y());
+}
 
 class DragBandTest : public ::testing::TestWithParam<BandCase> {};
 

@@ -76,6 +76,10 @@ struct LaunchCase {
     LaunchOptions expected;
 };
 
+void PrintTo(const LaunchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LaunchOptionsTest : public ::testing::TestWithParam<LaunchCase> {};
 
 TEST_P(LaunchOptionsTest, CommandLinesParse) {

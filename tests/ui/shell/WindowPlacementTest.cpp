@@ -12,6 +12,10 @@ struct PlacementCase {
     QPoint settingsOrigin;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(WindowPlacementTest, PanelHangsBelowTheTopCentredAndSettingsSitsInTheMiddle) {

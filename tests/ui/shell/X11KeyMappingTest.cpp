@@ -1,4 +1,5 @@
 #include "ui/shell/X11KeyMapping.h"
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,10 @@ struct KeysymCase {
     Qt::Key key;
     std::optional<Keysym> keysym;
 };
+
+void PrintTo(const KeysymCase& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "key", static_cast<int>(c.key));
+}
 
 class KeysymTest : public ::testing::TestWithParam<KeysymCase> {};
 

@@ -5,6 +5,8 @@
 #include "ui/theme/ThemedPanelBackground.h"
 #include "ui/theme/ThemedSearchRowBackground.h"
 
+#include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 #include "ui/theme/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,10 @@ struct ThemeAndScheme {
     AppThemePreset preset;
     ColorScheme scheme;
 };
+
+void PrintTo(const ThemeAndScheme& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "preset", c.preset, "scheme", c.scheme);
+}
 
 std::string name(const ::testing::TestParamInfo<ThemeAndScheme>& info) {
     return rawValue(info.param.preset).toStdString() +

@@ -1,4 +1,6 @@
 #include "ui/theme/ThemeGeometry.h"
+#include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 #include "ui/theme/Shapes.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,10 @@ struct SurfaceRadii {
     AppThemePreset preset;
     qreal searchInput, capsule, compactCapsule, overlayChrome, railHeight, railPadding;
 };
+
+void PrintTo(const SurfaceRadii& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "preset", c.preset);
+}
 
 class SurfaceRadiusTest : public ::testing::TestWithParam<SurfaceRadii> {};
 

@@ -1,6 +1,8 @@
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ReadableColorScheme.h"
 
+#include "core/appearance/AppearanceTestSupport.h"
+#include "support/TableRows.h"
 #include "ui/theme/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,10 @@ struct SchemeRow {
     ColorScheme inherited;
     ColorScheme expected;
 };
+
+void PrintTo(const SchemeRow& c, std::ostream* out) {
+    tavrine::testing::printFields(out, "preset", c.preset, "inherited", c.inherited);
+}
 
 class ReadableSchemeTest : public ::testing::TestWithParam<SchemeRow> {};
 
