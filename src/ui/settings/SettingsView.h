@@ -7,7 +7,7 @@
 // The clear-index confirmation and the legal-document sheet are presented while their state is set;
 // any way of dismissing them clears it.
 
-#include "ui/settings/LegalDocumentView.h"
+#include "ui/kit/Sheet.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsViewState.h"
 
@@ -59,7 +59,7 @@ public:
     void closeWindow();
 
     QMessageBox* clearIndexDialog() const { return clearDialog_; }
-    LegalDocumentSheet* legalSheet() const { return legalSheet_; }
+    Sheet* legalSheet() const { return legalSheet_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,7 +85,7 @@ private:
     std::map<SettingsPage, QWidget*> pages_;
     QList<SettingsPage> pageOrder_;
     QPointer<QMessageBox> clearDialog_;
-    QPointer<LegalDocumentSheet> legalSheet_;
+    QPointer<Sheet> legalSheet_;
 };
 
 } // namespace tavrine
