@@ -236,8 +236,8 @@ QWidget* PluginSettingsView::overview() {
 
     auto* metrics = new QHBoxLayout;
     metrics->setSpacing(8);
-    const auto metric = [&](const QString& icon, const QString& label) {
-        auto* chip = new MetricPill(icon, label, MetricPill::Look::chip);
+    const auto metric = [&](const QString& symbol, const QString& label) {
+        auto* chip = new MetricPill(symbol, label, MetricPill::Look::chip);
         chip->setObjectName(u"metric:"_qs + label);
         metrics->addWidget(chip);
         return chip;
@@ -400,8 +400,9 @@ void PluginSettingsView::refreshEngine() {
 void PluginSettingsView::refreshLists() {
     const QList<InstalledPlugin>& plugins = manager_.plugins();
     installedMetric_->setCount(plugins.size(), u"installed"_qs);
-    const std::int64_t automations = manager_.enabledAutomationCount();
-    automationsMetric_->setCount(automations, nounFor(automations, u"automation"_qs, u"automations"_qs));
+    const std::int64_t automationCount = manager_.enabledAutomationCount();
+    automationsMetric_->setCount(automationCount,
+                                 nounFor(automationCount, u"automation"_qs, u"automations"_qs));
     runningMetric_->setCount(manager_.runningCommands().size(), u"running"_qs);
     pausedHeadline_->setText(pluginpage::pausedHeadline(plugins.size()));
 
