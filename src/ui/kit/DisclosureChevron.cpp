@@ -1,5 +1,6 @@
 #include "ui/kit/DisclosureChevron.h"
 
+#include "ui/theme/MotionSettings.h"
 #include "ui/theme/SymbolRegistry.h"
 
 #include <QPainter>
@@ -32,7 +33,7 @@ void DisclosureChevron::setOpen(bool open) {
     open_ = open;
     turn_->stop();
     const qreal target = open ? openAngle : 0;
-    if (!owner_->isVisible()) {
+    if (!owner_->isVisible() || MotionSettings::reduceMotion()) {
         angle_ = target;
         owner_->update();
         return;

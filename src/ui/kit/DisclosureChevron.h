@@ -1,8 +1,8 @@
 #pragma once
 
 // The chevron of anything that opens and closes: it points right while closed and turns down while
-// open, over a short ease-in-out while its owner is on screen. The owner draws it in its own paint
-// event, at its own size and in its own colour.
+// open, over a short ease-in-out while its owner is on screen (at once for less motion). The owner
+// draws it in its own paint event, at its own size and in its own colour.
 
 #include <QObject>
 #include <QRectF>
@@ -19,7 +19,8 @@ public:
     explicit DisclosureChevron(QWidget* owner);
 
     bool isOpen() const { return open_; }
-    // Turns it; at once while the owner is hidden, where nobody would see it turn.
+    // Turns it; at once while the owner is hidden, where nobody would see it turn, or the desktop asks
+    // for less motion.
     void setOpen(bool open);
     // Degrees clockwise from pointing right: 0 closed, 90 open, in between while it turns.
     qreal angle() const { return angle_; }

@@ -3,6 +3,7 @@
 #include "ui/kit/Disclosure.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/MetricPill.h"
+#include "ui/theme/MotionSettings.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -55,6 +56,17 @@ TEST(DisclosureTest, TheChevronFollowsTheButtonHoweverItIsSet) {
         EXPECT_FALSE(shown.chevron().isOpen());
         EXPECT_TRUE(turnsTo(shown.chevron(), 0));
     }
+}
+
+// With less motion asked for, it is open the moment it is opened, on screen too.
+TEST(DisclosureTest, LessMotionOpensItAtOnce) {
+    MotionSettings::setReduceMotion(true);
+    Disclosure shown;
+    shown.show();
+    shown.click();
+    const qreal angle = shown.chevron().angle();
+    MotionSettings::setReduceMotion(false);
+    EXPECT_EQ(angle, 90);
 }
 
 // Closed again halfway, it turns back from where it is instead of snapping open first.
