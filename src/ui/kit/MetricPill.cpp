@@ -80,8 +80,8 @@ qreal MetricPill::valueSpacing() const {
 QSize MetricPill::sizeHint() const {
     const Metrics metrics = metricsFor(look_);
     const qreal side = SymbolRegistry::symbolSide(fontSize);
-    const qreal width = side + spacing + QFontMetricsF(valueFont()).horizontalAdvance(value_) + valueSpacing() +
-                        QFontMetricsF(font()).horizontalAdvance(label_);
+    const qreal width = side + spacing + QFontMetricsF(valueFont()).horizontalAdvance(value_) +
+                        valueSpacing() + QFontMetricsF(font()).horizontalAdvance(label_);
     const qreal height = std::max(side, QFontMetricsF(font()).height());
     return QSize(int(std::ceil(width + 2 * metrics.horizontalPadding)),
                  int(std::ceil(height + 2 * metrics.verticalPadding)));
