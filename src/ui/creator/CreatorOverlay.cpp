@@ -15,6 +15,7 @@
 #include "ui/creator/CreatorSection.h"
 #include "ui/creator/CreatorTypePicker.h"
 #include "ui/kit/Button.h"
+#include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/OverlayTransition.h"
 #include "ui/kit/ScrollBar.h"
@@ -123,9 +124,11 @@ protected:
 class CreatorOverlay::DisclosureButton : public QAbstractButton {
 public:
     explicit DisclosureButton(QWidget* parent = nullptr)
-        : QAbstractButton(parent) {
+        : QAbstractButton(parent)
+        , chevron_(new DisclosureChevron(this)) {
         setObjectName(u"optionalToggle"_qs);
         setCheckable(true);
+        connect(this, &QAbstractButton::toggled, chevron_, [this](bool open) { chevron_->setOpen(open); });
         setText(u"Aliases, notes and identity"_qs);
         setAccessibleName(text());
         setFocusPolicy(Qt::TabFocus);
@@ -149,8 +152,7 @@ protected:
         const qreal side = SymbolRegistry::symbolSide(10);
         const qreal centreY = height() / 2.0;
         qreal x = 2;
-        SymbolRegistry::paint(painter, QRectF(x, centreY - side / 2, side, side),
-                              isChecked() ? u"chevron.down" : u"chevron.right", SymbolWeight::bold, color);
+        chevron_->paint(painter, QRectF(x, centreY - side / 2, side, side), side, color);
         x += side + spacing;
         SymbolRegistry::paint(painter, QRectF(x, centreY - side / 2, side, side), u"slider.horizontal.3",
                               SymbolWeight::bold, color);
@@ -182,6 +184,7 @@ protected:
 
 private:
     static constexpr qreal spacing = 5;
+    DisclosureChevron* chevron_;
 };
 
 CreatorOverlay::CreatorOverlay(SearchSession& search, LibraryModel& library,

@@ -1,5 +1,6 @@
 #include "ui/kit/Disclosure.h"
 
+#include "ui/kit/DisclosureChevron.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -8,7 +9,8 @@
 namespace tavrine {
 
 Disclosure::Disclosure(QWidget* parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent)
+    , chevron_(new DisclosureChevron(this)) {
     setCheckable(true);
     setFixedSize(16, 22);
     setCursor(Qt::PointingHandCursor);
@@ -16,13 +18,21 @@ Disclosure::Disclosure(QWidget* parent)
     setAccessibleName(u"Details"_qs);
 }
 
+void Disclosure::checkStateSet() {
+    chevron_->setOpen(isChecked());
+}
+
+void Disclosure::nextCheckState() {
+    QAbstractButton::nextCheckState();
+    chevron_->setOpen(isChecked());
+}
+
 void Disclosure::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QColor color = ThemeScope::context(this).system(SystemColor::secondary);
-    SymbolRegistry::paintAtFontSize(painter, QRectF(rect()), isChecked() ? u"chevron.down" : u"chevron.right",
-                                    10, SymbolWeight::bold, color);
+    chevron_->paint(painter, QRectF(rect()), SymbolRegistry::symbolSide(10), color);
 }
 
 } // namespace tavrine

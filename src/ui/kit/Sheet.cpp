@@ -40,9 +40,13 @@ Sheet::Sheet(QWidget* anchor, SheetContent* content)
 }
 
 void Sheet::fitHeight() {
-    // As tall as the content at the sheet's width, following its changes.
-    setFixedHeight(content_->hasHeightForWidth() ? content_->heightForWidth(width())
-                                                 : content_->sizeHint().height());
+    // A content of a fixed height keeps it; any other is as tall as it is at the sheet's width,
+    // following its changes.
+    if (content_->minimumHeight() == content_->maximumHeight())
+        setFixedHeight(content_->minimumHeight());
+    else
+        setFixedHeight(content_->hasHeightForWidth() ? content_->heightForWidth(width())
+                                                     : content_->sizeHint().height());
 }
 
 bool Sheet::eventFilter(QObject* watched, QEvent* event) {

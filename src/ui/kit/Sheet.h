@@ -1,8 +1,9 @@
 #pragma once
 
-// A sheet over a window (the settings window's dialogs): a window-modal dialog in the theme of the view that
-// presents it, holding one content view. Escape cancels it, Return presses its default button; closing it any
-// other way cancels it too. It deletes itself when it closes.
+// A sheet over a window (the settings window's dialogs and documents): a window-modal dialog in the theme of
+// the view that presents it, holding one content view. It is as wide as the content's minimum width and as
+// tall as the content needs there, or the content's own size when that is fixed. Escape cancels it, Return
+// presses its default button; closing it any other way cancels it too. It deletes itself when it closes.
 
 #include <QDialog>
 #include <QPointer>

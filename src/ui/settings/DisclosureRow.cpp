@@ -1,8 +1,8 @@
 #include "ui/settings/DisclosureRow.h"
 
+#include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
-#include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QPainter>
@@ -24,7 +24,8 @@ QFont titleFont() {
 
 DisclosureHeader::DisclosureHeader(const QString& title, const QString& caption, QWidget* parent)
     : QAbstractButton(parent)
-    , caption_(caption) {
+    , caption_(caption)
+    , chevron_(new DisclosureChevron(this)) {
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
@@ -33,11 +34,12 @@ DisclosureHeader::DisclosureHeader(const QString& title, const QString& caption,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+bool DisclosureHeader::expanded() const {
+    return chevron_->isOpen();
+}
+
 void DisclosureHeader::setExpanded(bool expanded) {
-    if (expanded == expanded_)
-        return;
-    expanded_ = expanded;
-    update();
+    chevron_->setOpen(expanded);
 }
 
 QSize DisclosureHeader::sizeHint() const {
@@ -53,14 +55,8 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     const QColor surface = textSurface(theme);
-    const QRectF chevron(0, (height() - chevronSide) / 2, chevronSide, chevronSide);
-    painter.save();
-    painter.translate(chevron.center());
-    painter.rotate(expanded_ ? 90 : 0);
-    SymbolRegistry::paint(painter, QRectF(-chevronSide / 2, -chevronSide / 2, chevronSide, chevronSide),
-                          u"chevron.right", SymbolWeight::bold,
-                          legibleOn(theme.system(SystemColor::accent), surface));
-    painter.restore();
+    chevron_->paint(painter, QRectF(0, (height() - chevronSide) / 2, chevronSide, chevronSide), chevronSide,
+                    legibleOn(theme.system(SystemColor::accent), surface));
     if (hasFocus()) {
         painter.setPen(QPen(theme.system(SystemColor::accent, 0.7), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);

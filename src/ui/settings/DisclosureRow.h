@@ -8,10 +8,12 @@
 
 namespace tavrine {
 
+class DisclosureChevron;
+
 class DisclosureHeader : public QAbstractButton {
 public:
     DisclosureHeader(const QString& title, const QString& caption, QWidget* parent = nullptr);
-    bool expanded() const { return expanded_; }
+    bool expanded() const;
     void setExpanded(bool expanded);
     QSize sizeHint() const override;
 
@@ -20,7 +22,7 @@ protected:
 
 private:
     QString caption_;
-    bool expanded_ = false;
+    DisclosureChevron* chevron_;
 };
 
 class DisclosureRow : public QWidget {

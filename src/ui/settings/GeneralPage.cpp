@@ -1,15 +1,16 @@
 #include "ui/settings/GeneralPage.h"
 
 #include "model/AppModel.h"
+#include "model/CountedNoun.h"
 #include "ui/badges/CapsuleLabel.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/MetricPill.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WrappedText.h"
 #include "ui/settings/IssueRow.h"
 #include "ui/settings/LibraryButton.h"
-#include "ui/settings/MetricPill.h"
 #include "ui/settings/SettingsDivider.h"
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ShortcutRecorder.h"
@@ -86,9 +87,9 @@ QWidget* GeneralPage::librarySection() {
     connect(library_, &QAbstractButton::clicked, &model_.library(), &LibraryModel::chooseImportRoot);
     layout->addWidget(library_);
 
-    items_ = new MetricPill(u"tray.full"_qs, {}, u"items"_qs);
+    items_ = new MetricPill(u"tray.full"_qs, u"items"_qs);
     items_->setObjectName(u"itemsPill"_qs);
-    issues_ = new MetricPill(u"exclamationmark.triangle"_qs, {}, u"issues"_qs);
+    issues_ = new MetricPill(u"exclamationmark.triangle"_qs, u"issues"_qs);
     issues_->setObjectName(u"issuesPill"_qs);
     rescan_ = new Button(Button::Style::standard, u"Rescan Library"_qs, u"arrow.clockwise"_qs);
     rescan_->setObjectName(u"rescanLibraryButton"_qs);
@@ -160,7 +161,7 @@ QWidget* GeneralPage::indexSection() {
     engine->setFont(Fonts::caption());
     engine->setContent(u"bolt.fill"_qs, u"Native field index"_qs);
     engine->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    lastSearch_ = new MetricPill(u"timer"_qs, {}, u"ms"_qs);
+    lastSearch_ = new MetricPill(u"timer"_qs, u"ms"_qs);
     lastSearch_->setObjectName(u"lastSearchPill"_qs);
     clearIndex_ = new Button(Button::Style::tinted, u"Clear Index"_qs);
     clearIndex_->setObjectName(u"clearIndexButton"_qs);
@@ -205,8 +206,10 @@ void GeneralPage::refresh() {
     const bool issues = !model_.library().importSummary().issues.empty();
     const bool busy = model_.library().isRescanning() || model_.library().isClearingIndex();
     library_->setLibrary(model_.library().importRootURL());
-    items_->setCount(model_.library().itemCount(), u"item"_qs, u"items"_qs);
-    issues_->setCount(qint64(model_.library().importSummary().issues.size()), u"issue"_qs, u"issues"_qs);
+    const std::int64_t itemCount = model_.library().itemCount();
+    items_->setCount(itemCount, nounFor(itemCount, u"item"_qs, u"items"_qs));
+    const auto issueCount = std::int64_t(model_.library().importSummary().issues.size());
+    issues_->setCount(issueCount, nounFor(issueCount, u"issue"_qs, u"issues"_qs));
     issues_->setColor(attention(issues));
     rescan_->setText(model_.library().isRescanning() ? u"Indexing"_qs : u"Rescan Library"_qs);
     rescan_->setEnabled(chosen && !model_.library().isRescanning());

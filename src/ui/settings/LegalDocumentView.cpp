@@ -4,8 +4,6 @@
 #include "ui/kit/ScrollBar.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/settings/SettingsDivider.h"
-#include "ui/theme/QtAppearance.h"
-#include "ui/theme/ReadableColorScheme.h"
 #include "ui/theme/ResourceLocator.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
@@ -46,7 +44,7 @@ private:
 } // namespace
 
 LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
-    : QWidget(parent)
+    : SheetContent(parent)
     , document_(document)
     , text_(new QPlainTextEdit)
     , close_(new SymbolButton(u"xmark"_qs, 12, FontWeight::bold, QSize(26, 26))) {
@@ -69,7 +67,7 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
     close_->setColor(AppearanceColor::system(SystemColor::primary));
     close_->setControlBackground(false);
     close_->setToolTip(u"Close"_qs);
-    connect(close_, &QAbstractButton::clicked, this, &LegalDocumentView::closeRequested);
+    connect(close_, &QAbstractButton::clicked, this, &SheetContent::done);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(18, 18, 18, 18);
@@ -104,21 +102,6 @@ void LegalDocumentView::paintEvent(QPaintEvent*) {
     const ThemeContext theme = ThemeScope::context(this);
     // The regular material: the window background, nearly opaque.
     painter.fillRect(rect(), theme.system(SystemColor::windowBackground));
-}
-
-LegalDocumentSheet::LegalDocumentSheet(LegalDocument document, QWidget* parent)
-    : QDialog(parent, Qt::Sheet | Qt::WindowStaysOnTopHint)
-    , view_(new LegalDocumentView(document)) {
-    setObjectName(u"legalSheet"_qs);
-    setWindowTitle(title(document));
-    setWindowModality(Qt::WindowModal);
-    // A window of its own does not inherit the settings window's palette.
-    setPalette(readablePalette(ThemeScope::context(parent).environment));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    setFixedSize(LegalDocumentView::sheetSize);
-    connect(view_, &LegalDocumentView::closeRequested, this, &QDialog::reject);
 }
 
 } // namespace tavrine

@@ -1,14 +1,12 @@
 #pragma once
 
-// A legal document as the settings window shows it, 620 by 560: a header with the document's symbol,
-// title and subtitle and a close button, a divider, and the text, selectable, in a small monospaced
-// face. The text is read from the resources each time the view is made. LegalDocumentSheet presents
-// it over the settings window.
+// A legal document as the settings window shows it, a 620 by 560 sheet: a header with the document's
+// symbol, title and subtitle and a close button, a divider, and the text, selectable, in a small
+// monospaced face. The text is read from the resources each time the view is made. Escape and the close
+// button dismiss it; it has no default action.
 
 #include "model/settings/SettingsPage.h"
-
-#include <QDialog>
-#include <QWidget>
+#include "ui/kit/Sheet.h"
 
 class QPlainTextEdit;
 
@@ -16,7 +14,7 @@ namespace tavrine {
 
 class SymbolButton;
 
-class LegalDocumentView : public QWidget {
+class LegalDocumentView : public SheetContent {
     Q_OBJECT
 
 public:
@@ -28,8 +26,8 @@ public:
     QPlainTextEdit* textView() const { return text_; }
     SymbolButton* closeButton() const { return close_; }
 
-signals:
-    void closeRequested();
+    void cancel() override { emit done(); }
+    void pressDefault() override {}
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,16 +36,6 @@ private:
     LegalDocument document_;
     QPlainTextEdit* text_;
     SymbolButton* close_;
-};
-
-// The window-modal sheet: Escape and the close button dismiss it.
-class LegalDocumentSheet : public QDialog {
-public:
-    LegalDocumentSheet(LegalDocument document, QWidget* parent);
-    LegalDocumentView* view() const { return view_; }
-
-private:
-    LegalDocumentView* view_;
 };
 
 } // namespace tavrine

@@ -244,16 +244,15 @@ void SettingsView::presentLegalDocument(LegalDocument document) {
     if (legalSheet_)
         legalSheet_->reject();
     state_.legalDocument = document;
-    auto* sheet = new LegalDocumentSheet(document, this);
+    Sheet* sheet = Sheet::present(this, new LegalDocumentView(document), u"legalSheet"_qs);
+    sheet->setWindowTitle(title(document));
     legalSheet_ = sheet;
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (legalSheet_ == sheet) {
             state_.legalDocument.reset();
             legalSheet_ = nullptr;
         }
-        sheet->deleteLater();
     });
-    sheet->open();
 }
 
 void SettingsView::requestClearIndex() {

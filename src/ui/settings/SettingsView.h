@@ -9,7 +9,7 @@
 
 #include "model/settings/SettingsPage.h"
 #include "model/settings/SettingsViewState.h"
-#include "ui/settings/LegalDocumentView.h"
+#include "ui/kit/Sheet.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -59,7 +59,7 @@ public:
     void closeWindow();
 
     QMessageBox* clearIndexDialog() const { return clearDialog_; }
-    LegalDocumentSheet* legalSheet() const { return legalSheet_; }
+    Sheet* legalSheet() const { return legalSheet_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,7 +85,7 @@ private:
     std::map<SettingsPage, QWidget*> pages_;
     QList<SettingsPage> pageOrder_;
     QPointer<QMessageBox> clearDialog_;
-    QPointer<LegalDocumentSheet> legalSheet_;
+    QPointer<Sheet> legalSheet_;
 };
 
 } // namespace tavrine

@@ -1,5 +1,6 @@
 #include "ui/settings/plugins/PluginSettingsView.h"
 
+#include "model/CountedNoun.h"
 #include "model/StatusTexts.h"
 #include "model/plugins/PluginPageTexts.h"
 #include "model/plugins/PluginsModel.h"
@@ -7,6 +8,7 @@
 #include "ui/kit/FilledBox.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeyedList.h"
+#include "ui/kit/MetricPill.h"
 #include "ui/kit/PlainLabel.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/SymbolBadge.h"
@@ -15,7 +17,6 @@
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
-#include "ui/settings/plugins/PluginMetric.h"
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
 
@@ -235,12 +236,15 @@ QWidget* PluginSettingsView::overview() {
 
     auto* metrics = new QHBoxLayout;
     metrics->setSpacing(8);
-    installedMetric_ = new PluginMetric(u"puzzlepiece.extension"_qs, u"installed"_qs);
-    automationsMetric_ = new PluginMetric(u"clock.badge.checkmark"_qs, u"automations"_qs, u"automation"_qs);
-    runningMetric_ = new PluginMetric(u"play.circle"_qs, u"running"_qs);
-    metrics->addWidget(installedMetric_);
-    metrics->addWidget(automationsMetric_);
-    metrics->addWidget(runningMetric_);
+    const auto metric = [&](const QString& symbol, const QString& label) {
+        auto* chip = new MetricPill(symbol, label, MetricPill::Look::chip);
+        chip->setObjectName(u"metric:"_qs + label);
+        metrics->addWidget(chip);
+        return chip;
+    };
+    installedMetric_ = metric(u"puzzlepiece.extension"_qs, u"installed"_qs);
+    automationsMetric_ = metric(u"clock.badge.checkmark"_qs, u"automations"_qs);
+    runningMetric_ = metric(u"play.circle"_qs, u"running"_qs);
     // Beside the chips where it fits, on two lines where it does not.
     auto* format = wrapped(
         new TextLabel({}, u"Folder format: "_qs + PluginManifest::filename + u" + relative entrypoints"_qs,
@@ -395,9 +399,11 @@ void PluginSettingsView::refreshEngine() {
 
 void PluginSettingsView::refreshLists() {
     const QList<InstalledPlugin>& plugins = manager_.plugins();
-    installedMetric_->setCount(plugins.size());
-    automationsMetric_->setCount(manager_.enabledAutomationCount());
-    runningMetric_->setCount(manager_.runningCommands().size());
+    installedMetric_->setCount(plugins.size(), u"installed"_qs);
+    const std::int64_t automationCount = manager_.enabledAutomationCount();
+    automationsMetric_->setCount(automationCount,
+                                 nounFor(automationCount, u"automation"_qs, u"automations"_qs));
+    runningMetric_->setCount(manager_.runningCommands().size(), u"running"_qs);
     pausedHeadline_->setText(pluginpage::pausedHeadline(plugins.size()));
 
     QStringList pluginIDs;

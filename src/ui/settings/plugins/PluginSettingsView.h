@@ -28,7 +28,7 @@ class Button;
 class TextLabel;
 class KeyedList;
 class PluginManager;
-class PluginMetric;
+class MetricPill;
 class SettingsPanel;
 class PlainLabel;
 class SymbolBadge;
@@ -112,9 +112,9 @@ private:
     SymbolBadge* messageIcon_ = nullptr;
     PlainLabel* messageText_ = nullptr;
 
-    PluginMetric* installedMetric_ = nullptr;
-    PluginMetric* automationsMetric_ = nullptr;
-    PluginMetric* runningMetric_ = nullptr;
+    MetricPill* installedMetric_ = nullptr;
+    MetricPill* automationsMetric_ = nullptr;
+    MetricPill* runningMetric_ = nullptr;
     QWidget* automationsEmpty_ = nullptr;
     KeyedList* automationList_ = nullptr;
     QWidget* installedEmpty_ = nullptr;

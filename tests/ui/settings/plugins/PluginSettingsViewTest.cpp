@@ -5,9 +5,9 @@
 #include "PluginPageTestSupport.h"
 
 #include "ui/kit/KeyedList.h"
+#include "ui/kit/MetricPill.h"
 #include "ui/kit/PlainLabel.h"
 #include "ui/settings/ToggleSwitch.h"
-#include "ui/settings/plugins/PluginMetric.h"
 #include "ui/settings/plugins/PluginRow.h"
 
 namespace tavrine::testing {
@@ -141,7 +141,7 @@ TEST_F(PluginSettingsViewTest, SavedPluginsCanBeRemovedWithTheEngineOff) {
 
 TEST_F(PluginSettingsViewTest, OverviewChipsCountPluginsAutomationsAndRunningCommands) {
     start();
-    auto chip = [&](const QString& label) { return find<PluginMetric>(u"metric:"_qs + label)->text(); };
+    auto chip = [&](const QString& label) { return find<MetricPill>(u"metric:"_qs + label)->text(); };
     EXPECT_EQ(chip(u"installed"_qs), u"0 installed"_qs);
     EXPECT_EQ(chip(u"automations"_qs), u"0 automations"_qs);
     EXPECT_EQ(chip(u"running"_qs), u"0 running"_qs);

@@ -1,12 +1,16 @@
-// The consent sheet and the custom schedule editor as the user sees them, and the run rows of the
-// history: what each shows and which keys do what.
+// The consent sheet and the custom schedule editor as the user sees them, the run rows of the
+// history, and the chevron every row of the page opens by: what each shows and which keys do what.
 
 #include "PluginPageTestSupport.h"
 
 #include "model/plugins/PluginPageTexts.h"
+#include "ui/kit/Disclosure.h"
+#include "ui/kit/DisclosureChevron.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
+#include "ui/settings/plugins/PluginAutomationRow.h"
 #include "ui/settings/plugins/PluginOutputBlock.h"
+#include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
 
 #include <QLineEdit>
@@ -249,6 +253,56 @@ TEST(PluginRunRow, ALongLineScrollsInsideItsBlock) {
     EXPECT_GT(block->textView()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(block->textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(block->textView()->isReadOnly());
+}
+
+using PluginRowChevronTest = PluginPageTest;
+
+// Each row of the page opens and closes by its chevron, and a row opened or closed another way turns
+// its chevron along (the row sets it with the chevron's signals blocked, so it does not open twice).
+TEST_F(PluginRowChevronTest, EachRowOpensByItsChevronAndTurnsItWhenOpenedOtherwise) {
+    start();
+    installApproved(manifest(u"px"_qs, {command(u"go"_qs)}, {u"automation"_qs},
+                             {appLaunchTrigger(u"auto"_qs, u"go"_qs, 0)}));
+    // The history's row on its own, on screen as the others are.
+    PluginRunRow history(runRecord(u"done"_qs, {}, false));
+    PluginRunRow* run = &history;
+    run->show();
+    auto* card = find<PluginRow>(u"pluginRow:px"_qs);
+    auto* automation = find<PluginAutomationRow>(u"automationRow:px:auto"_qs);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(automation, nullptr);
+    turnEventLoop();
+
+    struct Case {
+        const char* name;
+        QWidget* row;
+        std::function<bool()> isExpanded;
+        std::function<void(bool)> setExpanded;
+    };
+    const Case cases[] = {
+        {"plugin", card, [&] { return card->isExpanded(); }, [&](bool open) { card->setExpanded(open); }},
+        {"run", run, [&] { return run->isExpanded(); }, [&](bool open) { run->setExpanded(open); }},
+        {"automation", automation, [&] { return automation->isExpanded(); },
+         [&](bool open) { automation->setExpanded(open); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* chevron = c.row->findChild<Disclosure*>();
+        ASSERT_NE(chevron, nullptr);
+        ASSERT_FALSE(c.isExpanded());
+        chevron->click();
+        EXPECT_TRUE(c.isExpanded());
+        EXPECT_TRUE(waitUntil([&] { return chevron->chevron().angle() == 90; }));
+        chevron->click();
+        EXPECT_FALSE(c.isExpanded());
+
+        c.setExpanded(true);
+        EXPECT_TRUE(chevron->isChecked());
+        EXPECT_TRUE(waitUntil([&] { return chevron->chevron().angle() == 90; })) << "opened by its row";
+        c.setExpanded(false);
+        EXPECT_TRUE(waitUntil([&] { return chevron->chevron().angle() == 0; })) << "closed by its row";
+        EXPECT_FALSE(c.isExpanded());
+    }
 }
 
 } // namespace

@@ -116,8 +116,10 @@ TEST_F(LegalTextTest, TheFooterButtonsPresentTheSheetAndClosingItClearsTheState)
     harness.click(harness.find(u"legalButton:openSourceNotices"_qs));
     ASSERT_NE(view.legalSheet(), nullptr);
     EXPECT_EQ(view.state().legalDocument, LegalDocument::openSourceNotices);
-    LegalDocumentView* sheet = view.legalSheet()->view();
+    auto* sheet = qobject_cast<LegalDocumentView*>(view.legalSheet()->content());
+    ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->size(), QSize(620, 560));
+    EXPECT_EQ(view.legalSheet()->size(), QSize(620, 560)) << "the sheet takes its document's size";
     EXPECT_TRUE(sheet->textView()->toPlainText().contains(u"Phosphor"_qs));
     EXPECT_TRUE(sheet->textView()->isReadOnly());
     harness.click(sheet->closeButton());
@@ -127,7 +129,7 @@ TEST_F(LegalTextTest, TheFooterButtonsPresentTheSheetAndClosingItClearsTheState)
     QFile::remove(copy.path() + u"/legal/PrivacyPolicy.txt"_qs);
     harness.click(harness.find(u"legalButton:privacyPolicy"_qs));
     ASSERT_NE(view.legalSheet(), nullptr);
-    EXPECT_EQ(view.legalSheet()->view()->textView()->toPlainText(),
+    EXPECT_EQ(qobject_cast<LegalDocumentView*>(view.legalSheet()->content())->textView()->toPlainText(),
               u"Privacy Policy could not be loaded."_qs);
     QTest::keyClick(view.legalSheet(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return view.legalSheet() == nullptr; }));

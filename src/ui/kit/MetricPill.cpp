@@ -1,0 +1,115 @@
+#include "ui/kit/MetricPill.h"
+
+#include "ui/kit/Fonts.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/Shapes.h"
+#include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/ThemeScope.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrine {
+namespace {
+
+constexpr qreal spacing = 5;
+constexpr qreal fontSize = 10;
+
+struct Metrics {
+    qreal horizontalPadding;
+    qreal verticalPadding;
+    qreal fillOpacity;
+};
+
+Metrics metricsFor(MetricPill::Look look) {
+    switch (look) {
+    case MetricPill::Look::pill:
+        return {9, 6, 0.07};
+    case MetricPill::Look::chip:
+        return {8, 5, 0.06};
+    }
+    return {9, 6, 0.07};
+}
+
+} // namespace
+
+MetricPill::MetricPill(const QString& icon, const QString& label, Look look, QWidget* parent)
+    : QWidget(parent)
+    , icon_(icon)
+    , label_(label)
+    , look_(look) {
+    setFont(Fonts::caption());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text());
+}
+
+void MetricPill::setValue(const QString& value) {
+    setContent(value, label_);
+}
+
+void MetricPill::setCount(std::int64_t count, const QString& noun) {
+    setContent(QString::number(count), noun);
+}
+
+void MetricPill::setContent(const QString& value, const QString& label) {
+    if (value == value_ && label == label_)
+        return;
+    value_ = value;
+    label_ = label;
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
+void MetricPill::setColor(const AppearanceColor& color) {
+    if (color == color_)
+        return;
+    color_ = color;
+    update();
+}
+
+QFont MetricPill::valueFont() const {
+    return look_ == Look::pill ? Fonts::caption(FontWeight::semibold) : font();
+}
+
+qreal MetricPill::valueSpacing() const {
+    return look_ == Look::pill ? spacing : QFontMetricsF(font()).horizontalAdvance(u' ');
+}
+
+QSize MetricPill::sizeHint() const {
+    const Metrics metrics = metricsFor(look_);
+    const qreal side = SymbolRegistry::symbolSide(fontSize);
+    const qreal width = side + spacing + QFontMetricsF(valueFont()).horizontalAdvance(value_) +
+                        valueSpacing() + QFontMetricsF(font()).horizontalAdvance(label_);
+    const qreal height = std::max(side, QFontMetricsF(font()).height());
+    return QSize(int(std::ceil(width + 2 * metrics.horizontalPadding)),
+                 int(std::ceil(height + 2 * metrics.verticalPadding)));
+}
+
+void MetricPill::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ThemeContext theme = ThemeScope::context(this);
+    const Metrics metrics = metricsFor(look_);
+    const QRectF bounds(rect());
+    fillCapsule(painter, bounds, theme.system(SystemColor::primary, metrics.fillOpacity));
+    const QColor color = legibleOn(theme.color(color_), textSurface(theme));
+    const qreal side = SymbolRegistry::symbolSide(fontSize);
+    qreal x = metrics.horizontalPadding;
+    SymbolRegistry::paint(painter, QRectF(x, bounds.center().y() - side / 2, side, side), icon_,
+                          SymbolWeight::regular, color);
+    x += side + spacing;
+    painter.setPen(color);
+    const auto drawText = [&](const QFont& font, const QString& text, qreal after) {
+        const QFontMetricsF fontMetrics(font);
+        painter.setFont(font);
+        painter.drawText(QPointF(x, bounds.center().y() + (fontMetrics.ascent() - fontMetrics.descent()) / 2),
+                         text);
+        x += fontMetrics.horizontalAdvance(text) + after;
+    };
+    drawText(valueFont(), value_, valueSpacing());
+    drawText(font(), label_, 0);
+}
+
+} // namespace tavrine
