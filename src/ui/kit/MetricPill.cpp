@@ -1,6 +1,7 @@
 #include "ui/kit/MetricPill.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -19,17 +20,22 @@ constexpr qreal fontSize = 10;
 struct Metrics {
     qreal horizontalPadding;
     qreal verticalPadding;
+    // Between the symbol and the number.
+    qreal symbolSpacing;
+    // Past the text's advance, for the last glyph's antialiased edge.
+    qreal trailingRoom;
     qreal fillOpacity;
 };
 
 Metrics metricsFor(MetricPill::Look look) {
     switch (look) {
     case MetricPill::Look::pill:
-        return {9, 6, 0.07};
+        return {9, 6, spacing, 0, 0.07};
     case MetricPill::Look::chip:
-        return {8, 5, 0.06};
+        // The chip's symbol and text sit as a text label's do, one point of room after the text included.
+        return {8, 5, TextLabel::symbolSpacing, 1, 0.06};
     }
-    return {9, 6, 0.07};
+    return {9, 6, spacing, 0, 0.07};
 }
 
 } // namespace
@@ -80,8 +86,9 @@ qreal MetricPill::valueSpacing() const {
 QSize MetricPill::sizeHint() const {
     const Metrics metrics = metricsFor(look_);
     const qreal side = SymbolRegistry::symbolSide(fontSize);
-    const qreal width = side + spacing + QFontMetricsF(valueFont()).horizontalAdvance(value_) +
-                        valueSpacing() + QFontMetricsF(font()).horizontalAdvance(label_);
+    const qreal width = side + metrics.symbolSpacing + QFontMetricsF(valueFont()).horizontalAdvance(value_) +
+                        valueSpacing() + QFontMetricsF(font()).horizontalAdvance(label_) +
+                        metrics.trailingRoom;
     const qreal height = std::max(side, QFontMetricsF(font()).height());
     return QSize(int(std::ceil(width + 2 * metrics.horizontalPadding)),
                  int(std::ceil(height + 2 * metrics.verticalPadding)));
@@ -99,7 +106,7 @@ void MetricPill::paintEvent(QPaintEvent*) {
     qreal x = metrics.horizontalPadding;
     SymbolRegistry::paint(painter, QRectF(x, bounds.center().y() - side / 2, side, side), icon_,
                           SymbolWeight::regular, color);
-    x += side + spacing;
+    x += side + metrics.symbolSpacing;
     painter.setPen(color);
     const auto drawText = [&](const QFont& font, const QString& text, qreal after) {
         const QFontMetricsF fontMetrics(font);

@@ -13,12 +13,6 @@
 #include <cmath>
 
 namespace tavrine {
-namespace {
-
-// Between the symbol and the text.
-constexpr qreal symbolSpacing = 4;
-
-} // namespace
 
 TextLabel::TextLabel(QWidget* parent)
     : QWidget(parent) {

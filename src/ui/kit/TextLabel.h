@@ -15,6 +15,9 @@ class TextLabel : public QWidget {
     Q_OBJECT
 
 public:
+    // Between the symbol and the text.
+    static constexpr qreal symbolSpacing = 4;
+
     explicit TextLabel(QWidget* parent = nullptr);
     TextLabel(const QString& symbol, const QString& text, const QFont& font, const AppearanceColor& color,
               QWidget* parent = nullptr);

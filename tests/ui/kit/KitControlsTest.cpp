@@ -2,8 +2,12 @@
 
 #include "ui/kit/Disclosure.h"
 #include "ui/kit/DisclosureChevron.h"
+#include "ui/kit/FilledBox.h"
+#include "ui/kit/Fonts.h"
 #include "ui/kit/MetricPill.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/MotionSettings.h"
+#include "ui/theme/UiTestSupport.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -116,6 +120,43 @@ TEST(MetricPillTest, ReadsItsCountAndWidensForALongerNumber) {
     chip.setCount(3, u"items"_qs);
     EXPECT_LT(chip.sizeHint().width(), pill.sizeHint().width());
     EXPECT_LT(chip.sizeHint().height(), pill.sizeHint().height());
+}
+
+// The chip is a caption label with its symbol on a faint capsule, pixel for pixel: the symbol, the gap
+// before the text, the text's baseline and the chip's width are the label's, so the overview's row
+// does not move when its chips change.
+TEST(MetricPillTest, TheChipDrawsAsACaptionLabelOnACapsule) {
+    struct Case {
+        const char* name;
+        AppThemePreset preset;
+        ColorScheme scheme;
+        std::int64_t count;
+        const char16_t* noun;
+    };
+    const Case cases[] = {
+        {"native light, none installed", AppThemePreset::nativeGlass, ColorScheme::light, 0, u"installed"},
+        {"native dark, one automation", AppThemePreset::nativeGlass, ColorScheme::dark, 1, u"automation"},
+        {"terminal dark, many running", AppThemePreset::terminalAscii, ColorScheme::dark, 120345, u"running"},
+        {"pixel light, none installed", AppThemePreset::pixelArt, ColorScheme::light, 0, u"installed"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString noun = QString::fromUtf16(each.noun);
+        auto* chip = new MetricPill(u"puzzlepiece.extension"_qs, noun, MetricPill::Look::chip);
+        chip->setCount(each.count, noun);
+        auto* label = new TextLabel(u"puzzlepiece.extension"_qs, QString::number(each.count) + u' ' + noun,
+                                    Fonts::caption(), AppearanceColor::system(SystemColor::secondary));
+        auto* capsule = new FilledBox(AppearanceColor::system(SystemColor::primary, 0.06), 999, 0);
+        capsule->contentLayout()->setContentsMargins(8, 5, 8, 5);
+        capsule->contentLayout()->addWidget(label);
+
+        testing::ScopedFrame chipFrame(each.preset, each.scheme);
+        testing::ScopedFrame labelFrame(each.preset, each.scheme);
+        const QImage drawn = chipFrame.render(chip);
+        const QImage expected = labelFrame.render(capsule);
+        ASSERT_EQ(drawn.size(), expected.size());
+        EXPECT_TRUE(drawn == expected);
+    }
 }
 
 } // namespace
