@@ -19,33 +19,33 @@ std::vector<std::string> candidatesOf(const std::vector<MatchResult>& results) {
 
 // With the Smith-Waterman defaults and the query "a" (a perfect score is 36): "xa", "ya", "za" score 16/36
 // (no bonus), "xA" 26/36 (camel case), "x a" 1.0 (after a space).
-const Sievemarker matcher(MatchConfig::smithWaterman());
+const Sievemarker defaultMatcher(MatchConfig::smithWaterman());
 
 TEST(Convenience, TopMatchesReplacesOnlyOnAStrictlyHigherScore) {
     // In sequence: low, best, low, middle, low. After the third the list is full (best, first low, second
     // low); the middle one replaces the last low; the fifth only ties the kept low and is dropped.
     const std::vector<std::string> rows{"xa", "x a", "ya", "xA", "za"};
-    const std::vector<MatchResult> top = matcher.topMatches(rows, "a", 3);
+    const std::vector<MatchResult> top = defaultMatcher.topMatches(rows, "a", 3);
     EXPECT_EQ(candidatesOf(top), (std::vector<std::string>{"x a", "xA", "xa"}));
     EXPECT_NEAR(top[1].match.score, 26.0 / 36.0, 1e-12);
 }
 
 TEST(Convenience, TopMatchesWithRoomKeepsAllInRankingOrder) {
     const std::list<std::string> rows{"xa", "x a", "bab"};
-    const std::vector<MatchResult> top = matcher.topMatches(rows, matcher.prepare("a"), 10);
+    const std::vector<MatchResult> top = defaultMatcher.topMatches(rows, defaultMatcher.prepare("a"), 10);
     EXPECT_EQ(candidatesOf(top), (std::vector<std::string>{"x a", "xa", "bab"}));
 }
 
 TEST(Convenience, LimitsOfZeroOrLessGiveNothing) {
     const std::vector<std::string> rows{"a", "b"};
-    EXPECT_TRUE(matcher.topMatches(rows, "", 0).empty());
-    EXPECT_TRUE(matcher.topMatches(rows, "", -5).empty());
-    EXPECT_TRUE(matcher.topMatches(std::vector<std::string>{}, "a", 3).empty());
+    EXPECT_TRUE(defaultMatcher.topMatches(rows, "", 0).empty());
+    EXPECT_TRUE(defaultMatcher.topMatches(rows, "", -5).empty());
+    EXPECT_TRUE(defaultMatcher.topMatches(std::vector<std::string>{}, "a", 3).empty());
 }
 
 TEST(Convenience, MatchesSortsStably) {
     const std::vector<const char*> rows{"xa", "x a", "ya", "zzz"};
-    const std::vector<MatchResult> all = matcher.matches(rows, "a");
+    const std::vector<MatchResult> all = defaultMatcher.matches(rows, "a");
     EXPECT_EQ(candidatesOf(all), (std::vector<std::string>{"x a", "xa", "ya"}));
     EXPECT_EQ(all[0].match.kind, MatchKind::alignment);
 }

@@ -18,7 +18,7 @@ std::span<const std::uint8_t> bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-struct Case {
+struct PositionCase {
     const char* name;
     std::string_view query;
     std::string_view candidate;
@@ -35,7 +35,7 @@ SmithWatermanConfig negativeGapStart() {
 
 TEST(SmithWatermanPositions, Examples) {
     const SmithWatermanConfig defaults;
-    const Case cases[] = {
+    const PositionCase cases[] = {
         {"a run after a space", "ab", "x ab", {10, 10, 10, 0}, defaults, std::vector<std::int64_t>{2, 3}},
         {"across a one-byte gap", "ab", "a b", {10, 10, 10}, defaults, std::vector<std::int64_t>{0, 2}},
         {"equal ends: the first row wins", "a", "a a", {10, 10, 10}, defaults, std::vector<std::int64_t>{0}},
@@ -52,7 +52,7 @@ TEST(SmithWatermanPositions, Examples) {
         {"empty query", "", "ab", {10, 0}, defaults, std::nullopt},
         {"empty candidate", "ab", "", {}, defaults, std::nullopt},
     };
-    for (const Case& c : cases)
+    for (const PositionCase& c : cases)
         EXPECT_EQ(smithWatermanPositions(bytes(c.query), bytes(c.candidate), c.bonus, c.config), c.expected)
             << c.name;
 }

@@ -79,20 +79,20 @@ struct Form {
     void scrollToTypeFields() const { scrollTo(overlay->typeSection()); }
 };
 
-enum class Library { none, sample, blockedCommands };
+enum class CreatorLibrary { none, sample, blockedCommands };
 
 class CreatorPage : public QWidget {
 public:
-    CreatorPage(const GalleryContext& context, const QString& name, Library library,
+    CreatorPage(const GalleryContext& context, const QString& name, CreatorLibrary library,
                 const std::function<void(const Form&)>& fill) {
         setAttribute(Qt::WA_DontShowOnScreen);
         const PageModelSetup setup = pageModelSetup(context, u"creator-"_qs + name, true);
         model_ = makePageModel(setup);
-        if (library != Library::none) {
+        if (library != CreatorLibrary::none) {
             // A copy of the sample library of its own for each page, so that what a page saves stays there.
             const QString folder = context.scratchFolder + u"/creator-"_qs + name;
             copySampleLibrary(folder);
-            if (library == Library::blockedCommands) {
+            if (library == CreatorLibrary::blockedCommands) {
                 // A file where the Commands folder would go: the save cannot make its folder.
                 QFile blocker(folder + u"/Commands"_qs);
                 QDir(folder + u"/Commands"_qs).removeRecursively();
@@ -124,7 +124,7 @@ private:
     std::unique_ptr<QWidget> panel_;
 };
 
-void registerPage(const QString& name, Library library, std::function<void(const Form&)> fill) {
+void registerPage(const QString& name, CreatorLibrary library, std::function<void(const Form&)> fill) {
     Registration(
         name, panelPageSize,
         [name, library, fill](const GalleryContext& context) {
@@ -197,18 +197,19 @@ void fillNote(const Form& form, bool complete) {
     form.scrollToTypeFields();
 }
 
-const bool registered = [] {
-    registerPage(u"creatorFresh"_qs, Library::sample, nullptr);
+const bool creatorViewsRegistered = [] {
+    registerPage(u"creatorFresh"_qs, CreatorLibrary::sample, nullptr);
     const std::vector<std::pair<QString, void (*)(const Form&, bool)>> types{
         {u"Command"_qs, fillCommand}, {u"Group"_qs, fillGroup}, {u"Bug"_qs, fillBug},
         {u"Script"_qs, fillScript},   {u"Note"_qs, fillNote},
     };
     for (const auto& [name, fill] : types) {
-        registerPage(u"creator"_qs + name, Library::sample, [fill](const Form& form) { fill(form, true); });
-        registerPage(u"creator"_qs + name + u"Invalid"_qs, Library::sample,
+        registerPage(u"creator"_qs + name, CreatorLibrary::sample,
+                     [fill](const Form& form) { fill(form, true); });
+        registerPage(u"creator"_qs + name + u"Invalid"_qs, CreatorLibrary::sample,
                      [fill](const Form& form) { fill(form, false); });
     }
-    registerPage(u"creatorOptional"_qs, Library::sample, [](const Form& form) {
+    registerPage(u"creatorOptional"_qs, CreatorLibrary::sample, [](const Form& form) {
         form.model.appearance().addIdentityBadge(
             {u"B1"_qs, u"Apple"_qs, u"globe"_qs, std::nullopt, u"gray"_qs});
         form.model.appearance().addIdentityBadge(
@@ -223,7 +224,7 @@ const bool registered = [] {
         form.click(u"identityPill:B2"_qs);
         form.scrollTo(form.find(u"section:Identity Badge"_qs), 150);
     });
-    registerPage(u"creatorSaveError"_qs, Library::blockedCommands, [](const Form& form) {
+    registerPage(u"creatorSaveError"_qs, CreatorLibrary::blockedCommands, [](const Form& form) {
         form.field(u"Name"_qs, u"Show listening sockets"_qs);
         form.field(u"Topic path"_qs, u"Networking/Diagnostics/Sockets and ports/Listening"_qs);
         form.editor(u"Command"_qs, u"ss -tlnp"_qs);
@@ -232,7 +233,7 @@ const bool registered = [] {
         QCoreApplication::processEvents();
         form.scrollToTypeFields();
     });
-    registerPage(u"creatorBlocked"_qs, Library::none, nullptr);
+    registerPage(u"creatorBlocked"_qs, CreatorLibrary::none, nullptr);
     return true;
 }();
 

@@ -203,7 +203,7 @@ private:
 
 // Each type of entry, found by a typed query, and the long texts; `keyboard` pages show the
 // confirmation and the focus ring.
-const bool registered = [] {
+const bool detailViewsRegistered = [] {
     struct Shot {
         QString view;
         QString typed;

@@ -28,17 +28,18 @@ QString sampleLibrary(const GalleryContext& context, bool withBrokenFile) {
     return target;
 }
 
-enum class Library { none, sample, withIssue };
+enum class PanelLibrary { none, sample, withIssue };
 
 // Owns the model and the panel it shows; what the gallery places in its frame.
 class PanelPage : public QWidget {
 public:
-    PanelPage(const GalleryContext& context, Library library, const QString& typed) {
+    PanelPage(const GalleryContext& context, PanelLibrary library, const QString& typed) {
         setAttribute(Qt::WA_DontShowOnScreen);
         const PageModelSetup setup = pageModelSetup(context, u"panel-"_qs, true);
         model_ = makePageModel(setup);
-        if (library != Library::none)
-            importLibrary(*model_, *setup.choosers, sampleLibrary(context, library == Library::withIssue));
+        if (library != PanelLibrary::none)
+            importLibrary(*model_, *setup.choosers,
+                          sampleLibrary(context, library == PanelLibrary::withIssue));
         showPanel(this, *model_, context, typed);
     }
 
@@ -80,15 +81,15 @@ GALLERY_VIEW_BARE(panelKeystrokeHoldOver, panelPageSize.width(), panelPageSize.h
     return new KeystrokePage(gallery, true);
 }
 
-const bool registered = [] {
-    const std::vector<std::tuple<QString, Library, QString>> pages{
-        {u"panelEmptyQuery"_qs, Library::sample, {}},
-        {u"panelTypedQuery"_qs, Library::sample, u"docker"_qs},
-        {u"panelFilterPills"_qs, Library::sample, u"@docker logs"_qs},
-        {u"panelSuggestionMenu"_qs, Library::sample, u"@d"_qs},
-        {u"panelNoLibrary"_qs, Library::none, {}},
-        {u"panelNoResults"_qs, Library::sample, u"zebra"_qs},
-        {u"panelImportIssues"_qs, Library::withIssue, u"zebra"_qs},
+const bool panelViewsRegistered = [] {
+    const std::vector<std::tuple<QString, PanelLibrary, QString>> pages{
+        {u"panelEmptyQuery"_qs, PanelLibrary::sample, {}},
+        {u"panelTypedQuery"_qs, PanelLibrary::sample, u"docker"_qs},
+        {u"panelFilterPills"_qs, PanelLibrary::sample, u"@docker logs"_qs},
+        {u"panelSuggestionMenu"_qs, PanelLibrary::sample, u"@d"_qs},
+        {u"panelNoLibrary"_qs, PanelLibrary::none, {}},
+        {u"panelNoResults"_qs, PanelLibrary::sample, u"zebra"_qs},
+        {u"panelImportIssues"_qs, PanelLibrary::withIssue, u"zebra"_qs},
     };
     for (const auto& [name, library, typed] : pages) {
         Registration(

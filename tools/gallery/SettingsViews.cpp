@@ -21,10 +21,10 @@
 namespace tavrine::gallery {
 namespace {
 
-enum class Library { none, sample, withIssues };
+enum class SettingsLibrary { none, sample, withIssues };
 
 struct Setup {
-    Library library = Library::sample;
+    SettingsLibrary library = SettingsLibrary::sample;
     SettingsPage page = SettingsPage::general;
     std::function<void(SettingsView&, AppModel&)> prepare{};
     // What the settings hold before the model reads them.
@@ -60,9 +60,9 @@ public:
         if (setup.stored)
             setup.stored(*parts.services.settings);
         model_ = makePageModel(parts);
-        if (setup.library != Library::none) {
+        if (setup.library != SettingsLibrary::none) {
             importLibrary(*model_, *parts.choosers,
-                          libraryCopy(context, name, setup.library == Library::withIssues));
+                          libraryCopy(context, name, setup.library == SettingsLibrary::withIssues));
             model_->search().updateQuery(u"docker"_qs);
             settle(*model_);
         }
@@ -96,16 +96,16 @@ void registerPage(const QString& name, QSize size, Setup setup) {
 // Tall enough to show a whole page without scrolling.
 const QSize wholePage(640, 1060);
 
-const bool registered = [] {
+const bool settingsViewsRegistered = [] {
     registerPage(u"settings-window"_qs, QSize(640, 780), {});
-    registerPage(u"settings-general"_qs, wholePage, {Library::withIssues});
-    registerPage(u"settings-general-no-library"_qs, wholePage, {Library::none});
-    registerPage(u"settings-appearance"_qs, wholePage, {Library::sample, SettingsPage::appearance});
+    registerPage(u"settings-general"_qs, wholePage, {SettingsLibrary::withIssues});
+    registerPage(u"settings-general-no-library"_qs, wholePage, {SettingsLibrary::none});
+    registerPage(u"settings-appearance"_qs, wholePage, {SettingsLibrary::sample, SettingsPage::appearance});
     // Both badge sections open, with two saved identity badges, a form half filled in and one behaviour
     // badge edited.
     registerPage(
         u"settings-appearance-badges"_qs, QSize(640, 2350),
-        {Library::sample, SettingsPage::appearance, [](SettingsView& view, AppModel& model) {
+        {SettingsLibrary::sample, SettingsPage::appearance, [](SettingsView& view, AppModel& model) {
              model.appearance().addIdentityBadge(
                  {{}, u"Kubernetes"_qs, u"cube"_qs, std::nullopt, u"blue"_qs});
              model.appearance().addIdentityBadge({{}, u"AWS"_qs, u"cloud"_qs, std::nullopt, u"orange"_qs});
@@ -122,7 +122,7 @@ const bool registered = [] {
          }});
     // The stored identity badges cannot be read: the page says so and offers a new list.
     registerPage(u"settings-appearance-badges-unreadable"_qs, QSize(640, 1500),
-                 {Library::sample, SettingsPage::appearance,
+                 {SettingsLibrary::sample, SettingsPage::appearance,
                   [](SettingsView& view, AppModel&) {
                       view.mutableState().identityLabel = u"Vendor"_qs;
                       auto* page = static_cast<AppearancePage*>(view.page(SettingsPage::appearance));

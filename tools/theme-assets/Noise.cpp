@@ -1,5 +1,6 @@
 #include "Noise.h"
 
+#include <array>
 #include <cmath>
 
 namespace assets {
@@ -45,6 +46,11 @@ double Random::next() {
     state_ ^= state_ << 25;
     state_ ^= state_ >> 27;
     return ((state_ * 2685821657736338717ull) >> 11) / double(1ull << 53);
+}
+
+double bayer(int x, int y) {
+    static constexpr std::array<int, 16> matrix{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    return (matrix[size_t((y & 3) * 4 + (x & 3))] + 0.5) / 16.0;
 }
 
 } // namespace assets

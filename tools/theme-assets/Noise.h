@@ -17,6 +17,9 @@ double valueNoise(double x, double y, int period, uint32_t seed);
 // one before, tileable with the base period; in [0, 1).
 double fractalNoise(double x, double y, int period, int octaves, uint32_t seed);
 
+// The 4x4 Bayer matrix at (x, y), as a threshold in (0, 1), for ordered dithering.
+double bayer(int x, int y);
+
 // A small generator for scattering things: next() in [0, 1).
 class Random {
 public:

@@ -17,11 +17,6 @@ namespace {
 constexpr int sceneWidth = 480;
 constexpr int sceneHeight = 36;
 
-double bayer(int x, int y) {
-    static constexpr std::array<int, 16> matrix{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-    return (matrix[size_t((y & 3) * 4 + (x & 3))] + 0.5) / 16.0;
-}
-
 struct Canvas {
     QImage image{sceneWidth, sceneHeight, QImage::Format_ARGB32};
 

@@ -25,12 +25,6 @@ QRgb mix(QColor a, QColor b, double t) {
                 clampByte(a.blue() + (b.blue() - a.blue()) * t));
 }
 
-// The 4x4 Bayer matrix, as thresholds in (0, 1).
-double bayer(int x, int y) {
-    static constexpr std::array<int, 16> matrix{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-    return (matrix[size_t((y & 3) * 4 + (x & 3))] + 0.5) / 16.0;
-}
-
 // Thin curved fibres laid over paper: random short walks in a colour of low opacity.
 void drawFibres(QImage& image, Random& random, int count, QColor color, double minLength, double maxLength,
                 double width) {

@@ -25,6 +25,18 @@ inline bool isHiddenLibraryName(QStringView name) {
     return name.startsWith(u'.');
 }
 
+// `name` inside `folder`, sized exactly: every entry keeps its path for as long as the library is held.
+inline QString joinLibraryPath(const QString& folder, const QString& name) {
+    const bool slash = !folder.endsWith(u'/');
+    QString path;
+    path.reserve(folder.size() + (slash ? 1 : 0) + name.size());
+    path += folder;
+    if (slash)
+        path += u'/';
+    path += name;
+    return path;
+}
+
 // The library folder is not there, is no folder, or cannot be read.
 inline IoError missingLibraryFolder(const QString& root) {
     return IoError(u"The library folder "_qs + root + u" is missing or unreadable."_qs);

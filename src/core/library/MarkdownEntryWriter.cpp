@@ -1,5 +1,6 @@
 #include "core/library/MarkdownEntryWriter.h"
 
+#include "core/library/FileDescriptor.h"
 #include "core/library/LibraryFolder.h"
 #include "core/library/TavrineError.h"
 #include "core/text/Graphemes.h"
@@ -35,10 +36,6 @@ QString typeFolder(TavrineItemType type) {
         return u"Notes"_qs;
     }
     return {};
-}
-
-QString joinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
 QString candidateName(const QString& stem, qint64 number) {
@@ -108,34 +105,6 @@ bool writeAll(int fd, const QByteArray& data) {
     }
     return true;
 }
-
-// An open file descriptor, closed with its owner.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd)
-        : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-    int get() const { return fd_; }
-    // Closes now, for the error close reports: 0, or the error.
-    int close() {
-        const int fd = std::exchange(fd_, -1);
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // The library folder, opened; it is never made here: a library that is gone (an unmounted disk, a folder
 // moved away) is reported, not made again with one entry in it.
@@ -429,9 +398,9 @@ QString MarkdownEntryWriter::markdown(const TavrineEntryDraft& draft) const {
 }
 
 QString MarkdownEntryWriter::folderPath(const TavrineEntryDraft& draft, const QString& rootPath) {
-    QString folder = joinPath(rootPath, typeFolder(draft.type));
+    QString folder = joinLibraryPath(rootPath, typeFolder(draft.type));
     for (const QString& component : topicComponents(draft.topicPath))
-        folder = joinPath(folder, component);
+        folder = joinLibraryPath(folder, component);
     return folder;
 }
 
@@ -445,7 +414,7 @@ QString MarkdownEntryWriter::destinationPath(const TavrineEntryDraft& draft, con
     const QString folder = folderPath(draft, rootPath);
     const QString stem = fileStem(draft);
     for (qint64 number = 1;; ++number) {
-        const QString candidate = joinPath(folder, candidateName(stem, number));
+        const QString candidate = joinLibraryPath(folder, candidateName(stem, number));
         if (!somethingExists(candidate))
             return candidate;
     }
@@ -455,9 +424,9 @@ QString MarkdownEntryWriter::write(const TavrineEntryDraft& draft, const QString
     // Render first: an invalid draft must not leave empty folders behind.
     const QByteArray data = markdown(draft).toUtf8();
     const QStringList topics = topicComponents(draft.topicPath);
-    QString shownFolder = joinPath(rootPath, typeFolder(draft.type));
+    QString shownFolder = joinLibraryPath(rootPath, typeFolder(draft.type));
     for (const QString& topic : topics) {
-        shownFolder = joinPath(shownFolder, topic);
+        shownFolder = joinLibraryPath(shownFolder, topic);
         if (topic.contains(QChar(0)))
             throw IoError(u"Could not create the folder "_qs + shownFolder +
                           u": the path contains a NUL character."_qs);
@@ -472,7 +441,7 @@ QString MarkdownEntryWriter::write(const TavrineEntryDraft& draft, const QString
     FileDescriptor folder = openLibraryFolder(rootPath);
     shownFolder = rootPath;
     for (const QString& name : QStringList{typeFolder(draft.type)} + topics) {
-        shownFolder = joinPath(shownFolder, name);
+        shownFolder = joinLibraryPath(shownFolder, name);
         folder = openOrMakeFolder(folder, name, shownFolder);
     }
 
@@ -481,7 +450,7 @@ QString MarkdownEntryWriter::write(const TavrineEntryDraft& draft, const QString
     enum class Method { rename, link, create } method = Method::rename;
     for (qint64 number = 1;;) {
         const QString name = candidateName(stem, number);
-        const QString candidate = joinPath(shownFolder, name);
+        const QString candidate = joinLibraryPath(shownFolder, name);
         const QByteArray destination = QFile::encodeName(name);
         Publish result = Publish::unsupported;
         switch (method) {

@@ -50,18 +50,6 @@ bool isMarkdownName(const QByteArray& name) {
            (name[n - 1] == 'd' || name[n - 1] == 'D');
 }
 
-// Sized exactly: every entry keeps its path for as long as the library is held.
-QString joinPath(const QString& folder, const QString& name) {
-    const bool slash = !folder.endsWith(u'/');
-    QString path;
-    path.reserve(folder.size() + (slash ? 1 : 0) + name.size());
-    path += folder;
-    if (slash)
-        path += u'/';
-    path += name;
-    return path;
-}
-
 QString describe(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -151,8 +139,8 @@ int listFolder(const QString& folder, std::vector<FolderEntry>& entries) {
             if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT)
                     continue; // removed while listing
-                throw IoError(u"Could not read "_qs + joinPath(folder, QFile::decodeName(name)) + u": "_qs +
-                              describe(errno) + u"."_qs);
+                throw IoError(u"Could not read "_qs + joinLibraryPath(folder, QFile::decodeName(name)) +
+                              u": "_qs + describe(errno) + u"."_qs);
             }
             type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
         }
@@ -197,7 +185,7 @@ std::vector<QString> MarkdownImporter::scanMarkdownFiles(const QString& rootPath
             continue;
         }
         const FolderEntry& entry = frame.entries[frame.next++];
-        QString path = joinPath(frame.path, QFile::decodeName(entry.name));
+        QString path = joinLibraryPath(frame.path, QFile::decodeName(entry.name));
         if (!entry.isFolder) {
             files.push_back(std::move(path));
             continue;

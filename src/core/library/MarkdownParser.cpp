@@ -1,5 +1,6 @@
 #include "core/library/MarkdownParser.h"
 
+#include "core/library/FileDescriptor.h"
 #include "core/library/TavrineError.h"
 #include "core/store/YamlReader.h"
 #include "core/text/Text.h"
@@ -93,14 +94,6 @@ IoError readError(const QString& filePath, int error) {
                    QString::fromLocal8Bit(std::strerror(error)) + u"."_qs);
 }
 
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 const QString& textOf(const yaml::Node* value) {
     static const QString empty;
     return value && value->isText() ? value->text : empty;
@@ -114,11 +107,11 @@ MarkdownParser::FileText MarkdownParser::readFile(const QString& filePath) {
         throw IoError(u"Could not read "_qs + lastPathComponent(filePath) +
                       u": the path contains a NUL character."_qs);
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below as not a regular file.
-    FileDescriptor file{::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0)
+    FileDescriptor file(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
         throw readError(filePath, errno);
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
+    if (::fstat(file.get(), &info) != 0)
         throw readError(filePath, errno);
     if (!S_ISREG(info.st_mode))
         throw IoError(u"Could not read "_qs + lastPathComponent(filePath) +
@@ -139,7 +132,7 @@ MarkdownParser::FileText MarkdownParser::readFile(const QString& filePath) {
                 throw tooLarge();
             bytes.resize(std::min<qsizetype>(used * 2 + 4096, maxFileSize + 1));
         }
-        const ssize_t got = ::read(file.fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
+        const ssize_t got = ::read(file.get(), bytes.data() + used, static_cast<size_t>(bytes.size() - used));
         if (got < 0) {
             if (errno == EINTR)
                 continue;

@@ -1,5 +1,7 @@
 #include "core/text/Graphemes.h"
 
+#include "core/text/Text.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -10,10 +12,6 @@
 
 namespace tavrine::text {
 namespace {
-
-bool isAscii(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
 
 // Appends the boundaries of an ASCII `piece`, which starts at `offset` of the text, after its first.
 void asciiBoundaries(QStringView piece, qsizetype offset, std::vector<qsizetype>& out) {

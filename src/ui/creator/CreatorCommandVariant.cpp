@@ -18,7 +18,7 @@ namespace tavrine {
 namespace {
 
 constexpr int padding = 10;
-constexpr int spacing = 8;
+constexpr int variantSpacing = 8;
 constexpr int commandMinimumHeight = 60;
 constexpr int expectedOutputMinimumHeight = 54;
 
@@ -35,7 +35,7 @@ CreatorCommandVariant::CreatorCommandVariant(qsizetype index, QWidget* parent)
     , expectedOutput_(new CreatorEditor(u"Expected output"_qs, expectedOutputMinimumHeight, true)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(spacing);
+    layout->setSpacing(variantSpacing);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(title_);

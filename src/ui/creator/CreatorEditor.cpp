@@ -18,7 +18,6 @@
 namespace tavrine {
 namespace {
 
-constexpr int titleSpacing = 5;
 // An editor grows with its text up to this height (or its minimum, if larger), then scrolls.
 constexpr int grownHeightLimit = 220;
 
@@ -43,7 +42,7 @@ CreatorEditor::CreatorEditor(const QString& title, int minimumHeight, bool monos
     setObjectName(u"editor:"_qs + title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(titleSpacing);
+    layout->setSpacing(CreatorInputBox::titleSpacing);
     layout->addWidget(title_);
     layout->addWidget(box_);
     auto* boxLayout = new QVBoxLayout(box_);

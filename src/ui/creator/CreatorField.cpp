@@ -16,7 +16,6 @@
 namespace tavrine {
 namespace {
 
-constexpr int titleSpacing = 5;
 constexpr int textInset = 10;
 
 } // namespace
@@ -37,7 +36,7 @@ CreatorField::CreatorField(const QString& title, QWidget* parent)
     setObjectName(u"field:"_qs + title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(titleSpacing);
+    layout->setSpacing(CreatorInputBox::titleSpacing);
     layout->addWidget(title_);
     layout->addWidget(box_);
     box_->setFixedHeight(fieldHeight);

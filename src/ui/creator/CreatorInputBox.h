@@ -20,6 +20,9 @@ public:
         QColor edge;
     };
 
+    // The space between an input's title and its box.
+    static constexpr int titleSpacing = 5;
+
     CreatorInputBox(std::function<Look(const ThemeContext&)> look, QWidget* parent);
 
     // Rings the box while `input` has the focus.

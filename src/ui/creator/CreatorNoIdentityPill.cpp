@@ -17,7 +17,7 @@ namespace {
 const QString label = u"No identity"_qs;
 constexpr qreal sealSize = 11;
 constexpr qreal checkSize = 10; // the caption style
-constexpr qreal spacing = 5;
+constexpr qreal partGap = 5;
 constexpr qreal horizontalPadding = 9;
 constexpr qreal verticalPadding = 5;
 
@@ -45,9 +45,9 @@ void CreatorNoIdentityPill::setSelected(bool selected) {
 
 QSize CreatorNoIdentityPill::sizeHint() const {
     const QFontMetricsF metrics(labelFont());
-    qreal width = SymbolRegistry::symbolSide(sealSize) + spacing + metrics.horizontalAdvance(label);
+    qreal width = SymbolRegistry::symbolSide(sealSize) + partGap + metrics.horizontalAdvance(label);
     if (selected_)
-        width += spacing + SymbolRegistry::symbolSide(checkSize);
+        width += partGap + SymbolRegistry::symbolSide(checkSize);
     const qreal height = std::max(metrics.height(), SymbolRegistry::symbolSide(sealSize));
     return QSize(int(std::ceil(width + 2 * horizontalPadding)), int(std::ceil(height + 2 * verticalPadding)));
 }
@@ -70,13 +70,13 @@ void CreatorNoIdentityPill::paintEvent(QPaintEvent*) {
     const qreal seal = SymbolRegistry::symbolSide(sealSize);
     SymbolRegistry::paint(painter, QRectF(x, centreY - seal / 2, seal, seal), u"seal.slash",
                           SymbolWeight::regular, color);
-    x += seal + spacing;
+    x += seal + partGap;
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QPointF(x, centreY + (metrics.ascent() - metrics.descent()) / 2), label);
-    x += metrics.horizontalAdvance(label) + spacing;
+    x += metrics.horizontalAdvance(label) + partGap;
     if (selected_) {
         const qreal check = SymbolRegistry::symbolSide(checkSize);
         SymbolRegistry::paint(painter, QRectF(x, centreY - check / 2, check, check), u"checkmark.circle.fill",

@@ -17,23 +17,12 @@
 #include <QVBoxLayout>
 
 namespace tavrine {
-namespace {
-
-QVBoxLayout* column(QWidget* host, int spacing) {
-    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-} // namespace
 
 AppearancePage::AppearancePage(AppModel& model, SettingsViewState& state, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , state_(state) {
-    auto* layout = column(this, 18);
+    auto* layout = settingsColumn(this, 18);
     layout->addWidget(new SettingsPanel(u"Appearance"_qs, u"sparkles"_qs, appearanceSection()));
     layout->addWidget(new SettingsPanel(u"Advanced Badges"_qs, u"tag"_qs, badgeDefaultsSection()));
     connect(&model_.appearance(), &AppearanceModel::themePresetChanged, this, &AppearancePage::refresh);
@@ -43,10 +32,10 @@ AppearancePage::AppearancePage(AppModel& model, SettingsViewState& state, QWidge
 
 QWidget* AppearancePage::appearanceSection() {
     auto* section = new QWidget;
-    auto* layout = column(section, 18);
+    auto* layout = settingsColumn(section, 18);
     const auto grid = [this](const QString& title, int minimumWidth, int columns) {
         auto* group = new QWidget;
-        auto* groupLayout = column(group, 10);
+        auto* groupLayout = settingsColumn(group, 10);
         auto* heading = new QLabel(title);
         heading->setTextFormat(Qt::PlainText);
         headings_.append(heading);
@@ -80,7 +69,7 @@ QWidget* AppearancePage::appearanceSection() {
 
 QWidget* AppearancePage::badgeDefaultsSection() {
     auto* section = new QWidget;
-    auto* layout = column(section, 14);
+    auto* layout = settingsColumn(section, 14);
     identityEditor_ = new IdentityBadgeEditor(model_, state_);
     identity_ = new DisclosureRow(u"Customize identity badges"_qs,
                                   u"Create reusable source, product and vendor badges."_qs, identityEditor_);
@@ -94,7 +83,7 @@ QWidget* AppearancePage::badgeDefaultsSection() {
     layout->addWidget(new SettingsDivider(0.45));
 
     auto* rows = new QWidget;
-    auto* rowsLayout = column(rows, 12);
+    auto* rowsLayout = settingsColumn(rows, 12);
     for (TavrineItemType type : allTavrineItemTypes) {
         if (!typeRows_.isEmpty())
             rowsLayout->addWidget(new SettingsDivider(0.45));

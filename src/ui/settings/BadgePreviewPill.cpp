@@ -17,7 +17,7 @@ namespace {
 
 constexpr qreal imageSide = 14;
 constexpr qreal glyphSize = 11;
-constexpr qreal spacing = 5;
+constexpr qreal pictureGap = 5;
 constexpr qreal horizontalInset = 9;
 constexpr qreal verticalInset = 5;
 
@@ -52,7 +52,7 @@ QSize BadgePreviewPill::sizeHint() const {
         showsImage() ? QSizeF(imageSide, imageSide) : badgeGlyphSize(badge_.icon, glyphSize);
     const QFontMetricsF metrics(labelFont());
     const qreal width =
-        picture.width() + spacing + metrics.horizontalAdvance(badge_.label) + 2 * horizontalInset;
+        picture.width() + pictureGap + metrics.horizontalAdvance(badge_.label) + 2 * horizontalInset;
     const qreal height = std::max(picture.height(), metrics.height()) + 2 * verticalInset;
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
@@ -77,7 +77,7 @@ void BadgePreviewPill::paintEvent(QPaintEvent*) {
         paintBadgeGlyph(painter, pictureRect, badge_.icon, glyphSize, color);
     painter.setFont(labelFont());
     painter.setPen(color);
-    painter.drawText(QRectF(pictureRect.right() + spacing, 0, width(), height()),
+    painter.drawText(QRectF(pictureRect.right() + pictureGap, 0, width(), height()),
                      Qt::AlignLeft | Qt::AlignVCenter, badge_.label);
 }
 

@@ -40,15 +40,6 @@ public:
     }
 };
 
-QVBoxLayout* column(QWidget* host, int spacing) {
-    // A panel's content fills its width.
-    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 AppearanceColor attention(bool issues) {
     return AppearanceColor::system(issues ? SystemColor::orange : SystemColor::secondary);
 }
@@ -59,7 +50,7 @@ GeneralPage::GeneralPage(AppModel& model, std::function<void()> confirmClearInde
     : QWidget(parent)
     , model_(model)
     , confirmClearIndex_(std::move(confirmClearIndex)) {
-    auto* layout = column(this, 18);
+    auto* layout = settingsColumn(this, 18);
     layout->addWidget(new SettingsPanel(u"Library"_qs, u"books.vertical"_qs, librarySection()));
     layout->addWidget(new SettingsPanel(u"Shortcut"_qs, u"keyboard"_qs, shortcutSection()));
     indexPanel_ = new SettingsPanel(u"Index"_qs, u"checkmark.circle"_qs, indexSection());
@@ -82,7 +73,7 @@ GeneralPage::GeneralPage(AppModel& model, std::function<void()> confirmClearInde
 
 QWidget* GeneralPage::librarySection() {
     auto* section = new QWidget;
-    auto* layout = column(section, 14);
+    auto* layout = settingsColumn(section, 14);
     library_ = new LibraryButton;
     connect(library_, &QAbstractButton::clicked, &model_.library(), &LibraryModel::chooseImportRoot);
     layout->addWidget(library_);
@@ -107,7 +98,7 @@ QWidget* GeneralPage::librarySection() {
 
 QWidget* GeneralPage::shortcutSection() {
     auto* section = new QWidget;
-    auto* layout = column(section, 14);
+    auto* layout = settingsColumn(section, 14);
     auto* heading = new WrappedText(u"Global shortcut to open search"_qs);
     heading->setFont(Fonts::subheadline());
     heading->setColor(AppearanceColor::system(SystemColor::secondary));
@@ -151,7 +142,7 @@ QWidget* GeneralPage::shortcutSection() {
 
 QWidget* GeneralPage::indexSection() {
     auto* section = new QWidget;
-    auto* layout = column(section, 12);
+    auto* layout = settingsColumn(section, 12);
     status_ = new WrappedText;
     status_->setObjectName(u"indexStatus"_qs);
     status_->setFont(Fonts::subheadline());

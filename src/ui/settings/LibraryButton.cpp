@@ -16,7 +16,7 @@ namespace tavrine {
 namespace {
 
 constexpr qreal padding = 12;
-constexpr qreal spacing = 14;
+constexpr qreal gap = 14;
 constexpr qreal circle = 42;
 constexpr qreal radius = 12;
 
@@ -66,9 +66,9 @@ QString LibraryButton::actionText() const {
 }
 
 QRectF LibraryButton::textArea() const {
-    const qreal right = QFontMetricsF(actionFont()).horizontalAdvance(actionText()) + spacing +
-                        SymbolRegistry::symbolSide(10) + spacing;
-    const qreal left = padding + circle + spacing;
+    const qreal right = QFontMetricsF(actionFont()).horizontalAdvance(actionText()) + gap +
+                        SymbolRegistry::symbolSide(10) + gap;
+    const qreal left = padding + circle + gap;
     return QRectF(left, padding, std::max<qreal>(0, width() - left - padding - right), circle);
 }
 
@@ -130,7 +130,7 @@ void LibraryButton::paintEvent(QPaintEvent*) {
     const qreal actionWidth = actionMetrics.horizontalAdvance(actionText());
     painter.setFont(actionFont());
     painter.setPen(accent);
-    painter.drawText(QPointF(chevronLeft - spacing - actionWidth,
+    painter.drawText(QPointF(chevronLeft - gap - actionWidth,
                              bounds.center().y() + (actionMetrics.ascent() - actionMetrics.descent()) / 2),
                      actionText());
 }

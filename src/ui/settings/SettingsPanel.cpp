@@ -41,4 +41,12 @@ void SettingsPanel::setSystemImage(const QString& systemImage) {
         heading_->setContent(systemImage, heading_->text());
 }
 
+QVBoxLayout* settingsColumn(QWidget* host, int spacing) {
+    host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 } // namespace tavrine

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace tavrine {
 
 class SymbolLabel;
@@ -28,5 +30,8 @@ private:
     ThemedGlassPanel* glass_;
     QWidget* content_;
 };
+
+// A page's or panel's column: no margins, `spacing` between its rows, filling the width of `host`.
+QVBoxLayout* settingsColumn(QWidget* host, int spacing);
 
 } // namespace tavrine

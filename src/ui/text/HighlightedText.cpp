@@ -12,7 +12,7 @@ namespace tavrine {
 
 namespace {
 
-const QString ellipsis = QStringLiteral("\u2026");
+const QString ellipsisMark = QStringLiteral("\u2026");
 
 // Lays out `text` as one line with its formats; returns its natural width.
 qreal layOut(QTextLayout& layout, const QString& text, const QFont& font,
@@ -136,7 +136,7 @@ const HighlightedText::Line& HighlightedText::line() const {
         // Cut before the character under the point where an ellipsis still fits, on a character
         // boundary, and keep the ranges that fall before the cut.
         const QFont textFont = font();
-        const qreal ellipsisWidth = QFontMetricsF(textFont).horizontalAdvance(ellipsis);
+        const qreal ellipsisWidth = QFontMetricsF(textFont).horizontalAdvance(ellipsisMark);
         const qreal room = std::max<qreal>(0, width() - ellipsisWidth);
         const QTextLine wholeLine = whole.layout.lineAt(0);
         int cut = wholeLine.xToCursor(room, QTextLine::CursorBetweenCharacters);
@@ -151,7 +151,7 @@ const HighlightedText::Line& HighlightedText::line() const {
             range.upper = std::min<qsizetype>(range.upper, cut);
             kept.push_back(range);
         }
-        line->displayed = text_.left(cut) + ellipsis;
+        line->displayed = text_.left(cut) + ellipsisMark;
         const QColor fill = theme.color(theme.tokens.highlightFill);
         const QColor matched = theme.system(SystemColor::primary);
         layOut(line->cut, line->displayed, textFont, highlightFormats(kept, textFont, fill, matched));

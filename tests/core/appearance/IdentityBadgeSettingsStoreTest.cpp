@@ -9,19 +9,20 @@
 #include <QRegularExpression>
 
 using namespace tavrine;
-namespace store = tavrine::IdentityBadgeSettingsStore;
+namespace identityStore = tavrine::IdentityBadgeSettingsStore;
 
 namespace {
 
-IdentityBadgePreset badge(const QString& id, const QString& label, const QString& color = u"blue"_qs,
-                          const QString& icon = u"tag"_qs, std::optional<QString> image = std::nullopt) {
+IdentityBadgePreset identityBadge(const QString& id, const QString& label, const QString& color = u"blue"_qs,
+                                  const QString& icon = u"tag"_qs,
+                                  std::optional<QString> image = std::nullopt) {
     return IdentityBadgePreset{id, label, icon, std::move(image), color};
 }
 
 class IdentityBadgeSettingsStoreTest : public tavrine::testing::SettingsFixture {
 protected:
-    QVariant stored() { return settings().value(store::key); }
-    void storeData(const QByteArray& json) { settings().setValue(store::key, json); }
+    QVariant stored() { return settings().value(identityStore::key); }
+    void storeData(const QByteArray& json) { settings().setValue(identityStore::key, json); }
     QList<QString> labels(const QList<IdentityBadgePreset>& badges) {
         QList<QString> out;
         for (const IdentityBadgePreset& b : badges)
@@ -43,7 +44,7 @@ class IdentityBadgeColorTest : public ::testing::TestWithParam<ColorCase> {};
 
 TEST_P(IdentityBadgeColorTest, ColoursAreNamesOrSixHexDigitsElseBlue) {
     const std::optional<IdentityBadgePreset> normal =
-        store::normalized(badge(u"A"_qs, u"x"_qs, QString::fromUtf16(GetParam().given)));
+        identityStore::normalized(identityBadge(u"A"_qs, u"x"_qs, QString::fromUtf16(GetParam().given)));
     ASSERT_TRUE(normal);
     EXPECT_EQ(normal->color, QString::fromUtf16(GetParam().stored));
 }
@@ -58,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, IdentityBadgeColorTest,
                                            ColorCase{u"", u"blue"}));
 
 TEST_F(IdentityBadgeSettingsStoreTest, AddingNormalisesAndStoresCompactJsonInFieldOrder) {
-    const QList<IdentityBadgePreset> badges =
-        store::add(badge(u""_qs, u"  Acme  "_qs, u" Purple "_qs, u"  "_qs, u"  "_qs), settings());
+    const QList<IdentityBadgePreset> badges = identityStore::add(
+        identityBadge(u""_qs, u"  Acme  "_qs, u" Purple "_qs, u"  "_qs, u"  "_qs), settings());
     ASSERT_EQ(badges.size(), 1);
     const IdentityBadgePreset& added = badges.front();
     EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_qs)
@@ -69,58 +70,60 @@ TEST_F(IdentityBadgeSettingsStoreTest, AddingNormalisesAndStoresCompactJsonInFie
     EXPECT_EQ(added, (IdentityBadgePreset{added.id, u"Acme"_qs, u"seal"_qs, std::nullopt, u"purple"_qs}));
 
     QSettings& next = reopened();
-    EXPECT_EQ(next.value(store::key).typeId(), QMetaType::QByteArray);
-    EXPECT_EQ(next.value(store::key).toByteArray(),
+    EXPECT_EQ(next.value(identityStore::key).typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(next.value(identityStore::key).toByteArray(),
               "[{\"id\":\"" + added.id.toUtf8() +
                   "\",\"label\":\"Acme\",\"icon\":\"seal\",\"color\":\"purple\"}]");
-    EXPECT_EQ(store::load(next), badges);
+    EXPECT_EQ(identityStore::load(next), badges);
 
-    store::add(badge(u"B"_qs, u"Beta"_qs, u"red"_qs, u"tag"_qs, u" assets/b.png "_qs), next);
-    EXPECT_TRUE(next.value(store::key)
+    identityStore::add(identityBadge(u"B"_qs, u"Beta"_qs, u"red"_qs, u"tag"_qs, u" assets/b.png "_qs), next);
+    EXPECT_TRUE(next.value(identityStore::key)
                     .toByteArray()
                     .endsWith("{\"id\":\"B\",\"label\":\"Beta\",\"icon\":\"tag\",\"imageIcon\":\"assets/"
                               "b.png\",\"color\":\"red\"}]"));
 }
 
 TEST_F(IdentityBadgeSettingsStoreTest, ABadgeWithoutALabelIsNeverStored) {
-    EXPECT_TRUE(store::add(badge(u"A"_qs, u" \n\t"_qs), settings()).isEmpty());
-    EXPECT_FALSE(settings().contains(store::key)) << "nothing written";
+    EXPECT_TRUE(identityStore::add(identityBadge(u"A"_qs, u" \n\t"_qs), settings()).isEmpty());
+    EXPECT_FALSE(settings().contains(identityStore::key)) << "nothing written";
 
-    store::add(badge(u"A"_qs, u"Acme"_qs), settings());
+    identityStore::add(identityBadge(u"A"_qs, u"Acme"_qs), settings());
     const QVariant before = stored();
-    EXPECT_EQ(labels(store::add(badge(u"B"_qs, u"  "_qs), settings())), QList<QString>{u"Acme"_qs});
+    EXPECT_EQ(labels(identityStore::add(identityBadge(u"B"_qs, u"  "_qs), settings())),
+              QList<QString>{u"Acme"_qs});
     EXPECT_EQ(stored(), before);
 
-    store::save({badge(u"C"_qs, u""_qs), badge(u"D"_qs, u"Delta"_qs)}, settings());
-    EXPECT_EQ(labels(store::load(settings())), QList<QString>{u"Delta"_qs});
+    identityStore::save({identityBadge(u"C"_qs, u""_qs), identityBadge(u"D"_qs, u"Delta"_qs)}, settings());
+    EXPECT_EQ(labels(identityStore::load(settings())), QList<QString>{u"Delta"_qs});
 }
 
 TEST_F(IdentityBadgeSettingsStoreTest, AddingAStoredIdReplacesTheBadgeAndMovesItToTheEnd) {
-    store::add(badge(u"A"_qs, u"Alpha"_qs), settings());
-    store::add(badge(u"B"_qs, u"Beta"_qs), settings());
-    store::add(badge(u"C"_qs, u"Gamma"_qs), settings());
-    EXPECT_EQ(labels(store::add(badge(u" A "_qs, u"Alpha 2"_qs), settings())),
+    identityStore::add(identityBadge(u"A"_qs, u"Alpha"_qs), settings());
+    identityStore::add(identityBadge(u"B"_qs, u"Beta"_qs), settings());
+    identityStore::add(identityBadge(u"C"_qs, u"Gamma"_qs), settings());
+    EXPECT_EQ(labels(identityStore::add(identityBadge(u" A "_qs, u"Alpha 2"_qs), settings())),
               (QList<QString>{u"Beta"_qs, u"Gamma"_qs, u"Alpha 2"_qs}));
-    EXPECT_EQ(labels(store::load(reopened())), (QList<QString>{u"Beta"_qs, u"Gamma"_qs, u"Alpha 2"_qs}));
+    EXPECT_EQ(labels(identityStore::load(reopened())),
+              (QList<QString>{u"Beta"_qs, u"Gamma"_qs, u"Alpha 2"_qs}));
 }
 
 TEST_F(IdentityBadgeSettingsStoreTest, RemovingComparesTheIdExactlyAndAlwaysRewrites) {
     storeData(
         R"([{"id":"A","label":" Alpha ","icon":"tag","color":"RED"},{"id":"B","label":"Beta","icon":"tag","color":"red"}])");
-    EXPECT_EQ(labels(store::remove(u" A"_qs, settings())), (QList<QString>{u"Alpha"_qs, u"Beta"_qs}));
+    EXPECT_EQ(labels(identityStore::remove(u" A"_qs, settings())), (QList<QString>{u"Alpha"_qs, u"Beta"_qs}));
     EXPECT_EQ(
         stored().toByteArray(),
         R"([{"id":"A","label":"Alpha","icon":"tag","color":"red"},{"id":"B","label":"Beta","icon":"tag","color":"red"}])")
         << "stored again, normalised";
-    EXPECT_EQ(labels(store::remove(u"A"_qs, settings())), QList<QString>{u"Beta"_qs});
-    EXPECT_EQ(labels(store::load(reopened())), QList<QString>{u"Beta"_qs});
+    EXPECT_EQ(labels(identityStore::remove(u"A"_qs, settings())), QList<QString>{u"Beta"_qs});
+    EXPECT_EQ(labels(identityStore::load(reopened())), QList<QString>{u"Beta"_qs});
 }
 
 TEST_F(IdentityBadgeSettingsStoreTest, AnImagePathThatIsNullOrMissingLoadsAsNone) {
     storeData(R"([{"id":"A","label":"a","icon":"tag","imageIcon":null,"color":"red"},)"
               R"({"color":"red","icon":"tag","label":"b","id":"B"},)"
               R"({"id":"C","label":"c","icon":"tag","imageIcon":"assets/c.png","color":"red"}])");
-    const QList<IdentityBadgePreset> badges = store::load(settings());
+    const QList<IdentityBadgePreset> badges = identityStore::load(settings());
     ASSERT_EQ(badges.size(), 3);
     EXPECT_EQ(badges[0].imageIcon, std::nullopt);
     EXPECT_EQ(badges[1].imageIcon, std::nullopt);
@@ -135,12 +138,12 @@ TEST_F(IdentityBadgeSettingsStoreTest, AnUnreadableElementIsSkippedAndKeptWhenTh
     const QByteArray wrongType = R"({"id":"Y","label":7,"icon":"tag","color":"red"})";
     storeData("[" + lacksColor + R"(,{"id":"A","label":"Alpha","icon":"tag","color":"red"},)" + wrongType +
               R"(,"text"])");
-    EXPECT_EQ(labels(store::load(settings())), QList<QString>{u"Alpha"_qs});
+    EXPECT_EQ(labels(identityStore::load(settings())), QList<QString>{u"Alpha"_qs});
 
-    EXPECT_EQ(labels(store::add(badge(u"B"_qs, u"Beta"_qs), settings())),
+    EXPECT_EQ(labels(identityStore::add(identityBadge(u"B"_qs, u"Beta"_qs), settings())),
               (QList<QString>{u"Alpha"_qs, u"Beta"_qs}));
-    EXPECT_EQ(labels(store::remove(u"A"_qs, settings())), QList<QString>{u"Beta"_qs});
-    const QByteArray after = reopened().value(store::key).toByteArray();
+    EXPECT_EQ(labels(identityStore::remove(u"A"_qs, settings())), QList<QString>{u"Beta"_qs});
+    const QByteArray after = reopened().value(identityStore::key).toByteArray();
     EXPECT_EQ(after,
               R"([{"icon":"tag","id":"X","label":"x"},{"color":"red","icon":"tag","id":"Y","label":7},)"
               R"("text",{"id":"B","label":"Beta","icon":"tag","color":"blue"}])");
@@ -151,45 +154,46 @@ TEST_F(IdentityBadgeSettingsStoreTest, AValueThatIsNotAJsonArrayLoadsEmptyAndIsN
                                    QVariant(QByteArray()), QVariant(u"[]"_qs)};
     for (const QVariant& value : unreadable) {
         SCOPED_TRACE(value.toString().toStdString());
-        settings().setValue(store::key, value);
-        EXPECT_TRUE(store::load(settings()).isEmpty());
-        EXPECT_TRUE(store::add(badge(u"B"_qs, u"Beta"_qs), settings()).isEmpty());
-        EXPECT_TRUE(store::remove(u"B"_qs, settings()).isEmpty());
+        settings().setValue(identityStore::key, value);
+        EXPECT_TRUE(identityStore::load(settings()).isEmpty());
+        EXPECT_TRUE(identityStore::add(identityBadge(u"B"_qs, u"Beta"_qs), settings()).isEmpty());
+        EXPECT_TRUE(identityStore::remove(u"B"_qs, settings()).isEmpty());
         EXPECT_EQ(stored(), value);
-        EXPECT_EQ(reopened().value(store::key), value);
+        EXPECT_EQ(reopened().value(identityStore::key), value);
     }
 }
 
 // A damaged value is reported rather than silently left in the way, and starting afresh replaces it
 // with an empty list that takes new badges.
 TEST_F(IdentityBadgeSettingsStoreTest, ADamagedValueIsReportedAndStartingAfreshLetsBadgesBeAddedAgain) {
-    EXPECT_FALSE(store::isDamaged(settings())) << "nothing stored";
+    EXPECT_FALSE(identityStore::isDamaged(settings())) << "nothing stored";
     storeData(R"([{"id":"X","label":"x"}])");
-    EXPECT_FALSE(store::isDamaged(settings())) << "an unreadable element costs only itself";
+    EXPECT_FALSE(identityStore::isDamaged(settings())) << "an unreadable element costs only itself";
     const QVariant damaged[] = {QVariant(QByteArray("not json")), QVariant(QByteArray(R"({"id":"A"})")),
                                 QVariant(QByteArray()), QVariant(u"[]"_qs)};
     for (const QVariant& value : damaged) {
         SCOPED_TRACE(value.toString().toStdString());
-        settings().setValue(store::key, value);
-        EXPECT_TRUE(store::isDamaged(settings()));
-        store::startAfresh(settings());
-        EXPECT_FALSE(store::isDamaged(reopened()));
-        EXPECT_EQ(reopened().value(store::key), QVariant(QByteArray("[]")));
-        EXPECT_EQ(labels(store::add(badge(u"B"_qs, u"Beta"_qs), settings())), QList<QString>{u"Beta"_qs});
-        EXPECT_EQ(labels(store::load(reopened())), QList<QString>{u"Beta"_qs});
+        settings().setValue(identityStore::key, value);
+        EXPECT_TRUE(identityStore::isDamaged(settings()));
+        identityStore::startAfresh(settings());
+        EXPECT_FALSE(identityStore::isDamaged(reopened()));
+        EXPECT_EQ(reopened().value(identityStore::key), QVariant(QByteArray("[]")));
+        EXPECT_EQ(labels(identityStore::add(identityBadge(u"B"_qs, u"Beta"_qs), settings())),
+                  QList<QString>{u"Beta"_qs});
+        EXPECT_EQ(labels(identityStore::load(reopened())), QList<QString>{u"Beta"_qs});
     }
 }
 
 TEST(IdentityBadgeNormalisationTest, NormalisingIsIdempotent) {
     const IdentityBadgePreset inputs[] = {
-        badge(u""_qs, u" a "_qs, u"#ABCDEF"_qs, u""_qs, u" "_qs),
-        badge(u" id "_qs, u"b\n"_qs, u"Yellow"_qs, u" star.fill "_qs, u" assets/x.png "_qs),
-        badge(u"C"_qs, u"c"_qs, u"ABCDEF"_qs),
+        identityBadge(u""_qs, u" a "_qs, u"#ABCDEF"_qs, u""_qs, u" "_qs),
+        identityBadge(u" id "_qs, u"b\n"_qs, u"Yellow"_qs, u" star.fill "_qs, u" assets/x.png "_qs),
+        identityBadge(u"C"_qs, u"c"_qs, u"ABCDEF"_qs),
     };
     for (const IdentityBadgePreset& input : inputs) {
-        const std::optional<IdentityBadgePreset> once = store::normalized(input);
+        const std::optional<IdentityBadgePreset> once = identityStore::normalized(input);
         ASSERT_TRUE(once);
-        EXPECT_EQ(store::normalized(*once), once);
+        EXPECT_EQ(identityStore::normalized(*once), once);
     }
 }
 

@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 using namespace tavrine;
-namespace store = tavrine::TypeBadgeDefaultsStore;
+namespace typeStore = tavrine::TypeBadgeDefaultsStore;
 
 namespace {
 
 using T = TavrineItemType;
 using TypeBadgeDefaultsStoreTest = tavrine::testing::SettingsFixture;
 
-TypeBadgeDefault badge(const QString& label, const QString& icon, const QString& color,
-                       std::optional<QString> image = std::nullopt) {
+TypeBadgeDefault typeBadge(const QString& label, const QString& icon, const QString& color,
+                           std::optional<QString> image = std::nullopt) {
     return TypeBadgeDefault{label, icon, color, std::move(image)};
 }
 
@@ -52,7 +52,7 @@ TEST(TypeBadgeDefaultsTablesTest, EveryPresetGivesEveryTypeItsLabelColourIconAnd
                                                                 {u"Note", u"purple", u"note"}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(rawValue(row.preset).toStdString());
-        const auto badges = store::presetDefaults(row.preset);
+        const auto badges = typeStore::presetDefaults(row.preset);
         ASSERT_EQ(badges.size(), 5u);
         for (const T type : allTavrineItemTypes) {
             const size_t i = static_cast<size_t>(type);
@@ -63,9 +63,9 @@ TEST(TypeBadgeDefaultsTablesTest, EveryPresetGivesEveryTypeItsLabelColourIconAnd
                         QString::fromUtf16(shared[i][2]) + u".svg"_qs;
             }
             EXPECT_EQ(badges.at(type),
-                      badge(QString::fromUtf16(shared[i][0]), QString::fromUtf16(row.icons[i]),
-                            QString::fromUtf16(shared[i][1]), image));
-            EXPECT_EQ(store::settingsTitle(type), QString::fromUtf16(shared[i][0]));
+                      typeBadge(QString::fromUtf16(shared[i][0]), QString::fromUtf16(row.icons[i]),
+                                QString::fromUtf16(shared[i][1]), image));
+            EXPECT_EQ(typeStore::settingsTitle(type), QString::fromUtf16(shared[i][0]));
             // The minimal preset's icons are lettering; every other preset names symbols the
             // interface ships.
             EXPECT_EQ(BadgeGlyph::kind(badges.at(type).icon).isSymbol(),
@@ -73,24 +73,25 @@ TEST(TypeBadgeDefaultsTablesTest, EveryPresetGivesEveryTypeItsLabelColourIconAnd
                 << badges.at(type).icon.toStdString();
         }
     }
-    EXPECT_EQ(store::builtIn(T::bug), badge(u"Bug"_qs, u"exclamationmark.triangle.fill"_qs, u"orange"_qs));
-    EXPECT_EQ(store::supportedColors(),
+    EXPECT_EQ(typeStore::builtIn(T::bug),
+              typeBadge(u"Bug"_qs, u"exclamationmark.triangle.fill"_qs, u"orange"_qs));
+    EXPECT_EQ(typeStore::supportedColors(),
               (QStringList{u"green"_qs, u"blue"_qs, u"orange"_qs, u"red"_qs, u"purple"_qs, u"pink"_qs,
                            u"cyan"_qs, u"gray"_qs, u"yellow"_qs}));
 }
 
 TEST(TypeBadgeDefaultsTablesTest, PickerIconsAreTheTypesOwnThenFourCommonOnes) {
     QStringList titles;
-    for (const BadgeIconSuggestion& suggestion : store::pickerIcons(T::commandGroup))
+    for (const BadgeIconSuggestion& suggestion : typeStore::pickerIcons(T::commandGroup))
         titles.append(suggestion.title);
     EXPECT_EQ(titles, (QStringList{u"Stack"_qs, u"Folder"_qs, u"Tray"_qs, u"Grid"_qs, u"List"_qs,
                                    u"Layers"_qs, u"Tag"_qs, u"Star"_qs, u"Bolt"_qs, u"Flag"_qs}));
-    EXPECT_EQ(store::pickerIcons(T::command).size(), 10);
-    EXPECT_EQ(store::pickerIcons(T::script).size(), 11);
-    EXPECT_EQ(store::pickerIcons(T::bug).first(), (BadgeIconSuggestion{u"#"_qs, u"#"_qs}));
-    EXPECT_EQ(store::pickerIcons(T::note).last(), (BadgeIconSuggestion{u"Flag"_qs, u"flag.fill"_qs}));
+    EXPECT_EQ(typeStore::pickerIcons(T::command).size(), 10);
+    EXPECT_EQ(typeStore::pickerIcons(T::script).size(), 11);
+    EXPECT_EQ(typeStore::pickerIcons(T::bug).first(), (BadgeIconSuggestion{u"#"_qs, u"#"_qs}));
+    EXPECT_EQ(typeStore::pickerIcons(T::note).last(), (BadgeIconSuggestion{u"Flag"_qs, u"flag.fill"_qs}));
     for (const T type : allTavrineItemTypes) {
-        for (const BadgeIconSuggestion& suggestion : store::pickerIcons(type)) {
+        for (const BadgeIconSuggestion& suggestion : typeStore::pickerIcons(type)) {
             EXPECT_EQ(BadgeGlyph::kind(suggestion.icon).isSymbol(), suggestion.icon != u"#")
                 << suggestion.icon.toStdString();
         }
@@ -99,35 +100,36 @@ TEST(TypeBadgeDefaultsTablesTest, PickerIconsAreTheTypesOwnThenFourCommonOnes) {
 
 TEST_F(TypeBadgeDefaultsStoreTest, FreshSettingsResolveToTheBuiltInBadges) {
     for (const T type : allTavrineItemTypes) {
-        EXPECT_EQ(store::resolved(type, settings()), store::builtIn(type));
-        EXPECT_FALSE(store::isCustomized(type, settings()));
+        EXPECT_EQ(typeStore::resolved(type, settings()), typeStore::builtIn(type));
+        EXPECT_FALSE(typeStore::isCustomized(type, settings()));
     }
-    EXPECT_EQ(store::key(T::commandGroup), u"tavrine.badgeDefault.command-group"_qs);
+    EXPECT_EQ(typeStore::key(T::commandGroup), u"tavrine.badgeDefault.command-group"_qs);
 }
 
 TEST_F(TypeBadgeDefaultsStoreTest, ApplyingAPresetStoresItsFiveBadgesThenThePreset) {
-    store::applyPreset(TypeBadgePreset::gothic, settings());
+    typeStore::applyPreset(TypeBadgePreset::gothic, settings());
     QSettings& next = reopened();
     for (const T type : allTavrineItemTypes) {
-        EXPECT_TRUE(store::isCustomized(type, next));
-        EXPECT_EQ(store::resolved(type, next), store::presetDefaults(TypeBadgePreset::gothic).at(type));
+        EXPECT_TRUE(typeStore::isCustomized(type, next));
+        EXPECT_EQ(typeStore::resolved(type, next),
+                  typeStore::presetDefaults(TypeBadgePreset::gothic).at(type));
     }
     EXPECT_EQ(
-        next.value(store::key(T::commandGroup)).toByteArray(),
+        next.value(typeStore::key(T::commandGroup)).toByteArray(),
         R"({"label":"Group","icon":"square.stack.3d.up","color":"blue","imageIcon":"BadgeThemes/Gothic/gothic-group.svg"})");
     EXPECT_EQ(AppearanceSettingsStore::selectedBadgePreset(next), TypeBadgePreset::gothic);
 
-    store::applyPreset(TypeBadgePreset::minimal, next);
-    EXPECT_EQ(store::resolved(T::note, next), badge(u"Note"_qs, u"\u00B6"_qs, u"purple"_qs));
+    typeStore::applyPreset(TypeBadgePreset::minimal, next);
+    EXPECT_EQ(typeStore::resolved(T::note, next), typeBadge(u"Note"_qs, u"\u00B6"_qs, u"purple"_qs));
 
     // Resetting returns to the built-in badge whatever preset is chosen.
-    store::reset(T::note, next);
-    EXPECT_FALSE(store::isCustomized(T::note, next));
-    EXPECT_EQ(store::resolved(T::note, next), store::builtIn(T::note));
-    EXPECT_TRUE(store::isCustomized(T::bug, next));
-    store::resetAll(next);
+    typeStore::reset(T::note, next);
+    EXPECT_FALSE(typeStore::isCustomized(T::note, next));
+    EXPECT_EQ(typeStore::resolved(T::note, next), typeStore::builtIn(T::note));
+    EXPECT_TRUE(typeStore::isCustomized(T::bug, next));
+    typeStore::resetAll(next);
     for (const T type : allTavrineItemTypes)
-        EXPECT_FALSE(next.contains(store::key(type)));
+        EXPECT_FALSE(next.contains(typeStore::key(type)));
 }
 
 struct SaveCase {
@@ -138,21 +140,21 @@ struct SaveCase {
 
 TEST_F(TypeBadgeDefaultsStoreTest, SavingNormalisesBlankOrUnsupportedFieldsToTheBuiltInOnes) {
     const SaveCase cases[] = {
-        {T::bug, badge(u"  "_qs, u"flame.fill"_qs, u" RED "_qs),
+        {T::bug, typeBadge(u"  "_qs, u"flame.fill"_qs, u" RED "_qs),
          R"({"label":"Bug","icon":"flame.fill","color":"red"})"},
-        {T::script, badge(u"Py"_qs, u" "_qs, u"#00ffff"_qs),
+        {T::script, typeBadge(u"Py"_qs, u" "_qs, u"#00ffff"_qs),
          R"({"label":"Py","icon":"curlybraces.square.fill","color":"cyan"})"},
-        {T::note, badge(u" N "_qs, u" tag "_qs, u"grey"_qs, u"  "_qs),
+        {T::note, typeBadge(u" N "_qs, u" tag "_qs, u"grey"_qs, u"  "_qs),
          R"({"label":"N","icon":"tag","color":"purple"})"},
-        {T::command, badge(u"C"_qs, u"x"_qs, u"Gray"_qs, u" a/b.svg "_qs),
+        {T::command, typeBadge(u"C"_qs, u"x"_qs, u"Gray"_qs, u" a/b.svg "_qs),
          R"({"label":"C","icon":"x","color":"gray","imageIcon":"a/b.svg"})"},
     };
     for (const SaveCase& c : cases) {
-        store::save(c.given, c.type, settings());
-        EXPECT_EQ(settings().value(store::key(c.type)).toByteArray(), c.stored);
-        EXPECT_EQ(settings().value(store::key(c.type)).typeId(), QMetaType::QByteArray);
+        typeStore::save(c.given, c.type, settings());
+        EXPECT_EQ(settings().value(typeStore::key(c.type)).toByteArray(), c.stored);
+        EXPECT_EQ(settings().value(typeStore::key(c.type)).typeId(), QMetaType::QByteArray);
         // What is stored always resolves as stored.
-        EXPECT_EQ(store::resolved(c.type, settings()), store::normalized(c.given, c.type));
+        EXPECT_EQ(typeStore::resolved(c.type, settings()), typeStore::normalized(c.given, c.type));
     }
 }
 
@@ -167,19 +169,19 @@ TEST_F(TypeBadgeDefaultsStoreTest, StoredBadgesThatDoNotReadOrAreInvalidResolveT
     };
     for (const QVariant& value : values) {
         SCOPED_TRACE(value.toByteArray().toStdString());
-        settings().setValue(store::key(T::note), value);
-        EXPECT_EQ(store::resolved(T::note, settings()), store::builtIn(T::note));
-        EXPECT_TRUE(store::isCustomized(T::note, settings()));
-        EXPECT_EQ(settings().value(store::key(T::note)), value);
+        settings().setValue(typeStore::key(T::note), value);
+        EXPECT_EQ(typeStore::resolved(T::note, settings()), typeStore::builtIn(T::note));
+        EXPECT_TRUE(typeStore::isCustomized(T::note, settings()));
+        EXPECT_EQ(settings().value(typeStore::key(T::note)), value);
     }
     // A valid stored badge is returned as stored: its colour lower-cased only for the check.
-    settings().setValue(store::key(T::note),
+    settings().setValue(typeStore::key(T::note),
                         QByteArray(R"({"imageIcon":null,"color":"RED","icon":" tag","label":"N"})"));
-    EXPECT_EQ(store::resolved(T::note, settings()), badge(u"N"_qs, u" tag"_qs, u"RED"_qs));
+    EXPECT_EQ(typeStore::resolved(T::note, settings()), typeBadge(u"N"_qs, u" tag"_qs, u"RED"_qs));
     // Text is not data.
-    settings().setValue(store::key(T::note), u"{\"label\":\"N\",\"icon\":\"tag\",\"color\":\"red\"}"_qs);
-    EXPECT_EQ(store::resolved(T::note, settings()), store::builtIn(T::note));
-    EXPECT_FALSE(store::isCustomized(T::note, settings()));
+    settings().setValue(typeStore::key(T::note), u"{\"label\":\"N\",\"icon\":\"tag\",\"color\":\"red\"}"_qs);
+    EXPECT_EQ(typeStore::resolved(T::note, settings()), typeStore::builtIn(T::note));
+    EXPECT_FALSE(typeStore::isCustomized(T::note, settings()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "QtPrinters.h"
 #include "support/ChildProcess.h"
+#include "support/ItemTypePrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 #include <unistd.h>
 
 using namespace tavrine;
-
-namespace tavrine {
-// Found beside the type, where GoogleTest looks for it.
-inline void PrintTo(TavrineItemType type, std::ostream* out) {
-    *out << rawValue(type).toStdString();
-}
-} // namespace tavrine
 
 namespace {
 

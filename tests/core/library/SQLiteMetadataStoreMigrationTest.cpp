@@ -3,6 +3,7 @@
 
 #include "MetadataStoreTestSupport.h"
 #include "QtPrinters.h"
+#include "support/ItemTypePrinter.h"
 
 #include <gtest/gtest.h>
 

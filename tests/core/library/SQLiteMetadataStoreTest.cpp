@@ -7,6 +7,7 @@
 
 #include "MetadataStoreTestSupport.h"
 #include "QtPrinters.h"
+#include "support/ItemTypePrinter.h"
 #include "support/TemporaryFolderRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "core/library/TavrineEntryDraft.h"
 
 #include "QtPrinters.h"
+#include "support/ItemTypePrinter.h"
 
 #include <gtest/gtest.h>
 

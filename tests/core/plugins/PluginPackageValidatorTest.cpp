@@ -24,15 +24,6 @@ namespace {
 const PluginPackageValidator validator;
 
 // The description of the error `work` throws, or "" when it throws none.
-QString failureOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const Error& error) {
-        return error.description();
-    }
-    return QString();
-}
-
 // A package with run.sh and the manifest given.
 struct Package {
     TemporaryFolder temporary;

@@ -17,15 +17,6 @@ using namespace tavrine::testing;
 
 namespace {
 
-QString failureOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const Error& error) {
-        return error.description();
-    }
-    return QString();
-}
-
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

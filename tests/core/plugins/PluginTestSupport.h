@@ -3,6 +3,7 @@
 // Package folders in temporary directories, a watchdog against hangs, and a way to run a check
 // without root's power to read everything.
 
+#include "core/Error.h"
 #include "core/plugins/InstalledPlugin.h"
 #include "core/plugins/JsonText.h"
 #include "support/ChildProcess.h"
@@ -130,6 +131,16 @@ inline InstalledPlugin approvedPlugin(const PluginManifest& manifest, const QStr
     plugin.approvedContentHash = plugin.contentHash;
     plugin.approvedCapabilities = manifest.capabilities;
     return plugin;
+}
+
+// The description of the error `work` throws; empty when it throws none.
+inline QString failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const Error& error) {
+        return error.description();
+    }
+    return QString();
 }
 
 } // namespace tavrine::testing

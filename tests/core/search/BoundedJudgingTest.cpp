@@ -16,7 +16,7 @@ namespace {
 // Few words and few names, so that many candidates tie on score and on name.
 const QStringList words{u"deploy"_qs,    u"roll"_qs, u"out"_qs, u"app"_qs,
                         u"caf\u00e9"_qs, u"-"_qs,    u" "_qs,   u"x"_qs};
-const QStringList names{u"Alpha"_qs, u"alpha"_qs, u"Beta"_qs, u"deploy app"_qs, u"Roll out"_qs};
+const QStringList entryNames{u"Alpha"_qs, u"alpha"_qs, u"Beta"_qs, u"deploy app"_qs, u"Roll out"_qs};
 
 // The first `limit` IDs in result order: score, name ignoring case, then ID.
 QStringList firstIDs(std::vector<std::pair<double, const TavrineItem*>> scored, std::size_t limit) {
@@ -41,7 +41,7 @@ TEST(BoundedJudgingTest, KeepsWhatJudgingEveryCandidateKeeps) {
     std::mt19937 random(17);
     std::vector<TavrineItem> items;
     for (int i = 0; i < 1500; ++i) {
-        TavrineItem item = testing::entry(names[i % names.size()]);
+        TavrineItem item = testing::entry(entryNames[i % entryNames.size()]);
         item.description = testing::randomText(words, random, 1, 10);
         item.notes = testing::randomText(words, random, 0, 14);
         if (i % 4 == 0)

@@ -16,10 +16,10 @@ namespace {
 
 class NativeSearchStoreConcurrencyTest : public StoreTest {};
 
-using Row = std::tuple<QString, QString, QString>; // id, source path, name
+using StoredRow = std::tuple<QString, QString, QString>; // id, source path, name
 
-std::set<Row> rowsOf(const std::vector<TavrineItem>& items) {
-    std::set<Row> rows;
+std::set<StoredRow> rowsOf(const std::vector<TavrineItem>& items) {
+    std::set<StoredRow> rows;
     for (const TavrineItem& item : items)
         rows.emplace(item.id, item.sourcePath, item.name);
     return rows;

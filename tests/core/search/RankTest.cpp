@@ -16,7 +16,7 @@ namespace {
 
 using tavrine::testing::planFor;
 
-TavrineItem entry(const QString& name, const QString& description = QString()) {
+TavrineItem namedEntry(const QString& name, const QString& description = QString()) {
     TavrineItem item;
     item.id = name;
     item.name = name;
@@ -32,7 +32,7 @@ std::vector<SearchField> fieldsOf(const SearchRanker::RankedItem& ranked) {
 }
 
 TEST(RankTest, EmptyQueryScoresTheBaseAlone) {
-    TavrineItem item = entry(u"Deploy"_qs, u"Ship it"_qs);
+    TavrineItem item = namedEntry(u"Deploy"_qs, u"Ship it"_qs);
     item.tags = {u"ops"_qs};
     // Both parts at their caps.
     const auto ranked = SearchRanker::rank(item, planFor(u"@ops"_qs), 600, 1000);
@@ -41,7 +41,7 @@ TEST(RankTest, EmptyQueryScoresTheBaseAlone) {
     EXPECT_TRUE(ranked->matches.empty());
     EXPECT_EQ(ranked->matchedText, u"Ship it"_qs);
 
-    const auto nameOnly = SearchRanker::rank(entry(u"Deploy"_qs), planFor(QString()), 250, -3);
+    const auto nameOnly = SearchRanker::rank(namedEntry(u"Deploy"_qs), planFor(QString()), 250, -3);
     ASSERT_TRUE(nameOnly);
     EXPECT_DOUBLE_EQ(nameOnly->score, weights::backendFactor * 250);
     EXPECT_EQ(nameOnly->matchedText, u"Deploy"_qs);
@@ -51,7 +51,7 @@ TEST(RankTest, EmptyQueryScoresTheBaseAlone) {
 }
 
 TEST(RankTest, BugIdentifierHitAddsBonusAndLeadsTheMatches) {
-    TavrineItem item = entry(u"Login fails"_qs);
+    TavrineItem item = namedEntry(u"Login fails"_qs);
     item.type = TavrineItemType::bug;
     item.bugID = u"ABC 123"_qs;
     const auto hit = SearchRanker::rank(item, planFor(u"abc-123"_qs), 0, 0);
@@ -78,30 +78,30 @@ TEST(RankTest, BugIdentifierHitAddsBonusAndLeadsTheMatches) {
 }
 
 TEST(RankTest, TokenCoverageRequirement) {
-    const TavrineItem item = entry(u"Deploy"_qs);
+    const TavrineItem item = namedEntry(u"Deploy"_qs);
     EXPECT_TRUE(SearchRanker::rank(item, planFor(u"deploy app"_qs), 0, 0));
     EXPECT_FALSE(SearchRanker::rank(item, planFor(u"deploy app server"_qs), 0, 0));
-    const TavrineItem both = entry(u"Deploy app"_qs);
+    const TavrineItem both = namedEntry(u"Deploy app"_qs);
     EXPECT_TRUE(SearchRanker::rank(both, planFor(u"deploy app server"_qs), 0, 0));
     // Four tokens need two, five need three.
     EXPECT_TRUE(SearchRanker::rank(both, planFor(u"deploy app xxx yyy"_qs), 0, 0));
     EXPECT_FALSE(SearchRanker::rank(both, planFor(u"deploy app xxx yyy zzz"_qs), 0, 0));
     // A one-character word gives no token and so no result.
-    EXPECT_FALSE(SearchRanker::rank(entry(u"R"_qs), planFor(u"r"_qs), 0, 0));
+    EXPECT_FALSE(SearchRanker::rank(namedEntry(u"R"_qs), planFor(u"r"_qs), 0, 0));
 }
 
 TEST(RankTest, WhatTheQueryNamesOutrightComesFirst) {
-    TavrineItem aliased = entry(u"Ship"_qs);
+    TavrineItem aliased = namedEntry(u"Ship"_qs);
     aliased.aliases = {u"Deploy"_qs};
-    TavrineItem tagged = entry(u"Ship it"_qs);
+    TavrineItem tagged = namedEntry(u"Ship it"_qs);
     tagged.tags = {u"deploy"_qs};
-    TavrineItem prose = entry(u"Ship it now"_qs, u"How we deploy"_qs);
+    TavrineItem prose = namedEntry(u"Ship it now"_qs, u"How we deploy"_qs);
     prose.notes = u"deploy deploy"_qs;
     // Strongest first: equal name, equal alias, equal tag, a name holding it, a description holding it,
     // a description holding a near word.
     const std::vector<TavrineItem> expected{
-        entry(u"Deploy"_qs),         aliased, tagged,
-        entry(u"Deploy the app"_qs), prose,   entry(u"Ship"_qs, u"Deplyo"_qs)};
+        namedEntry(u"Deploy"_qs),         aliased, tagged,
+        namedEntry(u"Deploy the app"_qs), prose,   namedEntry(u"Ship"_qs, u"Deplyo"_qs)};
     const SearchQueryPlan plan = planFor(u"deploy"_qs);
     double previous = std::numeric_limits<double>::infinity();
     for (const TavrineItem& item : expected) {
@@ -114,8 +114,8 @@ TEST(RankTest, WhatTheQueryNamesOutrightComesFirst) {
 
 TEST(RankTest, NameEqualToTheQueryAddsExactlyItsBonus) {
     // The two names match "deploy" alike (the query text, its one token as a word, one range).
-    const auto equal = SearchRanker::rank(entry(u"Deploy"_qs), planFor(u"deploy"_qs), 0, 0);
-    const auto holding = SearchRanker::rank(entry(u"Deploy app"_qs), planFor(u"deploy"_qs), 0, 0);
+    const auto equal = SearchRanker::rank(namedEntry(u"Deploy"_qs), planFor(u"deploy"_qs), 0, 0);
+    const auto holding = SearchRanker::rank(namedEntry(u"Deploy app"_qs), planFor(u"deploy"_qs), 0, 0);
     ASSERT_TRUE(equal && holding);
     EXPECT_NEAR(equal->score - holding->score, weights::equalNameBonus, 1e-6);
     EXPECT_EQ(equal->matchedText, u"Deploy"_qs);
@@ -125,13 +125,13 @@ TEST(RankTest, VarietyCountsCategoriesNotFields) {
     // The query text in the name and the notes (two categories), in the name and an alias (one), or in
     // the name alone.
     const SearchQueryPlan plan = planFor(u"deploy app"_qs);
-    TavrineItem twoKinds = entry(u"deploy app"_qs);
+    TavrineItem twoKinds = namedEntry(u"deploy app"_qs);
     twoKinds.notes = u"deploy app"_qs;
-    TavrineItem oneKind = entry(u"deploy app"_qs);
+    TavrineItem oneKind = namedEntry(u"deploy app"_qs);
     oneKind.aliases = {u"deploy app"_qs};
     const auto a = SearchRanker::rank(twoKinds, plan, 0, 0);
     const auto b = SearchRanker::rank(oneKind, plan, 0, 0);
-    const auto alone = SearchRanker::rank(entry(u"deploy app"_qs), plan, 0, 0);
+    const auto alone = SearchRanker::rank(namedEntry(u"deploy app"_qs), plan, 0, 0);
     ASSERT_TRUE(a && b && alone);
     FieldMatcher matcher(plan);
     const double notes =
@@ -145,7 +145,7 @@ TEST(RankTest, VarietyCountsCategoriesNotFields) {
 }
 
 TEST(RankTest, EqualScoresOrderByFieldNameAndAtMostEightMatches) {
-    TavrineItem item = entry(u"zzz"_qs, u"restart nginx"_qs);
+    TavrineItem item = namedEntry(u"zzz"_qs, u"restart nginx"_qs);
     item.command = u"restart nginx"_qs;
     // A bug's description weighs as much as a command: equal scores.
     item.type = TavrineItemType::bug;
@@ -154,7 +154,7 @@ TEST(RankTest, EqualScoresOrderByFieldNameAndAtMostEightMatches) {
     EXPECT_EQ(fieldsOf(*bug), (std::vector<SearchField>{SearchField::commandBody, SearchField::description}));
     EXPECT_EQ(bug->matchedText, u"Command: restart nginx"_qs);
 
-    TavrineItem wide = entry(u"deploy"_qs, u"deploy"_qs);
+    TavrineItem wide = namedEntry(u"deploy"_qs, u"deploy"_qs);
     wide.aliases = {u"deploy"_qs};
     wide.tags = {u"deploy"_qs};
     wide.topics = {u"deploy"_qs};
@@ -172,7 +172,7 @@ TEST(RankTest, EqualScoresOrderByFieldNameAndAtMostEightMatches) {
 
 TEST(RankTest, MatchedTextOfANameMatchIsTheFullName) {
     const QString longName = QString(300, u'x') + u" deploy"_qs;
-    const auto ranked = SearchRanker::rank(entry(longName), planFor(u"deploy"_qs), 0, 0);
+    const auto ranked = SearchRanker::rank(namedEntry(longName), planFor(u"deploy"_qs), 0, 0);
     ASSERT_TRUE(ranked);
     ASSERT_EQ(ranked->matches.front().field, SearchField::name);
     EXPECT_TRUE(ranked->matches.front().text.startsWith(u"..."_qs));

@@ -1,6 +1,7 @@
 #include "core/store/Json.h"
 
 #include "QtPrinters.h"
+#include "support/Utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@
 using namespace tavrine;
 
 namespace {
-
-QString fromUtf16(std::initializer_list<char16_t> units) {
-    return QString(reinterpret_cast<const QChar*>(std::data(units)), qsizetype(units.size()));
-}
 
 // The JSON text of one string written as text and converted with toUtf8() afterwards: the bytes
 // the columns held before the writer wrote UTF-8 itself.

@@ -3,6 +3,7 @@
 #include "core/store/SqliteError.h"
 
 #include "QtPrinters.h"
+#include "support/Utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -303,10 +304,6 @@ TEST_F(SqliteDatabaseTest, PreparedStatementsAreReusedAcrossRows) {
 }
 
 // Text that the UTF-8 conversion must treat exactly as QString::toUtf8() does.
-QString fromUtf16(std::initializer_list<char16_t> units) {
-    return QString(reinterpret_cast<const QChar*>(std::data(units)), qsizetype(units.size()));
-}
-
 const QString bindTexts[] = {
     QString(),
     u""_qs,

@@ -39,15 +39,6 @@ IdentityBadgePreset badgeWithImage(std::optional<QString> image) {
 }
 
 // Every file below the folder, relative, sorted.
-QStringList filesBelow(const QString& root) {
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
 class AppModelEntriesTest : public ModelTest {
 protected:
     AppModelEntriesTest() {

@@ -26,15 +26,6 @@ protected:
 };
 
 // Files below `folder`, relative to it.
-QStringList filesBelow(const QString& folder) {
-    QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(folder).relativeFilePath(it.next()));
-    found.sort();
-    return found;
-}
-
 // Started as the application starts it (no settings, store or plugin engine handed in), every choice
 // the model keeps goes to the one settings file and every other file it writes to the data folder.
 TEST_F(AppModelFilesTest, SettingsLandInOneFileUnderTheConfigHomeAndDataUnderTheDataHome) {

@@ -7,6 +7,7 @@
 #include "core/library/TavrineError.h"
 #include "model/AppModel.h"
 #include "model/library/LibraryFingerprint.h"
+#include "model/shortcuts/GlobalShortcutRegistry.h"
 #include "support/ScriptedPluginRunner.h"
 
 #include "QtPrinters.h"
@@ -14,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QPromise>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -538,6 +541,27 @@ protected:
     RecordingPluginManager* plugins = nullptr;
     QString pluginRoot;
     std::unique_ptr<AppModel> model;
+};
+
+// Every file below `root`, hidden ones too, as sorted paths relative to it.
+inline QStringList filesBelow(const QString& root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// A key grabber that grants every grab and remembers what it holds.
+class RecordingGrabber final : public KeyGrabber {
+public:
+    bool grab(const QString& name, QKeyCombination combination) override {
+        grabbed[name] = combination;
+        return true;
+    }
+    void release(const QString& name) override { grabbed.remove(name); }
+    QHash<QString, QKeyCombination> grabbed;
 };
 
 } // namespace tavrine::testing

@@ -51,16 +51,6 @@ TEST(ShortcutRecordingRule, TakesOneKeyHeldWithCtrlAltOrMetaOrAFunctionKey) {
     }
 }
 
-class RecordingGrabber final : public KeyGrabber {
-public:
-    bool grab(const QString& name, QKeyCombination combination) override {
-        grabbed[name] = combination;
-        return true;
-    }
-    void release(const QString& name) override { grabbed.remove(name); }
-    QHash<QString, QKeyCombination> grabbed;
-};
-
 class SettingsShortcutTest : public ModelTest {
 protected:
     SettingsShortcutTest() {

@@ -7,16 +7,6 @@ using namespace tavrine::testing;
 
 namespace {
 
-class RecordingGrabber final : public KeyGrabber {
-public:
-    bool grab(const QString& name, QKeyCombination combination) override {
-        grabbed[name] = combination;
-        return true;
-    }
-    void release(const QString& name) override { grabbed.remove(name); }
-    QHash<QString, QKeyCombination> grabbed;
-};
-
 const QKeyCombination ctrlShiftSpace(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Space);
 const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
 

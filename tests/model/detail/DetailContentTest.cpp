@@ -18,11 +18,11 @@ inline void PrintTo(const DetailPart& part, std::ostream* out) {
 
 namespace {
 
-using K = DetailPartKind;
+using PartKind = DetailPartKind;
 
 // A part as the table writes it: its kind, title, text and copied text; the sizes follow the title.
 struct Expected {
-    K kind;
+    PartKind kind;
     const char16_t* title;
     const char16_t* text;
     std::optional<const char16_t*> copied = std::nullopt;
@@ -88,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                               i.notes = u"See also."_qs;
                           }),
                     16,
-                    {{K::textSection, u"Description", u"Lists files."},
-                     {K::command, u"", u"ls -la", u"ls -la"},
-                     {K::expectedOutput, u"Expected Output", u"total 0"}},
+                    {{PartKind::textSection, u"Description", u"Lists files."},
+                     {PartKind::command, u"", u"ls -la", u"ls -la"},
+                     {PartKind::expectedOutput, u"Expected Output", u"total 0"}},
                     u"See also."},
         ContentCase{"a command without a command shows only its header",
                     entry(TavrineItemType::command, [](TavrineItem&) {}),
@@ -100,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"an empty command is still a command",
                     entry(TavrineItemType::command, [](TavrineItem& i) { i.command = QString(); }),
                     16,
-                    {{K::command, u"", u"", u""}},
+                    {{PartKind::command, u"", u"", u""}},
                     std::nullopt},
         ContentCase{"a description of spaces is shown",
                     entry(TavrineItemType::command, [](TavrineItem& i) { i.description = u"   "_qs; }),
                     16,
-                    {{K::textSection, u"Description", u"   "}},
+                    {{PartKind::textSection, u"Description", u"   "}},
                     std::nullopt},
         ContentCase{"a group's own output comes before its variants",
                     entry(TavrineItemType::commandGroup,
@@ -115,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                                             {u"v2"_qs, u"Extract"_qs, u"tar -xzf a.tgz"_qs, {}}};
                           }),
                     10,
-                    {{K::expectedOutput, u"Expected Output", u"ok"},
-                     {K::variant, u"", u"tar -czf a.tgz a", u"tar -czf a.tgz a"},
-                     {K::variant, u"", u"tar -xzf a.tgz", u"tar -xzf a.tgz"}},
+                    {{PartKind::expectedOutput, u"Expected Output", u"ok"},
+                     {PartKind::variant, u"", u"tar -czf a.tgz a", u"tar -czf a.tgz a"},
+                     {PartKind::variant, u"", u"tar -xzf a.tgz", u"tar -xzf a.tgz"}},
                     std::nullopt},
         ContentCase{"a group without variants",
                     entry(TavrineItemType::commandGroup, [](TavrineItem& i) { i.notes = u"n"_qs; }),
@@ -133,25 +133,25 @@ INSTANTIATE_TEST_SUITE_P(
                               i.resolution = u"r"_qs;
                           }),
                     12,
-                    {{K::bugID, u"", u"BUG-7", u"BUG-7"},
-                     {K::textSection, u"Description", u"d"},
-                     {K::textSection, u"Workaround", u"w"},
-                     {K::textSection, u"Resolution", u"r"}},
+                    {{PartKind::bugID, u"", u"BUG-7", u"BUG-7"},
+                     {PartKind::textSection, u"Description", u"d"},
+                     {PartKind::textSection, u"Workaround", u"w"},
+                     {PartKind::textSection, u"Resolution", u"r"}},
                     std::nullopt},
         ContentCase{"a bug without an ID has no copy button",
                     entry(TavrineItemType::bug, [](TavrineItem& i) { i.workaround = u"w"_qs; }),
                     12,
-                    {{K::textSection, u"Workaround", u"w"}},
+                    {{PartKind::textSection, u"Workaround", u"w"}},
                     std::nullopt},
         ContentCase{"a bug with an empty ID copies the empty text",
                     entry(TavrineItemType::bug, [](TavrineItem& i) { i.bugID = QString(); }),
                     12,
-                    {{K::bugID, u"", u"", u""}},
+                    {{PartKind::bugID, u"", u"", u""}},
                     std::nullopt},
         ContentCase{"an empty script still shows its language row and code block",
                     entry(TavrineItemType::script, [](TavrineItem& i) { i.notes = u"n"_qs; }),
                     12,
-                    {{K::scriptHeader, u"", u"", u""}, {K::codeBlock, u"", u""}},
+                    {{PartKind::scriptHeader, u"", u"", u""}, {PartKind::codeBlock, u"", u""}},
                     u"n"},
         ContentCase{"a script",
                     entry(TavrineItemType::script,
@@ -161,16 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                               i.script = u"print(1)"_qs;
                           }),
                     12,
-                    {{K::textSection, u"Description", u"d"},
-                     {K::scriptHeader, u"", u"python", u"print(1)"},
-                     {K::codeBlock, u"", u"print(1)"}},
+                    {{PartKind::textSection, u"Description", u"d"},
+                     {PartKind::scriptHeader, u"", u"python", u"print(1)"},
+                     {PartKind::codeBlock, u"", u"print(1)"}},
                     std::nullopt},
         ContentCase{
             "a note shows its notes only as Markdown",
             entry(TavrineItemType::note, [](TavrineItem& i) { i.notes = u"# Title\n\nLong text."_qs; }),
             12,
-            {{K::noteHeader, u"", u"", u"# Title\n\nLong text."},
-             {K::markdown, u"", u"# Title\n\nLong text."}},
+            {{PartKind::noteHeader, u"", u"", u"# Title\n\nLong text."},
+             {PartKind::markdown, u"", u"# Title\n\nLong text."}},
             std::nullopt}));
 
 TEST(DetailContent, DescriptionsAreShorterBesideCommands) {

@@ -73,7 +73,7 @@ constexpr PanelKeyState plain{false, false, false};
 constexpr PanelKeyState creator{true, false, false};
 constexpr PanelKeyState detail{false, true, false};
 constexpr PanelKeyState both{true, true, false};
-constexpr PanelKeyState draft{false, false, true};
+constexpr PanelKeyState draftOpen{false, false, true};
 constexpr PanelKeyState draftUnderDetail{false, true, true};
 constexpr PanelKeyState draftUnderCreator{true, false, true};
 
@@ -86,15 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Escape: the creator first, then the panel when no detail is shown, else the detail.
         ActionCase{C::exit, both, A::closeCreator}, ActionCase{C::exit, creator, A::closeCreator},
         ActionCase{C::exit, detail, A::closeDetail}, ActionCase{C::exit, plain, A::closePanel},
-        ActionCase{C::exit, draft, A::closePanel}, ActionCase{C::exit, draftUnderDetail, A::closeDetail},
+        ActionCase{C::exit, draftOpen, A::closePanel}, ActionCase{C::exit, draftUnderDetail, A::closeDetail},
         // Arrows move the selection only while no overlay is shown.
         ActionCase{C::moveUp, plain, A::moveSelectionUp},
         ActionCase{C::moveDown, plain, A::moveSelectionDown},
-        ActionCase{C::moveDown, draft, A::moveSelectionDown}, ActionCase{C::moveUp, detail, A::none},
+        ActionCase{C::moveDown, draftOpen, A::moveSelectionDown}, ActionCase{C::moveUp, detail, A::none},
         ActionCase{C::moveDown, creator, A::none}, ActionCase{C::moveDown, both, A::none},
         ActionCase{C::moveLeft, plain, A::none}, ActionCase{C::moveRight, plain, A::none},
         // Return: an open draft first, whatever is shown; else copy while no overlay is shown.
-        ActionCase{C::submit, draft, A::commitFilterDraft},
+        ActionCase{C::submit, draftOpen, A::commitFilterDraft},
         ActionCase{C::submit, draftUnderDetail, A::commitFilterDraft},
         ActionCase{C::submit, draftUnderCreator, A::commitFilterDraft},
         ActionCase{C::submit, plain, A::copySelectedAndClose}, ActionCase{C::submit, detail, A::none},

@@ -11,26 +11,17 @@ namespace {
 
 using LaunchTest = PluginManagerTest;
 
-const std::optional<QString> library = u"/library"_qs;
-
-PluginEventContext appLaunch(const QString& id) {
-    PluginEventContext event;
-    event.id = id;
-    event.origin = u"app-launch"_qs;
-    return event;
-}
-
 TEST_F(LaunchTest, OneOccurrenceGivesOneJobAndOneRun) {
     open();
     installAutomation(
         automationManifest(u"timer"_qs, scheduledTrigger(u"auto"_qs, u"go"_qs, u"every 1 hour"_qs)));
     clock->time += 0.25;
-    manager->runAutomationNow(u"timer"_qs, u"auto"_qs, library, clock->time);
+    manager->runAutomationNow(u"timer"_qs, u"auto"_qs, chosenLibrary, clock->time);
     EXPECT_EQ(state(u"timer"_qs).lastMessage, u"Queued by user"_qs);
     EXPECT_EQ(state(u"timer"_qs).lastAttemptAt, clock->time);
     finishRuns();
     clock->time += 0.5; // the same second
-    manager->runAutomationNow(u"timer"_qs, u"auto"_qs, library, clock->time);
+    manager->runAutomationNow(u"timer"_qs, u"auto"_qs, chosenLibrary, clock->time);
     finishRuns();
     EXPECT_EQ(runner->calls().size(), 1);
     EXPECT_EQ(manager->recentJobs().size(), 1);
@@ -55,7 +46,8 @@ TEST_F(LaunchTest, TheSameLibraryEventRunsOnceAndAnotherRunsAgain) {
     change.origin = u"user"_qs;
     for (const QString& id : {u"E1"_qs, u"E1"_qs, u"E2"_qs}) {
         change.id = id;
-        manager->emitAutomations(PluginTriggerEvent::libraryChanged, change, library, clock->time, berlin());
+        manager->emitAutomations(PluginTriggerEvent::libraryChanged, change, chosenLibrary, clock->time,
+                                 berlin());
         advance(5);
         processDue();
         finishRuns();
@@ -69,7 +61,7 @@ TEST_F(LaunchTest, AtMostThreeAutomationRunsGoAtOnce) {
     open();
     for (const QString& id : {u"one"_qs, u"two"_qs, u"three"_qs, u"four"_qs})
         installAutomation(automationManifest(id, appLaunchTrigger(u"auto"_qs, u"go"_qs, 0)));
-    manager->emitAutomations(PluginTriggerEvent::appLaunch, appLaunch(u"L"_qs), library, clock->time,
+    manager->emitAutomations(PluginTriggerEvent::appLaunch, appLaunch(u"L"_qs), chosenLibrary, clock->time,
                              berlin());
     turnEventLoop();
     EXPECT_EQ(runner->heldRunIDs().size(), 3);
@@ -93,8 +85,8 @@ TEST_F(LaunchTest, ACommandRunningByHandSkipsItsAutomation) {
     open();
     installAutomation(
         automationManifest(u"timer"_qs, scheduledTrigger(u"auto"_qs, u"go"_qs, u"every 1 hour"_qs)));
-    manager->run(u"timer"_qs, u"go"_qs, PluginTriggerEvent::manual, u"R-hand"_qs, {}, {}, library);
-    manager->runAutomationNow(u"timer"_qs, u"auto"_qs, library, clock->time);
+    manager->run(u"timer"_qs, u"go"_qs, PluginTriggerEvent::manual, u"R-hand"_qs, {}, {}, chosenLibrary);
+    manager->runAutomationNow(u"timer"_qs, u"auto"_qs, chosenLibrary, clock->time);
     const QString text = u"The command was already running."_qs;
     EXPECT_EQ(state(u"timer"_qs).lastMessage, text);
     EXPECT_EQ(manager->recentJobs().front().status, PluginJobStatus::skipped);
@@ -184,8 +176,9 @@ TEST_F(LaunchTest, ThreeFailuresInARowPauseWhateverLiesBetweenThem) {
 TEST_F(LaunchTest, TestingNeedsTheAutomationSwitchedOn) {
     open();
     install(automationManifest(u"timer"_qs, scheduledTrigger(u"auto"_qs, u"go"_qs, u"every 1 hour"_qs)));
-    EXPECT_EQ(errorOf([&] { manager->runAutomationNow(u"timer"_qs, u"auto"_qs, library, clock->time); }),
-              u"Enable this automation before testing it."_qs);
+    EXPECT_EQ(
+        errorOf([&] { manager->runAutomationNow(u"timer"_qs, u"auto"_qs, chosenLibrary, clock->time); }),
+        u"Enable this automation before testing it."_qs);
     EXPECT_TRUE(manager->recentJobs().isEmpty());
     EXPECT_TRUE(manager->history().isEmpty());
 }

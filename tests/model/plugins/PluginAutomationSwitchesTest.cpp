@@ -7,8 +7,6 @@ namespace {
 
 using SwitchesTest = PluginManagerTest;
 
-const std::optional<QString> library = u"/library"_qs;
-
 TEST_F(SwitchesTest, OnAndOffLeaveTheirMarks) {
     open();
     installAutomation(automationManifest(u"launcher"_qs, appLaunchTrigger(u"auto"_qs, u"go"_qs, 5)));
@@ -42,20 +40,21 @@ TEST_F(SwitchesTest, SwitchingOnIsRefusedUntilEverythingItNeedsIsThere) {
             manager->setAutomationEnabled(u"reader"_qs, triggerID, true, folder, clock->time, berlin());
         });
     };
-    EXPECT_EQ(switchOn(u"auto"_qs, library), u"Enable this plugin before running it."_qs);
-    EXPECT_EQ(switchOn(u"nope"_qs, library), u"Trigger nope was not found."_qs);
-    EXPECT_EQ(switchOn(u"by-hand"_qs, library), u"Manual triggers are not unattended automations."_qs);
+    EXPECT_EQ(switchOn(u"auto"_qs, chosenLibrary), u"Enable this plugin before running it."_qs);
+    EXPECT_EQ(switchOn(u"nope"_qs, chosenLibrary), u"Trigger nope was not found."_qs);
+    EXPECT_EQ(switchOn(u"by-hand"_qs, chosenLibrary), u"Manual triggers are not unattended automations."_qs);
     manager->trustAndEnable(u"reader"_qs);
     EXPECT_EQ(switchOn(u"auto"_qs, std::nullopt), u"Choose a library before running this plugin."_qs);
     EXPECT_EQ(errorOf([&] {
-                  manager->setAutomationEnabled(u"gone"_qs, u"auto"_qs, true, library, clock->time, berlin());
+                  manager->setAutomationEnabled(u"gone"_qs, u"auto"_qs, true, chosenLibrary, clock->time,
+                                                berlin());
               }),
               u"Plugin gone is not installed."_qs);
     EXPECT_FALSE(state(u"reader"_qs).enabled);
-    EXPECT_EQ(switchOn(u"auto"_qs, library), u"(no error)"_qs);
+    EXPECT_EQ(switchOn(u"auto"_qs, chosenLibrary), u"(no error)"_qs);
 
     manager->setEngineEnabled(false, clock->time, berlin());
-    EXPECT_EQ(switchOn(u"auto"_qs, library),
+    EXPECT_EQ(switchOn(u"auto"_qs, chosenLibrary),
               u"Turn on the Plugin Engine in Settings before using plugins or automations."_qs);
     manager->setAutomationEnabled(u"reader"_qs, u"auto"_qs, false, std::nullopt, clock->time, berlin());
     EXPECT_FALSE(state(u"reader"_qs).enabled) << "switching off works with the engine off";
@@ -71,7 +70,7 @@ TEST_F(SwitchesTest, SchedulesAreOverriddenAndRestored) {
     EXPECT_EQ(state(u"timer"_qs).scheduleOverride, hourly);
     EXPECT_FALSE(state(u"timer"_qs).nextAttemptAt) << "an automation that is off keeps its attempt";
 
-    manager->setAutomationEnabled(u"timer"_qs, u"auto"_qs, true, library, clock->time, berlin());
+    manager->setAutomationEnabled(u"timer"_qs, u"auto"_qs, true, chosenLibrary, clock->time, berlin());
     EXPECT_EQ(state(u"timer"_qs).nextAttemptAt, mayFirstAtTen + 3600) << "the override applies";
     advance(60);
     manager->setAutomationSchedule(u"timer"_qs, u"auto"_qs, std::nullopt, clock->time, berlin());
@@ -98,30 +97,32 @@ TEST_F(SwitchesTest, OffStopsTheAutomationsOwnRunAndForgetsItsWaitingEvent) {
     PluginEventContext change;
     change.id = u"E1"_qs;
     change.origin = u"user"_qs;
-    manager->emitAutomations(PluginTriggerEvent::libraryChanged, change, library, clock->time, berlin());
+    manager->emitAutomations(PluginTriggerEvent::libraryChanged, change, chosenLibrary, clock->time,
+                             berlin());
     EXPECT_EQ(state(u"watcher"_qs).lastMessage, u"Waiting for the library quiet period."_qs);
-    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, false, library, clock->time, berlin());
-    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, true, library, clock->time, berlin());
+    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, false, chosenLibrary, clock->time, berlin());
+    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, true, chosenLibrary, clock->time, berlin());
     advance(60);
     processDue();
     turnEventLoop();
     EXPECT_TRUE(runner->calls().isEmpty()) << "the change seen before switching off does not run";
 
     // A run by hand of the automation's command goes on; the automation's own run is stopped.
-    manager->run(u"watcher"_qs, u"go"_qs, PluginTriggerEvent::manual, u"R-hand"_qs, {}, {}, library);
-    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, false, library, clock->time, berlin());
+    manager->run(u"watcher"_qs, u"go"_qs, PluginTriggerEvent::manual, u"R-hand"_qs, {}, {}, chosenLibrary);
+    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, false, chosenLibrary, clock->time, berlin());
     turnEventLoop();
     EXPECT_EQ(runner->heldRunIDs(), QStringList{u"R-hand"_qs});
     finishRuns();
 
-    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, true, library, clock->time, berlin());
+    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, true, chosenLibrary, clock->time, berlin());
     change.id = u"E2"_qs;
-    manager->emitAutomations(PluginTriggerEvent::libraryChanged, change, library, clock->time, berlin());
+    manager->emitAutomations(PluginTriggerEvent::libraryChanged, change, chosenLibrary, clock->time,
+                             berlin());
     advance(30);
     processDue();
     turnEventLoop();
     ASSERT_EQ(runner->heldRunIDs().size(), 1);
-    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, false, library, clock->time, berlin());
+    manager->setAutomationEnabled(u"watcher"_qs, u"auto"_qs, false, chosenLibrary, clock->time, berlin());
     settle();
     EXPECT_EQ(manager->history().front().status, PluginRunStatus::cancelled);
     EXPECT_EQ(manager->history().front().eventID, u"E2"_qs);

@@ -7,8 +7,6 @@ namespace {
 
 using TriggersTest = PluginManagerTest;
 
-const std::optional<QString> library = u"/library"_qs;
-
 PluginEventContext libraryChange(const QString& id, const QStringList& paths = {}, qint64 depth = 0,
                                  const QStringList& originPlugins = {}) {
     PluginEventContext event;
@@ -20,13 +18,6 @@ PluginEventContext libraryChange(const QString& id, const QStringList& paths = {
         event.originPluginID = originPlugins.front();
         event.originPluginIDs = originPlugins;
     }
-    return event;
-}
-
-PluginEventContext appLaunch(const QString& id) {
-    PluginEventContext event;
-    event.id = id;
-    event.origin = u"app-launch"_qs;
     return event;
 }
 
@@ -46,19 +37,19 @@ TEST_F(TriggersTest, EventsDeeperThanThreeArmNothing) {
     const QString states = PluginRegistry(rootPath()).automationsFilePath();
     QFile::remove(states);
     QDir().mkpath(states);
-    manager->emitAutomations(PluginTriggerEvent::libraryChanged, libraryChange(u"E4"_qs, {}, 4), library,
-                             clock->time, berlin());
+    manager->emitAutomations(PluginTriggerEvent::libraryChanged, libraryChange(u"E4"_qs, {}, 4),
+                             chosenLibrary, clock->time, berlin());
     EXPECT_EQ(state(u"watcher"_qs).lastMessage, u"Ready"_qs);
     QDir().rmdir(states);
 
-    manager->emitAutomations(PluginTriggerEvent::libraryChanged, libraryChange(u"E3"_qs, {}, 3), library,
-                             clock->time, berlin());
+    manager->emitAutomations(PluginTriggerEvent::libraryChanged, libraryChange(u"E3"_qs, {}, 3),
+                             chosenLibrary, clock->time, berlin());
     EXPECT_EQ(state(u"watcher"_qs).lastMessage, u"Waiting for the library quiet period."_qs);
     EXPECT_EQ(state(u"watcher"_qs).nextAttemptAt, clock->time + 5);
 
     EXPECT_EQ(errorOf([&] {
-                  manager->emitAutomations(PluginTriggerEvent::scheduled, libraryChange(u"S"_qs), library,
-                                           clock->time, berlin());
+                  manager->emitAutomations(PluginTriggerEvent::scheduled, libraryChange(u"S"_qs),
+                                           chosenLibrary, clock->time, berlin());
               }),
               u"Use the scheduler for scheduled automations."_qs);
 }
@@ -68,11 +59,11 @@ TEST_F(TriggersTest, APluginsOwnWritesNeverArmItsOwnAutomations) {
     installAutomation(automationManifest(u"plugin-a"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 30)));
     installAutomation(automationManifest(u"plugin-b"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 30)));
     manager->emitAutomations(PluginTriggerEvent::libraryChanged, libraryChange(u"E1"_qs, {u"b.md"_qs}, 0),
-                             library, clock->time, berlin());
+                             chosenLibrary, clock->time, berlin());
     advance(10);
     manager->emitAutomations(PluginTriggerEvent::libraryChanged,
-                             libraryChange(u"E2"_qs, {u"a.md"_qs}, 2, {u"plugin-a"_qs}), library, clock->time,
-                             berlin());
+                             libraryChange(u"E2"_qs, {u"a.md"_qs}, 2, {u"plugin-a"_qs}), chosenLibrary,
+                             clock->time, berlin());
     EXPECT_EQ(state(u"plugin-a"_qs).nextAttemptAt, mayFirstAtTen + 30) << "A's own write left A as it was";
     EXPECT_EQ(state(u"plugin-b"_qs).nextAttemptAt, mayFirstAtTen + 40);
     advance(30);
@@ -94,7 +85,7 @@ TEST_F(TriggersTest, ABurstOfChangesGivesOneRunAfterTheLastQuietPeriod) {
     const Timestamp start = clock->time;
     for (const QString& path : {u"c.md"_qs, u"a.md"_qs, u"b.md"_qs}) {
         manager->emitAutomations(PluginTriggerEvent::libraryChanged, libraryChange(u"E-"_qs + path, {path}),
-                                 library, clock->time, berlin());
+                                 chosenLibrary, clock->time, berlin());
         advance(10);
         processDue();
     }
@@ -119,7 +110,7 @@ TEST_F(TriggersTest, TheAppLaunchEventArmsEachAutomationOncePerProcess) {
     open();
     installAutomation(automationManifest(u"at-once"_qs, appLaunchTrigger(u"auto"_qs, u"go"_qs, 0)));
     installAutomation(automationManifest(u"later"_qs, appLaunchTrigger(u"auto"_qs, u"go"_qs, 20)));
-    manager->emitAutomations(PluginTriggerEvent::appLaunch, appLaunch(u"L1"_qs), library, clock->time,
+    manager->emitAutomations(PluginTriggerEvent::appLaunch, appLaunch(u"L1"_qs), chosenLibrary, clock->time,
                              berlin());
     turnEventLoop();
     EXPECT_EQ(runner->heldRunIDs().size(), 1) << "no delay: launched inside the emitting call";
@@ -128,7 +119,7 @@ TEST_F(TriggersTest, TheAppLaunchEventArmsEachAutomationOncePerProcess) {
     // The first run's start re-hashed its plugin and reconciled every state: the armed one keeps its
     // attempt, or it would never run in this process.
     EXPECT_EQ(state(u"later"_qs).nextAttemptAt, mayFirstAtTen + 20);
-    manager->emitAutomations(PluginTriggerEvent::appLaunch, appLaunch(u"L2"_qs), library, clock->time,
+    manager->emitAutomations(PluginTriggerEvent::appLaunch, appLaunch(u"L2"_qs), chosenLibrary, clock->time,
                              berlin());
     finishRuns();
     advance(20);
@@ -159,7 +150,7 @@ TEST_F(TriggersTest, MissedOccurrencesRunOnceForTheFirstOfThem) {
 TEST_F(TriggersTest, AnEventThatDidNotSurviveTheRestartRunsNothing) {
     open();
     installAutomation(automationManifest(u"watcher"_qs, libraryTrigger(u"auto"_qs, u"go"_qs, 30)));
-    manager->emitAutomations(PluginTriggerEvent::libraryChanged, libraryChange(u"E1"_qs), library,
+    manager->emitAutomations(PluginTriggerEvent::libraryChanged, libraryChange(u"E1"_qs), chosenLibrary,
                              clock->time, berlin());
     manager.reset();
     // Stored while it waited, its attempt comes back without its event (events live in memory).

@@ -225,4 +225,15 @@ protected:
     std::unique_ptr<PluginManager> manager;
 };
 
+// The library folder the automations run for.
+inline const std::optional<QString> chosenLibrary = u"/library"_qs;
+
+// The app-launch event `id`.
+inline PluginEventContext appLaunch(const QString& id) {
+    PluginEventContext event;
+    event.id = id;
+    event.origin = u"app-launch"_qs;
+    return event;
+}
+
 } // namespace tavrine::testing
