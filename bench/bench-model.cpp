@@ -249,11 +249,12 @@ int main(int argc, char** argv) {
     {
         std::unique_ptr<AppModel> first = createModel(setup);
         waitForQuiet(*first);
-        first->chooseImportRoot();
+        first->library().chooseImportRoot();
         waitForQuiet(*first);
-        if (first->itemCount() != library.entries) {
+        if (first->library().itemCount() != library.entries) {
             std::fprintf(stderr, "bench-model: imported %lld of %lld entries\n",
-                         static_cast<long long>(first->itemCount()), static_cast<long long>(library.entries));
+                         static_cast<long long>(first->library().itemCount()),
+                         static_cast<long long>(library.entries));
             return 1;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -20,6 +21,11 @@ inline std::int64_t saturatingMul(std::int64_t a, std::int64_t b) {
         return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
                                   : std::numeric_limits<std::int64_t>::max();
     return result;
+}
+
+// A container's size as the signed count the matcher works in.
+inline std::int64_t countOf(std::size_t size) {
+    return static_cast<std::int64_t>(size);
 }
 
 inline std::int32_t clampToInt32(std::int64_t value) {

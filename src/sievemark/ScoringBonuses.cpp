@@ -46,10 +46,6 @@ double wordBonus(std::int64_t position, ByteSpan candidate, std::uint64_t bounda
     return isBoundaryPosition(position, candidate, boundaryMask) ? config.wordBoundaryBonus : 0.0;
 }
 
-bool isASCIIAlphanumeric(std::uint8_t byte) {
-    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
 // Each query byte at its first occurrence after the previous one: finds the query whenever it is a
 // subsequence, which the word-start preference alone does not (it may jump past the only later byte).
 std::int64_t leftmostPositions(ByteSpan query, ByteSpan candidate, std::vector<std::int64_t>& positions) {

@@ -1,5 +1,7 @@
 #include "sievemark/ScoringBuffer.h"
 
+#include "sievemark/SaturatingArithmetic.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -9,10 +11,6 @@ namespace {
 
 std::size_t sizeOf(std::int64_t count) {
     return count > 0 ? static_cast<std::size_t>(count) : 0;
-}
-
-std::int64_t countOf(std::size_t size) {
-    return static_cast<std::int64_t>(size);
 }
 
 // Products of lengths in 64 bits; saturates rather than wrapping for absurd lengths.

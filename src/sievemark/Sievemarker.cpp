@@ -4,6 +4,8 @@
 #include "sievemark/BitCount.h"
 #include "sievemark/EditDistance.h"
 #include "sievemark/Prefilters.h"
+#include "sievemark/SaturatingArithmetic.h"
+
 #include "sievemark/ScoringBonuses.h"
 #include "sievemark/SmithWaterman.h"
 #include "sievemark/Subsequences.h"
@@ -16,14 +18,6 @@
 namespace sievemark {
 
 namespace {
-
-bool isASCIIAlphanumeric(std::uint8_t byte) {
-    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-std::int64_t countOf(std::size_t size) {
-    return static_cast<std::int64_t>(size);
-}
 
 // Whether at least `needed` trigram windows of the candidate are among the query's keys; stops counting once
 // they are.

@@ -25,6 +25,10 @@ constexpr bool isWordBoundaryFromPrev(std::uint8_t prev, std::uint8_t current) {
 // True at position 0, false past the end.
 bool isWordBoundary(std::int64_t at, ByteSpan bytes);
 
+inline bool isASCIIAlphanumeric(std::uint8_t byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
 // A lower-case ASCII letter followed by an upper-case one.
 bool isCamelCaseBoundary(std::int64_t at, ByteSpan bytes);
 

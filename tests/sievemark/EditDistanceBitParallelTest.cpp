@@ -17,8 +17,8 @@ using namespace sievemark;
 
 namespace {
 
-using sievemark::testing::randomBytes;
-using sievemark::testing::text;
+using sievemark::randomtext::randomBytes;
+using sievemark::randomtext::text;
 
 // Budgets around the interesting range plus the extremes.
 std::int64_t randomBudget(std::mt19937& random, std::size_t queryLength) {

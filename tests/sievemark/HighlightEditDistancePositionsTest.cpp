@@ -1,4 +1,5 @@
 #include "sievemark/EditDistancePositions.h"
+#include "sievemark/TextFolding.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,9 @@ namespace {
 
 using Positions = std::optional<std::vector<std::int64_t>>;
 
-std::span<const std::uint8_t> bytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 Positions positionsOf(std::string_view query, std::string_view candidate, std::int64_t maxEdits,
                       bool prefix) {
-    return editDistancePositions(bytes(query), bytes(candidate), maxEdits, prefix);
+    return editDistancePositions(utf8Bytes(query), utf8Bytes(candidate), maxEdits, prefix);
 }
 
 // Whole tables for every row, traced back from the end: the plain form of the alignment, to check the
@@ -93,7 +90,7 @@ Positions fullTableReference(std::string_view q, std::string_view c, std::int64_
     return out;
 }
 
-struct Case {
+struct EditDistancePositionCase {
     const char* name;
     std::string_view query;
     std::string_view candidate;
@@ -103,7 +100,7 @@ struct Case {
 };
 
 TEST(EditDistancePositions, Examples) {
-    const Case cases[] = {
+    const EditDistancePositionCase cases[] = {
         {"transposition and a match", "teh", "the", 1, false, std::vector<std::int64_t>{0, 1, 2}},
         {"prefix uses query length + budget bytes", "conf", "config", 1, true,
          std::vector<std::int64_t>{0, 1, 2, 3}},
@@ -118,7 +115,7 @@ TEST(EditDistancePositions, Examples) {
         {"prefix mode never starts later", "bc", "abc", 1, true, std::vector<std::int64_t>{1, 2}},
         {"a substituted byte is placed", "ab", "x", 2, false, std::vector<std::int64_t>{0}},
     };
-    for (const Case& c : cases) {
+    for (const EditDistancePositionCase& c : cases) {
         EXPECT_EQ(positionsOf(c.query, c.candidate, c.maxEdits, c.prefix), c.expected) << c.name;
         EXPECT_EQ(fullTableReference(c.query, c.candidate, c.maxEdits, c.prefix), c.expected) << c.name;
     }

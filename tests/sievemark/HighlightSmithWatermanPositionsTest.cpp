@@ -1,4 +1,5 @@
 #include "sievemark/SmithWatermanPositions.h"
+#include "sievemark/TextFolding.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@ namespace {
 
 using Positions = std::optional<std::vector<std::int64_t>>;
 
-std::span<const std::uint8_t> bytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-struct PositionCase {
+struct SmithWatermanPositionCase {
     const char* name;
     std::string_view query;
     std::string_view candidate;
@@ -35,7 +32,7 @@ SmithWatermanConfig negativeGapStart() {
 
 TEST(SmithWatermanPositions, Examples) {
     const SmithWatermanConfig defaults;
-    const PositionCase cases[] = {
+    const SmithWatermanPositionCase cases[] = {
         {"a run after a space", "ab", "x ab", {10, 10, 10, 0}, defaults, std::vector<std::int64_t>{2, 3}},
         {"across a one-byte gap", "ab", "a b", {10, 10, 10}, defaults, std::vector<std::int64_t>{0, 2}},
         {"equal ends: the first row wins", "a", "a a", {10, 10, 10}, defaults, std::vector<std::int64_t>{0}},
@@ -52,8 +49,9 @@ TEST(SmithWatermanPositions, Examples) {
         {"empty query", "", "ab", {10, 0}, defaults, std::nullopt},
         {"empty candidate", "ab", "", {}, defaults, std::nullopt},
     };
-    for (const PositionCase& c : cases)
-        EXPECT_EQ(smithWatermanPositions(bytes(c.query), bytes(c.candidate), c.bonus, c.config), c.expected)
+    for (const SmithWatermanPositionCase& c : cases)
+        EXPECT_EQ(smithWatermanPositions(utf8Bytes(c.query), utf8Bytes(c.candidate), c.bonus, c.config),
+                  c.expected)
             << c.name;
 }
 
@@ -74,9 +72,10 @@ TEST(SmithWatermanPositions, WindowOfHeldRowsNeverChangesTheResult) {
         for (auto& b : bonus)
             b = std::uniform_int_distribution<std::int32_t>(0, 10)(random);
         config.penaltyGapExtend = round % 3; // 0: gaps never close
-        const Positions whole = smithWatermanPositions(bytes(query), bytes(candidate), bonus, config);
+        const Positions whole = smithWatermanPositions(utf8Bytes(query), utf8Bytes(candidate), bonus, config);
         for (const std::size_t limit : {std::size_t{1}, query.size() * 2, query.size() * 7}) {
-            ASSERT_EQ(smithWatermanPositions(bytes(query), bytes(candidate), bonus, config, limit), whole)
+            ASSERT_EQ(smithWatermanPositions(utf8Bytes(query), utf8Bytes(candidate), bonus, config, limit),
+                      whole)
                 << "query '" << query << "' candidate '" << candidate << "' limit " << limit;
         }
         if (whole) {
@@ -102,7 +101,7 @@ TEST(SmithWatermanPositions, LongCandidateIsTracedWithinBoundedMemory) {
     candidate.replace(start, query.size(), query);
     std::vector<std::int32_t> bonus(candidate.size(), 8);
     const Positions got =
-        smithWatermanPositions(bytes(query), bytes(candidate), bonus, SmithWatermanConfig{});
+        smithWatermanPositions(utf8Bytes(query), utf8Bytes(candidate), bonus, SmithWatermanConfig{});
     ASSERT_TRUE(got);
     for (std::size_t i = 0; i < query.size(); ++i)
         EXPECT_EQ((*got)[i], static_cast<std::int64_t>(start + i)) << i;

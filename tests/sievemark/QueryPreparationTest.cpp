@@ -1,14 +1,14 @@
 #include "sievemark/Sievemarker.h"
 
+#include "RandomBytes.h"
+
 #include <gtest/gtest.h>
 
 using namespace sievemark;
 
 namespace {
 
-std::string text(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+using sievemark::randomtext::text;
 
 TEST(QueryPreparation, EditDistanceLimitsByFoldedLength) {
     struct Case {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace sievemark::testing {
+namespace sievemark::randomtext {
 
 inline std::vector<std::uint8_t> randomBytes(std::mt19937& random, std::size_t minLength,
                                              std::size_t maxLength, char letters) {
@@ -25,4 +25,4 @@ inline std::string text(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-} // namespace sievemark::testing
+} // namespace sievemark::randomtext

@@ -32,7 +32,7 @@ std::string randomText(std::mt19937& random, std::size_t maxPieces,
     return text;
 }
 
-std::vector<std::uint8_t> fold(std::string_view text) {
+std::vector<std::uint8_t> foldedBytes(std::string_view text) {
     std::vector<std::uint8_t> out(text.size());
     out.resize(lowercaseUTF8(utf8Bytes(text), out, {}, false));
     return out;
@@ -67,7 +67,7 @@ TEST(ScorerProperties, PrefiltersNeverLoseATrueMatch) {
         const std::string candidate = randomText(random, 12);
         const FuzzyQuery query = matcher.prepare(queryText);
         const std::vector<std::uint8_t>& q = query.lowercased();
-        const std::vector<std::uint8_t> c = fold(candidate);
+        const std::vector<std::uint8_t> c = foldedBytes(candidate);
         const std::optional<ScoredMatch> result = matcher.score(candidate, query, buffer);
         SCOPED_TRACE("query '" + queryText + "' candidate '" + candidate + "'");
 
@@ -232,12 +232,12 @@ TEST(ScorerProperties, ScoresStayInRangeForEveryConfiguration) {
             { EXPECT_GE(result->score, config.minScore); }
             EXPECT_LE(result->score, 1.0);
             // No algorithm matches a candidate that lacks more query characters than the tolerance allows.
-            const std::uint64_t candidateMask = computeCharBitmask(fold(candidate));
+            const std::uint64_t candidateMask = computeCharBitmask(foldedBytes(candidate));
             EXPECT_TRUE(passesCharBitmask(query.charBitmask(), candidateMask, query.bitmaskTolerance()) ||
                         query.lowercased().size() == 1);
             if (result->kind == MatchKind::exact && !query.lowercased().empty() &&
                 query.lowercased().size() != 1) {
-                EXPECT_EQ(fold(candidate), query.lowercased());
+                EXPECT_EQ(foldedBytes(candidate), query.lowercased());
             }
         }
     }
@@ -249,8 +249,8 @@ TEST(ScorerProperties, PositionsAreInRangeIncreasingAndOnTheQueryBytes) {
     ScoringBuffer buffer(64, 128);
     std::vector<std::int64_t> greedy;
     for (int iteration = 0; iteration < iterations; ++iteration) {
-        const std::vector<std::uint8_t> q = fold(randomText(random, 6));
-        const std::vector<std::uint8_t> c = fold(randomText(random, 14));
+        const std::vector<std::uint8_t> q = foldedBytes(randomText(random, 6));
+        const std::vector<std::uint8_t> c = foldedBytes(randomText(random, 14));
         const std::uint64_t mask = computeBoundaryMask(c);
         const std::int64_t greedyCount = findMatchPositions(q, c, mask, greedy);
         const AlignmentResult aligned =
@@ -313,8 +313,8 @@ TEST(ScorerProperties, AlignmentFillsAgree) {
     ScoringBuffer checked(64, 128);
     for (const Case& test : cases) {
         for (int iteration = 0; iteration < iterations / 4; ++iteration) {
-            const std::vector<std::uint8_t> q = fold(randomText(random, 7));
-            const std::vector<std::uint8_t> c = fold(randomText(random, iteration % 8 == 0 ? 60 : 16));
+            const std::vector<std::uint8_t> q = foldedBytes(randomText(random, 7));
+            const std::vector<std::uint8_t> c = foldedBytes(randomText(random, iteration % 8 == 0 ? 60 : 16));
             const std::uint64_t mask = computeBoundaryMask(c);
             const AlignmentResult a =
                 optimalAlignment(q, c, mask, quick.matchPositions, quick.alignmentState, test.config, false);
@@ -338,7 +338,7 @@ TEST(ScorerProperties, FastMasksAgreeWithTheFoldedDefinition) {
     std::mt19937 random(17);
     for (int iteration = 0; iteration < iterations; ++iteration) {
         const std::string text = randomText(random, 10) + (iteration % 3 == 0 ? "\u0416\u201C\u00A0" : "");
-        const std::vector<std::uint8_t> folded = fold(text);
+        const std::vector<std::uint8_t> folded = foldedBytes(text);
         const CharBitmaskCheck check = computeCharBitmaskWithASCIICheck(utf8Bytes(text));
         ASSERT_EQ(check.mask, computeCharBitmask(folded)) << text;
         ASSERT_EQ(countSharedTrigrams(folded, computeTrigrams(folded)),

@@ -16,8 +16,8 @@ using namespace sievemark;
 
 namespace {
 
-using sievemark::testing::randomBytes;
-using sievemark::testing::text;
+using sievemark::randomtext::randomBytes;
+using sievemark::randomtext::text;
 
 std::array<std::uint64_t, 256> masksOf(const std::vector<std::uint8_t>& query) {
     std::array<std::uint64_t, 256> masks{};
@@ -26,7 +26,7 @@ std::array<std::uint64_t, 256> masksOf(const std::vector<std::uint8_t>& query) {
     return masks;
 }
 
-struct Shape {
+struct SubsequenceShape {
     const char* name;
     std::size_t minQuery;
     std::size_t maxQuery;
@@ -34,7 +34,7 @@ struct Shape {
     char letters;
 };
 
-const Shape shapesTried[] = {
+const SubsequenceShape shapesTried[] = {
     {"short, three letters", 1, 8, 14, 3},
     {"medium, two letters", 1, 20, 40, 2},
     {"full word, four letters", 60, 64, 90, 4},
@@ -44,7 +44,7 @@ const Shape shapesTried[] = {
 
 TEST(Subsequences, CommonSubsequenceAgreesWithTheTable) {
     std::mt19937 random(20240612);
-    for (const Shape& shape : shapesTried) {
+    for (const SubsequenceShape& shape : shapesTried) {
         for (int iteration = 0; iteration < 6000; ++iteration) {
             const std::vector<std::uint8_t> query =
                 randomBytes(random, shape.minQuery, shape.maxQuery, shape.letters);
@@ -84,7 +84,7 @@ TEST(Subsequences, CommonSubsequenceAgreesWithTheTable) {
 
 TEST(Subsequences, PiecesAgreeWithAPlainScan) {
     std::mt19937 random(20240613);
-    for (const Shape& shape : shapesTried) {
+    for (const SubsequenceShape& shape : shapesTried) {
         for (int iteration = 0; iteration < 6000; ++iteration) {
             const std::vector<std::uint8_t> query =
                 randomBytes(random, shape.minQuery, shape.maxQuery, shape.letters);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
 #include <string_view>
 
 namespace tavrine {
@@ -35,6 +36,11 @@ inline QString joinLibraryPath(const QString& folder, const QString& name) {
         path += u'/';
     path += name;
     return path;
+}
+
+// `folder` ending in "/": the start of every path inside it.
+inline std::string folderPrefix(const std::string& folder) {
+    return folder.ends_with('/') ? folder : folder + '/';
 }
 
 // The library folder is not there, is no folder, or cannot be read.

@@ -1,13 +1,8 @@
 #include "core/plugins/JsonDecodingError.h"
 
+#include "core/text/Text.h"
+
 namespace tavrine {
-namespace {
-
-QString quoted(const QString& text) {
-    return u"\u201C"_qs + text + u"\u201D"_qs;
-}
-
-} // namespace
 
 JsonDecodingError::JsonDecodingError(Kind kind, QString codingPath, QString detail,
                                      std::optional<PluginAutomationScheduleError> underlying,
@@ -20,24 +15,24 @@ JsonDecodingError::JsonDecodingError(Kind kind, QString codingPath, QString deta
 
 JsonDecodingError JsonDecodingError::keyNotFound(const QString& codingPath) {
     const QString detail = u"is missing."_qs;
-    return {Kind::keyNotFound, codingPath, detail, std::nullopt, quoted(codingPath) + u' ' + detail};
+    return {Kind::keyNotFound, codingPath, detail, std::nullopt, text::quoted(codingPath) + u' ' + detail};
 }
 
 JsonDecodingError JsonDecodingError::valueNotFound(const QString& codingPath) {
     const QString detail = u"is null."_qs;
-    return {Kind::valueNotFound, codingPath, detail, std::nullopt, quoted(codingPath) + u' ' + detail};
+    return {Kind::valueNotFound, codingPath, detail, std::nullopt, text::quoted(codingPath) + u' ' + detail};
 }
 
 JsonDecodingError JsonDecodingError::typeMismatch(const QString& codingPath, const QString& expected) {
     const QString detail = u"must be "_qs + expected + u'.';
-    const QString place = codingPath.isEmpty() ? u"The document"_qs : quoted(codingPath);
+    const QString place = codingPath.isEmpty() ? u"The document"_qs : text::quoted(codingPath);
     return {Kind::typeMismatch, codingPath, detail, std::nullopt, place + u' ' + detail};
 }
 
 JsonDecodingError JsonDecodingError::dataCorrupted(const QString& codingPath, const QString& detail,
                                                    std::optional<PluginAutomationScheduleError> underlying) {
     const QString description =
-        codingPath.isEmpty() ? detail : quoted(codingPath) + u" is invalid: "_qs + detail;
+        codingPath.isEmpty() ? detail : text::quoted(codingPath) + u" is invalid: "_qs + detail;
     return {Kind::dataCorrupted, codingPath, detail, std::move(underlying), description};
 }
 

@@ -1,13 +1,8 @@
 #include "core/plugins/PluginAutomationScheduleError.h"
 
+#include "core/text/Text.h"
+
 namespace tavrine {
-namespace {
-
-QString quoted(const QString& text) {
-    return u"\u201C"_qs + text + u"\u201D"_qs;
-}
-
-} // namespace
 
 PluginAutomationScheduleError::PluginAutomationScheduleError(Kind kind, Payload payload,
                                                              const QString& description)
@@ -22,11 +17,11 @@ PluginAutomationScheduleError::intervalOutOfRange(std::optional<qint64> minutes)
 
 PluginAutomationScheduleError PluginAutomationScheduleError::invalidTime(const QString& text) {
     return {Kind::invalidTime, text,
-            quoted(text) + u" is not a valid local time. Use a 24-hour time such as 09:30."_qs};
+            text::quoted(text) + u" is not a valid local time. Use a 24-hour time such as 09:30."_qs};
 }
 
 PluginAutomationScheduleError PluginAutomationScheduleError::invalidWeekday(const QString& text) {
-    return {Kind::invalidWeekday, text, quoted(text) + u" is not a recognised weekday."_qs};
+    return {Kind::invalidWeekday, text, text::quoted(text) + u" is not a recognised weekday."_qs};
 }
 
 PluginAutomationScheduleError

@@ -20,6 +20,11 @@ inline bool isBlank(QStringView text) {
 
 bool isAscii(QStringView text);
 
+// `text` in curly double quotes, as messages quote what the user wrote.
+inline QString quoted(const QString& text) {
+    return QChar(0x201C) + text + QChar(0x201D);
+}
+
 // Canonical composition. Keys derived from user text are compared in this form, so that "é" and
 // "e\u0301" are one key. Stored entry fields are never normalised.
 QString nfc(const QString& text);
@@ -31,6 +36,10 @@ QString foldCase(const QString& text);
 // Full, context-free case mappings ("straße" -> "STRASSE").
 inline QString lower(const QString& text) {
     return text.toLower();
+}
+// Lower-cased and composed: the form in which a ranked field is compared with the query.
+inline QString lowerKey(const QString& text) {
+    return nfc(lower(text));
 }
 inline QString upper(const QString& text) {
     return text.toUpper();

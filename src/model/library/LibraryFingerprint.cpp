@@ -132,10 +132,6 @@ struct Listing {
     bool cancelled = false;
 };
 
-std::string folderPrefix(const std::string& folder) {
-    return folder.ends_with('/') ? folder : folder + '/';
-}
-
 // The first string after every one that begins with `prefix` (which ends in "/").
 std::string pastPrefix(std::string prefix) {
     prefix.back() = '/' + 1;

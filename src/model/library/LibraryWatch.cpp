@@ -29,10 +29,6 @@ constexpr std::uint32_t watchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_
                                     IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                     IN_EXCL_UNLINK;
 
-std::string folderPrefix(const std::string& folder) {
-    return folder.ends_with('/') ? folder : folder + '/';
-}
-
 bool isInside(const std::string& path, const std::string& folder) {
     return path == folder || path.starts_with(folderPrefix(folder));
 }

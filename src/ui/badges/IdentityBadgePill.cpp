@@ -18,7 +18,7 @@ namespace tavrine {
 namespace {
 
 constexpr qreal spacing = 5;
-constexpr qreal imageSide = 14;
+constexpr qreal identityImageSide = 14;
 constexpr qreal glyphSize = 11;
 constexpr QMarginsF pillPadding(9, 5, 9, 5);
 constexpr qreal choicePadding = 3;
@@ -35,7 +35,7 @@ bool imageLoads(const std::optional<QString>& imagePath) {
 
 QSizeF iconSize(const IdentityBadgePreset& badge, const std::optional<QString>& imagePath) {
     if (imageLoads(imagePath))
-        return {imageSide, imageSide};
+        return {identityImageSide, identityImageSide};
     return badgeGlyphSize(badge.icon, glyphSize);
 }
 

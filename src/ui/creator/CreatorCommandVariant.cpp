@@ -17,7 +17,7 @@
 namespace tavrine {
 namespace {
 
-constexpr int padding = 10;
+constexpr int variantPadding = 10;
 constexpr int variantSpacing = 8;
 constexpr int commandMinimumHeight = 60;
 constexpr int expectedOutputMinimumHeight = 54;
@@ -34,7 +34,7 @@ CreatorCommandVariant::CreatorCommandVariant(qsizetype index, QWidget* parent)
     , command_(new CreatorEditor(u"Command"_qs, commandMinimumHeight, true))
     , expectedOutput_(new CreatorEditor(u"Expected output"_qs, expectedOutputMinimumHeight, true)) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setContentsMargins(variantPadding, variantPadding, variantPadding, variantPadding);
     layout->setSpacing(variantSpacing);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);

@@ -17,7 +17,7 @@
 namespace tavrine {
 namespace {
 
-constexpr qreal padding = 9;
+constexpr qreal cardPadding = 9;
 constexpr qreal iconFrame = 26;
 constexpr qreal iconPointSize = 13;
 constexpr qreal itemSpacing = 8;
@@ -80,7 +80,7 @@ QSize CreatorTypeCard::sizeHint() const {
     const QFontMetricsF subtitle(subtitleFont());
     const qreal textWidth =
         std::max(title.horizontalAdvance(option_.title), subtitle.horizontalAdvance(option_.subtitle));
-    const qreal width = 2 * padding + iconFrame + itemSpacing + textWidth;
+    const qreal width = 2 * cardPadding + iconFrame + itemSpacing + textWidth;
     return QSize(int(std::ceil(width)), creatorTypeCardMinimumHeight);
 }
 
@@ -105,7 +105,7 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
     // The texts sit on the card's own fill over the theme's surface.
     const QColor surface = surfaceWith(fill, theme);
     const qreal centreY = bounds.center().y();
-    const QRectF icon(padding, centreY - iconFrame / 2, iconFrame, iconFrame);
+    const QRectF icon(cardPadding, centreY - iconFrame / 2, iconFrame, iconFrame);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(color, 0.18));
     painter.drawEllipse(icon);
@@ -113,7 +113,7 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
                                     legibleOn(color, surface));
 
     const qreal textX = icon.right() + itemSpacing;
-    const qreal textWidth = std::max<qreal>(0, bounds.width() - textX - padding);
+    const qreal textWidth = std::max<qreal>(0, bounds.width() - textX - cardPadding);
     const QFont title = titleFont();
     const QFont subtitle = subtitleFont();
     const QFontMetricsF titleMetrics(title);

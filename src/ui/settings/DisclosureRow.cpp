@@ -16,7 +16,7 @@ namespace {
 constexpr qreal chevronSide = 14;
 constexpr qreal chevronSpacing = 8;
 
-QFont titleFont() {
+QFont rowTitleFont() {
     return Fonts::system(12, FontWeight::semibold);
 }
 
@@ -43,9 +43,9 @@ void DisclosureHeader::setExpanded(bool expanded) {
 }
 
 QSize DisclosureHeader::sizeHint() const {
-    const qreal height = QFontMetricsF(titleFont()).height() + 2 + QFontMetricsF(font()).height();
+    const qreal height = QFontMetricsF(rowTitleFont()).height() + 2 + QFontMetricsF(font()).height();
     const qreal width = chevronSide + chevronSpacing +
-                        std::max(QFontMetricsF(titleFont()).horizontalAdvance(text()),
+                        std::max(QFontMetricsF(rowTitleFont()).horizontalAdvance(text()),
                                  QFontMetricsF(font()).horizontalAdvance(caption_));
     return QSize(int(std::ceil(width)), int(std::ceil(height)) + 4);
 }
@@ -62,10 +62,10 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
     }
     const qreal x = chevronSide + chevronSpacing;
-    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF titleMetrics(rowTitleFont());
     const QFontMetricsF captionMetrics(font());
     const qreal top = (height() - titleMetrics.height() - 2 - captionMetrics.height()) / 2;
-    painter.setFont(titleFont());
+    painter.setFont(rowTitleFont());
     painter.setPen(legibleOn(theme.system(SystemColor::primary), surface, 4.5));
     painter.drawText(QRectF(x, top, width() - x, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(text(), Qt::ElideRight, width() - x));

@@ -14,8 +14,8 @@
 namespace tavrine {
 namespace {
 
-constexpr qreal inset = 11;
-constexpr qreal radius = 12;
+constexpr qreal fontCardInset = 11;
+constexpr qreal fontCardRadius = 12;
 constexpr qreal lineSpacing = 4;
 
 QFont titleFont(AppFontPreset preset) {
@@ -48,7 +48,7 @@ void FontPresetCard::setSelected(bool selected) {
 
 QSize FontPresetCard::sizeHint() const {
     const qreal height = QFontMetricsF(titleFont(preset_)).height() + lineSpacing +
-                         QFontMetricsF(sampleFont(preset_)).height() + 2 * inset;
+                         QFontMetricsF(sampleFont(preset_)).height() + 2 * fontCardInset;
     return QSize(150, int(std::ceil(height)));
 }
 
@@ -62,16 +62,17 @@ void FontPresetCard::paintEvent(QPaintEvent*) {
     const ThemeContext theme = ThemeScope::context(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor accent = theme.system(SystemColor::accent);
-    fillRoundedRect(painter, bounds, radius,
+    fillRoundedRect(painter, bounds, fontCardRadius,
                     selected_ ? withOpacity(accent, 0.13) : theme.system(SystemColor::primary, 0.05));
-    strokeRoundedRect(painter, bounds, radius,
+    strokeRoundedRect(painter, bounds, fontCardRadius,
                       selected_ ? withOpacity(accent, 0.45) : theme.system(SystemColor::primary, 0.08),
                       StrokeStyle::inner(1));
     if (hasFocus())
-        strokeRoundedRect(painter, bounds, radius, withOpacity(accent, 0.8), StrokeStyle::inner(2));
+        strokeRoundedRect(painter, bounds, fontCardRadius, withOpacity(accent, 0.8), StrokeStyle::inner(2));
 
     const QColor surface = textSurface(theme);
-    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF content =
+        QRectF(rect()).adjusted(fontCardInset, fontCardInset, -fontCardInset, -fontCardInset);
     const QFontMetricsF titleMetrics(titleFont(preset_));
     const qreal mark = SymbolRegistry::symbolSide(10);
     painter.setFont(titleFont(preset_));

@@ -15,12 +15,12 @@
 namespace tavrine {
 namespace {
 
-constexpr qreal padding = 12;
+constexpr qreal buttonPadding = 12;
 constexpr qreal gap = 14;
 constexpr qreal circle = 42;
-constexpr qreal radius = 12;
+constexpr qreal buttonRadius = 12;
 
-QFont titleFont() {
+QFont libraryTitleFont() {
     return Fonts::system(11, FontWeight::semibold);
 }
 QFont actionFont() {
@@ -68,8 +68,8 @@ QString LibraryButton::actionText() const {
 QRectF LibraryButton::textArea() const {
     const qreal right = QFontMetricsF(actionFont()).horizontalAdvance(actionText()) + gap +
                         SymbolRegistry::symbolSide(10) + gap;
-    const qreal left = padding + circle + gap;
-    return QRectF(left, padding, std::max<qreal>(0, width() - left - padding - right), circle);
+    const qreal left = buttonPadding + circle + gap;
+    return QRectF(left, buttonPadding, std::max<qreal>(0, width() - left - buttonPadding - right), circle);
 }
 
 QString LibraryButton::displayedDetail() const {
@@ -77,11 +77,11 @@ QString LibraryButton::displayedDetail() const {
 }
 
 QSize LibraryButton::sizeHint() const {
-    return QSize(480, int(circle + 2 * padding));
+    return QSize(480, int(circle + 2 * buttonPadding));
 }
 
 QSize LibraryButton::minimumSizeHint() const {
-    return QSize(260, int(circle + 2 * padding));
+    return QSize(260, int(circle + 2 * buttonPadding));
 }
 
 void LibraryButton::paintEvent(QPaintEvent*) {
@@ -89,28 +89,28 @@ void LibraryButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    fillRoundedRect(painter, bounds, radius,
+    fillRoundedRect(painter, bounds, buttonRadius,
                     theme.system(SystemColor::primary, hovered_ || isDown() ? 0.075 : 0.045));
-    strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::primary, 0.1),
+    strokeRoundedRect(painter, bounds, buttonRadius, theme.system(SystemColor::primary, 0.1),
                       StrokeStyle::inner(1));
     if (hasFocus())
-        strokeRoundedRect(painter, bounds, radius, theme.system(SystemColor::accent, 0.8),
+        strokeRoundedRect(painter, bounds, buttonRadius, theme.system(SystemColor::accent, 0.8),
                           StrokeStyle::inner(2));
 
     const QColor surface = textSurface(theme);
     const QColor accent = legibleOn(theme.system(SystemColor::accent), surface);
-    const QRectF disc(padding, padding, circle, circle);
+    const QRectF disc(buttonPadding, buttonPadding, circle, circle);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.system(SystemColor::accent, 0.14));
     painter.drawEllipse(disc);
     SymbolRegistry::paintAtFontSize(painter, disc, symbol(), 20, SymbolWeight::bold, accent);
 
     const QRectF area = textArea();
-    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF titleMetrics(libraryTitleFont());
     const QFontMetricsF detailMetrics(font());
     const qreal block = titleMetrics.height() + 3 + detailMetrics.height();
     const qreal top = area.center().y() - block / 2;
-    painter.setFont(titleFont());
+    painter.setFont(libraryTitleFont());
     painter.setPen(legibleOn(theme.system(SystemColor::primary), surface));
     painter.drawText(QRectF(area.left(), top, area.width(), titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
@@ -122,7 +122,7 @@ void LibraryButton::paintEvent(QPaintEvent*) {
         Qt::AlignLeft | Qt::AlignVCenter, displayedDetail());
 
     const qreal chevron = SymbolRegistry::symbolSide(10);
-    const qreal chevronLeft = width() - padding - chevron;
+    const qreal chevronLeft = width() - buttonPadding - chevron;
     SymbolRegistry::paint(painter, QRectF(chevronLeft, bounds.center().y() - chevron / 2, chevron, chevron),
                           u"chevron.right", SymbolWeight::bold,
                           legibleOn(theme.system(SystemColor::tertiary), surface, 3.0));

@@ -17,8 +17,8 @@
 namespace tavrine {
 namespace {
 
-constexpr qreal radius = 12;
-constexpr qreal inset = 12;
+constexpr qreal themeCardRadius = 12;
+constexpr qreal themeCardInset = 12;
 constexpr qreal headerHeight = 34;
 
 // A badge pill of the preview: glyph and word in the colour, on a capsule of it.
@@ -79,7 +79,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ThemeContext theme = cardTheme();
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = continuousRoundedRect(bounds, radius);
+    const QPainterPath shape = continuousRoundedRect(bounds, themeCardRadius);
     const QColor accent = theme.color(theme.tokens.accent);
 
     painter.save();
@@ -87,16 +87,17 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     background_.paint(painter, QRectF(rect()), theme, 0, false);
     painter.fillPath(shape, selected_ ? withOpacity(accent, 0.14) : theme.system(SystemColor::primary, 0.05));
     painter.restore();
-    strokeRoundedRect(painter, bounds, radius,
+    strokeRoundedRect(painter, bounds, themeCardRadius,
                       selected_ ? withOpacity(accent, 0.52) : theme.color(theme.tokens.panelStroke),
                       StrokeStyle::inner(borderWidth()));
     if (hasFocus())
-        strokeRoundedRect(painter, bounds.adjusted(2, 2, -2, -2), radius - 2, withOpacity(accent, 0.8),
-                          StrokeStyle::inner(2));
+        strokeRoundedRect(painter, bounds.adjusted(2, 2, -2, -2), themeCardRadius - 2,
+                          withOpacity(accent, 0.8), StrokeStyle::inner(2));
 
     // The surface text sits on is the card's own background.
     const QColor surface = textSurface(theme);
-    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF content =
+        QRectF(rect()).adjusted(themeCardInset, themeCardInset, -themeCardInset, -themeCardInset);
     const qreal mark = 16;
     const QFont titleFont = Fonts::preset(recommendedFont(preset_), 13, FontWeight::bold);
     const QFont subtitleFont = Fonts::caption2();

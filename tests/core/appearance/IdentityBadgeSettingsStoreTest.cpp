@@ -31,16 +31,16 @@ protected:
     }
 };
 
-struct ColorCase {
+struct BadgeColorCase {
     const char16_t* given;
     const char16_t* stored;
 };
 
-void PrintTo(const ColorCase& c, std::ostream* out) {
+void PrintTo(const BadgeColorCase& c, std::ostream* out) {
     tavrine::testing::printFields(out, "given", c.given);
 }
 
-class IdentityBadgeColorTest : public ::testing::TestWithParam<ColorCase> {};
+class IdentityBadgeColorTest : public ::testing::TestWithParam<BadgeColorCase> {};
 
 TEST_P(IdentityBadgeColorTest, ColoursAreNamesOrSixHexDigitsElseBlue) {
     const std::optional<IdentityBadgePreset> normal =
@@ -49,14 +49,14 @@ TEST_P(IdentityBadgeColorTest, ColoursAreNamesOrSixHexDigitsElseBlue) {
     EXPECT_EQ(normal->color, QString::fromUtf16(GetParam().stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, IdentityBadgeColorTest,
-                         ::testing::Values(ColorCase{u" Purple ", u"purple"}, ColorCase{u"GRAY", u"gray"},
-                                           ColorCase{u"#1E90FF", u"#1e90ff"}, ColorCase{u"1E90FF", u"1e90ff"},
-                                           ColorCase{u"\t#abcdef\n", u"#abcdef"},
-                                           ColorCase{u"#1E90F", u"blue"}, ColorCase{u"1e90fg", u"blue"},
-                                           ColorCase{u"##1e90ff", u"blue"}, ColorCase{u"#1e90ff#", u"blue"},
-                                           ColorCase{u"grey", u"blue"}, ColorCase{u"teal", u"blue"},
-                                           ColorCase{u"", u"blue"}));
+INSTANTIATE_TEST_SUITE_P(
+    Colours, IdentityBadgeColorTest,
+    ::testing::Values(BadgeColorCase{u" Purple ", u"purple"}, BadgeColorCase{u"GRAY", u"gray"},
+                      BadgeColorCase{u"#1E90FF", u"#1e90ff"}, BadgeColorCase{u"1E90FF", u"1e90ff"},
+                      BadgeColorCase{u"\t#abcdef\n", u"#abcdef"}, BadgeColorCase{u"#1E90F", u"blue"},
+                      BadgeColorCase{u"1e90fg", u"blue"}, BadgeColorCase{u"##1e90ff", u"blue"},
+                      BadgeColorCase{u"#1e90ff#", u"blue"}, BadgeColorCase{u"grey", u"blue"},
+                      BadgeColorCase{u"teal", u"blue"}, BadgeColorCase{u"", u"blue"}));
 
 TEST_F(IdentityBadgeSettingsStoreTest, AddingNormalisesAndStoresCompactJsonInFieldOrder) {
     const QList<IdentityBadgePreset> badges = identityStore::add(

@@ -8,7 +8,7 @@ using namespace tavrine;
 
 namespace {
 
-const TavrineCommand status{u"v1"_qs, u"Status"_qs, u"git status"_qs, u"clean"_qs};
+const TavrineCommand statusCommand{u"v1"_qs, u"Status"_qs, u"git status"_qs, u"clean"_qs};
 const TavrineCommand push{u"v2"_qs, u"Push"_qs, u"git push"_qs, {}};
 
 // However the variants are emptied, the entry has none again: empty, no memory held, and equal to
@@ -21,7 +21,7 @@ TEST(HeapVectorTest, EmptiedVariantsAreNoVariants) {
     const Case cases[] = {
         {"cleared", [](HeapVector<TavrineCommand>& v) { v.clear(); }},
         {"resized to none", [](HeapVector<TavrineCommand>& v) { v.resize(0); }},
-        {"assigned none", [](HeapVector<TavrineCommand>& v) { v.assign(0, status); }},
+        {"assigned none", [](HeapVector<TavrineCommand>& v) { v.assign(0, statusCommand); }},
         {"the last ones taken off",
          [](HeapVector<TavrineCommand>& v) {
              v.pop_back();
@@ -32,7 +32,7 @@ TEST(HeapVectorTest, EmptiedVariantsAreNoVariants) {
     };
     for (const Case& c : cases) {
         TavrineItem group;
-        group.commands = {status, push};
+        group.commands = {statusCommand, push};
         c.empty(group.commands);
         EXPECT_TRUE(group.commands.empty()) << c.what;
         EXPECT_EQ(group.commands.size(), 0u) << c.what;
@@ -44,13 +44,13 @@ TEST(HeapVectorTest, EmptiedVariantsAreNoVariants) {
 
 TEST(HeapVectorTest, EntriesWithVariantsCopyAndCompareAsValues) {
     TavrineItem group;
-    group.commands.push_back(status);
+    group.commands.push_back(statusCommand);
     group.commands.emplace_back(push);
     TavrineItem copy = group;
     copy.commands[0].command = u"git status -s"_qs;
     for (TavrineCommand& variant : copy.commands)
         variant.expectedOutput = u"changed"_qs;
-    EXPECT_EQ(group.commands.vector(), (std::vector<TavrineCommand>{status, push}));
+    EXPECT_EQ(group.commands.vector(), (std::vector<TavrineCommand>{statusCommand, push}));
     EXPECT_NE(copy, group);
     copy = group;
     EXPECT_EQ(copy, group);

@@ -30,7 +30,7 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void overwriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
@@ -47,7 +47,7 @@ TEST(DamagedDatabaseTest, AFileOfRandomBytesIsRefusedAndLeftAlone) {
         state = state * 1664525u + 1013904223u;
         byte = char(state >> 24);
     }
-    writeFile(path, bytes);
+    overwriteFile(path, bytes);
     try {
         SQLiteMetadataStore store(path);
         FAIL() << "opened random bytes";
@@ -75,7 +75,7 @@ TEST(DamagedDatabaseTest, ATruncatedFileFailsLoudlyAndNeverReadsAsFewerEntries) 
     for (qsizetype size : {qsizetype(50), qsizetype(4096), full.size() / 2, full.size() - 4096}) {
         SCOPED_TRACE(size);
         const QString truncated = dir.filePath(u"truncated-%1.sqlite"_qs.arg(size));
-        writeFile(truncated, full.left(size));
+        overwriteFile(truncated, full.left(size));
         try {
             SQLiteMetadataStore store(truncated);
             const std::vector<TavrineItem> items = store.allItems();

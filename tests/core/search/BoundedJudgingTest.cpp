@@ -14,8 +14,8 @@ namespace tavrine {
 namespace {
 
 // Few words and few names, so that many candidates tie on score and on name.
-const QStringList words{u"deploy"_qs,    u"roll"_qs, u"out"_qs, u"app"_qs,
-                        u"caf\u00e9"_qs, u"-"_qs,    u" "_qs,   u"x"_qs};
+const QStringList tieWords{u"deploy"_qs,    u"roll"_qs, u"out"_qs, u"app"_qs,
+                           u"caf\u00e9"_qs, u"-"_qs,    u" "_qs,   u"x"_qs};
 const QStringList entryNames{u"Alpha"_qs, u"alpha"_qs, u"Beta"_qs, u"deploy app"_qs, u"Roll out"_qs};
 
 // The first `limit` IDs in result order: score, name ignoring case, then ID.
@@ -42,10 +42,10 @@ TEST(BoundedJudgingTest, KeepsWhatJudgingEveryCandidateKeeps) {
     std::vector<TavrineItem> items;
     for (int i = 0; i < 1500; ++i) {
         TavrineItem item = testing::entry(entryNames[i % entryNames.size()]);
-        item.description = testing::randomText(words, random, 1, 10);
-        item.notes = testing::randomText(words, random, 0, 14);
+        item.description = testing::randomText(tieWords, random, 1, 10);
+        item.notes = testing::randomText(tieWords, random, 0, 14);
         if (i % 4 == 0)
-            item.aliases = {testing::randomText(words, random, 1, 3)};
+            item.aliases = {testing::randomText(tieWords, random, 1, 3)};
         // Many entries alike, whose scores tie exactly: the order among them comes from their names.
         if (i % 3 == 0) {
             item.description = u"deploy app roll out"_qs;
@@ -61,7 +61,7 @@ TEST(BoundedJudgingTest, KeepsWhatJudgingEveryCandidateKeeps) {
         // Queries that the many alike entries answer, and others.
         const QStringList alike{u"deploy"_qs, u"roll out"_qs, u"app"_qs, u"deploy app"_qs, u"out"_qs};
         const QString query =
-            round % 2 == 0 ? alike[(round / 2) % alike.size()] : testing::randomText(words, random, 1, 4);
+            round % 2 == 0 ? alike[(round / 2) % alike.size()] : testing::randomText(tieWords, random, 1, 4);
         const SearchQueryPlan plan = SearchRanker::plan(QueryNormalizer().parse(query));
         if (plan.rawText.isEmpty())
             continue;

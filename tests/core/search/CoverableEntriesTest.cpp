@@ -22,13 +22,14 @@ namespace {
 
 // Words, joiners, case, accents precomposed and combining, "ß", letters that fold together across
 // scripts, and characters that stand outside words yet fold or attach to letters.
-const QStringList pieces{u"deploy"_qs,  u"depl"_qs,   u"oy"_qs,  u"DEP"_qs,    u"ing"_qs,    u"s"_qs,
-                         u"-"_qs,       u"_"_qs,      u" "_qs,   u"."_qs,      u"caf"_qs,    u"\u00e9"_qs,
-                         u"e\u0301"_qs, u"\u00df"_qs, u"ss"_qs,  u"\u212a"_qs, u"k"_qs,      u"\u0600"_qs,
-                         u"\u00bd"_qs,  u"x"_qs,      u"app"_qs, u"\u0130"_qs, u"\u2460"_qs, u"1"_qs};
+const QStringList queryPieces{u"deploy"_qs, u"depl"_qs,   u"oy"_qs,      u"DEP"_qs,    u"ing"_qs,
+                              u"s"_qs,      u"-"_qs,      u"_"_qs,       u" "_qs,      u"."_qs,
+                              u"caf"_qs,    u"\u00e9"_qs, u"e\u0301"_qs, u"\u00df"_qs, u"ss"_qs,
+                              u"\u212a"_qs, u"k"_qs,      u"\u0600"_qs,  u"\u00bd"_qs, u"x"_qs,
+                              u"app"_qs,    u"\u0130"_qs, u"\u2460"_qs,  u"1"_qs};
 
 QString randomText(std::mt19937& random, int maxPieces) {
-    return testing::randomText(pieces, random, 1, maxPieces);
+    return testing::randomText(queryPieces, random, 1, maxPieces);
 }
 
 TEST(CoverableEntriesTest, NeverDropsAnEntryTheRankingAccepts) {

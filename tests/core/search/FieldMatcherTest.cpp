@@ -21,14 +21,14 @@ using namespace tavrine;
 
 namespace {
 
-const QStringList pieces{
+const QStringList fieldPieces{
     u"de"_qs,     u"ploy"_qs,    u"Dep"_qs,        u"lo"_qs,     u"y"_qs,    u"s"_qs, u"ing"_qs,
     u"-"_qs,      u"_"_qs,       u" "_qs,          u"  "_qs,     u"\r\n"_qs, u"."_qs, u"caf"_qs,
     u"\u00e9"_qs, u"e\u0301"_qs, u"E"_qs,          u"\u00df"_qs, u"ss"_qs,   u"K"_qs, u"\u212a"_qs,
     u"\u0130"_qs, u"i"_qs,       u"\U0001F600"_qs, u"\u00a0"_qs, u"app"_qs,  u"x"_qs, u"\u00c9T\u00c9"_qs};
 
 QString randomText(std::mt19937& random, int maxPieces) {
-    return tavrine::testing::randomText(pieces, random, 0, maxPieces);
+    return tavrine::testing::randomText(fieldPieces, random, 0, maxPieces);
 }
 
 TEST(FieldMatcherTest, InPlaceMatchingAgreesWithTheDirectRoute) {

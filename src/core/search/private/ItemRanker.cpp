@@ -16,20 +16,16 @@ namespace {
 using Kind = EntryText::Kind;
 namespace weights = RankingWeights;
 
-QString lowerKey(const QString& text) {
-    return text::nfc(text::lower(text));
-}
-
 bool isAsciiSpace(char16_t unit) {
     return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
 }
 
 using SearchTokenizer::asciiLower;
 
-// lowerKey(value) == key, without building the key when the value is ASCII.
+// text::lowerKey(value) == key, without building the key when the value is ASCII.
 bool lowerKeyEquals(QStringView value, const QString& key, bool keyIsAscii) {
     if (!text::isAscii(value))
-        return lowerKey(value.toString()) == key;
+        return text::lowerKey(value.toString()) == key;
     if (!keyIsAscii || value.size() != key.size())
         return false;
     for (qsizetype i = 0; i < value.size(); ++i)
@@ -146,7 +142,7 @@ struct ItemRanker::State {
         , matcher(searchPlan)
         , lowerTextAscii(text::isAscii(searchPlan.lowerText)) {
         for (const QString& filter : searchPlan.filters)
-            filters.append(lowerKey(filter));
+            filters.append(text::lowerKey(filter));
     }
 
     bool passesFilters(const TavrineItem& item) const {

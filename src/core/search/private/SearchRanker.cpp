@@ -21,10 +21,6 @@ qsizetype characterCount(QStringView text) {
     return text::Graphemes::count(text);
 }
 
-QString lowerKey(const QString& text) {
-    return text::nfc(text::lower(text));
-}
-
 } // namespace
 
 MatchCategory category(SearchField field) {
@@ -55,7 +51,7 @@ SearchQueryPlan plan(const ParsedSearchQuery& parsed) {
     const QueryNormalizer normalizer;
     SearchQueryPlan result;
     result.rawText = text::trimmed(parsed.text);
-    result.lowerText = lowerKey(result.rawText);
+    result.lowerText = text::lowerKey(result.rawText);
     const QStringList queryTokens = SearchTokenizer::queryTokens(result.lowerText);
 
     // Short words count only when the query has no longer word.
@@ -93,7 +89,7 @@ SearchQueryPlan plan(const ParsedSearchQuery& parsed) {
               [](const QString& a, const QString& b) { return text::codePointLess(a, b); });
 
     for (const QString& filter : parsed.filters)
-        result.filters.append(lowerKey(filter));
+        result.filters.append(text::lowerKey(filter));
     return result;
 }
 

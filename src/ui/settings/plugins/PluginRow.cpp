@@ -24,7 +24,7 @@
 namespace tavrine {
 namespace {
 
-TextLabel* heading(const QString& text) {
+TextLabel* sectionHeading(const QString& text) {
     return new TextLabel({}, text, Fonts::caption(FontWeight::bold),
                          AppearanceColor::system(SystemColor::secondary));
 }
@@ -171,7 +171,7 @@ void PluginRow::buildExpanded(const InstalledPlugin& plugin) {
         auto* list = new QVBoxLayout(settings);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(10);
-        list->addWidget(heading(u"Configuration"_qs));
+        list->addWidget(sectionHeading(u"Configuration"_qs));
         for (const PluginSettingDefinition& definition : manifest.settings) {
             const QString key = definition.key;
             auto* control = new PluginSettingControl(
@@ -190,7 +190,7 @@ void PluginRow::buildExpanded(const InstalledPlugin& plugin) {
     auto* commandList = new QVBoxLayout(commands);
     commandList->setContentsMargins(0, 0, 0, 0);
     commandList->setSpacing(8);
-    commandList->addWidget(heading(u"Commands"_qs));
+    commandList->addWidget(sectionHeading(u"Commands"_qs));
     for (const PluginCommand& command : manifest.commands)
         commandList->addWidget(commandRow(command));
     column->addWidget(commands);
@@ -232,7 +232,7 @@ QWidget* PluginRow::capabilityReview(const InstalledPlugin& plugin) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);
     auto* line = new QHBoxLayout;
-    line->addWidget(heading(u"Declared access"_qs));
+    line->addWidget(sectionHeading(u"Declared access"_qs));
     line->addStretch();
     reviewed_ =
         new TextLabel(u"checkmark.shield.fill"_qs, u"Reviewed"_qs, Fonts::caption(FontWeight::semibold),
