@@ -7,7 +7,7 @@
 
 namespace tavrine {
 
-class SymbolLabel;
+class TextLabel;
 class ThemedGlassPanel;
 
 class SettingsPanel : public QWidget {
@@ -24,7 +24,7 @@ public:
     ThemedGlassPanel* glass() const { return glass_; }
 
 private:
-    SymbolLabel* heading_;
+    TextLabel* heading_;
     ThemedGlassPanel* glass_;
     QWidget* content_;
 };
