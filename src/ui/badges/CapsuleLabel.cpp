@@ -1,10 +1,10 @@
 #include "ui/badges/CapsuleLabel.h"
 
+#include "ui/kit/SymbolLine.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
-#include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontInfo>
@@ -38,10 +38,8 @@ QSizeF CapsuleLabel::contentSize() const {
     if (content_)
         return *content_;
     const QFontMetricsF metrics(style_.font);
-    qreal width = metrics.horizontalAdvance(text_);
-    if (!icon_.isEmpty())
-        width += SymbolRegistry::symbolSide(style_.font.pixelSize()) + capsuleLabelIconSpacing;
-    content_ = QSizeF(width, metrics.height());
+    content_ =
+        QSizeF(SymbolLine(icon_, style_.font).indent() + metrics.horizontalAdvance(text_), metrics.height());
     return *content_;
 }
 
@@ -70,19 +68,9 @@ void CapsuleLabel::paintEvent(QPaintEvent*) {
 
     const QColor foreground = legibleOn(theme.color(style_.foreground), textSurface(theme));
     const QSizeF content = contentSize();
-    qreal x = bounds.center().x() - content.width() / 2;
-    const qreal centreY = bounds.center().y();
-    if (!icon_.isEmpty()) {
-        const qreal side = SymbolRegistry::symbolSide(style_.font.pixelSize());
-        SymbolRegistry::paint(painter, QRectF(x, centreY - side / 2, side, side), icon_,
-                              symbolWeight(QFont::Weight(style_.font.weight())), foreground);
-        x += side + capsuleLabelIconSpacing;
-    }
-    painter.setFont(style_.font);
-    painter.setPen(foreground);
-    const QFontMetricsF metrics(style_.font);
-    painter.drawText(QRectF(x, centreY - metrics.height() / 2, bounds.right() - x, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+    SymbolLine(icon_, style_.font)
+        .paint(painter, QPointF(bounds.center().x() - content.width() / 2, bounds.center().y()), text_,
+               foreground);
 }
 
 } // namespace tavrine

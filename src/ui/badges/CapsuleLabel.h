@@ -24,9 +24,6 @@ struct CapsuleLabelStyle {
     friend bool operator==(const CapsuleLabelStyle&, const CapsuleLabelStyle&) = default;
 };
 
-// The space between a label's symbol and its text.
-inline constexpr qreal capsuleLabelIconSpacing = 4;
-
 class CapsuleLabel : public QWidget {
     Q_OBJECT
 

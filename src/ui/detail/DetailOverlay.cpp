@@ -11,15 +11,13 @@
 #include "ui/detail/DetailMetadataLine.h"
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
-#include "ui/detail/DetailTitle.h"
 #include "ui/detail/FocusRing.h"
 #include "ui/detail/NoteMarkdownView.h"
-#include "ui/kit/ElidedText.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/OverlayTransition.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/text/CommandLineCapsule.h"
 #include "ui/text/HighlightedText.h"
 #include "ui/text/SelectableText.h"
@@ -161,28 +159,29 @@ QWidget* DetailOverlay::buildHeader() {
     auto* titles = new QWidget;
     QVBoxLayout* titleColumn = column(titles, titleSpacing);
     // The name as it is: never highlighted.
-    title_ = new DetailTitle(item.name);
+    title_ = new TextLabel;
+    title_->setContent({}, item.name);
+    // At most two lines, the second cut when the name needs more.
+    title_->setWrapping(true, 2);
     title_->setObjectName(u"detailName"_qs);
     titleColumn->addWidget(title_);
 
     const DetailMetadata metadata = detailMetadata(item);
     const QFont caption = Fonts::caption();
-    ElidedText* tags = nullptr;
+    const AppearanceColor secondary = AppearanceColor::system(SystemColor::secondary);
+    TextLabel* tags = nullptr;
     if (metadata.topics) {
-        topics_ = new SymbolLabel;
+        topics_ = new TextLabel(u"folder"_qs, *metadata.topics, caption, secondary);
         topics_->setObjectName(u"detailTopics"_qs);
-        topics_->setFont(caption);
-        topics_->setContent(u"folder"_qs, *metadata.topics);
     }
     if (metadata.tags) {
-        tags = new ElidedText(*metadata.tags);
+        tags = new TextLabel({}, *metadata.tags, caption, secondary);
         tags->setObjectName(u"detailTags"_qs);
-        tags->setFont(caption);
         captions_.append(tags);
     }
-    auto* path = new ElidedText(metadata.path, Qt::ElideMiddle);
+    auto* path = new TextLabel({}, metadata.path, caption, secondary);
     path->setObjectName(u"detailPath"_qs);
-    path->setFont(caption);
+    path->setElideMode(Qt::ElideMiddle);
     captions_.append(path);
     auto* line = new DetailMetadataLine(topics_, tags, path, metadataSpacing);
     line->setObjectName(u"detailMetadata"_qs);
@@ -256,14 +255,14 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
         text->setMaxHeight(part.maxHeight);
         text->setText(part.text, highlight_);
         auto* section = new DetailSection(part.title, text);
-        captions_.append(section->findChild<ElidedText*>());
+        captions_.append(section->findChild<TextLabel*>());
         return section;
     }
     case DetailPartKind::command:
         return capsule(part.text);
     case DetailPartKind::expectedOutput: {
         auto* section = new DetailSection(part.title, new CodeBlock(part.text, highlight_));
-        captions_.append(section->findChild<ElidedText*>());
+        captions_.append(section->findChild<TextLabel*>());
         return section;
     }
     case DetailPartKind::variant: {
@@ -309,7 +308,7 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
         auto* line = new QWidget;
         line->setObjectName(u"detailNoteHeader"_qs);
         QHBoxLayout* layout = row(line, 8);
-        ElidedText* caption = detailCaption(tr("Markdown Note"));
+        TextLabel* caption = detailCaption(tr("Markdown Note"));
         captions_.append(caption);
         layout->addWidget(caption, 0, Qt::AlignVCenter);
         layout->addStretch(1);
@@ -343,7 +342,7 @@ void DetailOverlay::applyTheme() {
     const AppearanceColor secondary = colors.previewText;
     for (SelectableText* text : texts_)
         text->setTextColor(secondary);
-    for (ElidedText* caption : captions_)
+    for (TextLabel* caption : captions_)
         caption->setColor(secondary);
     for (HighlightedText* name : variantNames_)
         name->setForeground(secondary);

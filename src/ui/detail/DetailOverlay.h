@@ -27,13 +27,11 @@ namespace tavrine {
 class AppModel;
 class AppearanceModel;
 class BadgeStack;
-class ElidedText;
+class TextLabel;
 class HighlightedText;
 class SelectableText;
 class SymbolButton;
-class SymbolLabel;
 struct DetailPart;
-class DetailTitle;
 class FeedbackClock;
 class FocusRing;
 class SearchSession;
@@ -72,7 +70,7 @@ public:
     QWidget* header() const { return header_; }
     QScrollArea* body() const { return body_; }
     QWidget* closeButton() const;
-    DetailTitle* title() const { return title_; }
+    TextLabel* title() const { return title_; }
     FocusRing* focusRing() const { return ring_; }
     // Whether the body is taller than the room the panel leaves it and scrolls.
     bool bodyScrolls() const { return scrolls_; }
@@ -116,16 +114,16 @@ private:
     QWidget* card_;
     QWidget* header_ = nullptr;
     BadgeStack* badges_ = nullptr;
-    DetailTitle* title_ = nullptr;
+    TextLabel* title_ = nullptr;
     QScrollArea* body_ = nullptr;
     QWidget* content_ = nullptr;
     FocusRing* ring_ = nullptr;
     SymbolButton* close_ = nullptr;
     // The views drawn in the theme's secondary text colour.
     QList<SelectableText*> texts_;
-    QList<ElidedText*> captions_;
+    QList<TextLabel*> captions_;
     QList<HighlightedText*> variantNames_;
-    SymbolLabel* topics_ = nullptr;
+    TextLabel* topics_ = nullptr;
     // The control that takes the focus when the overlay appears: the first copy control.
     QPointer<QWidget> firstControl_;
     bool hasBody_ = false;

@@ -1,17 +1,15 @@
 #include "ui/detail/DetailSection.h"
 
-#include "ui/kit/ElidedText.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/TextLabel.h"
 
 #include <QVBoxLayout>
 
 namespace tavrine {
 
-ElidedText* detailCaption(const QString& text) {
-    auto* caption = new ElidedText(text);
-    caption->setFont(Fonts::caption(FontWeight::semibold));
-    caption->setColor(AppearanceColor::system(SystemColor::secondary));
-    return caption;
+TextLabel* detailCaption(const QString& text) {
+    return new TextLabel({}, text, Fonts::caption(FontWeight::semibold),
+                         AppearanceColor::system(SystemColor::secondary));
 }
 
 DetailSection::DetailSection(const QString& title, QWidget* content, QWidget* parent)

@@ -7,7 +7,7 @@
 
 namespace tavrine {
 
-class ElidedText;
+class TextLabel;
 
 class DetailSection : public QWidget {
     Q_OBJECT
@@ -22,11 +22,11 @@ public:
     QWidget* content() const { return content_; }
 
 private:
-    ElidedText* title_;
+    TextLabel* title_;
     QWidget* content_;
 };
 
 // The caption style of section titles and the "Markdown Note" label.
-ElidedText* detailCaption(const QString& text);
+TextLabel* detailCaption(const QString& text);
 
 } // namespace tavrine

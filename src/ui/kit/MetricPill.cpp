@@ -1,7 +1,7 @@
 #include "ui/kit/MetricPill.h"
 
 #include "ui/kit/Fonts.h"
-#include "ui/kit/TextLabel.h"
+#include "ui/kit/SymbolLine.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -33,7 +33,7 @@ Metrics metricsFor(MetricPill::Look look) {
         return {9, 6, spacing, 0, 0.07};
     case MetricPill::Look::chip:
         // The chip's symbol and text sit as a text label's do, one point of room after the text included.
-        return {8, 5, TextLabel::symbolSpacing, 1, 0.06};
+        return {8, 5, SymbolLine::spacing, 1, 0.06};
     }
     return {9, 6, spacing, 0, 0.07};
 }

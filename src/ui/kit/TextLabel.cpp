@@ -2,7 +2,6 @@
 
 #include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
-#include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QEvent>
@@ -13,6 +12,20 @@
 #include <cmath>
 
 namespace tavrine {
+namespace {
+
+// The width a wrapping label asks for at most: wider text takes more lines.
+constexpr int wrappedWidthHint = 420;
+// The least width a wrapping label takes.
+constexpr int wrappedMinimumWidth = 40;
+
+} // namespace
+
+struct TextLabel::Laid {
+    int width = -1;
+    QFont font;
+    QStringList lines;
+};
 
 TextLabel::TextLabel(QWidget* parent)
     : QWidget(parent) {
@@ -27,14 +40,21 @@ TextLabel::TextLabel(const QString& symbol, const QString& text, const QFont& fo
     setContent(symbol, text);
 }
 
+TextLabel::~TextLabel() = default;
+
+void TextLabel::relayOut() {
+    laid_.reset();
+    updateGeometry();
+    update();
+}
+
 void TextLabel::setContent(const QString& symbol, const QString& text) {
     if (symbol == symbol_ && text == text_)
         return;
     symbol_ = symbol;
     text_ = text;
     setAccessibleName(text);
-    updateGeometry();
-    update();
+    relayOut();
 }
 
 void TextLabel::setColor(const AppearanceColor& color) {
@@ -50,18 +70,23 @@ void TextLabel::setLegible(bool legible) {
 }
 
 void TextLabel::setElideMode(Qt::TextElideMode mode) {
+    if (mode == elide_)
+        return;
     elide_ = mode;
+    laid_.reset();
     update();
 }
 
 void TextLabel::setWrapping(bool wrap, int maximumLines) {
+    if (wrap == wrap_ && maximumLines == maximumLines_)
+        return;
     wrap_ = wrap;
     maximumLines_ = maximumLines;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wrap);
+    policy.setVerticalPolicy(wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     setSizePolicy(policy);
-    updateGeometry();
-    update();
+    relayOut();
 }
 
 void TextLabel::setAlignment(Qt::Alignment alignment) {
@@ -78,72 +103,80 @@ QColor TextLabel::shownColor() const {
     return legibleOn(color.alphaF() < 1 ? surfaceWith(color, theme) : color, textSurface(theme));
 }
 
-qreal TextLabel::symbolSide() const {
-    return symbol_.isEmpty() ? 0
-                             : SymbolRegistry::symbolSide(font().pixelSize() > 0 ? font().pixelSize() : 13);
-}
-
-qreal TextLabel::textIndent() const {
-    const qreal side = symbolSide();
-    return side > 0 ? side + (text_.isEmpty() ? 0 : symbolSpacing) : 0;
-}
-
-QStringList TextLabel::layOut(qreal width) const {
+const TextLabel::Laid& TextLabel::laidOut(int width) const {
+    if (laid_ && laid_->width == width && laid_->font == font())
+        return *laid_;
+    auto laid = std::make_unique<Laid>();
+    laid->width = width;
+    laid->font = font();
     const QFontMetricsF metrics(font());
-    const qreal available = std::max<qreal>(1, width - textIndent());
-    if (!wrap_)
-        return {metrics.elidedText(text_, elide_, available)};
-    QTextLayout layout(text_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(available);
-        if (maximumLines_ > 0 && lines.size() == maximumLines_ - 1) {
-            // The last line allowed takes the rest of the text, cut at its end.
-            lines.append(
-                metrics.elidedText(text_.mid(line.textStart()).simplified(), Qt::ElideRight, available));
-            break;
+    const qreal room = width - textIndent();
+    if (!wrap_) {
+        laid->lines.append(metrics.elidedText(text_, elide_, std::max<qreal>(0, room)));
+    } else if (!text_.isEmpty() && room > 0) {
+        QTextLayout layout(text_, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            const qsizetype end = line.textStart() + line.textLength();
+            if (maximumLines_ > 0 && laid->lines.size() == maximumLines_ - 1 && end < text_.size()) {
+                // The last line allowed takes the rest of the text, cut at its end.
+                laid->lines.append(
+                    metrics.elidedText(text_.mid(line.textStart()).simplified(), Qt::ElideRight, room));
+                break;
+            }
+            laid->lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
         }
-        lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+        layout.endLayout();
     }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines.append(QString());
-    return lines;
+    laid_ = std::move(laid);
+    return *laid_;
 }
 
 int TextLabel::lineCount() const {
-    return int(layOut(width()).size());
+    return int(shownLines().size());
 }
 
-QStringList TextLabel::shownLines() const {
-    return layOut(width());
+QStringList TextLabel::shownLines(int width) const {
+    return laidOut(width).lines;
 }
 
 int TextLabel::heightForWidth(int width) const {
     const QFontMetricsF metrics(font());
-    const qreal lines = qreal(layOut(width).size());
-    return int(std::ceil(std::max(symbolSide(), lines * metrics.lineSpacing())));
+    const qreal lines = qreal(std::max<qsizetype>(1, laidOut(width).lines.size()));
+    return int(std::ceil(std::max(symbolLine().symbolSide(), lines * metrics.lineSpacing())));
 }
 
 QSize TextLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const qreal width = textIndent() + metrics.horizontalAdvance(text_);
-    return QSize(int(std::ceil(width)) + 1, int(std::ceil(std::max(symbolSide(), metrics.height()))));
+    const int width = int(std::ceil(textIndent() + metrics.horizontalAdvance(text_))) + 1;
+    if (wrap_) {
+        const int shown = std::min(width, wrappedWidthHint);
+        return QSize(shown, heightForWidth(shown));
+    }
+    return QSize(width, int(std::ceil(std::max(symbolLine().symbolSide(), metrics.height()))));
 }
 
 QSize TextLabel::minimumSizeHint() const {
+    const QFontMetricsF metrics(font());
+    const int indent = int(std::ceil(textIndent()));
+    // Wrapped text needs a line: the layout asks its height for the width it gives.
     if (wrap_)
-        return QSize(int(std::ceil(textIndent())) + 40, heightForWidth(int(textIndent()) + 40));
-    return QSize(int(std::ceil(textIndent())), sizeHint().height());
+        return QSize(indent + wrappedMinimumWidth,
+                     int(std::ceil(std::max(symbolLine().symbolSide(), metrics.lineSpacing()))));
+    if (text_.isEmpty())
+        return QSize(indent, sizeHint().height());
+    // Room for the ellipsis and a character on either side of it.
+    const int least = indent + int(std::ceil(metrics.horizontalAdvance(u"W\u2026W"_qs)));
+    return QSize(std::min(least, sizeHint().width()), sizeHint().height());
 }
 
 void TextLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
-        updateGeometry();
+        relayOut();
     QWidget::changeEvent(event);
 }
 
@@ -152,30 +185,32 @@ void TextLabel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = shownColor();
     const QFontMetricsF metrics(font());
-    const QStringList lines = layOut(width());
-    const qreal lineHeight = metrics.lineSpacing();
-    const qreal textHeight = lines.size() * lineHeight;
-    const qreal top = wrap_ ? 0 : (height() - std::max(textHeight, symbolSide())) / 2;
-    const qreal side = symbolSide();
+    const QStringList& lines = laidOut(width()).lines;
+    const SymbolLine symbol = symbolLine();
     const qreal indent = textIndent();
     const qreal firstLineWidth = lines.isEmpty() ? 0 : metrics.horizontalAdvance(lines.front());
     // Centred text carries its symbol along with its first line.
     const qreal x =
         alignment_ & Qt::AlignHCenter ? std::max<qreal>(0, (width() - indent - firstLineWidth) / 2) : 0;
-    if (side > 0) {
-        // The symbol stands beside the first line.
-        const qreal symbolTop = top + (std::min(lineHeight, std::max(textHeight, side)) - side) / 2;
-        SymbolRegistry::paint(painter, QRectF(x, std::max<qreal>(0, symbolTop), side, side), symbol_,
-                              symbolWeight(QFont::Weight(font().weight())), color);
+    if (!wrap_) {
+        symbol.paint(painter, QPointF(x, height() / 2.0), lines.isEmpty() ? QString() : lines.front(), color);
+        return;
     }
+    // Wrapped lines run from the top, the symbol beside the first.
+    const qreal side = symbol.symbolSide();
+    const qreal lineHeight = metrics.lineSpacing();
+    if (side > 0)
+        symbol.paint(painter, QPointF(x, std::max(side, lineHeight) / 2), {}, color);
     painter.setPen(color);
     painter.setFont(font());
-    qreal y = top + (side > lineHeight && lines.size() == 1 ? (side - lineHeight) / 2 : 0);
+    qreal y = side > lineHeight && lines.size() == 1 ? (side - lineHeight) / 2 : 0;
+    // Each line is centred on its line height, as a single line is on the label's.
     for (const QString& line : lines) {
         qreal lineX = indent;
         if (alignment_ & Qt::AlignHCenter)
             lineX = std::max<qreal>(0, (width() - indent - metrics.horizontalAdvance(line)) / 2) + indent;
-        painter.drawText(QPointF(lineX, y + metrics.ascent()), line);
+        painter.drawText(QRectF(lineX, y, width() - lineX, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
         y += lineHeight;
     }
 }

@@ -1,13 +1,17 @@
 #pragma once
 
-// A line of text: an optional symbol before the text, in one colour, either on one
-// line (cut with an ellipsis at the end or in the middle) or wrapped onto as many lines as it
-// needs, up to a limit after which the last line is cut. Coloured text can be kept readable on the
-// theme's surfaces.
+// The views' text label: an optional symbol before plain text (never markup) in one font and colour,
+// either on one line (cut with an ellipsis at its end, or in its middle for a path, whose file name
+// matters as much as its first folder) or wrapped at word boundaries onto as many lines as it needs,
+// up to a limit after which the last line is cut. Coloured text can be kept readable on the theme's
+// surfaces. The text is the label's accessible name.
 
 #include "core/appearance/AppearanceColor.h"
+#include "ui/kit/SymbolLine.h"
 
 #include <QWidget>
+
+#include <memory>
 
 namespace tavrine {
 
@@ -15,12 +19,10 @@ class TextLabel : public QWidget {
     Q_OBJECT
 
 public:
-    // Between the symbol and the text.
-    static constexpr qreal symbolSpacing = 4;
-
     explicit TextLabel(QWidget* parent = nullptr);
     TextLabel(const QString& symbol, const QString& text, const QFont& font, const AppearanceColor& color,
               QWidget* parent = nullptr);
+    ~TextLabel() override;
 
     void setContent(const QString& symbol, const QString& text);
     void setText(const QString& text) { setContent(symbol_, text); }
@@ -40,8 +42,9 @@ public:
     QColor shownColor() const;
     // The lines the text takes at the current width.
     int lineCount() const;
-    // The text as drawn: cut where it does not fit.
-    QStringList shownLines() const;
+    // The text as drawn at the current width, or at another: cut where it does not fit.
+    QStringList shownLines() const { return shownLines(width()); }
+    QStringList shownLines(int width) const;
 
     bool hasHeightForWidth() const override { return wrap_; }
     int heightForWidth(int width) const override;
@@ -53,9 +56,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    qreal symbolSide() const;
-    qreal textIndent() const;
-    QStringList layOut(qreal width) const;
+    struct Laid;
+    SymbolLine symbolLine() const { return SymbolLine(symbol_, font()); }
+    qreal textIndent() const { return symbolLine().indent(!text_.isEmpty()); }
+    // Kept for the last width and font: laying out shapes the text, and a label in a row repaints
+    // with every result.
+    const Laid& laidOut(int width) const;
+    void relayOut();
 
     QString symbol_;
     QString text_;
@@ -65,6 +72,7 @@ private:
     bool wrap_ = false;
     int maximumLines_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft;
+    mutable std::unique_ptr<Laid> laid_;
 };
 
 } // namespace tavrine

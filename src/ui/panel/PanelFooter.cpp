@@ -3,7 +3,7 @@
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/badges/KeyHint.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -15,7 +15,7 @@ namespace tavrine {
 
 PanelFooter::PanelFooter(QWidget* parent)
     : QWidget(parent)
-    , status_(new SymbolLabel)
+    , status_(new TextLabel)
     , back_(new KeyHint(u"escape"_qs, tr("Back")))
     , close_(new KeyHint(u"escape"_qs, tr("Close"))) {
     setObjectName(u"footer"_qs);

@@ -9,7 +9,7 @@
 namespace tavrine {
 
 class KeyHint;
-class SymbolLabel;
+class TextLabel;
 
 inline constexpr int panelFooterHeight = 34;
 
@@ -22,7 +22,7 @@ public:
     void setStatus(const QString& text, bool hasIssues);
     void setDetailShown(bool shown);
 
-    SymbolLabel* status() const { return status_; }
+    TextLabel* status() const { return status_; }
     // The Escape hint in use: "Back" while a detail is shown, else "Close".
     KeyHint* escapeHint() const;
 
@@ -33,7 +33,7 @@ protected:
 private:
     void applyColors();
 
-    SymbolLabel* status_;
+    TextLabel* status_;
     KeyHint* back_;
     KeyHint* close_;
     bool hasIssues_ = false;

@@ -7,7 +7,7 @@
 #include "ui/badges/ScriptLanguagePill.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/panel/HeldLayout.h"
 #include "ui/panel/RowPreviews.h"
 #include "ui/text/CommandLineCapsule.h"
@@ -53,7 +53,7 @@ SearchResultRow::SearchResultRow(QWidget* parent)
     , languagePill_(new ScriptLanguagePill({}, true))
     , previewLayout_(nullptr)
     , previewBox_(new QWidget)
-    , location_(new SymbolLabel)
+    , location_(new TextLabel)
     , tags_(new HighlightedText)
     , more_(new SymbolButton(u"info.circle"_qs, 13, FontWeight::semibold, QSize(26, 26)))
     , hoverAnimation_(new QVariantAnimation(this)) {

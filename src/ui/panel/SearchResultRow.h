@@ -37,7 +37,7 @@ class MatchedFieldPreview;
 class ScriptLanguagePill;
 class SelectableText;
 class SymbolButton;
-class SymbolLabel;
+class TextLabel;
 
 struct ResultRowActions {
     std::function<void()> open;               // opens this row's detail
@@ -71,7 +71,7 @@ public:
     SelectableText* descriptionText() const { return description_; }
     BugResultPreview* bugPreview() const { return bug_; }
     MatchedFieldPreview* matchedField() const { return matched_; }
-    SymbolLabel* locationLabel() const { return location_; }
+    TextLabel* locationLabel() const { return location_; }
     HighlightedText* tagLine() const { return tags_; }
     SymbolButton* moreButton() const { return more_; }
     // What the preview shows, as decided from the result.
@@ -117,7 +117,7 @@ private:
     BugResultPreview* bug_ = nullptr;
     MatchedFieldPreview* matched_ = nullptr;
     QWidget* previewBox_;
-    SymbolLabel* location_;
+    TextLabel* location_;
     HighlightedText* tags_;
     SymbolButton* more_;
     QVariantAnimation* hoverAnimation_;

@@ -7,8 +7,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/MetricPill.h"
 #include "ui/kit/ScrollBar.h"
-#include "ui/kit/SymbolLabel.h"
-#include "ui/kit/WrappedText.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/IssueRow.h"
 #include "ui/settings/LibraryButton.h"
 #include "ui/settings/SettingsDivider.h"
@@ -99,9 +98,9 @@ QWidget* GeneralPage::librarySection() {
 QWidget* GeneralPage::shortcutSection() {
     auto* section = new QWidget;
     auto* layout = settingsColumn(section, 14);
-    auto* heading = new WrappedText(u"Global shortcut to open search"_qs);
-    heading->setFont(Fonts::subheadline());
-    heading->setColor(AppearanceColor::system(SystemColor::secondary));
+    auto* heading = new TextLabel({}, u"Global shortcut to open search"_qs, Fonts::subheadline(),
+                                  AppearanceColor::system(SystemColor::secondary));
+    heading->setWrapping(true);
     layout->addWidget(heading);
 
     auto* title = new QLabel(u"Search"_qs);
@@ -120,10 +119,10 @@ QWidget* GeneralPage::shortcutSection() {
     row->addWidget(description_, 0, Qt::AlignVCenter);
     layout->addLayout(row);
 
-    recorderHint_ = new WrappedText;
+    recorderHint_ = new TextLabel({}, {}, Fonts::caption(), AppearanceColor::system(SystemColor::orange));
     recorderHint_->setObjectName(u"shortcutHint"_qs);
-    recorderHint_->setFont(Fonts::caption());
-    recorderHint_->setColor(AppearanceColor::system(SystemColor::orange));
+    recorderHint_->setWrapping(true);
+    recorderHint_->setLegible(true);
     recorderHint_->setVisible(false);
     connect(recorder_, &ShortcutRecorder::hintChanged, this, [this](const QString& hint) {
         recorderHint_->setText(hint);
@@ -143,14 +142,13 @@ QWidget* GeneralPage::shortcutSection() {
 QWidget* GeneralPage::indexSection() {
     auto* section = new QWidget;
     auto* layout = settingsColumn(section, 12);
-    status_ = new WrappedText;
+    status_ = new TextLabel({}, {}, Fonts::subheadline(), AppearanceColor::system(SystemColor::primary));
     status_->setObjectName(u"indexStatus"_qs);
-    status_->setFont(Fonts::subheadline());
+    status_->setWrapping(true);
     layout->addWidget(status_);
 
-    auto* engine = new SymbolLabel;
-    engine->setFont(Fonts::caption());
-    engine->setContent(u"bolt.fill"_qs, u"Native field index"_qs);
+    auto* engine = new TextLabel(u"bolt.fill"_qs, u"Native field index"_qs, Fonts::caption(),
+                                 AppearanceColor::system(SystemColor::secondary));
     engine->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lastSearch_ = new MetricPill(u"timer"_qs, u"ms"_qs);
     lastSearch_->setObjectName(u"lastSearchPill"_qs);
@@ -212,6 +210,8 @@ void GeneralPage::refresh() {
 
     status_->setText(model_.statusText());
     status_->setColor(attention(issues));
+    // Grey reads on every theme; the warning tint may fade.
+    status_->setLegible(issues);
     if (const std::optional<double> ms = model_.search().lastSearchDurationMilliseconds())
         lastSearch_->setValue(QString::asprintf("%.1f", *ms));
     lastSearch_->setVisible(model_.search().lastSearchDurationMilliseconds().has_value());

@@ -23,7 +23,7 @@ class MetricPill;
 class SettingsPanel;
 class ShortcutRecorder;
 class ToggleSwitch;
-class WrappedText;
+class TextLabel;
 
 class GeneralPage : public QWidget {
 public:
@@ -46,10 +46,10 @@ private:
     MetricPill* issues_ = nullptr;
     Button* rescan_ = nullptr;
     ShortcutRecorder* recorder_ = nullptr;
-    WrappedText* recorderHint_ = nullptr;
+    TextLabel* recorderHint_ = nullptr;
     CapsuleLabel* description_ = nullptr;
     ToggleSwitch* launchAtLogin_ = nullptr;
-    WrappedText* status_ = nullptr;
+    TextLabel* status_ = nullptr;
     MetricPill* lastSearch_ = nullptr;
     Button* clearIndex_ = nullptr;
     Button* clearAndRescan_ = nullptr;

@@ -9,8 +9,7 @@
 #include "ui/kit/Button.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/kit/SymbolLabel.h"
-#include "ui/kit/WrappedText.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/AdaptiveGridLayout.h"
 #include "ui/settings/LabeledField.h"
 #include "ui/settings/PlainToolTip.h"
@@ -27,16 +26,18 @@
 namespace tavrine {
 namespace {
 
-WrappedText* heading(const QString& text) {
-    auto* label = new WrappedText(text, 1);
-    label->setFont(Fonts::system(12, FontWeight::semibold));
+TextLabel* heading(const QString& text) {
+    auto* label = new TextLabel({}, text, Fonts::system(12, FontWeight::semibold),
+                                AppearanceColor::system(SystemColor::primary));
+    label->setWrapping(true, 1);
     return label;
 }
 
-WrappedText* caption(const QString& text, SystemColor color = SystemColor::secondary) {
-    auto* label = new WrappedText(text);
-    label->setFont(Fonts::caption());
-    label->setColor(AppearanceColor::system(color));
+TextLabel* caption(const QString& text, SystemColor color = SystemColor::secondary) {
+    auto* label = new TextLabel({}, text, Fonts::caption(), AppearanceColor::system(color));
+    label->setWrapping(true);
+    // Greys read on every theme; a tint may fade.
+    label->setLegible(color != SystemColor::secondary);
     return label;
 }
 
@@ -147,12 +148,12 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     auto* imageLayout = new QHBoxLayout(imageRow_);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->setSpacing(6);
-    auto* photo = new SymbolLabel;
-    photo->setFont(Fonts::caption());
-    photo->setContent(u"photo"_qs, {});
+    auto* photo =
+        new TextLabel(u"photo"_qs, {}, Fonts::caption(), AppearanceColor::system(SystemColor::secondary));
     imageName_->setObjectName(u"identityImageName"_qs);
-    imageName_->setMaxLines(1);
+    imageName_->setWrapping(true, 1);
     imageLayout->addWidget(photo, 0, Qt::AlignVCenter);
+    imageLayout->addSpacing(SymbolLine::spacing);
     imageLayout->addWidget(imageName_, 1, Qt::AlignVCenter);
     removeImage_->setObjectName(u"removeIdentityImage"_qs);
     connect(removeImage_, &QAbstractButton::clicked, this, [this] {

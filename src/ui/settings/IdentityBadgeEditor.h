@@ -20,7 +20,7 @@ class BadgeColorPicker;
 class Button;
 class IdentityBadgeIconPicker;
 class LabeledField;
-class WrappedText;
+class TextLabel;
 
 class IdentityBadgeEditor : public QWidget {
 public:
@@ -33,7 +33,7 @@ public:
     Button* saveButton() const { return save_; }
     // Shown while the stored list cannot be read.
     QWidget* problem() const { return problem_; }
-    WrappedText* problemText() const { return problemText_; }
+    TextLabel* problemText() const { return problemText_; }
     Button* startAfreshButton() const { return startAfresh_; }
     QWidget* preview() const { return preview_; }
 
@@ -48,7 +48,7 @@ private:
     AppModel& model_;
     SettingsViewState& state_;
     QWidget* problem_;
-    WrappedText* problemText_;
+    TextLabel* problemText_;
     Button* startAfresh_;
     QWidget* grid_;
     AdaptiveGridLayout* gridLayout_;
@@ -60,11 +60,11 @@ private:
     QString iconsAccent_;
     BadgeColorPicker* colors_;
     QWidget* imageRow_;
-    WrappedText* imageName_;
+    TextLabel* imageName_;
     Button* removeImage_;
-    WrappedText* libraryHint_;
+    TextLabel* libraryHint_;
     Button* save_;
-    WrappedText* error_;
+    TextLabel* error_;
 };
 
 } // namespace tavrine

@@ -1,9 +1,7 @@
 #include "ui/settings/IssueRow.h"
 
-#include "ui/kit/ElidedText.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/SymbolLabel.h"
-#include "ui/kit/WrappedText.h"
+#include "ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -13,17 +11,14 @@ namespace tavrine {
 IssueRow::IssueRow(const ImportIssue& issue, QWidget* parent)
     : QWidget(parent)
     , issue_(issue)
-    , path_(new ElidedText(issue.path, Qt::ElideMiddle))
-    , message_(new WrappedText(issue.message, 2)) {
+    , path_(new TextLabel({}, issue.path, Fonts::caption(), AppearanceColor::system(SystemColor::primary)))
+    , message_(new TextLabel({}, issue.message, Fonts::caption(),
+                             AppearanceColor::system(SystemColor::secondary))) {
     setObjectName(u"issueRow"_qs);
-    auto* warning = new SymbolLabel;
-    warning->setFont(Fonts::caption());
-    warning->setColor(AppearanceColor::system(SystemColor::orange));
-    warning->setContent(u"exclamationmark.triangle.fill"_qs, {});
-    path_->setFont(Fonts::caption());
-    path_->setColor(AppearanceColor::system(SystemColor::primary));
-    message_->setFont(Fonts::caption());
-    message_->setColor(AppearanceColor::system(SystemColor::secondary));
+    auto* warning = new TextLabel(u"exclamationmark.triangle.fill"_qs, {}, Fonts::caption(),
+                                  AppearanceColor::system(SystemColor::orange));
+    path_->setElideMode(Qt::ElideMiddle);
+    message_->setWrapping(true, 2);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(path_);
@@ -32,6 +27,7 @@ IssueRow::IssueRow(const ImportIssue& issue, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(warning, 0, Qt::AlignTop);
+    row->addSpacing(SymbolLine::spacing);
     row->addLayout(texts, 1);
 }
 

@@ -9,8 +9,7 @@
 
 namespace tavrine {
 
-class ElidedText;
-class WrappedText;
+class TextLabel;
 
 class IssueRow : public QWidget {
     Q_OBJECT
@@ -19,13 +18,13 @@ public:
     explicit IssueRow(const ImportIssue& issue, QWidget* parent = nullptr);
 
     const ImportIssue& issue() const { return issue_; }
-    ElidedText* pathText() const { return path_; }
-    WrappedText* messageText() const { return message_; }
+    TextLabel* pathText() const { return path_; }
+    TextLabel* messageText() const { return message_; }
 
 private:
     ImportIssue issue_;
-    ElidedText* path_;
-    WrappedText* message_;
+    TextLabel* path_;
+    TextLabel* message_;
 };
 
 } // namespace tavrine

@@ -1,7 +1,7 @@
 #include "ui/settings/LabeledField.h"
 
 #include "ui/kit/Fonts.h"
-#include "ui/kit/WrappedText.h"
+#include "ui/kit/TextLabel.h"
 
 #include <QVBoxLayout>
 
@@ -11,9 +11,9 @@ LabeledField::LabeledField(const QString& title, QWidget* field, QWidget* parent
     : QWidget(parent)
     , field_(field) {
     setObjectName(u"labeledField:"_qs + title);
-    auto* caption = new WrappedText(title, 1);
-    caption->setFont(Fonts::caption(FontWeight::semibold));
-    caption->setColor(AppearanceColor::system(SystemColor::secondary));
+    auto* caption = new TextLabel({}, title, Fonts::caption(FontWeight::semibold),
+                                  AppearanceColor::system(SystemColor::secondary));
+    caption->setWrapping(true, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);

@@ -1,7 +1,7 @@
 #include "ui/settings/SettingsPanel.h"
 
 #include "ui/kit/Fonts.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/theme/ThemedGlassPanel.h"
 
 #include <QVBoxLayout>
@@ -11,7 +11,7 @@ namespace tavrine {
 SettingsPanel::SettingsPanel(const QString& title, const QString& systemImage, QWidget* content,
                              QWidget* parent)
     : QWidget(parent)
-    , heading_(new SymbolLabel)
+    , heading_(new TextLabel)
     , content_(content) {
     setObjectName(u"settingsPanel:"_qs + title);
     heading_->setObjectName(u"settingsPanelTitle"_qs);

@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace tavrine {
 
-class SymbolLabel;
+class TextLabel;
 class ThemedGlassPanel;
 
 class SettingsPanel : public QWidget {
@@ -26,7 +26,7 @@ public:
     ThemedGlassPanel* glass() const { return glass_; }
 
 private:
-    SymbolLabel* heading_;
+    TextLabel* heading_;
     ThemedGlassPanel* glass_;
     QWidget* content_;
 };

@@ -2,9 +2,9 @@
 
 #include "model/AppModel.h"
 #include "ui/kit/Button.h"
-#include "ui/kit/ElidedText.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/LegalDocumentView.h"
@@ -159,10 +159,8 @@ QWidget* SettingsView::buildHeader() {
     title_ = new QLabel(u"tavrine"_qs);
     title_->setObjectName(u"settingsTitle"_qs);
     title_->setTextFormat(Qt::PlainText);
-    status_ = new ElidedText;
+    status_ = new TextLabel({}, {}, Fonts::subheadline(), AppearanceColor::system(SystemColor::secondary));
     status_->setObjectName(u"settingsHeaderStatus"_qs);
-    status_->setFont(Fonts::subheadline());
-    status_->setColor(AppearanceColor::system(SystemColor::secondary));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     titles->addWidget(title_);

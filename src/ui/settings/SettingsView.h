@@ -25,7 +25,7 @@ class QLabel;
 namespace tavrine {
 
 class AppModel;
-class ElidedText;
+class TextLabel;
 class SettingsPagePicker;
 class ThemeScope;
 class ThemedPanelBackground;
@@ -78,7 +78,7 @@ private:
     ThemeScope* scope_;
     ThemedPanelBackground* background_;
     QLabel* title_ = nullptr;
-    ElidedText* status_ = nullptr;
+    TextLabel* status_ = nullptr;
     SettingsPagePicker* picker_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* column_ = nullptr;

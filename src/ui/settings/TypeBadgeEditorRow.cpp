@@ -9,7 +9,7 @@
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/WrappedText.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/BadgePreviewPill.h"
 #include "ui/settings/LabeledField.h"
 #include "ui/theme/ResourceLocator.h"
@@ -30,8 +30,10 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppearanceModel& ap
     , label_(new QLineEdit)
     , colors_(new BadgeColorPicker(QString(), false)) {
     setObjectName(u"typeBadgeRow:"_qs + rawValue(type));
-    auto* title = new WrappedText(TypeBadgeDefaultsStore::settingsTitle(type), 1);
-    title->setFont(Fonts::system(12, FontWeight::semibold));
+    auto* title =
+        new TextLabel({}, TypeBadgeDefaultsStore::settingsTitle(type),
+                      Fonts::system(12, FontWeight::semibold), AppearanceColor::system(SystemColor::primary));
+    title->setWrapping(true, 1);
     reset_->setObjectName(u"resetTypeBadge"_qs);
     reset_->setTint(AppearanceColor::system(SystemColor::secondary));
     connect(reset_, &QAbstractButton::clicked, this, [this] { appearance_.resetTypeBadgeDefault(type_); });

@@ -6,13 +6,11 @@
 #include "ui/detail/CodeBlock.h"
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
-#include "ui/detail/DetailTitle.h"
 #include "ui/detail/FocusRing.h"
 #include "ui/detail/NoteMarkdownView.h"
-#include "ui/kit/ElidedText.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/text/CommandLineCapsule.h"
 #include "ui/text/HighlightedText.h"
 #include "ui/text/SelectableText.h"
@@ -158,13 +156,13 @@ TEST(DetailOverlay, AnEntryWithNothingToShowIsOnlyItsHeader) {
 
 TEST(DetailOverlay, HeaderShowsNameTopicsTagsAndPath) {
     DetailHarness harness(resultOf(fullCommand()));
-    EXPECT_EQ(harness.find<DetailTitle>(u"detailName"_qs)->text(), u"Flush DNS"_qs);
-    auto* topics = harness.find<SymbolLabel>(u"detailTopics"_qs);
+    EXPECT_EQ(harness.find<TextLabel>(u"detailName"_qs)->text(), u"Flush DNS"_qs);
+    auto* topics = harness.find<TextLabel>(u"detailTopics"_qs);
     ASSERT_NE(topics, nullptr);
     EXPECT_EQ(topics->symbol(), u"folder"_qs);
     EXPECT_EQ(topics->text(), u"Networking / DNS"_qs);
-    EXPECT_EQ(harness.find<ElidedText>(u"detailTags"_qs)->text(), u"@dns @macos"_qs);
-    EXPECT_EQ(harness.find<ElidedText>(u"detailPath"_qs)->text(), u"Networking/DNS/flush-dns.md"_qs);
+    EXPECT_EQ(harness.find<TextLabel>(u"detailTags"_qs)->text(), u"@dns @macos"_qs);
+    EXPECT_EQ(harness.find<TextLabel>(u"detailPath"_qs)->text(), u"Networking/DNS/flush-dns.md"_qs);
     EXPECT_NE(harness.find(u"badgeStack"_qs), nullptr);
 }
 
@@ -183,10 +181,10 @@ TEST(DetailOverlay, ALongNameTakesTwoLinesAndALongPathIsCutInTheMiddle) {
     item.name = QStringList(40, u"word"_qs).join(u' ');
     item.relativePath = QStringList(30, u"folder"_qs).join(u'/') + u"/the-file.md"_qs;
     DetailHarness harness(resultOf(item));
-    const QStringList lines = harness.find<DetailTitle>(u"detailName"_qs)->displayedLines();
+    const QStringList lines = harness.find<TextLabel>(u"detailName"_qs)->shownLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\u2026")));
-    const QString path = harness.find<ElidedText>(u"detailPath"_qs)->displayedText();
+    const QString path = harness.find<TextLabel>(u"detailPath"_qs)->shownLines().front();
     EXPECT_TRUE(path.startsWith(u"folder/"_qs));
     EXPECT_TRUE(path.endsWith(u"the-file.md"_qs));
     EXPECT_TRUE(path.contains(QStringLiteral("\u2026")));
@@ -200,9 +198,9 @@ TEST(DetailOverlay, LongTopicsAndTagsLeaveThePathReadable) {
     item.relativePath = u"Commands/Kubernetes/restart-every-deployment.md"_qs;
     DetailHarness harness(resultOf(item));
     QWidget* line = harness.find(u"detailMetadata"_qs);
-    auto* path = harness.find<ElidedText>(u"detailPath"_qs);
+    auto* path = harness.find<TextLabel>(u"detailPath"_qs);
     EXPECT_GE(path->width(), std::min(path->sizeHint().width(), line->width() / 2 - 8));
-    EXPECT_TRUE(path->displayedText().endsWith(u"restart-every-deployment.md"_qs));
+    EXPECT_TRUE(path->shownLines().front().endsWith(u"restart-every-deployment.md"_qs));
     // Nothing overlaps and nothing runs past the line.
     const QRect topics = harness.find(u"detailTopics"_qs)->geometry();
     const QRect tags = harness.find(u"detailTags"_qs)->geometry();
@@ -215,7 +213,7 @@ TEST(DetailOverlay, LongTopicsAndTagsLeaveThePathReadable) {
 // the overlay is open.
 TEST(DetailOverlay, TheNameFollowsTheFontPreset) {
     DetailHarness harness(resultOf(fullCommand()));
-    auto* title = harness.find<DetailTitle>(u"detailName"_qs);
+    auto* title = harness.find<TextLabel>(u"detailName"_qs);
     const AppFontPreset other = harness.model().appearance().fontPreset() == AppFontPreset::serif
                                     ? AppFontPreset::monospacedUI
                                     : AppFontPreset::serif;
@@ -291,8 +289,7 @@ TEST(DetailOverlay, MatchesAreMarkedEverywhereButTheNameAndMarkdown) {
     // The capsule's command holds "resolve" but not "resolver": nothing to mark there.
     EXPECT_TRUE(harness.find<CommandLineCapsule>(u"commandCapsule"_qs)->commandLine()->ranges().empty());
     // The header's name is drawn as it is, although the match occurs in it.
-    EXPECT_EQ(harness.find<DetailTitle>(u"detailName"_qs)->displayedLines(),
-              QStringList{u"resolver cache"_qs});
+    EXPECT_EQ(harness.find<TextLabel>(u"detailName"_qs)->shownLines(), QStringList{u"resolver cache"_qs});
 }
 
 TEST(DetailOverlay, TheScrimClosesAndTheCardDoesNot) {

@@ -6,8 +6,8 @@
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/creator/CreatorOverlay.h"
 #include "ui/detail/DetailOverlay.h"
-#include "ui/kit/ElidedText.h"
 #include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/SearchHeader.h"
 #include "ui/panel/SearchPanelView.h"
@@ -139,7 +139,7 @@ TEST(PanelDetail, AThemeSwitchRecoloursTheOpenOverlay) {
     QTest::mouseClick(panel.panel().resultsList()->row(0)->moreButton(), Qt::LeftButton);
     panel.settle();
     ASSERT_NE(panel.panel().detailOverlay(), nullptr);
-    auto* path = panel.panel().detailOverlay()->findChild<ElidedText*>(u"detailPath"_qs);
+    auto* path = panel.panel().detailOverlay()->findChild<TextLabel*>(u"detailPath"_qs);
     for (AppThemePreset preset : {AppThemePreset::sakuraArchive, AppThemePreset::terminalAscii,
                                   AppThemePreset::medievalScroll, AppThemePreset::nativeGlass}) {
         panel.model().appearance().applyThemePreset(preset);

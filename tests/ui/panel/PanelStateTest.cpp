@@ -8,7 +8,7 @@
 #include "ui/badges/KeyHint.h"
 #include "ui/badges/StatusPill.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/panel/EmptySearchView.h"
 #include "ui/panel/PanelCard.h"
 #include "ui/panel/PanelFooter.h"
@@ -162,7 +162,7 @@ TEST(ImportIssues, ShowInTheHeaderFooterAndEmptyState) {
     EXPECT_TRUE(issues->isVisible());
     EXPECT_EQ(issues->text(), u"1"_qs);
     EXPECT_TRUE(issues->emphasized());
-    auto* status = harness.find<SymbolLabel>(u"footerStatus"_qs);
+    auto* status = harness.find<TextLabel>(u"footerStatus"_qs);
     EXPECT_EQ(status->symbol(), u"exclamationmark.triangle"_qs);
     EXPECT_EQ(status->color(), AppearanceColor::system(SystemColor::orange));
     EXPECT_EQ(status->text(), harness.model().statusText());
@@ -181,7 +181,7 @@ TEST(Rescan, TheButtonAppearsWithALibraryAndTurnsItsGlyphOncePerPress) {
     ASSERT_TRUE(harness.settle());
     EXPECT_TRUE(rescan->isVisible());
     EXPECT_EQ(rescan->toolTip(), u"Re-import active directory"_qs);
-    auto* status = harness.find<SymbolLabel>(u"footerStatus"_qs);
+    auto* status = harness.find<TextLabel>(u"footerStatus"_qs);
     EXPECT_EQ(status->symbol(), u"checkmark.circle"_qs);
     QTest::mouseClick(rescan, Qt::LeftButton);
     EXPECT_TRUE(harness.model().library().isRescanning());

@@ -9,7 +9,7 @@
 #include "ui/badges/ScriptLanguagePill.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/RowPreviews.h"
 #include "ui/panel/SearchResultRow.h"

@@ -9,7 +9,7 @@
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/badges/BadgeIconTile.h"
 #include "ui/kit/Button.h"
-#include "ui/kit/WrappedText.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/BadgePreviewPill.h"
 #include "ui/settings/DisclosureRow.h"
@@ -189,7 +189,7 @@ TEST_F(AppearanceTest, ABadgeListThatCannotBeReadIsSaidOnceAndCanBeStartedAfresh
     EXPECT_TRUE(editor->problemText()->text().contains(harness.settings().fileName()));
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     int shown = 0;
-    for (WrappedText* text : page()->findChildren<WrappedText*>())
+    for (TextLabel* text : page()->findChildren<TextLabel*>())
         shown += text->isVisible() && text->text().contains(u"cannot be read"_qs) ? 1 : 0;
     EXPECT_EQ(shown, 1);
 

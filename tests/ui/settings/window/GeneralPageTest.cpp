@@ -4,9 +4,8 @@
 
 #include "ui/badges/CapsuleLabel.h"
 #include "ui/kit/Button.h"
-#include "ui/kit/ElidedText.h"
 #include "ui/kit/MetricPill.h"
-#include "ui/kit/WrappedText.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/IssueRow.h"
 #include "ui/settings/LibraryButton.h"
 #include "ui/settings/SettingsPanel.h"
@@ -106,7 +105,7 @@ TEST(GeneralPageTest, IssuesTurnTheCountsOrangeAndAreListedWithinTheirHeight) {
     ASSERT_TRUE(list->isVisible());
     EXPECT_LE(list->height(), 132);
     EXPECT_EQ(list->findChildren<IssueRow*>().size(), 40);
-    EXPECT_EQ(harness.find<WrappedText>(u"indexStatus"_qs)->text(), u"Indexed 1 item with 40 issues"_qs);
+    EXPECT_EQ(harness.find<TextLabel>(u"indexStatus"_qs)->text(), u"Indexed 1 item with 40 issues"_qs);
 
     for (int i = 0; i < 40; ++i)
         QFile::remove(harness.libraryFolder() + u"/bad-"_qs + QString::number(i) + u".md"_qs);
@@ -169,11 +168,11 @@ TEST(GeneralPageTest, ALongIssueMessageStopsAtTwoLinesAndALongPathIsCutInTheMidd
                       QString(u"The front matter could not be read because "_qs).repeated(8)};
     IssueRow row(issue);
     row.resize(300, 80);
-    EXPECT_EQ(row.messageText()->lines(260).size(), 2);
-    EXPECT_TRUE(row.messageText()->lines(260).last().endsWith(u'\u2026'));
+    EXPECT_EQ(row.messageText()->shownLines(260).size(), 2);
+    EXPECT_TRUE(row.messageText()->shownLines(260).last().endsWith(u'\u2026'));
     row.show();
     QCoreApplication::processEvents();
-    const QString shown = row.pathText()->displayedText();
+    const QString shown = row.pathText()->shownLines().front();
     EXPECT_TRUE(shown.startsWith(u"/very"_qs)) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(u"entry.md"_qs)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(u'\u2026'));

@@ -5,8 +5,8 @@
 #include "SettingsTestSupport.h"
 
 #include "ui/kit/Button.h"
-#include "ui/kit/ElidedText.h"
 #include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/DisclosureRow.h"
 #include "ui/settings/LegalDocumentView.h"
@@ -38,7 +38,7 @@ TEST(SettingsShellTest, ANewViewShowsTheGeneralPageWithNoDialogOrSheet) {
     EXPECT_EQ(view.legalSheet(), nullptr);
     EXPECT_EQ(view.pages(), (QList<SettingsPage>{SettingsPage::general, SettingsPage::appearance}))
         << "no Plugins tab without its page";
-    EXPECT_EQ(harness.find<ElidedText>(u"settingsHeaderStatus"_qs)->text(), harness.model().statusText());
+    EXPECT_EQ(harness.find<TextLabel>(u"settingsHeaderStatus"_qs)->text(), harness.model().statusText());
     const QStringList panels{u"Library"_qs, u"Shortcut"_qs, u"Index"_qs};
     for (const QString& title : panels)
         EXPECT_TRUE(harness.find<SettingsPanel>(u"settingsPanel:"_qs + title)->isVisible())
@@ -83,7 +83,7 @@ TEST(SettingsShellTest, AReopenedWindowShowsThePageLastChosen) {
 
 TEST(SettingsShellTest, TheHeaderFollowsTheModelsStatus) {
     SettingsHarness harness({.library = false});
-    auto* status = harness.find<ElidedText>(u"settingsHeaderStatus"_qs);
+    auto* status = harness.find<TextLabel>(u"settingsHeaderStatus"_qs);
     EXPECT_EQ(status->text(), u"No import directory selected"_qs);
     harness.choosers().folder = harness.libraryFolder();
     harness.model().library().chooseImportRoot();
