@@ -1,6 +1,6 @@
 // Measures the plugin layer against the programs it stands beside:
-//   - validating and hashing a package (10,000 small files; one 100 MB file) against sha256sum
-//     over the same files, in the same run;
+//   - validating and hashing a package (as many small files as the validator allows files and
+//     folders; one 100 MB file) against sha256sum over the same files, in the same run;
 //   - running a trivial shell command through LocalPluginRunner against starting zsh -c true
 //     directly;
 //   - the runner's peak memory while a command writes 1 GB to standard output.
@@ -55,6 +55,11 @@ void writeFile(const QString& path, const QByteArray& bytes, bool executable = f
     if (executable)
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
+
+// The package of small files is as large as the validator allows: its files and folders (the manifest,
+// run.sh, lib/ and lib/<k>/ for k below smallFolders) fill the item limit.
+constexpr int smallFolders = 100;
+constexpr qint64 smallFiles = PluginPackageValidator::maximumPackageItems - 2 - 1 - smallFolders;
 
 const QByteArray manifest = R"({"id": "bench.plugin", "name": "Bench", "version": "1",
   "commands": [{"id": "run", "title": "Run", "entrypoint": "run.sh", "timeoutSeconds": 300}]})";
@@ -265,10 +270,11 @@ int main(int argc, char** argv) {
 
     std::mt19937 random(42);
     const QString smallRoot = temporary.path() + u"/small"_qs;
-    const auto smallFiles = makePackage(smallRoot, [&](std::vector<std::string>& files) {
+    const auto smallPaths = makePackage(smallRoot, [&](std::vector<std::string>& files) {
         std::uniform_int_distribution<int> size(200, 4000);
-        for (int i = 0; i < 10000; ++i) {
-            const std::string name = "lib/" + std::to_string(i % 100) + "/file-" + std::to_string(i) + ".txt";
+        for (qint64 i = 0; i < smallFiles; ++i) {
+            const std::string name =
+                "lib/" + std::to_string(i % smallFolders) + "/file-" + std::to_string(i) + ".txt";
             QByteArray bytes(size(random), Qt::Uninitialized);
             for (char& c : bytes)
                 c = char('a' + random() % 26);
@@ -276,7 +282,8 @@ int main(int argc, char** argv) {
             files.push_back(name);
         }
     });
-    const double small = compareHashing("10,000 small files", smallRoot, smallFiles);
+    const std::string smallWhat = std::to_string(smallFiles) + " small files";
+    const double small = compareHashing(smallWhat.c_str(), smallRoot, smallPaths);
 
     const QString largeRoot = temporary.path() + u"/large"_qs;
     const auto largeFiles = makePackage(largeRoot, [&](std::vector<std::string>& files) {
