@@ -1,10 +1,11 @@
 // Measures the plugin layer against the programs it stands beside:
-//   - validating and hashing a package (10,000 small files; one 100 MB file) against sha256sum
-//     over the same files, in the same run;
+//   - validating and hashing a package (as many small files as the validator allows files and
+//     folders; one large file, 100 MB) against sha256sum over the same files, in the same run;
 //   - running a trivial shell command through LocalPluginRunner against starting zsh -c true
 //     directly;
-//   - the runner's peak memory while a command writes 1 GB to standard output.
-// Usage: bench-plugins [--runs K] [--spawns N]   (defaults 5 and 100)
+//   - the runner's peak memory while a command writes 1 GiB to standard output and to standard error.
+// Usage: bench-plugins [--runs K] [--spawns N] [--large-megabytes M] [--flood-mib F]
+//   (defaults 5, 100, 100 and 1024)
 // Times are the best of K (or the mean of N spawns); the last line is the larger hash ratio.
 
 #include "core/plugins/LocalPluginRunner.h"
@@ -43,6 +44,8 @@ using Clock = std::chrono::steady_clock;
 
 int runs = 5;
 int spawns = 100;
+long long largeMegabytes = 100;
+long long floodMebibytes = 1024;
 
 void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
     QDir().mkpath(QFileInfo(path).path());
@@ -55,6 +58,11 @@ void writeFile(const QString& path, const QByteArray& bytes, bool executable = f
     if (executable)
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
+
+// The package of small files is as large as the validator allows: its files and folders (the manifest,
+// run.sh, lib/ and lib/<k>/ for k below smallFolders) fill the item limit.
+constexpr int smallFolders = 100;
+constexpr qint64 smallFiles = PluginPackageValidator::maximumPackageItems - 2 - 1 - smallFolders;
 
 const QByteArray manifest = R"({"id": "bench.plugin", "name": "Bench", "version": "1",
   "commands": [{"id": "run", "title": "Run", "entrypoint": "run.sh", "timeoutSeconds": 300}]})";
@@ -221,7 +229,10 @@ struct FloodReport {
 };
 
 void measureFlood(const QString& root) {
-    writeFile(root + u"/flood.sh"_qs, "head -c 1073741824 /dev/zero\nhead -c 1073741824 /dev/zero >&2\n");
+    const std::string flooded = std::to_string(floodMebibytes * 1024 * 1024);
+    writeFile(root + u"/flood.sh"_qs,
+              QByteArray::fromStdString("head -c " + flooded + " /dev/zero\nhead -c " + flooded +
+                                        " /dev/zero >&2\n"));
     const FloodReport report = bench::inChild<FloodReport>("bench-plugins", [&] {
         LocalPluginRunner runner;
         runOnce(runner, root, u"run.sh"_qs);
@@ -236,12 +247,13 @@ void measureFlood(const QString& root) {
         r.succeeded = record.status == PluginRunStatus::succeeded;
         return r;
     });
-    std::printf(
-        "1 GB to standard output and 1 GB to standard error: %.2f s (%.0f MB/s), %s; kept %d bytes%s; "
-        "peak memory %.1f MB, %.1f MB before the run (caps: 2 x %lld bytes)\n",
-        report.seconds, 2 * 1073.741824 / report.seconds, report.succeeded ? "succeeded" : "FAILED",
-        report.keptBytes, report.truncated ? ", truncated" : "", double(report.peakKilobytes) / 1024,
-        double(report.kilobytesBefore) / 1024, static_cast<long long>(LocalPluginRunner::maximumOutputBytes));
+    std::printf("%lld MiB to standard output and to standard error: %.2f s (%.0f MB/s), %s; kept %d bytes%s; "
+                "peak memory %.1f MB, %.1f MB before the run (caps: 2 x %lld bytes)\n",
+                floodMebibytes, report.seconds, 2 * double(floodMebibytes) * 1.048576 / report.seconds,
+                report.succeeded ? "succeeded" : "FAILED", report.keptBytes,
+                report.truncated ? ", truncated" : "", double(report.peakKilobytes) / 1024,
+                double(report.kilobytesBefore) / 1024,
+                static_cast<long long>(LocalPluginRunner::maximumOutputBytes));
     std::fflush(stdout);
 }
 
@@ -253,6 +265,10 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--spawns") == 0)
             spawns = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--large-megabytes") == 0)
+            largeMegabytes = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--flood-mib") == 0)
+            floodMebibytes = std::max(1LL, std::atoll(argv[i + 1]));
     }
     QTemporaryDir temporary;
     if (!temporary.isValid())
@@ -265,10 +281,11 @@ int main(int argc, char** argv) {
 
     std::mt19937 random(42);
     const QString smallRoot = temporary.path() + u"/small"_qs;
-    const auto smallFiles = makePackage(smallRoot, [&](std::vector<std::string>& files) {
+    const auto smallPaths = makePackage(smallRoot, [&](std::vector<std::string>& files) {
         std::uniform_int_distribution<int> size(200, 4000);
-        for (int i = 0; i < 10000; ++i) {
-            const std::string name = "lib/" + std::to_string(i % 100) + "/file-" + std::to_string(i) + ".txt";
+        for (qint64 i = 0; i < smallFiles; ++i) {
+            const std::string name =
+                "lib/" + std::to_string(i % smallFolders) + "/file-" + std::to_string(i) + ".txt";
             QByteArray bytes(size(random), Qt::Uninitialized);
             for (char& c : bytes)
                 c = char('a' + random() % 26);
@@ -276,17 +293,19 @@ int main(int argc, char** argv) {
             files.push_back(name);
         }
     });
-    const double small = compareHashing("10,000 small files", smallRoot, smallFiles);
+    const std::string smallWhat = std::to_string(smallFiles) + " small files";
+    const double small = compareHashing(smallWhat.c_str(), smallRoot, smallPaths);
 
     const QString largeRoot = temporary.path() + u"/large"_qs;
     const auto largeFiles = makePackage(largeRoot, [&](std::vector<std::string>& files) {
-        QByteArray bytes(100 * 1000 * 1000, Qt::Uninitialized);
+        QByteArray bytes(largeMegabytes * 1000 * 1000, Qt::Uninitialized);
         std::generate(reinterpret_cast<quint32*>(bytes.data()),
                       reinterpret_cast<quint32*>(bytes.data()) + bytes.size() / 4, std::ref(random));
         writeFile(largeRoot + u"/data.bin"_qs, bytes);
         files.push_back("data.bin");
     });
-    const double large = compareHashing("one 100 MB file", largeRoot, largeFiles);
+    const std::string largeWhat = "one " + std::to_string(largeMegabytes) + " MB file";
+    const double large = compareHashing(largeWhat.c_str(), largeRoot, largeFiles);
 
     std::printf("hash-vs-sha256sum: %.2f\n", std::max(small, large));
     return 0;
