@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
             model.showSearch();
             break;
         case InstanceRequest::Kind::toggle:
-            if (windows->isSearchPanelVisible())
+            if (panelToggle(windows->isSearchPanelVisible(), windows->isSearchPanelActive()) ==
+                PanelToggle::hide)
                 model.closeSearchPanel();
             else
                 model.showSearch();
