@@ -631,6 +631,22 @@ def toggle_brings_a_panel_without_focus_forward(app):
     wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
 
 
+def trayless_window_leaves_the_focus_where_it_is(app):
+    """Under a window manager, a start at login: the tray-less window comes up behind the window the
+    user works in, which keeps the focus."""
+    backdrop = start_window_manager(app)
+    app.start_with_library()
+    window = visible_windows(TRAYLESS)[0]
+    # The window manager has placed and stacked the new window by now; give it a moment more to hand
+    # over a focus it was asked for.
+    time.sleep(0.5)
+    if not has_focus(backdrop):
+        raise Failure(f"the tray-less window {window} took the focus: it is on {focused_window()}, "
+                      f"the active window {active_window()}, not the user's window {backdrop}")
+    # The user can still turn to it.
+    focus(window)
+
+
 def window_manager_gives_focus_and_shapes_the_panel(app):
     """Under a window manager that does not composite, with another window focused: the hot key gives
     the panel the keyboard, the typed query is searched and Return copies; the panel shows the window
@@ -681,6 +697,7 @@ SCENARIOS = {
     "automations-run": automations_run_through_the_ledger,
     "window-manager-focus-and-shape": window_manager_gives_focus_and_shapes_the_panel,
     "toggle-brings-panel-forward": toggle_brings_a_panel_without_focus_forward,
+    "trayless-window-keeps-focus-away": trayless_window_leaves_the_focus_where_it_is,
 }
 
 

@@ -29,7 +29,7 @@ MenuBarExtra::MenuBarExtra(ShellActions actions, QObject* parent)
 
 MenuBarExtra::~MenuBarExtra() = default;
 
-void MenuBarExtra::install(bool trayAvailable) {
+void MenuBarExtra::install(bool trayAvailable, bool waylandSession) {
     if (trayAvailable) {
         tray_ = std::make_unique<QSystemTrayIcon>(AppImages::menuBarIcon(systemColorScheme()));
         tray_->setToolTip(u"Tavrine"_qs);
@@ -43,7 +43,7 @@ void MenuBarExtra::install(bool trayAvailable) {
         tray_->show();
         return;
     }
-    window_ = std::make_unique<TraylessWindow>(actions_);
+    window_ = std::make_unique<TraylessWindow>(actions_, waylandSession);
     window_->setLibraryChosen(libraryChosen_);
     window_->setShortcutDescription(shortcutDescription_);
     if (const std::optional<QIcon> icon = AppImages::appIcon())

@@ -1,11 +1,15 @@
 #include "ui/shell/MenuBarExtra.h"
 #include "ui/shell/AppImages.h"
+#include "ui/shell/DesktopSession.h"
 #include "ui/shell/TraylessWindow.h"
 #include "ui/theme/ResourceLocator.h"
 
 #include <QLabel>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +65,7 @@ TEST(MenuBarExtraTest, WithoutATrayAWindowOffersTheSameActionsAndSaysSoOnce) {
     MenuBarExtra extra(recorder.actions());
     extra.setLibraryChosen(true);
     ::testing::internal::CaptureStderr();
-    extra.install(false);
+    extra.install(false, false);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(extra.trayIcon(), nullptr);
     TraylessWindow* window = extra.traylessWindow();
@@ -99,7 +103,7 @@ TEST(MenuBarExtraTest, TheWindowSaysWhichKeyOpensThePanelAndFollowsItsChanges) {
     // The description known before the window exists is the one it shows first.
     extra.setShortcutDescription(u"Ctrl+Shift+Space"_qs);
     ::testing::internal::CaptureStderr();
-    extra.install(false);
+    extra.install(false, false);
     ::testing::internal::GetCapturedStderr();
     TraylessWindow* window = extra.traylessWindow();
     ASSERT_NE(window, nullptr);
@@ -115,6 +119,72 @@ TEST(MenuBarExtraTest, TheWindowSaysWhichKeyOpensThePanelAndFollowsItsChanges) {
 
     extra.setShortcutDescription(u"Not set"_qs);
     EXPECT_EQ(hint->text(), u"No key opens the search panel: choose one in Settings."_qs);
+}
+
+struct HintCase {
+    QStringList environment; // NAME=value
+    QString shortcut;        // the model's description
+    QString hint;
+};
+
+void PrintTo(const HintCase& c, std::ostream* out) {
+    testing::printFields(out, "environment", c.environment, "shortcut", c.shortcut);
+}
+
+class TraylessHintTest : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(TraylessHintTest, TheLineSaysHowToOpenThePanelInThisSession) {
+    QProcessEnvironment environment;
+    for (const QString& entry : GetParam().environment)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    EXPECT_EQ(traylessShortcutHint(GetParam().shortcut, isWaylandSession(environment)), GetParam().hint);
+}
+
+const QString keyOpensThePanel = u"Ctrl+Shift+Space opens the search panel."_qs;
+const QString chooseAKey = u"No key opens the search panel: choose one in Settings."_qs;
+const QString bindTheKey = u"To open the search panel from any window, bind Ctrl+Shift+Space to tavrine"
+                           u"\u00A0--toggle in your desktop's keyboard settings."_qs;
+const QString bindAKey =
+    u"To open the search panel from any window, bind a key to tavrine\u00A0--toggle in your "
+    u"desktop's keyboard settings."_qs;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, TraylessHintTest,
+    ::testing::Values(
+        HintCase{{u"DISPLAY=:0"_qs}, u"Ctrl+Shift+Space"_qs, keyOpensThePanel},
+        HintCase{{u"XDG_SESSION_TYPE=x11"_qs}, u"Ctrl+Shift+Space"_qs, keyOpensThePanel},
+        HintCase{{u"XDG_SESSION_TYPE=x11"_qs}, u"Not set"_qs, chooseAKey},
+        HintCase{{}, QString(), chooseAKey},
+        // A variable that is set but empty names no display.
+        HintCase{{u"WAYLAND_DISPLAY="_qs}, u"Ctrl+Shift+Space"_qs, keyOpensThePanel},
+        // Under Wayland the desktop binds the key, whatever the grab has.
+        HintCase{{u"WAYLAND_DISPLAY=wayland-0"_qs, u"DISPLAY=:0"_qs}, u"Ctrl+Shift+Space"_qs, bindTheKey},
+        HintCase{{u"XDG_SESSION_TYPE=wayland"_qs}, u"Ctrl+Shift+Space"_qs, bindTheKey},
+        HintCase{{u"XDG_SESSION_TYPE=Wayland"_qs}, u"Ctrl+Shift+Space"_qs, bindTheKey},
+        HintCase{{u"WAYLAND_DISPLAY=wayland-1"_qs, u"XDG_SESSION_TYPE=tty"_qs},
+                 u"Ctrl+Alt+F12"_qs,
+                 u"To open the search panel from any window, bind Ctrl+Alt+F12 to tavrine"
+                 u"\u00A0--toggle in your desktop's keyboard settings."_qs},
+        HintCase{{u"WAYLAND_DISPLAY=wayland-0"_qs}, u"Not set"_qs, bindAKey},
+        HintCase{{u"XDG_SESSION_TYPE=wayland"_qs}, QString(), bindAKey}));
+
+TEST(MenuBarExtraTest, UnderWaylandTheWindowWrapsTheAdviceAndShowsItWhole) {
+    Recorder recorder;
+    MenuBarExtra extra(recorder.actions());
+    extra.setShortcutDescription(u"Ctrl+Shift+Space"_qs);
+    ::testing::internal::CaptureStderr();
+    extra.install(false, true);
+    ::testing::internal::GetCapturedStderr();
+    TraylessWindow* window = extra.traylessWindow();
+    ASSERT_NE(window, nullptr);
+    const auto* hint = window->findChild<QLabel*>(u"shortcutHint"_qs);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), bindTheKey);
+    // Wrapped into a few lines that the window holds whole, no wider than the buttons need.
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    EXPECT_GE(hint->height(), 2 * hint->fontMetrics().height());
+    EXPECT_LE(window->width(), 360);
+    EXPECT_LE(hint->geometry().right(), window->rect().right());
 }
 
 TEST(AppImagesTest, IconsComeFromTheResourceFolderAndFallBackWhenItIsEmpty) {
