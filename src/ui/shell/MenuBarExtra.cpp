@@ -2,7 +2,6 @@
 
 #include "ui/shell/AppImages.h"
 #include "ui/shell/TraylessWindow.h"
-#include "ui/theme/ReadableColorScheme.h"
 
 #include <QCursor>
 
@@ -31,7 +30,7 @@ MenuBarExtra::~MenuBarExtra() = default;
 
 void MenuBarExtra::install(bool trayAvailable, bool waylandSession) {
     if (trayAvailable) {
-        tray_ = std::make_unique<QSystemTrayIcon>(AppImages::menuBarIcon(systemColorScheme()));
+        tray_ = std::make_unique<QSystemTrayIcon>(AppImages::menuBarIcon());
         tray_->setToolTip(u"Tavrine"_qs);
         tray_->setContextMenu(&menu_);
         // A click opens the menu, as the menu bar's item does; some trays send it as an activation.

@@ -2,9 +2,12 @@
 #include "ui/shell/AppImages.h"
 #include "ui/shell/DesktopSession.h"
 #include "ui/shell/TraylessWindow.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/ResourceLocator.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -191,15 +194,71 @@ TEST(AppImagesTest, IconsComeFromTheResourceFolderAndFallBackWhenItIsEmpty) {
     const std::optional<QIcon> app = AppImages::appIcon();
     ASSERT_TRUE(app.has_value());
     EXPECT_FALSE(app->availableSizes().isEmpty());
-    EXPECT_FALSE(AppImages::menuBarIcon(ColorScheme::dark).isNull());
-    EXPECT_FALSE(AppImages::menuBarIcon(ColorScheme::light).isNull());
+    EXPECT_FALSE(AppImages::menuBarIcon().isNull());
 
     QTemporaryDir empty;
     ResourceLocator::setRoot(empty.path());
     EXPECT_FALSE(AppImages::appIcon().has_value());
-    EXPECT_TRUE(AppImages::menuBarIcon(ColorScheme::dark).isNull()); // no icon, no symbol: an empty image
+    EXPECT_TRUE(AppImages::menuBarIcon().isNull()); // no icon, no symbol: an empty image
     ResourceLocator::setRoot(QString());
 }
+
+// The share of the icon's square that stands apart from the bar it is drawn on by at least 3:1, the
+// contrast a glyph needs to be made out.
+double legibleShare(const QImage& icon, const QColor& bar) {
+    QImage drawn(icon.size(), QImage::Format_RGB32);
+    drawn.fill(bar);
+    QPainter(&drawn).drawImage(0, 0, icon);
+    int legible = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            legible += contrastRatio(drawn.pixelColor(x, y), bar) >= 3.0 ? 1 : 0;
+    return double(legible) / (drawn.width() * drawn.height());
+}
+
+enum class IconSource { resources, symbolOnly };
+
+struct TrayBarCase {
+    IconSource source;
+    int size;
+    QColor bar;
+};
+
+void PrintTo(const TrayBarCase& c, std::ostream* out) {
+    testing::printFields(out, "source", c.source == IconSource::resources ? "the icon files" : "the symbol",
+                         "size", c.size, "bar", c.bar.name());
+}
+
+class TrayIconOnBarsTest : public ::testing::TestWithParam<TrayBarCase> {};
+
+// A tray draws the icon as it is, on a bar of its own colour: black under i3 and sway, light under
+// others, whatever the application's own palette says.
+TEST_P(TrayIconOnBarsTest, TheIconStandsOutFromDarkAndLightBarsAlike) {
+    const TrayBarCase& c = GetParam();
+    QTemporaryDir symbolsOnly;
+    if (c.source == IconSource::symbolOnly) {
+        ASSERT_TRUE(QFile::link(ResourceLocator::path(u"symbols"), symbolsOnly.filePath(u"symbols"_qs)));
+        ResourceLocator::setRoot(symbolsOnly.path());
+    }
+    const QIcon icon = AppImages::menuBarIcon();
+    ResourceLocator::setRoot(QString());
+    const QImage image = icon.pixmap(QSize(c.size, c.size)).toImage();
+    ASSERT_EQ(image.size(), QSize(c.size, c.size));
+    // A sixth of the square is about what the thin glyph alone covers.
+    EXPECT_GE(legibleShare(image, c.bar), 1.0 / 6);
+}
+
+std::vector<TrayBarCase> trayBarCases() {
+    std::vector<TrayBarCase> cases;
+    for (const IconSource source : {IconSource::resources, IconSource::symbolOnly})
+        for (const int size : {18, 36})
+            for (const QColor& bar : {QColor(0, 0, 0), QColor(0x33, 0x33, 0x33), QColor(0x80, 0x80, 0x80),
+                                      QColor(0xd0, 0xd0, 0xd0), QColor(255, 255, 255)})
+                cases.push_back({source, size, bar});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, TrayIconOnBarsTest, ::testing::ValuesIn(trayBarCases()));
 
 } // namespace
 } // namespace tavrine
