@@ -568,6 +568,85 @@ def show_backdrop(app):
     raise Failure(f"timed out twice after {WAIT_LIMIT / 2:.0f} s waiting for the backdrop window")
 
 
+def active_window():
+    """The window the window manager says is active, as xdotool writes window ids."""
+    result = subprocess.run(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True,
+                            timeout=10)
+    words = result.stdout.split()
+    if result.returncode != 0 or not words or not words[-1].startswith("0x"):
+        return ""
+    return str(int(words[-1], 16))
+
+
+def start_window_manager(app):
+    """Starts openbox with a window of our own that has the focus, and answers that window."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    for tool in ("openbox", "xprop"):
+        if shutil.which(tool) is None:
+            raise Skipped(f"{tool} is not installed (scripts/install-deps installs it)")
+    app.start_other(["openbox", "--sm-disable"])
+    wait_for("openbox to manage the screen", window_manager_present)
+    backdrop = show_backdrop(app)
+    focus(backdrop)
+    return backdrop
+
+
+def has_focus(window):
+    return focused_window() == window and active_window() == window
+
+
+def toggle(app):
+    result = app.run("--toggle")
+    if result.returncode != 0:
+        raise Failure(f"tavrine --toggle ended with {result.returncode}: {result.stderr}")
+
+
+def toggle_brings_a_panel_without_focus_forward(app):
+    """Under a window manager: --toggle on a panel that is shown while another window has the focus
+    brings it forward with the focus; only on the focused panel does it hide it."""
+    backdrop = start_window_manager(app)
+    app.start_with_library()
+    focus(backdrop)
+    toggle(app)
+    wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+    panel = visible_windows(PANEL)[0]
+    wait_for("the panel to take the focus", lambda: has_focus(panel))
+
+    # The user works in another window; the panel stays up behind the focus.
+    focus(backdrop)
+    wait_for("the window manager to call the other window active", lambda: active_window() == backdrop)
+    if not is_visible(PANEL):
+        raise Failure("the panel hid when it lost the focus")
+    toggle(app)
+    try:
+        wait_for("the shown panel to take the focus after --toggle", lambda: has_focus(panel), timeout=5)
+    except Failure as failure:
+        state = "shown" if is_visible(PANEL) else "hidden"
+        raise Failure(f"{failure}: the panel is {state}, the focus on {focused_window()}, "
+                      f"the active window {active_window()} (the panel is {panel})") from None
+    holds("the panel staying up", lambda: is_visible(PANEL))
+
+    toggle(app)
+    wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
+
+
+def trayless_window_leaves_the_focus_where_it_is(app):
+    """Under a window manager, a start at login: the tray-less window comes up behind the window the
+    user works in, which keeps the focus."""
+    backdrop = start_window_manager(app)
+    app.start_with_library()
+    window = visible_windows(TRAYLESS)[0]
+    # The window manager has placed and stacked the new window by now; give it a moment more to hand
+    # over a focus it was asked for.
+    time.sleep(0.5)
+    if not has_focus(backdrop):
+        raise Failure(f"the tray-less window {window} took the focus: it is on {focused_window()}, "
+                      f"the active window {active_window()}, not the user's window {backdrop}")
+    # The user can still turn to it.
+    focus(window)
+
+
 def window_manager_gives_focus_and_shapes_the_panel(app):
     """Under a window manager that does not composite, with another window focused: the hot key gives
     the panel the keyboard, the typed query is searched and Return copies; the panel shows the window
@@ -617,6 +696,8 @@ SCENARIOS = {
     "creator-writes-entries": creator_writes_entries_found_at_once,
     "automations-run": automations_run_through_the_ledger,
     "window-manager-focus-and-shape": window_manager_gives_focus_and_shapes_the_panel,
+    "toggle-brings-panel-forward": toggle_brings_a_panel_without_focus_forward,
+    "trayless-window-keeps-focus-away": trayless_window_leaves_the_focus_where_it_is,
 }
 
 
