@@ -12,6 +12,7 @@
 #include "core/plugins/PluginPackageValidator.h"
 #include "core/plugins/PluginSystemError.h"
 #include "core/text/Uuid.h"
+#include "support/BuiltRunGuard.h"
 #include "support/MeasuredChild.h"
 
 #include <QCryptographicHash>
@@ -199,7 +200,7 @@ PluginRunRecord runOnce(LocalPluginRunner& runner, const QString& root, const QS
 }
 
 double compareRunning(const QString& root) {
-    LocalPluginRunner runner;
+    LocalPluginRunner runner(testing::programsWithBuiltGuard());
     const auto mean = [](const std::function<void()>& work) {
         work();
         const auto start = Clock::now();
@@ -234,7 +235,7 @@ void measureFlood(const QString& root) {
               QByteArray::fromStdString("head -c " + flooded + " /dev/zero\nhead -c " + flooded +
                                         " /dev/zero >&2\n"));
     const FloodReport report = bench::inChild<FloodReport>("bench-plugins", [&] {
-        LocalPluginRunner runner;
+        LocalPluginRunner runner(testing::programsWithBuiltGuard());
         runOnce(runner, root, u"run.sh"_qs);
         FloodReport r{};
         r.kilobytesBefore = bench::statusKilobytes("VmHWM:");
