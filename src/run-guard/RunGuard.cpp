@@ -245,7 +245,9 @@ struct Guard {
         send(ReportKind::startFailed, errno);
         ::_exit(127);
     }
-    guard.command = ::fork();
+    // vfork: nothing of the guard is copied, and until the exec the child makes system calls only
+    // (the guard has no signal handler that could run in it).
+    guard.command = ::vfork();
     if (guard.command < 0) {
         send(ReportKind::startFailed, errno);
         ::_exit(127);
