@@ -3,15 +3,17 @@
 //     folders; one large file, 100 MB) against sha256sum over the same files, in the same run;
 //   - running a trivial shell command through LocalPluginRunner against starting zsh -c true
 //     directly;
-//   - the runner's peak memory while a command writes 1 GiB to standard output and to standard error.
-// Usage: bench-plugins [--runs K] [--spawns N] [--large-megabytes M] [--flood-mib F]
-//   (defaults 5, 100, 100 and 1024)
+//   - the runner's peak memory while a command writes 1 GiB to standard output and to standard error;
+//   - the memory of a run's guard that stays after its command, beside a process of 400 MiB.
+// Usage: bench-plugins [--runs K] [--spawns N] [--large-megabytes M] [--flood-mib F] [--starter-mib S]
+//   (defaults 5, 100, 100, 1024 and 400)
 // Times are the best of K (or the mean of N spawns); the last line is the larger hash ratio.
 
 #include "core/plugins/LocalPluginRunner.h"
 #include "core/plugins/PluginPackageValidator.h"
 #include "core/plugins/PluginSystemError.h"
 #include "core/text/Uuid.h"
+#include "support/BuiltRunGuard.h"
 #include "support/MeasuredChild.h"
 
 #include <QCryptographicHash>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +49,7 @@ int runs = 5;
 int spawns = 100;
 long long largeMegabytes = 100;
 long long floodMebibytes = 1024;
+long long starterMebibytes = 400;
 
 void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
     QDir().mkpath(QFileInfo(path).path());
@@ -199,7 +203,7 @@ PluginRunRecord runOnce(LocalPluginRunner& runner, const QString& root, const QS
 }
 
 double compareRunning(const QString& root) {
-    LocalPluginRunner runner;
+    LocalPluginRunner runner(testing::programsWithBuiltGuard());
     const auto mean = [](const std::function<void()>& work) {
         work();
         const auto start = Clock::now();
@@ -234,7 +238,7 @@ void measureFlood(const QString& root) {
               QByteArray::fromStdString("head -c " + flooded + " /dev/zero\nhead -c " + flooded +
                                         " /dev/zero >&2\n"));
     const FloodReport report = bench::inChild<FloodReport>("bench-plugins", [&] {
-        LocalPluginRunner runner;
+        LocalPluginRunner runner(testing::programsWithBuiltGuard());
         runOnce(runner, root, u"run.sh"_qs);
         FloodReport r{};
         r.kilobytesBefore = bench::statusKilobytes("VmHWM:");
@@ -257,6 +261,62 @@ void measureFlood(const QString& root) {
     std::fflush(stdout);
 }
 
+// A field of /proc/<pid>/smaps_rollup in kilobytes ("Private_Dirty:"), 0 when unreadable.
+long rollupKilobytes(pid_t pid, const char* field) {
+    QFile rollup(u"/proc/%1/smaps_rollup"_qs.arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLong();
+    return 0;
+}
+
+pid_t parentOf(pid_t pid) {
+    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? pid_t(fields[1].toInt()) : 0;
+}
+
+struct GuardMemory {
+    long starterKilobytes;
+    long rssKilobytes;
+    long pssKilobytes;
+    long privateKilobytes;
+};
+
+// A command that leaves a child running keeps its guard. The process that started the run holds
+// starterMebibytes, and writes all of it after the start, as an application's heap changes.
+void measureStayingGuard(const QString& root) {
+    writeFile(root + u"/stay.sh"_qs, "sleep 60 &\necho $!\n");
+    const GuardMemory memory = bench::inChild<GuardMemory>("bench-plugins", [&] {
+        const std::size_t heapBytes = std::size_t(starterMebibytes) << 20;
+        std::vector<char> heap(heapBytes, 1);
+        LocalPluginRunner runner(testing::programsWithBuiltGuard());
+        const PluginRunRecord record = runOnce(runner, root, u"stay.sh"_qs);
+        const pid_t child = pid_t(record.standardOutput.toInt());
+        // The command has been reaped: what it left is the guard's child.
+        const pid_t guard = parentOf(child);
+        if (record.status != PluginRunStatus::succeeded || child <= 0 || guard <= 0)
+            std::exit(1);
+        volatile char* pages = heap.data();
+        for (std::size_t offset = 0; offset < heapBytes; offset += 4096)
+            pages[offset] = 2;
+        const GuardMemory m{bench::statusKilobytes("VmRSS:"), rollupKilobytes(guard, "Rss:"),
+                            rollupKilobytes(guard, "Pss:"), rollupKilobytes(guard, "Private_Dirty:")};
+        ::kill(child, SIGKILL);
+        return m;
+    });
+    std::printf("the guard of a run whose child stays, its starter at %.0f MB: RSS %.2f MB, PSS %.2f MB, "
+                "private %.2f MB\n",
+                double(memory.starterKilobytes) / 1024, double(memory.rssKilobytes) / 1024,
+                double(memory.pssKilobytes) / 1024, double(memory.privateKilobytes) / 1024);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -269,6 +329,8 @@ int main(int argc, char** argv) {
             largeMegabytes = std::max(1LL, std::atoll(argv[i + 1]));
         else if (std::strcmp(argv[i], "--flood-mib") == 0)
             floodMebibytes = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--starter-mib") == 0)
+            starterMebibytes = std::max(1LL, std::atoll(argv[i + 1]));
     }
     QTemporaryDir temporary;
     if (!temporary.isValid())
@@ -278,6 +340,7 @@ int main(int argc, char** argv) {
     makePackage(runRoot, [](std::vector<std::string>&) {});
     compareRunning(runRoot);
     measureFlood(runRoot);
+    measureStayingGuard(runRoot);
 
     std::mt19937 random(42);
     const QString smallRoot = temporary.path() + u"/small"_qs;
