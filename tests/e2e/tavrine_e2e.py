@@ -591,15 +591,11 @@ def active_window():
     return str(int(words[-1], 16))
 
 
-def start_window_manager(app):
+def start_openbox_behind_a_focused_window(app):
     """Starts openbox with a window of our own that has the focus, and answers that window."""
     if not app.scene_helper:
         raise Failure("no --scene-helper was given")
-    for tool in ("openbox", "xprop"):
-        if shutil.which(tool) is None:
-            raise Skipped(f"{tool} is not installed (scripts/install-deps installs it)")
-    app.start_other(["openbox", "--sm-disable"])
-    wait_for("openbox to manage the screen", window_manager_present)
+    start_window_manager(app, "openbox")
     backdrop = show_backdrop(app)
     focus(backdrop)
     return backdrop
@@ -618,7 +614,7 @@ def toggle(app):
 def toggle_brings_a_panel_without_focus_forward(app):
     """Under a window manager: --toggle on a panel that is shown while another window has the focus
     brings it forward with the focus; only on the focused panel does it hide it."""
-    backdrop = start_window_manager(app)
+    backdrop = start_openbox_behind_a_focused_window(app)
     app.start_with_library()
     focus(backdrop)
     toggle(app)
@@ -647,7 +643,7 @@ def toggle_brings_a_panel_without_focus_forward(app):
 def trayless_window_leaves_the_focus_where_it_is(app):
     """Under a window manager, a start at login: the tray-less window comes up behind the window the
     user works in, which keeps the focus."""
-    backdrop = start_window_manager(app)
+    backdrop = start_openbox_behind_a_focused_window(app)
     app.start_with_library()
     window = visible_windows(TRAYLESS)[0]
     # The window manager has placed and stacked the new window by now; give it a moment more to hand
