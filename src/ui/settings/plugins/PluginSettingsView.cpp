@@ -5,6 +5,7 @@
 #include "model/plugins/PluginPageTexts.h"
 #include "model/plugins/PluginsModel.h"
 #include "ui/kit/Button.h"
+#include "ui/kit/DialogDefaults.h"
 #include "ui/kit/FilledBox.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeyedList.h"
@@ -485,6 +486,7 @@ void PluginSettingsView::showRemoveDialog() {
     QPushButton* cancel = dialog->addButton(u"Cancel"_qs, QMessageBox::RejectRole);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);
+    keepDefaultButton(dialog);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, remove] {
         if (dialog->clickedButton() == remove && pluginPendingRemoval_) {
             plugins_.removePlugin(pluginPendingRemoval_->manifest.id);
@@ -514,6 +516,7 @@ void PluginSettingsView::showEnableDialog() {
     QPushButton* cancel = dialog->addButton(u"Cancel"_qs, QMessageBox::RejectRole);
     dialog->setDefaultButton(enable);
     dialog->setEscapeButton(cancel);
+    keepDefaultButton(dialog);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, enable] {
         engineEnablePending_ = false;
         enableDialog_ = nullptr;

@@ -125,6 +125,74 @@ TEST_F(PluginSettingsViewTest, RemovalAsksAndAFailureClosesTheDialogWithTheError
     EXPECT_TRUE(find<KeyedList>(u"installedList"_qs)->ids().isEmpty());
 }
 
+// What a key does in the page's confirmation dialogs, sent as a user sends it: to the focused button
+// after the dialog opened and after as many Tabs as the row says. Return and Enter press the dialog's
+// default button wherever the focus is; Space presses the focused button.
+TEST_F(PluginSettingsViewTest, ReturnPressesADialogsDefaultButtonWhereverTheFocusIs) {
+    start();
+    installApproved(simplePlugin(u"one"_qs));
+    enum class Dialog { enableEngine, removePlugin };
+    struct Case {
+        const char* name;
+        Dialog dialog;
+        int tabs;
+        QString focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"enable: Return on Enable",
+         Dialog::enableEngine,
+         0,
+         u"Enable Plugin Engine"_qs,
+         Qt::Key_Return,
+         {},
+         true},
+        {"enable: keypad Enter on Enable", Dialog::enableEngine, 0, u"Enable Plugin Engine"_qs, Qt::Key_Enter,
+         Qt::KeypadModifier, true},
+        {"enable: Return on Cancel", Dialog::enableEngine, 1, u"Cancel"_qs, Qt::Key_Return, {}, true},
+        {"enable: Space on Cancel", Dialog::enableEngine, 1, u"Cancel"_qs, Qt::Key_Space, {}, false},
+        {"remove: Return on Cancel", Dialog::removePlugin, 0, u"Cancel"_qs, Qt::Key_Return, {}, false},
+        {"remove: Return on Remove", Dialog::removePlugin, 1, u"Remove Plugin"_qs, Qt::Key_Return, {}, false},
+        {"remove: keypad Enter on Remove", Dialog::removePlugin, 1, u"Remove Plugin"_qs, Qt::Key_Enter,
+         Qt::KeypadModifier, false},
+        {"remove: Space on Remove", Dialog::removePlugin, 1, u"Remove Plugin"_qs, Qt::Key_Space, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox* dialog = nullptr;
+        if (c.dialog == Dialog::enableEngine) {
+            model->plugins().setPluginEngineEnabled(false);
+            turnEventLoop();
+            click(find<QAbstractButton>(u"turnOnButton"_qs));
+            dialog = page->enableDialog();
+        } else {
+            model->plugins().setPluginEngineEnabled(true);
+            turnEventLoop();
+            find<PluginRow>(u"pluginRow:one"_qs)->setExpanded(true);
+            turnEventLoop();
+            click(find<QAbstractButton>(u"removeButton:one"_qs));
+            dialog = page->removeDialog();
+        }
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        for (int tab = 0; tab < c.tabs; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->window(), dialog);
+        EXPECT_EQ(focused->text(), c.focus);
+
+        QTest::keyClick(focused, c.key, c.modifiers);
+        ASSERT_TRUE(waitUntil([&] { return !page->enableDialog() && !page->removeDialog(); }));
+        if (c.dialog == Dialog::enableEngine)
+            EXPECT_EQ(manager().engineEnabled(), c.confirmed);
+        else
+            EXPECT_EQ(manager().plugins().isEmpty(), c.confirmed);
+    }
+}
+
 TEST_F(PluginSettingsViewTest, SavedPluginsCanBeRemovedWithTheEngineOff) {
     start();
     install(simplePlugin(u"one"_qs));
