@@ -7,8 +7,10 @@
 #include "ui/kit/KeyedList.h"
 #include "ui/kit/MetricPill.h"
 #include "ui/kit/PlainLabel.h"
+#include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/PluginRow.h"
+#include "ui/theme/ThemedGlassPanel.h"
 
 namespace tavrine::testing {
 namespace {
@@ -46,6 +48,50 @@ TEST_F(PluginSettingsViewTest, EngineOffShowsThePausedPanelAndTheSavedPlugins) {
     EXPECT_EQ(find<KeyedList>(u"savedList"_qs)->dividerCount(), 2);
     // Nothing on the saved list runs, enables or configures a plugin.
     EXPECT_EQ(find(u"savedPlugin:one"_qs)->findChildren<QAbstractButton*>().size(), 1);
+}
+
+// The rows of `area` that hold ink: a pixel unlike the one left of the area on its row.
+std::pair<int, int> inkRows(const QImage& picture, const QRect& area) {
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QColor ground = picture.pixelColor(area.left() - 1, y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green()) +
+                    std::abs(pixel.blue() - ground.blue()) >
+                90) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The paused panel's two lines stand in the middle of its card, beside the symbol and the button, whether
+// the message takes one line or wraps onto more.
+TEST_F(PluginSettingsViewTest, ThePausedPanelsTextIsCentredInItsCard) {
+    start(false);
+    for (const int pageWidth : {600, 420, 300}) {
+        SCOPED_TRACE(pageWidth);
+        page->resize(pageWidth, 1400);
+        turnEventLoop();
+        QWidget* card = find<SettingsPanel>(u"settingsPanel:Plugins Paused"_qs)->glass();
+        const auto inCard = [&](const QString& name) {
+            const QWidget* widget = find(name);
+            return QRect(widget->mapTo(card, QPoint(0, 0)), widget->size());
+        };
+        const QRect texts = inCard(u"pausedHeadline"_qs).united(inCard(u"pausedMessage"_qs));
+        const QImage picture = card->grab().toImage();
+        ASSERT_EQ(picture.size(), card->size());
+        const auto [top, bottom] = inkRows(picture, texts);
+        ASSERT_GE(top, 0) << "no text drawn";
+        const qreal middle = QRectF(card->rect()).center().y();
+        EXPECT_NEAR((top + bottom + 1) / 2.0, middle, 3) << "text from " << top << " to " << bottom;
+        EXPECT_NEAR(QRectF(inCard(u"turnOnButton"_qs)).center().y(), middle, 2);
+    }
 }
 
 TEST_F(PluginSettingsViewTest, TurningTheEngineOnAsksFirstAndOffDoesNot) {
