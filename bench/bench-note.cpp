@@ -8,8 +8,11 @@
 //   longest busy: the longest stretch in which the main thread ran no event, from the click until the
 //     panel has been idle for a second (so the layout that goes on after the note is shown counts);
 //   answer at 0.5 s: how long a call queued to the main thread 0.5 s after the click waited;
+//   layouts: how many times the Markdown view laid the note out to answer size queries while it opened;
 //   size query: the Markdown view's height for a width it was not asked before, then the same again;
-//   close: from closing the detail until the panel has been idle for a second, and its longest busy;
+//   close: from closing the detail to the detail gone, and the longest busy until the panel has been
+//     idle for a second;
+// The last note is the large one again, closed as soon as its detail is on screen.
 //   resident memory before the click, once opened and after the close.
 
 #include "core/ProcessMemory.h"
@@ -25,6 +28,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -169,6 +173,8 @@ QString imagesMarkdown(int images) {
 struct Case {
     const char* name;
     QString markdown;
+    // Closed as soon as the detail is on screen, not once the note is shown and the panel idle.
+    bool closedAtOnce = false;
 };
 
 int run(const QString& library, const std::vector<Case>& cases) {
@@ -209,8 +215,8 @@ int run(const QString& library, const std::vector<Case>& cases) {
     watch.start();
     watch.runUntil([] { return true; }, 500, 5000);
 
-    std::printf("%-10s %9s %12s %10s %13s %11s %9s %12s %16s\n", "note", "open ms", "longest ms", "answer ms",
-                "size query ms", "again ms", "close ms", "close busy", "memory MB");
+    std::printf("%-10s %9s %12s %10s %8s %13s %11s %9s %12s %16s\n", "note", "open ms", "longest ms",
+                "answer ms", "layouts", "size query ms", "again ms", "close ms", "close busy", "memory MB");
     for (size_t index = 0; index < cases.size(); ++index) {
         const Case& note = cases[index];
         const long before = residentMegabytes();
@@ -228,9 +234,12 @@ int run(const QString& library, const std::vector<Case>& cases) {
                 qApp, [&answer, &clock, sent] { answer = double(clock.nsecsElapsed() - sent) / 1e6; },
                 Qt::QueuedConnection);
         });
-        auto shown = [&panel] {
-            auto* view = static_cast<NoteMarkdownView*>(panel.findChild<QWidget*>(u"noteMarkdown"_qs));
-            return view && !view->isRendering() && view->isVisible();
+        auto noteView = [&panel] {
+            return static_cast<NoteMarkdownView*>(panel.findChild<QWidget*>(u"noteMarkdown"_qs));
+        };
+        auto shown = [&] {
+            NoteMarkdownView* view = noteView();
+            return view && view->isVisible() && (note.closedAtOnce || !view->isRendering());
         };
         watch.start();
         clock.start();
@@ -240,16 +249,17 @@ int run(const QString& library, const std::vector<Case>& cases) {
             [&] {
                 if (opened < 0 && shown())
                     opened = double(clock.nsecsElapsed()) / 1e6;
-                return opened >= 0 && answer >= 0;
+                return opened >= 0 && (note.closedAtOnce || answer >= 0);
             },
-            1000, 300000);
+            note.closedAtOnce ? 0 : 1000, 300000);
         watch.stop();
         const double openBusy = watch.longest();
         const long open = residentMegabytes();
 
-        auto* view = static_cast<NoteMarkdownView*>(panel.findChild<QWidget*>(u"noteMarkdown"_qs));
+        QPointer<NoteMarkdownView> view = noteView();
         double first = -1, again = -1;
-        if (view) {
+        int layouts = view ? view->sizeLayouts() : -1;
+        if (view && !note.closedAtOnce) {
             QElapsedTimer sizing;
             sizing.start();
             view->heightForWidth(611);
@@ -266,16 +276,19 @@ int run(const QString& library, const std::vector<Case>& cases) {
         double closed = -1;
         watch.runUntil(
             [&] {
+                // A view closed at once counts the layouts of its whole life.
+                if (view && note.closedAtOnce)
+                    layouts = view->sizeLayouts();
                 if (closed < 0 && !panel.detailOverlay())
                     closed = double(clock.nsecsElapsed()) / 1e6;
-                return closed >= 0;
+                return closed >= 0 && answer >= 0;
             },
             1000, 300000);
         watch.stop();
         const long after = residentMegabytes();
-        std::printf("%-10s %9.0f %12.0f %10.0f %13.2f %11.3f %9.0f %12.0f %5ld/%4ld/%4ld\n", note.name,
-                    opened, openBusy, answer.load(), first, again, closed, watch.longest(), before, open,
-                    after);
+        std::printf("%-10s %9.0f %12.0f %10.0f %8d %13.2f %11.3f %9.0f %12.0f %5ld/%4ld/%4ld\n", note.name,
+                    opened, openBusy, answer.load(), layouts, first, again, closed, watch.longest(), before,
+                    open, after);
         std::fflush(stdout);
     }
     return 0;
@@ -302,6 +315,7 @@ int main(int argc, char** argv) {
         {"short", ordinaryMarkdown(3000)},
         {"images", imagesMarkdown(images)},
         {"large", ordinaryMarkdown(qint64(megabytes * 1024 * 1024))},
+        {"closed", ordinaryMarkdown(qint64(megabytes * 1024 * 1024)), true},
     };
     std::printf("bench-note: a %.1f MB note of ordinary Markdown, a note of %d images, a 3 kB note\n",
                 megabytes, images);
