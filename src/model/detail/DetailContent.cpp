@@ -90,12 +90,15 @@ DetailContent detailContent(const TavrineItem& item) {
         body.push_back(simplePart(DetailPartKind::scriptHeader, item.scriptLanguage, item.script));
         body.push_back(simplePart(DetailPartKind::codeBlock, item.script, std::nullopt));
         break;
-    case TavrineItemType::note:
+    case TavrineItemType::note: {
         content.bodySpacing = otherSpacing;
         addSection(body, description, item.description, sectionFontSize, descriptionHeight);
-        body.push_back(simplePart(DetailPartKind::noteHeader, {}, item.notes));
-        body.push_back(simplePart(DetailPartKind::markdown, item.notes, std::nullopt));
+        // Decoded once: a note may run to megabytes.
+        const QString notes = item.notes;
+        body.push_back(simplePart(DetailPartKind::noteHeader, {}, notes));
+        body.push_back(simplePart(DetailPartKind::markdown, notes, std::nullopt));
         break;
+    }
     }
     if (item.type != TavrineItemType::note) {
         std::vector<DetailPart> notes;

@@ -1,6 +1,7 @@
 #include "ui/detail/NoteMarkdownView.h"
 
 #include "core/appearance/CodeBlockColors.h"
+#include "model/detail/MarkdownParts.h"
 #include "model/detail/NoteLinks.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
@@ -11,16 +12,22 @@
 #include "ui/theme/ThemedCommandCapsule.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+
+#include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <utility>
@@ -163,12 +170,62 @@ void styleBlocks(QTextDocument& document, const NoteStyle& style) {
     }
 }
 
+// Enough of a note to tell its height at the widths a panel gives it: at 13 points, far more than
+// 220 points of text.
+constexpr int headCharacters = 16 * 1024;
+
+std::unique_ptr<NoteDocument> blankNote(qreal margin, const QFont& font) {
+    auto document = std::make_unique<NoteDocument>();
+    // Nothing is undone in a rendered note; the steps of a long one would take more memory than it.
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(margin);
+    document->setDefaultFont(font);
+    return document;
+}
+
+// The note's top-level blocks and tables up to the first block that ends at or past `characters`,
+// with the note's own settings; `whole` tells whether that is all of it.
+std::unique_ptr<NoteDocument> copyHead(const QTextDocument& note, int characters, bool& whole) {
+    int end = note.characterCount() - 1;
+    for (QTextFrame::iterator it = note.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        if (block.isValid() && block.position() + block.length() - 1 >= characters) {
+            end = std::min(end, block.position() + block.length() - 1);
+            break;
+        }
+    }
+    whole = end >= note.characterCount() - 1;
+    auto head = std::make_unique<NoteDocument>();
+    head->setUndoRedoEnabled(false);
+    QTextCursor selection(const_cast<QTextDocument*>(&note));
+    selection.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCursor(head.get()).insertFragment(QTextDocumentFragment(selection));
+    // A fragment keeps the text and its formats, not the document's own settings.
+    head->rootFrame()->setFrameFormat(note.rootFrame()->frameFormat());
+    head->setDefaultFont(note.defaultFont());
+    head->setDefaultTextOption(note.defaultTextOption());
+    return head;
+}
+
 } // namespace
 
-void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style) {
+void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
+                        qsizetype partLength) {
     // GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
-    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                                   QTextDocument::MarkdownNoHTML));
+    const auto features =
+        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+    const QList<QStringView> parts = markdownParts(markdown, partLength);
+    document.setMarkdown(parts.front().toString(), features);
+    QTextCursor end(&document);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QTextDocument part;
+        part.setUndoRedoEnabled(false);
+        part.setMarkdown(parts[i].toString(), features);
+        // A part starts with a heading or a paragraph, in a block of its own.
+        end.movePosition(QTextCursor::End);
+        end.insertBlock(part.begin().blockFormat(), part.begin().charFormat());
+        end.insertFragment(QTextDocumentFragment(&part));
+    }
     QTextCursor edit(&document);
     edit.beginEditBlock();
     removeImagesAndLinks(document, style.link);
@@ -236,15 +293,66 @@ void NoteMarkdownView::render() {
     // Rendered into a document that no view holds, so that nothing lays it out before its images have
     // become text: laying out an image reads its file (a FIFO there would stall the interface), whatever
     // the document's loadResource answers. The browser takes the document once it is done.
-    auto* document = new NoteDocument(this);
-    document->setDocumentMargin(document_->documentMargin());
-    document->setDefaultFont(document_->defaultFont());
-    renderNoteMarkdown(*document, markdown_, style);
-    browser_->setDocument(document);
-    delete std::exchange(document_, document);
+    if (markdown_.size() < renderedInBackgroundFrom) {
+        std::unique_ptr<NoteDocument> document = newDocument();
+        renderNoteMarkdown(*document, markdown_, style);
+        present(std::move(document));
+        return;
+    }
+    if (rendering_)
+        return; // the rendering under way is done again in this style when it comes back
+    rendering_ = true;
+    std::unique_ptr<NoteDocument> waiting = newDocument();
+    waiting->setPlainText(tr("Rendering note…"));
+    present(std::move(waiting));
+    // Started once the view has joined its window and taken its theme, so that it is rendered once.
+    QMetaObject::invokeMethod(this, &NoteMarkdownView::renderInBackground, Qt::QueuedConnection);
+}
+
+std::unique_ptr<NoteDocument> NoteMarkdownView::newDocument() const {
+    return blankNote(document_->documentMargin(), document_->defaultFont());
+}
+
+void NoteMarkdownView::renderInBackground() {
+    // The document is made on the worker, which owns what it creates, and moves to this thread once
+    // rendered; a document that is not laid out needs nothing else of the interface's thread.
+    auto document = std::make_shared<std::unique_ptr<NoteDocument>>();
+    QPointer<NoteMarkdownView> view(this);
+    QThreadPool::globalInstance()->start([document, view, home = thread(), markdown = markdown_,
+                                          style = *rendered_, margin = document_->documentMargin(),
+                                          font = document_->defaultFont()] {
+        *document = blankNote(margin, font);
+        renderNoteMarkdown(**document, markdown, style);
+        (*document)->moveToThread(home);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [document, view, style] {
+                if (view)
+                    view->rendered(std::move(*document), style);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, const NoteStyle& style) {
+    if (style != rendered_) {
+        // The theme changed meanwhile.
+        renderInBackground();
+        return;
+    }
+    rendering_ = false;
+    present(std::move(document));
+}
+
+void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
+    document->setParent(this);
+    browser_->setDocument(document.get());
+    delete std::exchange(document_, document.release());
     // The note is read from its start: the browser's cursor (which it keeps in view) goes there.
     browser_->setTextCursor(QTextCursor(document_));
     browser_->verticalScrollBar()->setValue(0);
+    head_.reset();
+    heights_.clear();
     updateGeometry();
 }
 
@@ -254,14 +362,29 @@ void NoteMarkdownView::linkClicked(const QUrl& url) {
 }
 
 int NoteMarkdownView::heightForWidth(int width) const {
-    // Measured on a copy, so the shown document keeps the width its view gives it.
-    std::unique_ptr<QTextDocument> measured(document_->clone());
-    // A copy keeps the text and its formats, not the document's own settings.
-    measured->setDocumentMargin(document_->documentMargin());
-    measured->setDefaultFont(document_->defaultFont());
-    measured->setTextWidth(std::max(1, width));
-    const qreal height = measured->documentLayout()->documentSize().height();
-    return int(std::ceil(std::min(maxHeight, height)));
+    // A note being rendered is long: it takes the most room.
+    if (rendering_)
+        return int(maxHeight);
+    width = std::max(1, width);
+    if (const auto known = heights_.constFind(width); known != heights_.cend())
+        return *known;
+    // Measured on a copy of the note's start, so the shown document keeps the width its view gives it
+    // and a long note is not laid out in full for a height that stops at 220 points.
+    if (!head_)
+        head_ = copyHead(*document_, headSize_ = headCharacters, headIsWhole_);
+    qreal height = 0;
+    for (;;) {
+        head_->setTextWidth(width);
+        height = head_->documentLayout()->documentSize().height();
+        ++sizeLayouts_;
+        if (height >= maxHeight || headIsWhole_)
+            break;
+        // A very wide view, or a long table at the start: more is needed.
+        head_ = copyHead(*document_, headSize_ *= 4, headIsWhole_);
+    }
+    const int answer = int(std::ceil(std::min(maxHeight, height)));
+    heights_.insert(width, answer);
+    return answer;
 }
 
 QSize NoteMarkdownView::sizeHint() const {

@@ -4,6 +4,10 @@
 // 13 points, padded 12, on the theme's command capsule clipped to a rounded rectangle of radius 9.
 // At most 220 points tall; a longer note scrolls inside it.
 //
+// A long note is rendered on a worker thread, the view saying that it is rendering it meanwhile, so
+// that the interface goes on answering. Its height is measured once per width, on a copy of its first
+// part only: past 220 points the rest does not change it.
+//
 // A note is rendered as text only: raw HTML in it is shown as the text it is, images become their
 // alternative text, nothing is ever loaded from a file or the network, and only web and e-mail
 // links open (through `openLink`); other links are shown as plain text.
@@ -14,7 +18,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTextBrowser;
@@ -44,15 +51,20 @@ struct NoteStyle {
 
 // Fills `document` with the rendering of `markdown` as described above, spaced and coloured in
 // `style`. The document must not be shown or laid out yet: a layout would look for the images before
-// they are replaced by their text.
-void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style);
+// they are replaced by their text. A long note is parsed in parts of at least `partLength` characters.
+void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
+                        qsizetype partLength = 16 * 1024);
 
 class NoteMarkdownView : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr qreal maxHeight = 220;
     static constexpr qreal padding = 12;
     static constexpr qreal cornerRadius = 9;
     static constexpr qreal fontSize = 13;
+    // Markdown at least this long is rendered on a worker thread.
+    static constexpr qsizetype renderedInBackgroundFrom = 64 * 1024;
 
     // `openLink` opens a link the user clicked; the desktop's handler when none is given.
     explicit NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink = {},
@@ -61,6 +73,10 @@ public:
     const QString& markdown() const { return markdown_; }
     QTextBrowser* browser() const { return browser_; }
     QTextDocument* document() const { return document_; }
+    // Whether a long note is still being rendered.
+    bool isRendering() const { return rendering_; }
+    // How many times the note was laid out to answer size queries.
+    int sizeLayouts() const { return sizeLayouts_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -74,13 +90,25 @@ protected:
 
 private:
     void render();
+    void renderInBackground();
+    void rendered(std::unique_ptr<NoteDocument> document, const NoteStyle& style);
+    void present(std::unique_ptr<NoteDocument> document);
+    std::unique_ptr<NoteDocument> newDocument() const;
     void linkClicked(const QUrl& url);
 
     QString markdown_;
     std::function<void(const QUrl&)> openLink_;
     NoteDocument* document_;
     QTextBrowser* browser_;
+    // The style the note is, or is being, rendered in.
     std::optional<NoteStyle> rendered_;
+    bool rendering_ = false;
+    // The note's first part, laid out at the widths asked for, and the heights found.
+    mutable std::unique_ptr<NoteDocument> head_;
+    mutable int headSize_ = 0;
+    mutable bool headIsWhole_ = true;
+    mutable QHash<int, int> heights_;
+    mutable int sizeLayouts_ = 0;
 };
 
 } // namespace tavrine

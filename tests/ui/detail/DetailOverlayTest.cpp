@@ -382,6 +382,35 @@ TEST(DetailOverlay, AGrowingPanelStopsTheScrolling) {
     EXPECT_FALSE(harness.overlay().bodyScrolls());
 }
 
+// Each layout pass of the overlay asks the note for its height again (a 5 MB note took seconds each,
+// and the passes of a closing overlay kept the panel busy after it closed): a note is laid out once for
+// each width it is asked about, however many passes ask.
+TEST(DetailOverlay, LayoutPassesLayTheNoteOutOncePerWidth) {
+    TavrineItem note = fullNote();
+    QStringList paragraphs;
+    for (int i = 0; i < 200; ++i)
+        paragraphs.append(u"Paragraph "_qs + QString::number(i));
+    note.notes = paragraphs.join(u"\n\n"_qs);
+    DetailHarness harness(resultOf(note), AppThemePreset::nativeGlass, QSize(744, 400));
+    auto* view = harness.find<NoteMarkdownView>(u"noteMarkdown"_qs);
+    ASSERT_NE(view, nullptr);
+    // The body scrolls or not as the panel's height changes, and the note's width with it.
+    auto passes = [&harness] {
+        for (int height : {600, 300, 500, 400}) {
+            harness.host().resize(744, height);
+            harness.overlay().setGeometry(harness.host().rect());
+            harness.settle();
+        }
+    };
+    passes();
+    const int layouts = view->sizeLayouts();
+    passes();
+    harness.model().search().closeDetail();
+    harness.settle();
+    EXPECT_EQ(view->sizeLayouts(), layouts);
+    EXPECT_EQ(view->height(), int(NoteMarkdownView::maxHeight));
+}
+
 // Keys
 
 QList<QWidget*> tabOrder(int presses, bool backwards = false) {

@@ -10,6 +10,7 @@
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -241,6 +242,124 @@ TEST(NoteMarkdown, TheTabKeyMovesOnInsteadOfThroughLinks) {
     NoteFixture note(u"[a](https://a.example) [b](https://b.example)"_qs);
     EXPECT_TRUE(note.view->browser()->tabChangesFocus());
     EXPECT_FALSE(note.view->browser()->openLinks());
+}
+
+// Many short paragraphs: far taller than the view.
+QString paragraphs(int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(u"Paragraph "_qs + QString::number(i));
+    return lines.join(u"\n\n"_qs);
+}
+
+// What the whole note takes at a width, up to the view's largest height: what the view must answer.
+int wholeHeight(const QTextDocument& shown, int width) {
+    std::unique_ptr<QTextDocument> copy(shown.clone());
+    copy->setTextWidth(width);
+    return int(
+        std::ceil(std::min(NoteMarkdownView::maxHeight, copy->documentLayout()->documentSize().height())));
+}
+
+TEST(NoteMarkdown, SizeQueriesLayTheNoteOutOncePerWidth) {
+    NoteFixture note(paragraphs(80));
+    NoteMarkdownView& view = *note.view;
+    const qreal shownWidth = view.document()->textWidth();
+    const int before = view.sizeLayouts();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(view.heightForWidth(400), int(NoteMarkdownView::maxHeight));
+    EXPECT_EQ(view.sizeLayouts(), before + 1);
+    for (int i = 0; i < 3; ++i)
+        view.heightForWidth(600);
+    view.heightForWidth(400);
+    view.sizeHint();
+    EXPECT_EQ(view.sizeLayouts(), before + 2);
+    // The shown document keeps the width its view gives it.
+    EXPECT_EQ(view.document()->textWidth(), shownWidth);
+}
+
+// The height comes from the note's start when that is taller than the view, and from more of it when
+// not: a very wide view, a long table first.
+TEST(NoteMarkdown, IsAsTallAsTheWholeNoteUpToItsLargestHeight) {
+    const QString longLine = QString(u"word "_qs).repeated(5000);
+    QString table = u"| a | b |\n|---|---|\n"_qs;
+    for (int i = 0; i < 400; ++i)
+        table += u"| row "_qs + QString::number(i) + u" | cell text |\n"_qs;
+    const struct {
+        const char* name;
+        QString markdown;
+        int width;
+    } cases[] = {
+        {"one line", u"One line."_qs, 650},
+        {"a few lines", u"# Title\n\nOne.\n\n- two\n- three\n"_qs, 300},
+        {"many paragraphs", paragraphs(80), 650},
+        {"a long line on a very wide view, then more", longLine + u"\n\n"_qs + paragraphs(200), 300000},
+        {"only a long line on a very wide view", longLine + u"\n\n"_qs + longLine, 300000},
+        {"a long table first", table + u"\nAfter.\n"_qs, 650},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteFixture note(c.markdown);
+        EXPECT_EQ(note.view->heightForWidth(c.width), wholeHeight(*note.view->document(), c.width));
+    }
+}
+
+// Every construct a note may hold, with blank lines between, so that it is cut wherever it can be.
+TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
+    const QString markdown =
+        u"# Title\n\nText with **bold**, `code` and a [link](https://example.com).\n\n"
+        u"- one\n- two\n\n  still two\n\n1. first\n2. second\n\nAfter the list.\n\n"
+        u"```sh\nls -la\n\nwords in code\n```\n\nBetween.\n\n> quoted\n\nPlain.\n\n"
+        u"| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter the table.\n\n## Second\n\n"
+        u"![picture](shot.png) alone.\n\n    indented code\n\nSetext\n======\n\nLast ~~words~~.\n"_qs;
+    const NoteStyle style{.text = Qt::black,
+                          .link = Qt::blue,
+                          .codeText = Qt::darkGreen,
+                          .codeBackground = Qt::lightGray,
+                          .tableBorder = Qt::gray,
+                          .code = QFont(u"monospace"_qs)};
+    NoteDocument whole;
+    renderNoteMarkdown(whole, markdown, style, markdown.size() + 1);
+    NoteDocument parts;
+    renderNoteMarkdown(parts, markdown, style, 1);
+    EXPECT_EQ(parts.blockCount(), whole.blockCount());
+    EXPECT_EQ(parts.toHtml(), whole.toHtml());
+}
+
+// A note long enough to be rendered on a worker thread.
+QString longNote() {
+    QString text = u"# Start\n\n[manual](https://example.com) and ![a shot](shot.png)\n\n"_qs;
+    while (text.size() < NoteMarkdownView::renderedInBackgroundFrom)
+        text += u"- a list item of ordinary words\n- and another one\n\nA paragraph between lists.\n\n"_qs;
+    return text + u"Last ![the end](end.png) line."_qs;
+}
+
+TEST(NoteMarkdown, ALongNoteIsRenderedOffTheInterfaceThread) {
+    QWidget host;
+    ThemeScope* scope = ThemeScope::attach(&host);
+    scope->setInheritedColorScheme(ColorScheme::light);
+    scope->setPreset(AppThemePreset::nativeGlass);
+    auto* view = new NoteMarkdownView(longNote(), {}, &host);
+    host.resize(650, 400);
+    view->setGeometry(0, 0, 650, view->heightForWidth(650));
+    host.show();
+    // Shown at once, at its largest, saying that it is being rendered.
+    EXPECT_TRUE(view->isRendering());
+    EXPECT_EQ(view->heightForWidth(650), int(NoteMarkdownView::maxHeight));
+    EXPECT_EQ(view->document()->toPlainText(), u"Rendering note…"_qs);
+    // The colours change once the rendering has started: the note comes in the new ones.
+    QCoreApplication::processEvents();
+    scope->setInheritedColorScheme(ColorScheme::dark);
+    ASSERT_TRUE(waitUntil([&] { return !view->isRendering(); }, 60000));
+    const QTextDocument& document = *view->document();
+    EXPECT_EQ(document.begin().blockFormat().headingLevel(), 1);
+    EXPECT_EQ(document.begin().text(), u"Start"_qs);
+    EXPECT_FALSE(hasImages(document));
+    EXPECT_TRUE(document.toPlainText().endsWith(u"Last the end line."_qs));
+    NoteFixture dark(u"[manual](https://example.com)"_qs, {}, AppThemePreset::nativeGlass, ColorScheme::dark);
+    EXPECT_EQ(document.begin().next().begin().fragment().charFormat().foreground().color(),
+              dark.view->document()->begin().begin().fragment().charFormat().foreground().color());
+    EXPECT_EQ(view->heightForWidth(650), int(NoteMarkdownView::maxHeight));
+    EXPECT_EQ(view->browser()->verticalScrollBar()->value(), 0);
 }
 
 // Code blocks
