@@ -1,5 +1,7 @@
 #include "model/panel/ResultRowContent.h"
 
+#include "core/text/Graphemes.h"
+
 namespace tavrine {
 namespace {
 
@@ -7,6 +9,19 @@ constexpr SearchFieldSet identityFields =
     fieldBit(SearchField::name) | fieldBit(SearchField::alias) | fieldBit(SearchField::bugID);
 
 constexpr qsizetype metadataTagCount = 4;
+
+// A row shows at most three lines of a note, and a long note's text is laid out whole by the view that
+// shows it: the preview keeps a start longer than three lines can hold at any width, cut after a whole
+// character (a cluster is never longer than the margin read past the cut).
+constexpr qsizetype noteTextPreviewLength = 4096;
+constexpr qsizetype clusterMargin = 64;
+
+QString noteTextPreview(const QString& text) {
+    if (text.size() <= noteTextPreviewLength)
+        return text;
+    const text::Graphemes characters(QStringView(text).left(noteTextPreviewLength + clusterMargin));
+    return text.left(characters.offset(characters.indexAtOffset(noteTextPreviewLength)));
+}
 
 } // namespace
 
@@ -86,7 +101,7 @@ RowPreview rowPreview(const SearchResult& result) {
             }
         }
         preview.kind = RowPreviewKind::noteText;
-        preview.text = item.description.isEmpty() ? item.notes : item.description;
+        preview.text = noteTextPreview(item.description.isEmpty() ? item.notes : item.description);
         break;
     }
     return preview;

@@ -30,7 +30,7 @@ enum class RowPreviewKind {
     bug,               // `bug`
     scriptDescription, // `text`, 13 medium, at most 40 high
     noteMatch,         // `matchedField` alone: the note's own notes or description match
-    noteText,          // `text`, 13 medium, at most 48 high
+    noteText,          // `text` (a long note's start), 13 medium, at most 48 high
 };
 
 struct RowPreview {

@@ -298,6 +298,45 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"note without a description", note(u""_qs, u"body"_qs, {}),
                     RowPreview{RowPreviewKind::noteText, u"body"_qs, {}, {}, std::nullopt}}));
 
+// A row shows three lines of a note at most, and the view lays out all it is given: a long note's row
+// gets a start of it, cut after a whole character.
+struct LongNoteCase {
+    const char* name;
+    QString notes;
+    QString shown;
+};
+
+void PrintTo(const LongNoteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LongNoteRowTest : public ::testing::TestWithParam<LongNoteCase> {};
+
+TEST_P(LongNoteRowTest, GivesItsRowAStartCutAfterAWholeCharacter) {
+    TavrineItem item;
+    item.type = TavrineItemType::note;
+    item.name = u"Long"_qs;
+    item.notes = GetParam().notes;
+    const RowPreview preview = rowPreview(resultFor(item));
+    EXPECT_EQ(preview.kind, RowPreviewKind::noteText);
+    EXPECT_EQ(preview.text.size(), GetParam().shown.size());
+    EXPECT_TRUE(preview.text == GetParam().shown);
+}
+
+// A flag is one character of four UTF-16 units.
+const QString flag = u"\U0001F1E9\U0001F1EA"_qs;
+
+INSTANTIATE_TEST_SUITE_P(
+    ResultRowContentTest, LongNoteRowTest,
+    ::testing::Values(LongNoteCase{"short", u"body"_qs, u"body"_qs},
+                      LongNoteCase{"at the length", QString(4096, u'a'), QString(4096, u'a')},
+                      LongNoteCase{"one over", QString(4097, u'a'), QString(4096, u'a')},
+                      LongNoteCase{"a character across the cut", QString(4094, u'a') + flag + u"tail"_qs,
+                                   QString(4094, u'a')},
+                      LongNoteCase{"a character ending at the cut", QString(4092, u'a') + flag + u"tail"_qs,
+                                   QString(4092, u'a') + flag},
+                      LongNoteCase{"five megabytes", QString(5 << 20, u'b'), QString(4096, u'b')}));
+
 TEST(ResultRowContentTest, TitleExtrasByType) {
     TavrineItem bugItem = itemOfType(TavrineItemType::bug);
     EXPECT_EQ(resultTitleExtras(bugItem), ResultTitleExtras{});
