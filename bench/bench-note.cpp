@@ -21,6 +21,7 @@
 #include "model/AppModel.h"
 #include "support/LibraryGenerator.h"
 #include "support/MeasuredChild.h"
+#include "support/PanelPorts.h"
 #include "ui/detail/DetailOverlay.h"
 #include "ui/detail/NoteMarkdownView.h"
 #include "ui/panel/SearchPanelView.h"
@@ -51,29 +52,6 @@ long residentMegabytes() {
     ProcessMemory::releaseFreed();
     return bench::statusKilobytes("VmRSS:") / 1024;
 }
-
-class NoteWindows final : public AppWindows {
-public:
-    QWidget* panel = nullptr;
-    bool isSearchPanelVisible() const override { return panel && panel->isVisible(); }
-    void presentSearchPanel() override {
-        panel->show();
-        QApplication::setActiveWindow(panel);
-    }
-    void hideSearchPanel() override { panel->hide(); }
-    void showSettingsWindow() override {}
-};
-
-class NoteClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class NoteChoosers final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-};
 
 // The longest time the main thread went without turning its event loop, seen by a timer that asks to
 // run every millisecond.
@@ -196,10 +174,10 @@ int run(const QString& library, const std::vector<Case>& cases) {
     options.registerShortcuts = false;
     AppServices services;
     services.settings = settings;
-    auto windows = std::make_shared<NoteWindows>();
+    auto windows = std::make_shared<bench::PanelWindows>();
     services.windows = windows;
-    services.clipboard = std::make_shared<NoteClipboard>();
-    services.choosers = std::make_shared<NoteChoosers>();
+    services.clipboard = std::make_shared<bench::NoClipboard>();
+    services.choosers = std::make_shared<bench::NoChoosers>();
     AppModel::Creation creation = AppModel::create(options, services);
     if (!creation.model) {
         std::fprintf(stderr, "bench-note: %s\n", qPrintable(creation.error));

@@ -31,6 +31,7 @@
 #include "model/AppPaths.h"
 #include "support/LibraryGenerator.h"
 #include "support/MeasuredChild.h"
+#include "support/PanelPorts.h"
 #include "support/TypedQueries.h"
 #include "ui/panel/ResultsList.h"
 #include "ui/panel/SearchHeader.h"
@@ -118,30 +119,6 @@ void printHeap(const char* moment) {
                  double(heap.hblkhd) / 1048576, double(heap.fordblks) / 1048576,
                  bench::statusKilobytes("RssAnon:"), bench::statusKilobytes("RssFile:"));
 }
-
-// The shell's part: the panel is the window.
-class BenchWindows final : public AppWindows {
-public:
-    QWidget* panel = nullptr;
-    bool isSearchPanelVisible() const override { return panel && panel->isVisible(); }
-    void presentSearchPanel() override {
-        panel->show();
-        QApplication::setActiveWindow(panel);
-    }
-    void hideSearchPanel() override { panel->hide(); }
-    void showSettingsWindow() override {}
-};
-
-class NoClipboard final : public Clipboard {
-public:
-    void setText(const QString&) override {}
-};
-
-class NoChoosers final : public Choosers {
-public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
-};
 
 // Calls `painted` at the end of every paint of the window: when its pixels are ready to be shown.
 class PaintClock : public QObject {
@@ -269,12 +246,12 @@ int measure(int keystrokes, const QString& queriesFile) {
 
     Measured measured;
     const double applicationReady = millisecondsSince(start);
-    auto windows = std::make_shared<BenchWindows>();
+    auto windows = std::make_shared<bench::PanelWindows>();
     AppModelOptions options; // the application's own: its database, a 12 ms debounce
     options.registerShortcuts = false;
     AppServices services;
-    services.clipboard = std::make_shared<NoClipboard>();
-    services.choosers = std::make_shared<NoChoosers>();
+    services.clipboard = std::make_shared<bench::NoClipboard>();
+    services.choosers = std::make_shared<bench::NoChoosers>();
     services.windows = windows;
     AppModel::Creation creation = AppModel::create(options, services);
     if (!creation.model) {

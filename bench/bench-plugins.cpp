@@ -15,6 +15,7 @@
 #include "core/text/Uuid.h"
 #include "support/BuiltRunGuard.h"
 #include "support/MeasuredChild.h"
+#include "support/ProcFacts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -261,26 +262,6 @@ void measureFlood(const QString& root) {
     std::fflush(stdout);
 }
 
-// A field of /proc/<pid>/smaps_rollup in kilobytes ("Private_Dirty:"), 0 when unreadable.
-long rollupKilobytes(pid_t pid, const char* field) {
-    QFile rollup(u"/proc/%1/smaps_rollup"_qs.arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : rollup.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLong();
-    return 0;
-}
-
-pid_t parentOf(pid_t pid) {
-    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 1 ? pid_t(fields[1].toInt()) : 0;
-}
-
 struct GuardMemory {
     long starterKilobytes;
     long rssKilobytes;
@@ -299,14 +280,15 @@ void measureStayingGuard(const QString& root) {
         const PluginRunRecord record = runOnce(runner, root, u"stay.sh"_qs);
         const pid_t child = pid_t(record.standardOutput.toInt());
         // The command has been reaped: what it left is the guard's child.
-        const pid_t guard = parentOf(child);
+        const pid_t guard = pid_t(testing::parentOf(child));
         if (record.status != PluginRunStatus::succeeded || child <= 0 || guard <= 0)
             std::exit(1);
         volatile char* pages = heap.data();
         for (std::size_t offset = 0; offset < heapBytes; offset += 4096)
             pages[offset] = 2;
-        const GuardMemory m{bench::statusKilobytes("VmRSS:"), rollupKilobytes(guard, "Rss:"),
-                            rollupKilobytes(guard, "Pss:"), rollupKilobytes(guard, "Private_Dirty:")};
+        const GuardMemory m{bench::statusKilobytes("VmRSS:"), long(testing::memoryKilobytes(guard, "Rss:")),
+                            long(testing::memoryKilobytes(guard, "Pss:")),
+                            long(testing::memoryKilobytes(guard, "Private_Dirty:"))};
         ::kill(child, SIGKILL);
         return m;
     });

@@ -5,6 +5,7 @@
 #include "PluginTestSupport.h"
 #include "QtPrinters.h"
 #include "support/BuiltRunGuard.h"
+#include "support/ProcFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -72,27 +73,6 @@ template <typename Condition> bool eventually(Condition condition) {
         std::this_thread::sleep_for(10ms);
     }
     return true;
-}
-
-// The parent of a process; 0 when it cannot be read.
-qint64 parentOf(qint64 pid) {
-    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() : 0;
-}
-
-// A field of the process's memory summary, in kB ("Private_Dirty:"); -1 when it cannot be read.
-qint64 memoryKilobytes(qint64 pid, const QByteArray& field) {
-    QFile rollup(u"/proc/%1/smaps_rollup"_qs.arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : rollup.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').front().toLongLong();
-    return -1;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
