@@ -4,6 +4,7 @@
 
 #include "PluginPageTestSupport.h"
 
+#include "support/FocusedKeys.h"
 #include "ui/kit/KeyedList.h"
 #include "ui/kit/MetricPill.h"
 #include "ui/kit/PlainLabel.h"
@@ -223,12 +224,9 @@ TEST_F(PluginSettingsViewTest, ReturnPressesADialogsDefaultButtonWhereverTheFocu
         }
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        for (int tab = 0; tab < c.tabs; ++tab)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QWidget* focused = testing::focusAfterTabs(dialog, c.tabs);
         ASSERT_NE(focused, nullptr);
-        ASSERT_EQ(focused->window(), dialog);
-        EXPECT_EQ(focused->text(), c.focus);
+        EXPECT_EQ(testing::focusName(focused), c.focus);
 
         QTest::keyClick(focused, c.key, c.modifiers);
         ASSERT_TRUE(waitUntil([&] { return !page->enableDialog() && !page->removeDialog(); }));

@@ -4,6 +4,7 @@
 #include "PluginPageTestSupport.h"
 
 #include "model/plugins/PluginPageTexts.h"
+#include "support/FocusedKeys.h"
 #include "ui/kit/Disclosure.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/settings/LegalDocumentView.h"
@@ -238,13 +239,9 @@ TEST(Sheet, ReturnPressesTheDefaultActionWhereverTheFocusIs) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
         // The schedule editor puts the caret in its field once it is shown.
         turnEventLoop();
-        for (int tab = 0; tab < c.tabs; ++tab)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* focused = QApplication::focusWidget();
+        QWidget* focused = testing::focusAfterTabs(sheet, c.tabs);
         ASSERT_NE(focused, nullptr);
-        ASSERT_EQ(focused->window(), sheet.data());
-        auto* button = qobject_cast<QAbstractButton*>(focused);
-        EXPECT_EQ(button && !button->text().isEmpty() ? button->text() : focused->objectName(), c.focus);
+        EXPECT_EQ(testing::focusName(focused), c.focus);
 
         QTest::keyClick(focused, c.key, c.modifiers);
         turnEventLoop();

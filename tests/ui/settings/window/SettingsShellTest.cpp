@@ -4,6 +4,7 @@
 
 #include "SettingsTestSupport.h"
 
+#include "support/FocusedKeys.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
@@ -226,12 +227,9 @@ TEST(SettingsShellTest, ReturnInTheClearIndexConfirmationPressesCancelWhereverTh
         QMessageBox* dialog = view.clearIndexDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        for (int tab = 0; tab < c.tabs; ++tab)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        QWidget* focused = tavrine::testing::focusAfterTabs(dialog, c.tabs);
         ASSERT_NE(focused, nullptr);
-        ASSERT_EQ(focused->window(), dialog);
-        EXPECT_EQ(focused->text(), c.focus);
+        EXPECT_EQ(tavrine::testing::focusName(focused), c.focus);
         QTest::keyClick(focused, c.key);
         ASSERT_TRUE(waitUntil([&] { return view.clearIndexDialog() == nullptr; }));
         harness.settle();
