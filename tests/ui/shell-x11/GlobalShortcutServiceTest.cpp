@@ -191,6 +191,63 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedWhileTheBridgeLetsGoAreKeptInOrder) {
     EXPECT_FALSE(bridge.isActive());
 }
 
+// The hot key pressed again while the panel is on its way out, with the query typed at once. The
+// show clears the query, as a panel coming back from hidden does; every key typed after the hot key
+// belongs to the new query. Either the panel is still on screen when the program reads the keys (they
+// reached its window before the keyboard was held), or it finished hiding before the show arrived.
+struct HotKeyDuringHide {
+    const char* name;
+    bool hiddenBeforeShow;
+    friend std::ostream& operator<<(std::ostream& out, const HotKeyDuringHide& row) {
+        return out << row.name;
+    }
+};
+
+class KeysAfterAHotKeyDuringHideTest : public GlobalShortcutServiceTest,
+                                       public ::testing::WithParamInterface<HotKeyDuringHide> {};
+
+TEST_P(KeysAfterAHotKeyDuringHideTest, ReachTheShownPanelAfterItsQueryIsCleared) {
+    KeyboardBridge bridge;
+    service_->setKeyboardBridge(&bridge);
+    WindowActivator activator;
+    activator.setKeyboardBridge(&bridge);
+    QLineEdit field;
+    field.setWindowTitle(u"panel leaving"_qs);
+    field.resize(300, 40);
+    field.setText(u"old query"_qs);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == field.windowHandle(); }, 3000));
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        field.clear();
+        field.show();
+        activator.activate(field);
+    });
+
+    if (GetParam().hiddenBeforeShow) {
+        // The hot key is held while the fade-out ends and the panel is hidden.
+        ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl+shift+space"_qs}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.isActive(); }, 3000));
+        field.hide();
+        activator.released(field);
+        ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs, u"keyup"_qs, u"ctrl+shift"_qs, u"type"_qs,
+                             u"--delay"_qs, u"5"_qs, u"new"_qs}));
+    } else {
+        // The program reads nothing while the hot key and the keys are typed.
+        ASSERT_TRUE(
+            xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"new"_qs}));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"new"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString() << (field.isVisible() ? "" : " (hidden)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeysAfterAHotKeyDuringHideTest,
+                         ::testing::Values(HotKeyDuringHide{"PanelStillOnScreen", false},
+                                           HotKeyDuringHide{"PanelHiddenBeforeTheShow", true}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
 // The panel's window asks the window manager for what Qt has no words for.
 TEST(FloatingSearchPanelX11Test, PanelIsAboveOnEveryDesktopAndInNoTaskbar) {
     xcb_connection_t* c = x11::connection();
