@@ -59,7 +59,8 @@ int serve(const QString& database) {
         const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
         if (request.contains(u"search"_qs)) {
             QJsonArray rows;
-            for (const SearchResult& result : store.search(request[u"search"_qs].toString(), panelResultLimit))
+            for (const SearchResult& result :
+                 store.search(request[u"search"_qs].toString(), panelResultLimit))
                 rows.append(QJsonObject{{u"id"_qs, result.id},
                                         {u"copy"_qs, result.item.primaryCopyText()},
                                         {u"score"_qs, result.score}});
