@@ -7,14 +7,12 @@
 //     and answers one JSON request a line on standard input with one JSON line:
 //       {"search": QUERY}  ->  {"rows": [{"id", "copy", "score"}, ...]}, the app's 20 results for QUERY
 //       {"copy": ID}       ->  {"ok": true}, after counting a copy of the entry as the app does
-//       {"find": TEXT}     ->  {"id": ID or null}, the entry whose copy text is TEXT
 //     so the rows it gives are those the app shows for a query, as long as both saw the same copies.
 
 #include "core/search/NativeSearchStore.h"
 #include "support/LibraryGenerator.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,9 +48,6 @@ int generate(const QString& root, std::int64_t entries, std::uint32_t seed) {
 
 int serve(const QString& database) {
     NativeSearchStore store(database);
-    QHash<QString, QString> byCopyText;
-    for (const TavrineItem& item : store.allItems())
-        byCopyText.insert(item.primaryCopyText(), item.id.toString());
     printJson({{u"ready"_qs, qint64(store.countItems())}});
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -65,9 +60,6 @@ int serve(const QString& database) {
                                         {u"copy"_qs, result.item.primaryCopyText()},
                                         {u"score"_qs, result.score}});
             printJson({{u"rows"_qs, rows}});
-        } else if (request.contains(u"find"_qs)) {
-            const auto found = byCopyText.constFind(request[u"find"_qs].toString());
-            printJson({{u"id"_qs, found == byCopyText.cend() ? QJsonValue() : QJsonValue(*found)}});
         } else if (request.contains(u"copy"_qs)) {
             store.recordCopy(request[u"copy"_qs].toString());
             printJson({{u"ok"_qs, true}});
