@@ -1,16 +1,19 @@
 // Measures the plugin layer against the programs it stands beside:
-//   - validating and hashing a package (10,000 small files; one 100 MB file) against sha256sum
-//     over the same files, in the same run;
+//   - validating and hashing a package (as many small files as the validator allows files and
+//     folders; one large file, 100 MB) against sha256sum over the same files, in the same run;
 //   - running a trivial shell command through LocalPluginRunner against starting zsh -c true
 //     directly;
-//   - the runner's peak memory while a command writes 1 GB to standard output.
-// Usage: bench-plugins [--runs K] [--spawns N]   (defaults 5 and 100)
+//   - the runner's peak memory while a command writes 1 GiB to standard output and to standard error;
+//   - the memory of a run's guard that stays after its command, beside a process of 400 MiB.
+// Usage: bench-plugins [--runs K] [--spawns N] [--large-megabytes M] [--flood-mib F] [--starter-mib S]
+//   (defaults 5, 100, 100, 1024 and 400)
 // Times are the best of K (or the mean of N spawns); the last line is the larger hash ratio.
 
 #include "core/plugins/LocalPluginRunner.h"
 #include "core/plugins/PluginPackageValidator.h"
 #include "core/plugins/PluginSystemError.h"
 #include "core/text/Uuid.h"
+#include "support/BuiltRunGuard.h"
 #include "support/MeasuredChild.h"
 
 #include <QCryptographicHash>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 int runs = 5;
 int spawns = 100;
+long long largeMegabytes = 100;
+long long floodMebibytes = 1024;
+long long starterMebibytes = 400;
 
 void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
     QDir().mkpath(QFileInfo(path).path());
@@ -55,6 +62,11 @@ void writeFile(const QString& path, const QByteArray& bytes, bool executable = f
     if (executable)
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
+
+// The package of small files is as large as the validator allows: its files and folders (the manifest,
+// run.sh, lib/ and lib/<k>/ for k below smallFolders) fill the item limit.
+constexpr int smallFolders = 100;
+constexpr qint64 smallFiles = PluginPackageValidator::maximumPackageItems - 2 - 1 - smallFolders;
 
 const QByteArray manifest = R"({"id": "bench.plugin", "name": "Bench", "version": "1",
   "commands": [{"id": "run", "title": "Run", "entrypoint": "run.sh", "timeoutSeconds": 300}]})";
@@ -191,7 +203,7 @@ PluginRunRecord runOnce(LocalPluginRunner& runner, const QString& root, const QS
 }
 
 double compareRunning(const QString& root) {
-    LocalPluginRunner runner;
+    LocalPluginRunner runner(testing::programsWithBuiltGuard());
     const auto mean = [](const std::function<void()>& work) {
         work();
         const auto start = Clock::now();
@@ -221,9 +233,12 @@ struct FloodReport {
 };
 
 void measureFlood(const QString& root) {
-    writeFile(root + u"/flood.sh"_qs, "head -c 1073741824 /dev/zero\nhead -c 1073741824 /dev/zero >&2\n");
+    const std::string flooded = std::to_string(floodMebibytes * 1024 * 1024);
+    writeFile(root + u"/flood.sh"_qs,
+              QByteArray::fromStdString("head -c " + flooded + " /dev/zero\nhead -c " + flooded +
+                                        " /dev/zero >&2\n"));
     const FloodReport report = bench::inChild<FloodReport>("bench-plugins", [&] {
-        LocalPluginRunner runner;
+        LocalPluginRunner runner(testing::programsWithBuiltGuard());
         runOnce(runner, root, u"run.sh"_qs);
         FloodReport r{};
         r.kilobytesBefore = bench::statusKilobytes("VmHWM:");
@@ -236,12 +251,69 @@ void measureFlood(const QString& root) {
         r.succeeded = record.status == PluginRunStatus::succeeded;
         return r;
     });
-    std::printf(
-        "1 GB to standard output and 1 GB to standard error: %.2f s (%.0f MB/s), %s; kept %d bytes%s; "
-        "peak memory %.1f MB, %.1f MB before the run (caps: 2 x %lld bytes)\n",
-        report.seconds, 2 * 1073.741824 / report.seconds, report.succeeded ? "succeeded" : "FAILED",
-        report.keptBytes, report.truncated ? ", truncated" : "", double(report.peakKilobytes) / 1024,
-        double(report.kilobytesBefore) / 1024, static_cast<long long>(LocalPluginRunner::maximumOutputBytes));
+    std::printf("%lld MiB to standard output and to standard error: %.2f s (%.0f MB/s), %s; kept %d bytes%s; "
+                "peak memory %.1f MB, %.1f MB before the run (caps: 2 x %lld bytes)\n",
+                floodMebibytes, report.seconds, 2 * double(floodMebibytes) * 1.048576 / report.seconds,
+                report.succeeded ? "succeeded" : "FAILED", report.keptBytes,
+                report.truncated ? ", truncated" : "", double(report.peakKilobytes) / 1024,
+                double(report.kilobytesBefore) / 1024,
+                static_cast<long long>(LocalPluginRunner::maximumOutputBytes));
+    std::fflush(stdout);
+}
+
+// A field of /proc/<pid>/smaps_rollup in kilobytes ("Private_Dirty:"), 0 when unreadable.
+long rollupKilobytes(pid_t pid, const char* field) {
+    QFile rollup(u"/proc/%1/smaps_rollup"_qs.arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLong();
+    return 0;
+}
+
+pid_t parentOf(pid_t pid) {
+    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? pid_t(fields[1].toInt()) : 0;
+}
+
+struct GuardMemory {
+    long starterKilobytes;
+    long rssKilobytes;
+    long pssKilobytes;
+    long privateKilobytes;
+};
+
+// A command that leaves a child running keeps its guard. The process that started the run holds
+// starterMebibytes, and writes all of it after the start, as an application's heap changes.
+void measureStayingGuard(const QString& root) {
+    writeFile(root + u"/stay.sh"_qs, "sleep 60 &\necho $!\n");
+    const GuardMemory memory = bench::inChild<GuardMemory>("bench-plugins", [&] {
+        const std::size_t heapBytes = std::size_t(starterMebibytes) << 20;
+        std::vector<char> heap(heapBytes, 1);
+        LocalPluginRunner runner(testing::programsWithBuiltGuard());
+        const PluginRunRecord record = runOnce(runner, root, u"stay.sh"_qs);
+        const pid_t child = pid_t(record.standardOutput.toInt());
+        // The command has been reaped: what it left is the guard's child.
+        const pid_t guard = parentOf(child);
+        if (record.status != PluginRunStatus::succeeded || child <= 0 || guard <= 0)
+            std::exit(1);
+        volatile char* pages = heap.data();
+        for (std::size_t offset = 0; offset < heapBytes; offset += 4096)
+            pages[offset] = 2;
+        const GuardMemory m{bench::statusKilobytes("VmRSS:"), rollupKilobytes(guard, "Rss:"),
+                            rollupKilobytes(guard, "Pss:"), rollupKilobytes(guard, "Private_Dirty:")};
+        ::kill(child, SIGKILL);
+        return m;
+    });
+    std::printf("the guard of a run whose child stays, its starter at %.0f MB: RSS %.2f MB, PSS %.2f MB, "
+                "private %.2f MB\n",
+                double(memory.starterKilobytes) / 1024, double(memory.rssKilobytes) / 1024,
+                double(memory.pssKilobytes) / 1024, double(memory.privateKilobytes) / 1024);
     std::fflush(stdout);
 }
 
@@ -253,6 +325,12 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--spawns") == 0)
             spawns = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--large-megabytes") == 0)
+            largeMegabytes = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--flood-mib") == 0)
+            floodMebibytes = std::max(1LL, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--starter-mib") == 0)
+            starterMebibytes = std::max(1LL, std::atoll(argv[i + 1]));
     }
     QTemporaryDir temporary;
     if (!temporary.isValid())
@@ -262,13 +340,15 @@ int main(int argc, char** argv) {
     makePackage(runRoot, [](std::vector<std::string>&) {});
     compareRunning(runRoot);
     measureFlood(runRoot);
+    measureStayingGuard(runRoot);
 
     std::mt19937 random(42);
     const QString smallRoot = temporary.path() + u"/small"_qs;
-    const auto smallFiles = makePackage(smallRoot, [&](std::vector<std::string>& files) {
+    const auto smallPaths = makePackage(smallRoot, [&](std::vector<std::string>& files) {
         std::uniform_int_distribution<int> size(200, 4000);
-        for (int i = 0; i < 10000; ++i) {
-            const std::string name = "lib/" + std::to_string(i % 100) + "/file-" + std::to_string(i) + ".txt";
+        for (qint64 i = 0; i < smallFiles; ++i) {
+            const std::string name =
+                "lib/" + std::to_string(i % smallFolders) + "/file-" + std::to_string(i) + ".txt";
             QByteArray bytes(size(random), Qt::Uninitialized);
             for (char& c : bytes)
                 c = char('a' + random() % 26);
@@ -276,17 +356,19 @@ int main(int argc, char** argv) {
             files.push_back(name);
         }
     });
-    const double small = compareHashing("10,000 small files", smallRoot, smallFiles);
+    const std::string smallWhat = std::to_string(smallFiles) + " small files";
+    const double small = compareHashing(smallWhat.c_str(), smallRoot, smallPaths);
 
     const QString largeRoot = temporary.path() + u"/large"_qs;
     const auto largeFiles = makePackage(largeRoot, [&](std::vector<std::string>& files) {
-        QByteArray bytes(100 * 1000 * 1000, Qt::Uninitialized);
+        QByteArray bytes(largeMegabytes * 1000 * 1000, Qt::Uninitialized);
         std::generate(reinterpret_cast<quint32*>(bytes.data()),
                       reinterpret_cast<quint32*>(bytes.data()) + bytes.size() / 4, std::ref(random));
         writeFile(largeRoot + u"/data.bin"_qs, bytes);
         files.push_back("data.bin");
     });
-    const double large = compareHashing("one 100 MB file", largeRoot, largeFiles);
+    const std::string largeWhat = "one " + std::to_string(largeMegabytes) + " MB file";
+    const double large = compareHashing(largeWhat.c_str(), largeRoot, largeFiles);
 
     std::printf("hash-vs-sha256sum: %.2f\n", std::max(small, large));
     return 0;

@@ -1,6 +1,8 @@
 // Throughput of the fuzzy matcher over the generated one-million-line corpus, for each query class and both
 // algorithms, with the share of candidates its prefilters reject and the heap allocations per candidate once
 // the scoring buffer is warm (which must be 0).
+// Usage: bench-sievemark [--lines N] [Google Benchmark's flags]   (default 1000000 lines; each benchmark
+//   runs for the library's --benchmark_min_time, 0.5 s unless given)
 
 #include "support/CandidateCorpus.h"
 
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 namespace {
 
 std::atomic<std::uint64_t> allocationCount{0};
+std::size_t corpusLines = 1'000'000;
 
 } // namespace
 
@@ -53,7 +57,7 @@ namespace {
 using namespace sievemark;
 
 const std::vector<std::string>& corpus() {
-    static const std::vector<std::string> lines = tavrine::bench::generateCandidateCorpus(1'000'000).lines;
+    static const std::vector<std::string> lines = tavrine::bench::generateCandidateCorpus(corpusLines).lines;
     return lines;
 }
 
@@ -125,20 +129,21 @@ void registerAll() {
     for (const tavrine::bench::CorpusQuery& query : tavrine::bench::corpusQueries()) {
         benchmark::RegisterBenchmark(("EditDistance/" + query.label).c_str(), scoreCorpus,
                                      MatchConfig::editDistance(), query.text)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.5);
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("SmithWaterman/" + query.label).c_str(), scoreCorpus,
                                      MatchConfig::smithWaterman(), query.text)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.5);
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv); // takes its own flags out of argv
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--lines") == 0)
+            corpusLines = std::max<std::size_t>(1, std::strtoull(argv[i + 1], nullptr, 10));
     registerAll();
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -17,6 +17,7 @@
 #include "ui/shell/AppImages.h"
 #include "ui/shell/CompositorWatch.h"
 #include "ui/shell/DesktopFileManager.h"
+#include "ui/shell/DesktopSession.h"
 #include "ui/shell/GlobalShortcutService.h"
 #include "ui/shell/KeyboardBridge.h"
 #include "ui/shell/LaunchOptions.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 
 #include <chrono>
@@ -200,7 +202,8 @@ int main(int argc, char** argv) {
     menuBarExtra.setShortcutDescription(model.shell().shortcutDescription());
     QObject::connect(&model.shell(), &ShellSettings::shortcutDescriptionChanged,
                      [&] { menuBarExtra.setShortcutDescription(model.shell().shortcutDescription()); });
-    menuBarExtra.install(QSystemTrayIcon::isSystemTrayAvailable());
+    menuBarExtra.install(QSystemTrayIcon::isSystemTrayAvailable(),
+                         isWaylandSession(QProcessEnvironment::systemEnvironment()));
 
     const auto act = [&](const InstanceRequest& request) {
         switch (request.kind) {
@@ -208,7 +211,8 @@ int main(int argc, char** argv) {
             model.showSearch();
             break;
         case InstanceRequest::Kind::toggle:
-            if (windows->isSearchPanelVisible())
+            if (panelToggle(windows->isSearchPanelVisible(), windows->isSearchPanelActive()) ==
+                PanelToggle::hide)
                 model.closeSearchPanel();
             else
                 model.showSearch();

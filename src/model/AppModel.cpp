@@ -56,12 +56,15 @@ AppModel::AppModel(AppModelOptions options, AppServices services, OpenedStore st
     const bool engineEnabled = options_.pluginEngineEnabled.value_or(
         engineSwitch->value(PluginsModel::pluginEngineEnabledKey, false).toBool());
     const QString pluginRoot = options_.pluginRootURL.value_or(defaultPluginRootURL());
+    LocalPluginRunner::Programs runPrograms;
+    if (options_.pluginRunGuard)
+        runPrograms.guard = *options_.pluginRunGuard;
     // The manager opens the job ledger and marks the jobs an earlier process left open as interrupted.
     std::unique_ptr<PluginManager> manager =
         services.pluginManagerFactory
             ? services.pluginManagerFactory(pluginRoot, engineEnabled)
             : std::make_unique<PluginManager>(pluginRoot, engineEnabled,
-                                              std::make_shared<LocalPluginRunner>(), clock);
+                                              std::make_shared<LocalPluginRunner>(runPrograms), clock);
     PluginsModel::Library library{
         [this] { return library_->importRootURL(); },
         [this] { return library_->lastFingerprint(); },

@@ -68,6 +68,8 @@ struct AppModelOptions {
     std::optional<bool> pluginEngineEnabled;
     // Where the plugin engine's switch is kept; none is the application's settings.
     std::shared_ptr<QSettings> pluginEngineUserDefaults;
+    // The guard program of each plugin run; none is the one beside the running program.
+    std::optional<QString> pluginRunGuard;
     // The folder watch's timing (its period is 3 s).
     LibraryWatch::Options watch;
     // The period of the plugin engine's automation loop.

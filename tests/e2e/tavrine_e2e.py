@@ -4,9 +4,10 @@ driven with xdotool and read with xclip and xprop. Each run gets its own tempora
 
     tavrine_e2e.py --tavrine BUILD/src/app/tavrine --library tests/e2e/library SCENARIO
 
-The window manager scenario also needs openbox and --scene-helper (tests/helpers/X11SceneHelper.cpp),
-which paints the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the
-pictures it takes.
+The window manager scenarios also need --scene-helper (tests/helpers/X11SceneHelper.cpp), which paints
+the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the pictures it takes.
+window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager under the one named
+by --window-manager (openbox, mutter, kwin_x11, xfwm4, i3, or weston nested on the X server).
 
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """
@@ -14,7 +15,9 @@ Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it n
 import argparse
 import json
 import os
+import re
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -113,6 +116,7 @@ class Tavrine:
         self.processes = []
         self.automation_setup = None
         self.scene_helper = None
+        self.window_manager = None
         self.screenshots = None
         self.others = []
 
@@ -148,12 +152,15 @@ class Tavrine:
         time.sleep(0.5)
         return process
 
-    def start_other(self, arguments, stdout=subprocess.DEVNULL):
+    def start_other(self, arguments, stdout=subprocess.DEVNULL, own_group=False):
         """Starts another program (a window manager, a helper) that is stopped with tavrine; its standard
-        error goes to a file that a failure prints."""
+        error goes to a file that a failure prints. With own_group, whatever it starts in turn (a
+        session bus and the services on it) is stopped with it."""
         index = len(self.others)
         with open(os.path.join(self.home, f"other-stderr-{index}"), "w") as stderr:
-            process = subprocess.Popen(arguments, env=self.env, stdout=stdout, stderr=stderr, text=True)
+            process = subprocess.Popen(arguments, env=self.env, stdout=stdout, stderr=stderr, text=True,
+                                       start_new_session=own_group)
+        process.own_group = own_group
         process.index = index
         process.name = os.path.basename(arguments[0])
         self.others.append(process)
@@ -168,6 +175,11 @@ class Tavrine:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+            if getattr(process, "own_group", False):
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
 
     def stop(self):
         self.stop_processes()
@@ -515,12 +527,13 @@ def window_geometry(window):
     return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
 
-def screen_colors(app, name, points):
-    """Saves a picture of the screen and answers the colour of each point, as RRGGBB."""
+def screen_colors(app, name, points, env=None):
+    """Saves a picture of the screen (of the display in `env`, else tavrine's) and answers the colour of
+    each point, as RRGGBB."""
     folder = app.screenshots or app.home
     path = os.path.join(folder, f"{name}.png")
     result = subprocess.run([app.scene_helper, "capture", path, *(f"{x},{y}" for x, y in points)],
-                            env=app.env, capture_output=True, text=True, timeout=30)
+                            env=env or app.env, capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
         raise Failure(f"no picture of the screen: {result.stderr.strip()}")
     return result.stdout.split()
@@ -568,6 +581,81 @@ def show_backdrop(app):
     raise Failure(f"timed out twice after {WAIT_LIMIT / 2:.0f} s waiting for the backdrop window")
 
 
+def active_window():
+    """The window the window manager says is active, as xdotool writes window ids."""
+    result = subprocess.run(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True,
+                            timeout=10)
+    words = result.stdout.split()
+    if result.returncode != 0 or not words or not words[-1].startswith("0x"):
+        return ""
+    return str(int(words[-1], 16))
+
+
+def start_openbox_behind_a_focused_window(app):
+    """Starts openbox with a window of our own that has the focus, and answers that window."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    start_window_manager(app, "openbox")
+    backdrop = show_backdrop(app)
+    focus(backdrop)
+    return backdrop
+
+
+def has_focus(window):
+    return focused_window() == window and active_window() == window
+
+
+def toggle(app):
+    result = app.run("--toggle")
+    if result.returncode != 0:
+        raise Failure(f"tavrine --toggle ended with {result.returncode}: {result.stderr}")
+
+
+def toggle_brings_a_panel_without_focus_forward(app):
+    """Under a window manager: --toggle on a panel that is shown while another window has the focus
+    brings it forward with the focus; only on the focused panel does it hide it."""
+    backdrop = start_openbox_behind_a_focused_window(app)
+    app.start_with_library()
+    focus(backdrop)
+    toggle(app)
+    wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+    panel = visible_windows(PANEL)[0]
+    wait_for("the panel to take the focus", lambda: has_focus(panel))
+
+    # The user works in another window; the panel stays up behind the focus.
+    focus(backdrop)
+    wait_for("the window manager to call the other window active", lambda: active_window() == backdrop)
+    if not is_visible(PANEL):
+        raise Failure("the panel hid when it lost the focus")
+    toggle(app)
+    try:
+        wait_for("the shown panel to take the focus after --toggle", lambda: has_focus(panel), timeout=5)
+    except Failure as failure:
+        state = "shown" if is_visible(PANEL) else "hidden"
+        raise Failure(f"{failure}: the panel is {state}, the focus on {focused_window()}, "
+                      f"the active window {active_window()} (the panel is {panel})") from None
+    holds("the panel staying up", lambda: is_visible(PANEL))
+
+    toggle(app)
+    wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
+
+
+def trayless_window_leaves_the_focus_where_it_is(app):
+    """Under a window manager, a start at login: the tray-less window comes up behind the window the
+    user works in, which keeps the focus."""
+    backdrop = start_openbox_behind_a_focused_window(app)
+    app.start_with_library()
+    window = visible_windows(TRAYLESS)[0]
+    # The window manager has placed and stacked the new window by now; give it a moment more to hand
+    # over a focus it was asked for.
+    time.sleep(0.5)
+    if not has_focus(backdrop):
+        raise Failure(f"the tray-less window {window} took the focus: it is on {focused_window()}, "
+                      f"the active window {active_window()}, not the user's window {backdrop}")
+    # The user can still turn to it.
+    focus(window)
+
+
 def window_manager_gives_focus_and_shapes_the_panel(app):
     """Under a window manager that does not composite, with another window focused: the hot key gives
     the panel the keyboard, the typed query is searched and Return copies; the panel shows the window
@@ -604,6 +692,148 @@ def window_manager_gives_focus_and_shapes_the_panel(app):
     check_panel_surroundings(app, "after-compositor-ended", BACKDROP_COLOR)
 
 
+# Window managers the panel is checked under, and how each starts on the display. Only openbox is
+# installed by scripts/install-deps; a run without another skips it.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace"],
+    "kwin_x11": ["dbus-run-session", "--", "kwin_x11", "--replace"],
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--replace"],
+    "i3": ["i3", "-c", "{home}/i3-config"],
+    # Nested: weston's output is a window on the X server, and tavrine runs on weston's XWayland.
+    "weston": ["weston", "--backend=x11-backend.so", "--xwayland", "--idle-time=0", "--width={width}",
+               "--height={height}", "--socket=tavrine-e2e", "--log={home}/weston.log"],
+}
+
+
+class Seat:
+    """Where the user's keys and clicks come in and the screen is seen: the X server the test runs on.
+    Under weston that is not tavrine's X server: the keys reach weston's output window, and weston hands
+    them to the window it gave the keyboard, as it does a real keyboard's."""
+
+    def __init__(self):
+        self.env = dict(os.environ)
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True, text=True, timeout=20)
+
+    def click(self, point):
+        x, y = point
+        # From elsewhere first, so the window under the pointer sees it arrive.
+        self.xdotool("mousemove", str(x - 40), str(y - 40), "sleep", "0.1", "mousemove", str(x), str(y),
+                     "sleep", "0.1", "click", "1")
+
+
+def read_text(path):
+    try:
+        with open(path, errors="replace") as file:
+            return file.read()
+    except OSError:
+        return ""
+
+
+def screen_size():
+    width, height = xdotool("getdisplaygeometry").stdout.split()
+    return int(width), int(height)
+
+
+def start_window_manager(app, manager):
+    """Starts the window manager (under weston, moves tavrine and the queries to weston's XWayland) and
+    answers the seat."""
+    command = WINDOW_MANAGERS[manager]
+    program = command[2] if command[0] == "dbus-run-session" else command[0]
+    for tool in (command[0], program, "xprop"):
+        if shutil.which(tool) is None:
+            raise Skipped(f"{tool} is not installed")
+    if manager == "i3":
+        # Without a configuration i3 starts its setup wizard.
+        with open(os.path.join(app.home, "i3-config"), "w") as config:
+            config.write("# i3 config file (v4)\nfont pango:monospace 8\n")
+    width, height = screen_size()
+    seat = Seat()
+    process = app.start_other([part.format(home=app.home, width=width, height=height) for part in command],
+                              own_group=True)
+    if manager == "weston":
+        log = os.path.join(app.home, "weston.log")
+
+        def xwayland_display():
+            if process.poll() is not None:
+                raise Failure(f"weston ended with status {process.returncode}: {read_text(log)!r}")
+            found = re.search(r"xserver listening on display (:\d+)", read_text(log))
+            return found and found.group(1)
+
+        display = wait_for("weston's XWayland", xwayland_display)
+        output = re.search(r"x11 output \d+x\d+, window id (\d+)", read_text(log)).group(1)
+        seat.xdotool("windowfocus", "--sync", output)
+        os.environ["DISPLAY"] = app.env["DISPLAY"] = display
+    wait_for(f"{manager} to manage the screen", window_manager_present)
+    return seat
+
+
+def panel_takes_the_keyboard_and_stays_above(app):
+    """With a normal window focused, showing the panel gives it the keyboard: the typed query reaches its
+    field and Return copies the top result. A click on the window behind leaves the panel above it, and
+    a click back into the field gives the panel the keys again."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    manager = app.window_manager
+    seat = start_window_manager(app, manager)
+    backdrop = show_backdrop(app)
+    app.start_with_library()
+    width, height = screen_size()
+    # A point of the backdrop that neither the panel nor the tray-less window covers.
+    behind = (width - 60, height - 60)
+
+    def show_panel():
+        # Under Wayland the hot key is a desktop binding to tavrine (README): the grab sees keys only
+        # while one of XWayland's windows has the keyboard.
+        if manager == "weston":
+            app.run("--show")
+        else:
+            seat.xdotool("key", "ctrl+shift+space")
+        wait_for("the search panel", lambda: is_visible(PANEL))
+        panel = visible_windows(PANEL)[0]
+        wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+        return panel
+
+    def check_panel_above(name):
+        # The window manager's restacking and the panel's fade-in.
+        time.sleep(0.8)
+        windows = visible_windows(PANEL)
+        if not windows:
+            raise Failure(f"{name}: the panel is no longer shown")
+        x, y, panel_width, panel_height = window_geometry(windows[0])
+        card = [(x + panel_width // 2, y + panel_height // 2), (x + 40, y + panel_height - 20)]
+        if BACKDROP_COLOR in screen_colors(app, f"{manager}-{name}", card, env=seat.env):
+            raise Failure(f"{name}: the window behind covers the panel at {card}")
+        return x, y
+
+    def copy_typed(query, expected):
+        seat.xdotool("type", "--delay", "20", query)
+        time.sleep(SEARCH_SETTLES)
+        seat.xdotool("key", "Return")
+        wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected)
+        wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+
+    seat.click(behind)
+    wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+    show_panel()
+    check_panel_above("shown")
+    copy_typed("flush dns", "resolvectl flush-caches")
+    if manager == "weston":
+        # Weston keeps no X11 window above the others (README).
+        return
+
+    panel = show_panel()
+    seat.click(behind)
+    wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+    x, y = check_panel_above("after-a-click-behind")
+    # Into the search field, right of the magnifier in the card's header.
+    seat.click((x + 200, y + 8 + 32))
+    wait_for("the panel to take the keyboard focus at a click", lambda: focused_window() == panel)
+    copy_typed("zebra", "ZEBRA-42")
+
+
 SCENARIOS = {
     "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
@@ -617,6 +847,9 @@ SCENARIOS = {
     "creator-writes-entries": creator_writes_entries_found_at_once,
     "automations-run": automations_run_through_the_ledger,
     "window-manager-focus-and-shape": window_manager_gives_focus_and_shapes_the_panel,
+    "toggle-brings-panel-forward": toggle_brings_a_panel_without_focus_forward,
+    "trayless-window-keeps-focus-away": trayless_window_leaves_the_focus_where_it_is,
+    "panel-focus-under-window-manager": panel_takes_the_keyboard_and_stays_above,
 }
 
 
@@ -627,6 +860,8 @@ def main():
     parser.add_argument("--automation-setup", help="the helper that prepares the automations scenario")
     parser.add_argument("--scene-helper", help="the helper that paints and reads the screen")
     parser.add_argument("--screenshots", help="a folder that keeps the pictures of the screen taken")
+    parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS), default="openbox",
+                        help="the window manager of the panel-focus scenario")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     options = parser.parse_args()
     for tool in ("xdotool", "xclip"):
@@ -639,6 +874,7 @@ def main():
     app = Tavrine(os.path.abspath(options.tavrine), os.path.abspath(options.library))
     app.automation_setup = options.automation_setup and os.path.abspath(options.automation_setup)
     app.scene_helper = options.scene_helper and os.path.abspath(options.scene_helper)
+    app.window_manager = options.window_manager
     if options.screenshots:
         app.screenshots = os.path.abspath(options.screenshots)
         os.makedirs(app.screenshots, exist_ok=True)

@@ -4,6 +4,7 @@
 //   plugin-run-crash-helper <package folder>
 
 #include "core/plugins/LocalPluginRunner.h"
+#include "support/BuiltRunGuard.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     context.pluginID = plugin.manifest.id;
     context.commandID = command.id;
 
-    LocalPluginRunner runner;
+    LocalPluginRunner runner(testing::programsWithBuiltGuard());
     const QFuture<PluginRunRecord> run = runner.run(plugin, command, context, CancelToken());
     std::printf("started\n");
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 // sheet and the custom schedule editor as their sheets show them.
 
 #include "GalleryModel.h"
+#include "GalleryRender.h"
 
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
@@ -167,7 +168,7 @@ public:
         anchor.show();
         Sheet* sheet = Sheet::present(&anchor, content, u"sheet"_qs);
         sheet->setAttribute(Qt::WA_DontShowOnScreen);
-        QApplication::processEvents();
+        settleLayout(sheet);
         picture_ = QImage(sheet->size() * 2, QImage::Format_ARGB32_Premultiplied);
         picture_.setDevicePixelRatio(2);
         picture_.fill(Qt::transparent);

@@ -3,17 +3,15 @@
 // <folder>/<view>.png, with all twelve side by side.
 
 #include "Gallery.h"
+#include "GalleryRender.h"
 
 #include "ui/theme/MotionSettings.h"
 #include "ui/theme/QtAppearance.h"
-#include "ui/theme/ThemeScope.h"
-#include "ui/theme/ThemedPanelBackground.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -28,45 +26,6 @@ namespace {
 
 QString schemeName(ColorScheme scheme) {
     return scheme == ColorScheme::dark ? u"dark"_qs : u"light"_qs;
-}
-
-// The view in a frame that carries the theme's scope, on the theme's panel background.
-QImage render(const GalleryView& view, const GalleryContext& context) {
-    QWidget frame;
-    frame.setAttribute(Qt::WA_DontShowOnScreen);
-    ThemeScope* scope = ThemeScope::attach(&frame);
-    scope->setInheritedColorScheme(context.scheme);
-    scope->setPreset(context.preset);
-    frame.resize(view.size);
-    auto* layout = new QVBoxLayout(&frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* host = &frame;
-    if (view.onPanelBackground) {
-        auto* background = new ThemedPanelBackground(false, &frame);
-        layout->addWidget(background);
-        host = background;
-    }
-    auto* hostLayout = host == &frame ? layout : new QVBoxLayout(host);
-    if (view.onPanelBackground)
-        hostLayout->setContentsMargins(16, 16, 16, 16);
-    hostLayout->addWidget(view.build(context));
-    frame.show();
-    frame.resize(view.size);
-    QApplication::processEvents();
-    QImage image(view.size * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    // A desktop behind the frame, so translucent themes show as they would over a wallpaper.
-    {
-        QPainter painter(&image);
-        QLinearGradient wallpaper(0, 0, view.size.width(), view.size.height());
-        wallpaper.setColorAt(0, context.scheme == ColorScheme::dark ? QColor(40, 46, 70)
-                                                                    : QColor(170, 190, 220));
-        wallpaper.setColorAt(1, context.scheme == ColorScheme::dark ? QColor(70, 40, 60)
-                                                                    : QColor(220, 196, 210));
-        painter.fillRect(QRect(QPoint(0, 0), view.size), wallpaper);
-    }
-    frame.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 } // namespace
@@ -105,7 +64,7 @@ int main(int argc, char** argv) {
             int column = 0;
             for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
                 const GalleryContext context{preset, scheme, scratch.path()};
-                const QImage image = render(view, context);
+                const QImage image = renderView(view, context);
                 const QString file = output + u'/' + view.name + u'/' + rawValue(preset) + u'-' +
                                      schemeName(scheme) + u".png"_qs;
                 image.save(file);

@@ -12,8 +12,8 @@ QImage medievalArchiveRail();
 QImage sakuraBranch();
 QImage pixelRail();
 
-// The application icon at a pixel size, and the tray icon for a dark or a light tray.
+// The application icon at a pixel size, and the tray icon's glyph (white on transparent).
 QImage applicationIcon(int size);
-QImage trayIcon(int size, bool forDarkTray);
+QImage trayIcon(int size);
 
 } // namespace assets

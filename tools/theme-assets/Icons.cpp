@@ -1,5 +1,5 @@
 // The application icon (a stack of entry cards under a magnifier, on a deep blue tile) and the
-// monochrome tray icon of the same motif.
+// tray icon's glyph of the same motif.
 
 #include "Generators.h"
 
@@ -89,12 +89,13 @@ QImage applicationIcon(int size) {
     return image;
 }
 
-QImage trayIcon(int size, bool forDarkTray) {
+QImage trayIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = forDarkTray ? QColor(255, 255, 255) : QColor(20, 20, 22);
+    // A template: only the shape counts; the tray sets it in white on a badge.
+    const QColor ink(255, 255, 255);
     const double pen = std::max(1.0, size / 14.0);
     drawCards(painter, size, ink, ink, ink, true, pen);
     // The magnifier cuts its own space out of the cards so the two read apart at small sizes.

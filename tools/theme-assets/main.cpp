@@ -46,10 +46,8 @@ int main(int argc, char** argv) {
         {u"icons/TavrineIcon.png"_qs, [] { return assets::applicationIcon(512); }},
         {u"icons/TavrineIcon-256.png"_qs, [] { return assets::applicationIcon(256); }},
         {u"icons/TavrineIcon-64.png"_qs, [] { return assets::applicationIcon(64); }},
-        {u"icons/TavrineMenuBarIcon.png"_qs, [] { return assets::trayIcon(36, true); }},
-        {u"icons/TavrineMenuBarIcon-light.png"_qs, [] { return assets::trayIcon(36, false); }},
-        {u"icons/TavrineMenuBarIcon-18.png"_qs, [] { return assets::trayIcon(18, true); }},
-        {u"icons/TavrineMenuBarIcon-light-18.png"_qs, [] { return assets::trayIcon(18, false); }},
+        {u"icons/TavrineMenuBarIcon.png"_qs, [] { return assets::trayIcon(36); }},
+        {u"icons/TavrineMenuBarIcon-18.png"_qs, [] { return assets::trayIcon(18); }},
     };
     bool ok = true;
     for (const auto& [relative, draw] : outputs)

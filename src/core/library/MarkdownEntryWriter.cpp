@@ -74,22 +74,49 @@ qsizetype utf8Bytes(QStringView text) {
     return bytes;
 }
 
-// The stem cut after its last whole character that fits, so that any of its names fits.
-QString fittingStem(const QString& stem) {
-    if (utf8Bytes(stem) <= maxStemBytes)
-        return stem;
-    const text::Graphemes characters(stem);
+// Where `text` ends when it is cut after its last whole character that fits in `maxBytes` of UTF-8 (its
+// length when it fits whole, 0 when not even its first character fits).
+qsizetype fittingEnd(const QString& text, qsizetype maxBytes) {
+    if (utf8Bytes(text) <= maxBytes)
+        return text.size();
+    const text::Graphemes characters(text);
     qsizetype bytes = 0;
     qsizetype end = 0;
     for (qsizetype i = 0; i < characters.count(); ++i) {
         bytes += utf8Bytes(characters.at(i));
-        if (bytes > maxStemBytes)
+        if (bytes > maxBytes)
             break;
         end = characters.offset(i + 1);
     }
+    return end;
+}
+
+// The stem cut after its last whole character that fits, so that any of its names fits.
+QString fittingStem(const QString& stem) {
+    qsizetype end = fittingEnd(stem, maxStemBytes);
     while (end > 0 && stem[end - 1] == u'-')
         --end;
     return end == 0 ? u"entry"_qs : stem.left(end);
+}
+
+// A topic folder's name cut after its last whole character that fits in a file name. A first character
+// longer than a whole name is cut between code points instead, so that the topic keeps its folder.
+QString fittingFolderName(const QString& name) {
+    qsizetype end = fittingEnd(name, maxFileNameBytes);
+    if (end == 0) {
+        qsizetype bytes = 0;
+        while (end < name.size()) {
+            const qsizetype width =
+                QChar::isHighSurrogate(name[end].unicode()) && end + 1 < name.size() ? 2 : 1;
+            bytes += utf8Bytes(QStringView(name).sliced(end, width));
+            if (bytes > maxFileNameBytes)
+                break;
+            end += width;
+        }
+    }
+    while (end > 0 && name[end - 1].isSpace())
+        --end;
+    return name.left(end);
 }
 
 bool writeAll(int fd, const QByteArray& data) {
@@ -279,7 +306,7 @@ QStringList MarkdownEntryWriter::topicComponents(const QString& topicPath) {
         if (component.isEmpty() || component == u"." || component == u"..")
             continue;
         component.replace(u':', u'-').replace(u'\\', u'-');
-        components.append(component);
+        components.append(fittingFolderName(component));
     }
     return components;
 }

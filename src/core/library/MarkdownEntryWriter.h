@@ -36,6 +36,8 @@ public:
 
 private:
     static QString folderPath(const TavrineEntryDraft& draft, const QString& rootPath);
+    // The topic path's folder names: trimmed, without empty, "." and ".." pieces, ":" and "\" as "-",
+    // each cut after a whole character so that it fits in a file name.
     static QStringList topicComponents(const QString& topicPath);
     static QStringList trimmedArray(const QStringList& texts);
     static std::optional<yaml::Value> displayDictionary(const std::optional<TavrineDisplay>& display);

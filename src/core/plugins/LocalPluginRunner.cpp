@@ -5,6 +5,7 @@
 #include "core/plugins/PluginSystemError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 
 #include <algorithm>
@@ -495,11 +496,24 @@ bool LocalPluginRunner::Engine::spawn(Run& run, const Launch& launch, QString& f
     envp.push_back(nullptr);
     const QByteArray folder = QFile::encodeName(run.plugin.packagePath);
 
-    const guard::Plan plan{argv[0],       argv.data(),  envp.data(),    folder.constData(), inputPipe[0],
-                           outputPipe[1], errorPipe[1], controlPipe[0], reportPipe[1]};
+    const QByteArray guardProgram = QFile::encodeName(programs_.guard);
+    const guard::Plan plan{.guard = guardProgram.constData(),
+                           .arguments = argv.data(),
+                           .environment = envp.data(),
+                           .folder = folder.constData(),
+                           .input = inputPipe[0],
+                           .output = outputPipe[1],
+                           .error = errorPipe[1],
+                           .control = controlPipe[0],
+                           .report = reportPipe[1]};
     const pid_t pid = guard::start(plan);
-    if (pid < 0)
-        return systemFailure(errno);
+    if (pid < 0) {
+        const int error = errno;
+        closeAll();
+        failure = u"Could not start the plugin run guard "_qs + programs_.guard + u": "_qs +
+                  QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
     for (int* end : {&outputPipe[1], &errorPipe[1], &inputPipe[0], &controlPipe[0], &reportPipe[1]})
         closeDescriptor(*end);
 
@@ -779,6 +793,15 @@ void LocalPluginRunner::Engine::releaseLingering() {
     for (auto& [key, guard] : lingering_)
         unwatch(guard.report);
     lingering_.clear();
+}
+
+QString LocalPluginRunner::guardBesideThisProgram() {
+    // Without /proc the folder is unknown; a bare name would be looked for in the working folder.
+    const QString program = QFile::symLinkTarget(u"/proc/self/exe"_qs);
+    if (program.isEmpty())
+        return QString();
+    // A program replaced while it runs reads as "<path> (deleted)": its folder is still the one.
+    return QFileInfo(program).path() + u'/' + QString::fromLatin1(guard::programName);
 }
 
 LocalPluginRunner::LocalPluginRunner()

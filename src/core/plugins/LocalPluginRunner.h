@@ -20,8 +20,9 @@ namespace tavrine {
 //     started, whichever group or session it moved to, and SIGKILL a second later; the record comes
 //     once they have ended. A command that exits by itself gets its record at once, and what it left
 //     running is left alone.
-// Each run has a guard process (PluginProcessGuard.h) that reaps and ends the run's processes; when
-// the application ends, killed included, its guards end every process of its runs.
+// Each run has a guard, a small program of its own (PluginProcessGuard.h), that reaps and ends the
+// run's processes; when the application ends, killed included, its guards end every process of its
+// runs. Without the guard program a run fails, its error naming the file.
 // One background thread per runner watches all runs; run() only hands the work over.
 class LocalPluginRunner : public PluginExecuting {
 public:
@@ -30,11 +31,16 @@ public:
     // Between the terminate request and the kill.
     static constexpr int killDelayMilliseconds = 1000;
 
-    // The interpreters of the runtimes.
+    // tavrine-run-guard in the folder of the running program, where the build and the installation
+    // put it beside tavrine.
+    static QString guardBesideThisProgram();
+
+    // The interpreters of the runtimes, and the guard program.
     struct Programs {
         QString shell = QStringLiteral("/bin/zsh");
         QString python = QStringLiteral("/usr/bin/python3");
         QString javascript = QStringLiteral("/usr/bin/osascript");
+        QString guard = guardBesideThisProgram();
     };
 
     LocalPluginRunner();

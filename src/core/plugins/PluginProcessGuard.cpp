@@ -1,326 +1,54 @@
 #include "core/plugins/PluginProcessGuard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
-#include <initializer_list>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/signalfd.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <spawn.h>
+#include <vector>
 
 namespace tavrine::guard {
-namespace {
-
-// The guard's descriptors once it has arranged them: the command's three streams where the command
-// takes them, then the two pipes to the application.
-constexpr int commandInput = 0;
-constexpr int commandOutput = 1;
-constexpr int commandError = 2;
-constexpr int controlFd = 3;
-constexpr int reportFd = 4;
-constexpr int firstFree = 5;
-
-// How many processes one scan of the run can hold; a larger run is signalled over several scans.
-constexpr int scanCapacity = 1024;
-// How long the kill keeps looking for processes of the run that are still alive, in 1 ms pauses.
-constexpr int killRounds = 2000;
-
-void send(int fd, ReportKind kind, std::int32_t value) {
-    const Report report{kind, value};
-    while (::write(fd, &report, sizeof report) < 0 && errno == EINTR) {
-    }
-}
-
-// Closes the descriptors from `first` to `last`, both included.
-void closeRange(int first, unsigned last) {
-    if (first < 0 || static_cast<unsigned>(first) > last)
-        return;
-    if (::syscall(SYS_close_range, first, last, 0) == 0)
-        return;
-    rlimit limit{};
-    const unsigned open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                              ? static_cast<unsigned>(limit.rlim_cur)
-                              : 65536U;
-    for (unsigned fd = static_cast<unsigned>(first); fd <= last && fd < open; ++fd)
-        ::close(static_cast<int>(fd));
-}
-
-// Moves the plan's descriptors to 0-4 and closes every other one. Until here the guard holds every
-// descriptor the application had open, the writing ends of other runs' control pipes among them,
-// which must close when the application ends.
-bool arrangeDescriptors(const Plan& plan) {
-    const int sources[] = {plan.input, plan.output, plan.error, plan.control, plan.report};
-    int above = firstFree;
-    for (const int fd : sources)
-        if (fd >= above)
-            above = fd + 1;
-    int moved[5];
-    for (int i = 0; i < 5; ++i)
-        if ((moved[i] = ::fcntl(sources[i], F_DUPFD, above)) < 0)
-            return false;
-    for (int i = 0; i < 5; ++i)
-        if (::dup2(moved[i], i) < 0)
-            return false;
-    closeRange(firstFree, ~0U);
-    return true;
-}
-
-pid_t parsePid(const char* text) {
-    pid_t value = 0;
-    for (; *text; ++text) {
-        if (*text < '0' || *text > '9')
-            return 0;
-        value = value * 10 + (*text - '0');
-    }
-    return value;
-}
-
-// The state letter and parent of a process, from /proc/<pid>/stat: "pid (comm) S ppid ...". The
-// command name may hold anything, so the fields are read after its last ')'.
-bool readStat(int proc, const char* name, char& state, pid_t& parent) {
-    char path[48];
-    const std::size_t length = std::strlen(name);
-    if (length > 32)
-        return false;
-    std::memcpy(path, name, length);
-    std::memcpy(path + length, "/stat", 6);
-    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char text[512];
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (got <= 0)
-        return false;
-    text[got] = '\0';
-    const char* end = std::strrchr(text, ')');
-    if (!end || end[1] != ' ' || !end[2] || end[3] != ' ')
-        return false;
-    state = end[2];
-    parent = 0;
-    for (const char* digit = end + 4; *digit >= '0' && *digit <= '9'; ++digit)
-        parent = parent * 10 + (*digit - '0');
-    return true;
-}
-
-bool holds(const pid_t* pids, int count, pid_t pid) {
-    for (int i = 0; i < count; ++i)
-        if (pids[i] == pid)
-            return true;
-    return false;
-}
-
-// The living processes of the run: those whose parent is the guard or one of them. Every process the
-// command started is among them, whichever session or group it moved to: when its parent ends it
-// becomes the guard's child. Scans until a scan finds no more, or `capacity` are found.
-int findRun(pid_t self, pid_t* found, int capacity) {
-    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0)
-        return 0;
-    int count = 0;
-    alignas(dirent64) char entries[8192];
-    for (bool added = true; added && count < capacity;) {
-        added = false;
-        ::lseek(proc, 0, SEEK_SET);
-        long got = 0;
-        while ((got = ::syscall(SYS_getdents64, proc, entries, sizeof entries)) > 0) {
-            for (long offset = 0; offset < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
-                offset += entry->d_reclen;
-                const pid_t pid = parsePid(entry->d_name);
-                char state = 0;
-                pid_t parent = 0;
-                if (pid <= 0 || holds(found, count, pid) || !readStat(proc, entry->d_name, state, parent) ||
-                    state == 'Z' || state == 'X' || (parent != self && !holds(found, count, parent)))
-                    continue;
-                if (count < capacity) {
-                    found[count++] = pid;
-                    added = true;
-                }
-            }
-        }
-    }
-    ::close(proc);
-    return count;
-}
-
-struct Guard {
-    pid_t self = 0;
-    pid_t command = 0;
-    bool commandReaped = false;
-
-    // The command's group is signalled as a whole while its leader is unreaped (the group id cannot
-    // have been reused then); every other process of the run one by one.
-    int signalRun(int signal) const {
-        if (!commandReaped)
-            ::kill(-command, signal);
-        pid_t found[scanCapacity];
-        const int count = findRun(self, found, scanCapacity);
-        for (int i = 0; i < count; ++i)
-            ::kill(found[i], signal);
-        return count;
-    }
-
-    // Kills until no process of the run is left alive, so that one forked meanwhile is killed too.
-    void killRun() const {
-        const timespec pause{0, 1000000};
-        for (int round = 0; round < killRounds && signalRun(SIGKILL) > 0; ++round)
-            ::nanosleep(&pause, nullptr);
-    }
-
-    // Reaps what has ended; reports the command's exit. Whether the guard has no child left.
-    bool reap() {
-        while (true) {
-            int status = 0;
-            const pid_t pid = ::waitpid(-1, &status, WNOHANG);
-            if (pid > 0) {
-                if (pid == command) {
-                    commandReaped = true;
-                    send(reportFd, ReportKind::exited, status);
-                }
-                continue;
-            }
-            if (pid < 0 && errno == EINTR)
-                continue;
-            return pid < 0 && errno == ECHILD;
-        }
-    }
-};
-
-[[noreturn]] void runCommand(const Plan& plan, pid_t guard, int failure) {
-    const auto fail = [failure] {
-        const int error = errno;
-        while (::write(failure, &error, sizeof error) < 0 && errno == EINTR) {
-        }
-        ::_exit(127);
-    };
-    // A session and process group of its own, and death with the guard.
-    ::setsid();
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != guard)
-        ::_exit(127);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    ::sigaction(SIGPIPE, &standard, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Descriptors 0-2 only, and the failure pipe, which closes on exec.
-    closeRange(controlFd, static_cast<unsigned>(failure) - 1);
-    closeRange(failure + 1, ~0U);
-    if (::chdir(plan.folder) != 0)
-        fail();
-    ::execve(plan.program, plan.arguments, plan.environment);
-    fail();
-    ::_exit(127);
-}
-
-[[noreturn]] void runGuard(const Plan& plan) {
-    Guard guard;
-    guard.self = ::getpid();
-    if (!arrangeDescriptors(plan)) {
-        send(plan.report, ReportKind::startFailed, errno);
-        ::_exit(127);
-    }
-
-    // Default handling of every signal, as a fork inherits the application's handlers; SIGPIPE is
-    // ignored, so that a report to an application that has gone fails quietly. A request to end the
-    // guard itself ends the run first.
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal)
-        ::sigaction(signal, &standard, nullptr);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, nullptr);
-    sigset_t watched;
-    sigemptyset(&watched);
-    for (const int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-        sigaddset(&watched, signal);
-    ::sigprocmask(SIG_SETMASK, &watched, nullptr);
-    const int signalFd = ::signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
-
-    ::setsid();
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-
-    int failure[2];
-    if (signalFd < 0 || ::pipe2(failure, O_CLOEXEC) != 0) {
-        send(reportFd, ReportKind::startFailed, errno);
-        ::_exit(127);
-    }
-    guard.command = ::_Fork();
-    if (guard.command < 0) {
-        send(reportFd, ReportKind::startFailed, errno);
-        ::_exit(127);
-    }
-    if (guard.command == 0)
-        runCommand(plan, guard.self, failure[1]);
-    ::close(failure[1]);
-    int startError = 0;
-    ssize_t got = 0;
-    while ((got = ::read(failure[0], &startError, sizeof startError)) < 0 && errno == EINTR) {
-    }
-    ::close(failure[0]);
-    if (got > 0) {
-        ::waitpid(guard.command, nullptr, 0);
-        send(reportFd, ReportKind::startFailed, startError);
-        ::_exit(0);
-    }
-    send(reportFd, ReportKind::started, guard.command);
-    // The command holds its streams; the guard's copies would keep them open after it ends.
-    ::close(commandInput);
-    ::close(commandOutput);
-    ::close(commandError);
-
-    bool ordersOpen = true;
-    while (true) {
-        if (guard.reap() && guard.commandReaped)
-            ::_exit(0);
-        pollfd watch[2] = {{ordersOpen ? controlFd : -1, POLLIN, 0}, {signalFd, POLLIN, 0}};
-        if (::poll(watch, 2, -1) < 0)
-            continue;
-        bool endRun = false;
-        if (watch[1].revents) {
-            signalfd_siginfo info{};
-            while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-                if (info.ssi_signo != SIGCHLD)
-                    endRun = true;
-        }
-        if (ordersOpen && watch[0].revents) {
-            char orders[16];
-            const ssize_t count = ::read(controlFd, orders, sizeof orders);
-            for (ssize_t i = 0; i < count; ++i) {
-                if (orders[i] == terminateOrder)
-                    guard.signalRun(SIGTERM);
-                else if (orders[i] == killOrder)
-                    guard.killRun();
-            }
-            // End of file: the application has ended or let the run go.
-            if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
-                ordersOpen = false;
-                ::close(controlFd);
-                endRun = true;
-            }
-        }
-        if (endRun)
-            guard.killRun();
-    }
-}
-
-} // namespace
 
 pid_t start(const Plan& plan) {
-    // _Fork runs no fork handlers: the guard touches nothing of the application's state.
-    const pid_t pid = ::_Fork();
-    if (pid == 0)
-        runGuard(plan);
+    std::vector<char*> argv{const_cast<char*>(plan.guard), const_cast<char*>(plan.folder)};
+    for (char* const* argument = plan.arguments; *argument; ++argument)
+        argv.push_back(*argument);
+    argv.push_back(nullptr);
+
+    // Each descriptor goes first above all of them, then to its place, so that none is overwritten
+    // before it has been moved; then every other descriptor is closed. Only the guard's copies: the
+    // application's stay as they are.
+    const int sources[descriptorCount] = {plan.input, plan.output, plan.error, plan.control, plan.report};
+    const int above = std::max(descriptorCount, *std::max_element(sources, sources + descriptorCount) + 1);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    int error = 0;
+    for (int i = 0; i < descriptorCount && error == 0; ++i)
+        error = ::posix_spawn_file_actions_adddup2(&actions, sources[i], above + i);
+    for (int i = 0; i < descriptorCount && error == 0; ++i)
+        error = ::posix_spawn_file_actions_adddup2(&actions, above + i, i);
+    if (error == 0)
+        error = ::posix_spawn_file_actions_addclosefrom_np(&actions, descriptorCount);
+
+    // Default handling of every signal and none blocked: the runner's thread blocks SIGPIPE.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    pid_t pid = -1;
+    if (error == 0)
+        error = ::posix_spawn(&pid, plan.guard, &actions, &attributes, argv.data(), plan.environment);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
     return pid;
 }
 

@@ -8,7 +8,8 @@
 // - destructive: a red symbol only (a variant's remove button);
 // - tinted: a small bordered capsule in a tint colour (the script language buttons).
 // A button takes the focus by Tab, not by a click (a click leaves the focus in the field being
-// typed in); Space, Return and Enter press the focused button.
+// typed in); Space, Return and Enter press the focused button (in a sheet, Return and Enter press the
+// sheet's default button instead).
 
 #include "core/appearance/AppearanceColor.h"
 

@@ -4,6 +4,7 @@
 #include "ui/theme/ThemedPanelBackground.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStackedLayout>
 
 namespace tavrine {
@@ -34,6 +35,13 @@ Sheet::Sheet(QWidget* anchor, SheetContent* content)
         finished_ = true;
         accept();
     });
+    // Return and Enter press the default action wherever the focus is in the sheet: as keys, a focused
+    // button would take them first and press itself (Space presses the focused button).
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, content_, &SheetContent::pressDefault);
+    }
     setFixedWidth(content_->minimumWidth() > 0 ? content_->minimumWidth() : content_->sizeHint().width());
     content_->installEventFilter(this);
     fitHeight();

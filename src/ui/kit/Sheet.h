@@ -2,8 +2,9 @@
 
 // A sheet over a window (the settings window's dialogs and documents): a window-modal dialog in the theme of
 // the view that presents it, holding one content view. It is as wide as the content's minimum width and as
-// tall as the content needs there, or the content's own size when that is fixed. Escape cancels it, Return
-// presses its default button; closing it any other way cancels it too. It deletes itself when it closes.
+// tall as the content needs there, or the content's own size when that is fixed. Escape cancels it; Return
+// and Enter press its default button wherever the focus is in it, and Space the focused button; closing it
+// any other way cancels it too. It deletes itself when it closes.
 
 #include <QDialog>
 #include <QPointer>
@@ -19,7 +20,7 @@ public:
 
     // Escape, or the sheet closed by other means.
     virtual void cancel() = 0;
-    // Return: presses the default button when it is enabled.
+    // Return or Enter: presses the default button when it is enabled.
     virtual void pressDefault() = 0;
 
 signals:

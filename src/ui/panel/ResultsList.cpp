@@ -131,14 +131,14 @@ void ResultsList::applyRest() {
         rest_->start();
 }
 
-void ResultsList::setSelectedIndex(qint64 index, bool scroll) {
+void ResultsList::setSelectedIndex(qint64 index, Scroll scroll) {
     selected_ = index;
-    if (scroll)
+    if (scroll != Scroll::none)
         applyPending(int(index) + 1);
     for (int i = 0; i < shown_; ++i)
         rows_[size_t(i)]->setSelected(i == index);
-    if (scroll && index >= 0 && index < shown_)
-        scrollToRow(int(index));
+    if (scroll != Scroll::none && index >= 0 && index < shown_)
+        scrollToRow(int(index), scroll == Scroll::animated);
 }
 
 void ResultsList::setThemePreset(AppThemePreset preset) {
@@ -163,7 +163,7 @@ int ResultsList::centringScrollValue(int index) const {
                       verticalScrollBar()->maximum());
 }
 
-void ResultsList::scrollToRow(int index) {
+void ResultsList::scrollToRow(int index, bool animated) {
     // The rows of a new answer are laid out before the list measures where they stand.
     content_->layout()->activate();
     if (QLayout* outer = layout())
@@ -171,7 +171,7 @@ void ResultsList::scrollToRow(int index) {
     const int target = centringScrollValue(index);
     scrollAnimation_->stop();
     scrollAnimation_->setCurve(scrollCurve);
-    if (scrollAnimation_->duration() == 0 || !isVisible()) {
+    if (!animated || scrollAnimation_->duration() == 0 || !isVisible()) {
         verticalScrollBar()->setValue(target);
         return;
     }

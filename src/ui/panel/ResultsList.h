@@ -4,7 +4,8 @@
 // position, building a row only when an answer is longer than any before it (at most the search
 // limit), so a keystroke costs the rows' new content, not new widgets; the rows in view get theirs at
 // once, the others on the following turns of the event loop (or as soon as they are asked for). When the
-// selection moves, the list scrolls the selected row to the middle of the visible area with a short spring.
+// selection moves, the list scrolls the selected row to the middle of the visible area with a short spring;
+// when other rows take the place of those shown, it puts the selected row there at once.
 
 #include "core/appearance/AppearancePresets.h"
 #include "core/search/SearchResult.h"
@@ -33,9 +34,11 @@ public:
     void setRowActions(std::function<ResultRowActions(int index)> actions);
     void setResults(const std::vector<SearchResult>& results, const TypeBadgeDefaults& badgeDefaults,
                     AppFontPreset fontPreset);
-    // Selects the row at `index` (none when it matches no row) and, when `scroll`, brings it to the
-    // middle of the visible area.
-    void setSelectedIndex(qint64 index, bool scroll);
+    // How the selected row is brought to the middle of the visible area; of two requests, the later
+    // in this order wins (a selection the model moved animates, even over new rows).
+    enum class Scroll { none, immediate, animated };
+    // Selects the row at `index` (none when it matches no row) and brings it into view as `scroll` says.
+    void setSelectedIndex(qint64 index, Scroll scroll);
     // While a newer answer is on its way, the rows out of sight wait for it rather than take the old
     // answer's results: that work would be thrown away and would hold up the new rows.
     void setRestHeld(bool held);
@@ -57,7 +60,7 @@ private:
         int next = 0; // the first row not given its result yet
     };
 
-    void scrollToRow(int index);
+    void scrollToRow(int index, bool animated);
     SearchResultRow* applyNext() const;
     // Gives the rows before `upTo` their results now.
     void applyPending(int upTo) const;

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavrine {
 
 namespace {
@@ -137,10 +139,12 @@ SearchPanelView::SearchPanelView(AppModel& model, std::function<void()> close, P
         connect(&model_.search(), signal, this, &SearchPanelView::scheduleSync);
     connect(&model_.appearance(), &AppearanceModel::badgeDefaultsRevisionChanged, this,
             &SearchPanelView::scheduleSync);
-    connect(&model_.search(), &SearchSession::selectedIndexChanged, this, [this] {
-        scrollPending_ = true;
-        scheduleSync();
-    });
+    connect(&model_.search(), &SearchSession::selectedIndexChanged, this,
+            [this] { requestScroll(ResultsList::Scroll::animated); });
+    // Another query's rows take the place of those shown: whatever the list was scrolled to (by the
+    // wheel, say) belongs to the old rows, and the selected row may stay the same.
+    connect(&model_.search(), &SearchSession::resultsQueryChanged, this,
+            [this] { requestScroll(ResultsList::Scroll::immediate); });
     const LibraryModel* library = &model_.library();
     for (auto signal : {&LibraryModel::itemCountChanged, &LibraryModel::importRootURLChanged,
                         &LibraryModel::importSummaryChanged, &LibraryModel::isRescanningChanged})
@@ -222,7 +226,8 @@ bool SearchPanelView::handlePanelKey(QKeyEvent* event) {
         return false;
     const PanelKeyState state{model_.search().creatorIsOpen(), model_.search().detailResult().has_value(),
                               editor_.state().filterDraft.has_value()};
-    switch (panelKeyAction(*command, state)) {
+    const PanelKeyAction action = panelKeyAction(*command, state);
+    switch (action) {
     case PanelKeyAction::none:
         return false;
     case PanelKeyAction::closeCreator:
@@ -235,10 +240,11 @@ bool SearchPanelView::handlePanelKey(QKeyEvent* event) {
         close_();
         break;
     case PanelKeyAction::moveSelectionUp:
-        model_.search().moveSelection(-1);
-        break;
     case PanelKeyAction::moveSelectionDown:
-        model_.search().moveSelection(+1);
+        model_.search().moveSelection(action == PanelKeyAction::moveSelectionUp ? -1 : +1);
+        // An arrow at the first or last row leaves the selection where it is; the row comes into
+        // view all the same, wherever the wheel took the list.
+        requestScroll(ResultsList::Scroll::animated);
         break;
     case PanelKeyAction::commitFilterDraft:
         // One Return commits the draft and nothing else: it is not also a copy.
@@ -334,11 +340,19 @@ void SearchPanelView::showResults() {
     holdingRows_ = false;
     holdTimer_->stop();
     list->setResults(visible, model_.appearance().badgeDefaults(), model_.appearance().fontPreset());
-    // The list scrolls to a selection the model moved, not to the one it first shows.
-    const bool scroll = scrollPending_ && area_->showsList() && !visible.empty();
-    scrollPending_ = false;
+    // The list scrolls to a selection the model moved, not to the one it first shows; a list that
+    // comes back from the empty state has nothing to animate from.
+    ResultsList::Scroll scroll = visible.empty() ? ResultsList::Scroll::none : scrollPending_;
+    if (scroll == ResultsList::Scroll::animated && !area_->showsList())
+        scroll = ResultsList::Scroll::immediate;
+    scrollPending_ = ResultsList::Scroll::none;
     list->setSelectedIndex(model_.search().selectedIndex(), scroll);
     area_->showList(!visible.empty(), appeared_);
+}
+
+void SearchPanelView::requestScroll(ResultsList::Scroll scroll) {
+    scrollPending_ = std::max(scrollPending_, scroll);
+    scheduleSync();
 }
 
 void SearchPanelView::showStatus() {
@@ -421,8 +435,13 @@ void SearchPanelView::rescan() {
 
 void SearchPanelView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (appeared_)
+    if (appeared_) {
+        // Shown again, on a reset query: the list starts at its selected row, not where it was left.
+        // (A window manager's mapping of the window again is no new showing.)
+        if (!event->spontaneous())
+            requestScroll(ResultsList::Scroll::immediate);
         return;
+    }
     appeared_ = true;
     edit([&] { editor_.focusMainField(); });
     // Refreshes the current query's results without starting a new generation.

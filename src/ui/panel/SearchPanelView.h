@@ -13,6 +13,7 @@
 
 #include "core/search/SearchResult.h"
 #include "model/panel/SearchFieldEditor.h"
+#include "ui/panel/ResultsList.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,7 +29,6 @@ class AppModel;
 class PanelCard;
 class PanelFooter;
 class ResultsArea;
-class ResultsList;
 class RowWarmUp;
 class SearchHeader;
 class FilterSuggestionMenu;
@@ -91,6 +91,8 @@ private:
     void scheduleSync();
     void sync();
     void showResults();
+    // The list brings the selected row into view with its next rows, at least as `scroll` says.
+    void requestScroll(ResultsList::Scroll scroll);
     void showStatus();
     void showOverlays();
     void layOut();
@@ -120,7 +122,7 @@ private:
     RowWarmUp* warmUp_;
 
     bool syncScheduled_ = false;
-    bool scrollPending_ = false;
+    ResultsList::Scroll scrollPending_ = ResultsList::Scroll::none;
     // The rows of the last answer stay up while the next one is due, for a moment, so that typing
     // does not blank the list between keystrokes.
     bool holdingRows_ = false;

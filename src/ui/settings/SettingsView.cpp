@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "ui/kit/Button.h"
+#include "ui/kit/DialogDefaults.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/kit/TextLabel.h"
@@ -273,6 +274,7 @@ void SettingsView::requestClearIndex() {
     cancel->setObjectName(u"cancelClearIndex"_qs);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);
+    keepDefaultButton(dialog);
     connect(clear, &QAbstractButton::clicked, this, [this] { model_.library().clearIndex(false); });
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         state_.showClearIndexConfirmation = false;

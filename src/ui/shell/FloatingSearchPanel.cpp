@@ -18,10 +18,22 @@ const QList<QByteArray>& desktopStates() {
     return states;
 }
 
+// The window's types, the preferred first. Weston's XWayland reads the first alone and makes a utility
+// window a surface that never takes the keyboard; KDE's frameless type ahead of it keeps the panel a
+// window there (KWin and openbox know that type too), while mutter, xfwm4 and i3 pass over it to the
+// utility type: no entry in their window switchers, no tiling.
+const QList<QByteArray>& windowTypes() {
+    static const QList<QByteArray> types{"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_UTILITY",
+                                         "_NET_WM_WINDOW_TYPE_NORMAL"};
+    return types;
+}
+
 } // namespace
 
+// A plain window, not a Qt::Tool: Qt makes a tool window transient for its hidden leader window, and
+// KWin hides a transient window whenever another program is active.
 FloatingSearchPanel::FloatingSearchPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
     setObjectName(u"searchPanelWindow"_qs);
     // The window manager never shows the title; it names the window for assistive tools and tests.
     setWindowTitle(u"tavrine Search"_qs);
@@ -52,7 +64,9 @@ bool FloatingSearchPanel::isInDragBand(QPoint point, QSize size) {
 }
 
 void FloatingSearchPanel::prepareToShow() {
-    x11::setInitialState(static_cast<x11::WindowId>(winId()), desktopStates(), true);
+    const auto window = static_cast<x11::WindowId>(winId());
+    x11::setWindowTypes(window, windowTypes());
+    x11::setInitialState(window, desktopStates(), true);
 }
 
 void FloatingSearchPanel::confirmShown() {

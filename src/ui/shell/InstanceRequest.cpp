@@ -10,6 +10,10 @@ const QString requestKey = u"request"_qs;
 const QString pathKey = u"path"_qs;
 } // namespace
 
+PanelToggle panelToggle(bool panelShown, bool panelActive) {
+    return panelShown && panelActive ? PanelToggle::hide : PanelToggle::show;
+}
+
 QByteArray encodeRequest(const InstanceRequest& request) {
     QJsonObject object;
     switch (request.kind) {

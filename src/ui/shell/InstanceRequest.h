@@ -14,7 +14,7 @@ namespace tavrine {
 struct InstanceRequest {
     enum class Kind {
         show,          // show the search panel
-        toggle,        // show it, or hide it when it is shown
+        toggle,        // show it, or hide it when it is shown with the focus (panelToggle)
         chooseLibrary, // make `path` the library, as the menu's import does
     };
 
@@ -23,6 +23,13 @@ struct InstanceRequest {
 
     friend bool operator==(const InstanceRequest&, const InstanceRequest&) = default;
 };
+
+// What a toggle request does to the search panel.
+enum class PanelToggle { show, hide };
+
+// A toggle hides only the panel the user is at: shown, with the focus. One shown behind another window
+// (which has the focus) comes forward with the focus instead, so that a press always brings it to hand.
+PanelToggle panelToggle(bool panelShown, bool panelActive);
 
 // The request's line, ending in "\n".
 QByteArray encodeRequest(const InstanceRequest& request);

@@ -48,7 +48,7 @@ QString LaunchOptions::helpText() {
            "Keyboard-first search over a folder of Markdown entries. Only one tavrine runs per user; a\n"
            "second start hands its request to the running one.\n"
            "\n"
-           "  --toggle           show the search panel, or hide it when it is shown\n"
+           "  --toggle           show the search panel, or hide it when it has the focus\n"
            "  --show             show the search panel (at once when tavrine starts)\n"
            "  --library DIR      make DIR the library, as \"Import Markdown Directory...\" does\n"
            "  --measure-startup  show the panel once, print start-up timings and memory, and quit\n"

@@ -2,7 +2,6 @@
 
 #include "ui/shell/AppImages.h"
 #include "ui/shell/TraylessWindow.h"
-#include "ui/theme/ReadableColorScheme.h"
 
 #include <QCursor>
 
@@ -29,9 +28,9 @@ MenuBarExtra::MenuBarExtra(ShellActions actions, QObject* parent)
 
 MenuBarExtra::~MenuBarExtra() = default;
 
-void MenuBarExtra::install(bool trayAvailable) {
+void MenuBarExtra::install(bool trayAvailable, bool waylandSession) {
     if (trayAvailable) {
-        tray_ = std::make_unique<QSystemTrayIcon>(AppImages::menuBarIcon(systemColorScheme()));
+        tray_ = std::make_unique<QSystemTrayIcon>(AppImages::menuBarIcon());
         tray_->setToolTip(u"Tavrine"_qs);
         tray_->setContextMenu(&menu_);
         // A click opens the menu, as the menu bar's item does; some trays send it as an activation.
@@ -43,7 +42,7 @@ void MenuBarExtra::install(bool trayAvailable) {
         tray_->show();
         return;
     }
-    window_ = std::make_unique<TraylessWindow>(actions_);
+    window_ = std::make_unique<TraylessWindow>(actions_, waylandSession);
     window_->setLibraryChosen(libraryChosen_);
     window_->setShortcutDescription(shortcutDescription_);
     if (const std::optional<QIcon> icon = AppImages::appIcon())

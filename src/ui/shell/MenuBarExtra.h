@@ -21,8 +21,9 @@ public:
     explicit MenuBarExtra(ShellActions actions, QObject* parent = nullptr);
     ~MenuBarExtra() override;
 
-    // Shows the tray icon when the desktop has a tray, else the window.
-    void install(bool trayAvailable);
+    // Shows the tray icon when the desktop has a tray, else the window, whose line on the key that
+    // opens the panel suits a Wayland session when `waylandSession`.
+    void install(bool trayAvailable, bool waylandSession);
 
     // Rescan can be chosen only while a library folder is chosen.
     void setLibraryChosen(bool chosen);

@@ -76,6 +76,10 @@ bool SearchPanelController::isPanelVisible() const {
     return panel_->isVisible() && !isFadingOut();
 }
 
+bool SearchPanelController::isPanelActive() const {
+    return isPanelVisible() && panel_->isActiveWindow();
+}
+
 bool SearchPanelController::isFadingOut() const {
     return fadeOut_.state() == QAbstractAnimation::Running;
 }

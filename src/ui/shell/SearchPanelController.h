@@ -42,6 +42,8 @@ public:
 
     // The panel is on screen and not on its way out.
     bool isPanelVisible() const;
+    // It is visible and has the keyboard focus.
+    bool isPanelActive() const;
     bool isFadingOut() const;
 
     // Places the panel, raises it and fades it in when it was hidden or fading out (which it stops, so

@@ -41,6 +41,10 @@ bool ShellWindows::isSearchPanelVisible() const {
     return panel_ && panel_->isPanelVisible();
 }
 
+bool ShellWindows::isSearchPanelActive() const {
+    return panel_ && panel_->isPanelActive();
+}
+
 void ShellWindows::presentSearchPanel() {
     searchPanel().show();
 }

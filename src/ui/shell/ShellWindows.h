@@ -40,6 +40,7 @@ public:
     void releaseWindows();
 
     bool isSearchPanelVisible() const override;
+    bool isSearchPanelActive() const;
     void presentSearchPanel() override;
     void hideSearchPanel() override;
     void showSettingsWindow() override;

@@ -10,17 +10,39 @@
 
 namespace tavrine {
 
-TraylessWindow::TraylessWindow(ShellActions actions, QWidget* parent)
+namespace {
+// The advice for Wayland wraps at this width.
+constexpr int waylandHintWidth = 300;
+} // namespace
+
+QString traylessShortcutHint(const QString& shortcutDescription, bool waylandSession) {
+    const bool none = shortcutDescription.isEmpty() || shortcutDescription == status::shortcutNotSet;
+    // The command is never broken over two lines.
+    if (waylandSession)
+        return u"To open the search panel from any window, bind %1 to tavrine\u00A0--toggle in your "
+               u"desktop's keyboard settings."_qs.arg(none ? u"a key"_qs : shortcutDescription);
+    return none ? u"No key opens the search panel: choose one in Settings."_qs
+                : u"%1 opens the search panel."_qs.arg(shortcutDescription);
+}
+
+TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , actions_(std::move(actions))
+    , waylandSession_(waylandSession)
     , shortcutHint_(new QLabel(this)) {
     setObjectName(u"traylessWindow"_qs);
     setWindowTitle(u"tavrine"_qs);
+    // It comes up at login: whatever the user is typing into keeps the keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
     shortcutHint_->setObjectName(u"shortcutHint"_qs);
     shortcutHint_->setAlignment(Qt::AlignCenter);
+    if (waylandSession_) {
+        shortcutHint_->setWordWrap(true);
+        shortcutHint_->setFixedWidth(waylandHintWidth);
+    }
     layout->addWidget(shortcutHint_);
     layout->addSpacing(4);
     for (const ShellMenuItem& item : shellMenuItems()) {
@@ -49,9 +71,7 @@ void TraylessWindow::setLibraryChosen(bool chosen) {
 }
 
 void TraylessWindow::setShortcutDescription(const QString& description) {
-    shortcutHint_->setText(description.isEmpty() || description == status::shortcutNotSet
-                               ? u"No key opens the search panel: choose one in Settings."_qs
-                               : u"%1 opens the search panel."_qs.arg(description));
+    shortcutHint_->setText(traylessShortcutHint(description, waylandSession_));
     // The window fits the line; a longer shortcut widens it.
     setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
 }

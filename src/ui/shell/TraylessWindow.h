@@ -2,7 +2,8 @@
 
 // Stands in for the tray icon where the desktop has no tray (plain X servers, GNOME without its
 // AppIndicator extension): a small ordinary window holding the menu's items as buttons, with the same
-// texts and the same rule for Rescan, under a line that says which key opens the search panel. The
+// texts and the same rule for Rescan, under a line that says which key opens the search panel. It
+// comes up without taking the focus (it appears at login, while the user may be typing elsewhere). The
 // user's close minimises it: it is the application's only handle on such a desktop, and the
 // application keeps running.
 
@@ -16,9 +17,14 @@ class QPushButton;
 
 namespace tavrine {
 
+// The window's line on the key that opens the search panel, for the shortcut's description from the
+// model (its keys, or the text for none). In a Wayland session the key reaches the application only
+// from X11 windows: the line says how to bind `tavrine --toggle` in the desktop instead.
+QString traylessShortcutHint(const QString& shortcutDescription, bool waylandSession);
+
 class TraylessWindow : public QWidget {
 public:
-    explicit TraylessWindow(ShellActions actions, QWidget* parent = nullptr);
+    TraylessWindow(ShellActions actions, bool waylandSession, QWidget* parent = nullptr);
 
     void setLibraryChosen(bool chosen);
     // The shortcut's description from the model: its keys, or the text for none.
@@ -33,6 +39,7 @@ protected:
 
 private:
     ShellActions actions_;
+    bool waylandSession_;
     QHash<ShellAction, QPushButton*> buttons_;
     QLabel* shortcutHint_;
 };

@@ -76,6 +76,18 @@ void setInitialState(WindowId window, const QList<QByteArray>& states, bool allD
     xcb_flush(c);
 }
 
+void setWindowTypes(WindowId window, const QList<QByteArray>& types) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    QList<xcb_atom_t> atoms;
+    for (const QByteArray& type : types)
+        atoms.append(atom(type.constData()));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.constData());
+    xcb_flush(c);
+}
+
 void addState(WindowId window, const QList<QByteArray>& states) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)

@@ -27,6 +27,9 @@ bool windowManagerPresent();
 // set) and sets `_NET_WM_DESKTOP` to every desktop when `allDesktops`.
 void setInitialState(WindowId window, const QList<QByteArray>& states, bool allDesktops);
 
+// Sets the window types (`_NET_WM_WINDOW_TYPE`) of a window that is not mapped yet, the preferred first.
+void setWindowTypes(WindowId window, const QList<QByteArray>& types);
+
 // Asks the window manager to add the `_NET_WM_STATE` atoms to a mapped window (at most two per request,
 // as the hint allows).
 void addState(WindowId window, const QList<QByteArray>& states);

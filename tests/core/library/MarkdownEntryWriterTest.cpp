@@ -457,6 +457,60 @@ TEST_F(MarkdownEntryWriterFileTest, ALongNameIsCutToAFileNameThatFits) {
     }
 }
 
+// A folder name holds at most 255 bytes too: each topic folder is cut after a whole character, and the
+// import reads the folders it was written to as the entry's topics.
+TEST_F(MarkdownEntryWriterFileTest, ALongTopicIsCutToFolderNamesThatFit) {
+    const auto repeated = [](const QString& piece, int times) { return piece.repeated(times); };
+    const QString a = u"a"_qs;
+    const QString cjk = u"\u65e5"_qs;                            // three bytes
+    const QString keycap = u"1\uFE0F\u20E3"_qs;                  // one character of seven bytes
+    const QString decomposed = u"e\u0301"_qs;                    // one character of three bytes
+    const QString marks = u"a"_qs + repeated(u"\u0301"_qs, 300); // one character of 601 bytes
+    struct Case {
+        const char* name;
+        QString topicPath;
+        QStringList folders;
+    };
+    const Case cases[] = {
+        {"just under", repeated(a, 254), {repeated(a, 254)}},
+        {"at the limit", repeated(a, 255), {repeated(a, 255)}},
+        {"one over", repeated(a, 256), {repeated(a, 255)}},
+        {"far over", repeated(a, 1000), {repeated(a, 255)}},
+        {"a three-byte character ending at the limit", repeated(a, 252) + cjk, {repeated(a, 252) + cjk}},
+        {"a three-byte character across the limit", repeated(a, 253) + cjk, {repeated(a, 253)}},
+        {"only three-byte characters", repeated(cjk, 100), {repeated(cjk, 85)}},
+        {"an emoji across the limit", repeated(a, 250) + keycap + a, {repeated(a, 250)}},
+        {"a combining mark across the limit", repeated(a, 253) + decomposed, {repeated(a, 253)}},
+        {"a space at the cut goes", repeated(a, 254) + u" bb"_qs, {repeated(a, 254)}},
+        {"one character longer than a name", marks, {marks.left(128)}},
+        {"several folders",
+         u"x/"_qs + repeated(a, 256) + u"/y/"_qs + repeated(cjk, 90) + u"/z"_qs,
+         {u"x"_qs, repeated(a, 255), u"y"_qs, repeated(cjk, 85), u"z"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavrineEntryDraft draft = commandDraft(u"Status"_qs, u"git status"_qs);
+        draft.topicPath = c.topicPath;
+        const QString expected = at(u"Commands/"_qs + c.folders.join(u'/') + u"/status.md"_qs);
+        EXPECT_EQ(writer.destinationPath(draft, root()), expected);
+        QString written;
+        try {
+            written = writer.write(draft, root());
+        } catch (const IoError& error) {
+            ADD_FAILURE() << error.description().toStdString();
+            continue;
+        }
+        EXPECT_EQ(written, expected);
+        for (const QString& folder : c.folders)
+            EXPECT_LE(QFile::encodeName(folder).size(), 255);
+        EXPECT_EQ(draft.topicPath, c.topicPath);
+        const TavrineItem item = MarkdownParser().parse(written, root());
+        EXPECT_EQ(item.topics.toList(), QStringList{u"Commands"_qs} + c.folders);
+        EXPECT_EQ(item.name, u"Status"_qs);
+        QDir(at(u"Commands"_qs)).removeRecursively();
+    }
+}
+
 // ---- Round trips --------------------------------------------------------------------------------
 
 // Tricky texts for every field: typed words, indicators, non-ASCII, several lines, tabs.

@@ -5,6 +5,7 @@
 
 #include "PluginTestSupport.h"
 #include "QtPrinters.h"
+#include "support/BuiltRunGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class ExamplePluginsTest : public ::testing::Test {
 protected:
     TemporaryFolder temporary;
     PluginRegistry registry{temporary.path(u"Plugins"_qs)};
-    LocalPluginRunner runner;
+    LocalPluginRunner runner{programsWithBuiltGuard()};
     PackageFolder library{temporary.path(u"library"_qs)};
 
     void SetUp() override {

@@ -4,6 +4,7 @@
 
 #include "PluginTestSupport.h"
 #include "QtPrinters.h"
+#include "support/BuiltRunGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,27 @@ template <typename Condition> bool eventually(Condition condition) {
     return true;
 }
 
+// The parent of a process; 0 when it cannot be read.
+qint64 parentOf(qint64 pid) {
+    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+// A field of the process's memory summary, in kB ("Private_Dirty:"); -1 when it cannot be read.
+qint64 memoryKilobytes(qint64 pid, const QByteArray& field) {
+    QFile rollup(u"/proc/%1/smaps_rollup"_qs.arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -81,7 +103,7 @@ class LocalPluginRunnerTest : public ::testing::Test {
 protected:
     TemporaryFolder temporary;
     PackageFolder folder{temporary.path(u"package"_qs)};
-    LocalPluginRunner runner;
+    LocalPluginRunner runner{programsWithBuiltGuard()};
 
     PluginCommand command(PluginRuntime runtime = PluginRuntime::shell,
                           const QString& entrypoint = u"run.sh"_qs) {
@@ -441,7 +463,7 @@ TEST_F(LocalPluginRunnerTest, ARunnerThatGoesAwayEndsWhatFinishedRunsLeftRunning
     folder.write(u"run.sh"_qs, "sleep 60 &\necho $!\n");
     qint64 child = 0;
     {
-        LocalPluginRunner local;
+        LocalPluginRunner local(programsWithBuiltGuard());
         const Watchdog watchdog(60s, "a run leaving a child");
         const PluginRunRecord record = local.run(plugin(), command(), context(), CancelToken()).result();
         child = record.standardOutput.toLongLong();
@@ -460,7 +482,7 @@ TEST_F(LocalPluginRunnerTest, ShellCommandsReadNoneOfTheUsersStartUpFiles) {
                "#!/bin/sh\nHOME='" + QFile::encodeName(home) + "' ZDOTDIR='" + QFile::encodeName(home) +
                    "' exec /bin/zsh \"$@\"\n",
                true);
-    LocalPluginRunner::Programs programs;
+    LocalPluginRunner::Programs programs = programsWithBuiltGuard();
     programs.shell = temporary.path(u"zsh"_qs);
     LocalPluginRunner withHome(programs);
     folder.write(u"run.sh"_qs, "print -r -- ${TAVRINE_FROM_ZSHENV-unset}\n");
@@ -580,7 +602,7 @@ TEST_F(LocalPluginRunnerTest, ARunnerThatGoesAwayCancelsItsRuns) {
     const Watchdog watchdog(60s, "destroying a busy runner");
     QFuture<PluginRunRecord> future;
     {
-        LocalPluginRunner local;
+        LocalPluginRunner local(programsWithBuiltGuard());
         future = local.run(plugin(), command(), context(), CancelToken());
         std::this_thread::sleep_for(200ms);
     }
@@ -590,7 +612,7 @@ TEST_F(LocalPluginRunnerTest, ARunnerThatGoesAwayCancelsItsRuns) {
 
 TEST_F(LocalPluginRunnerTest, AProgramThatCannotStartFailsTheRun) {
     folder.write(u"run.sh"_qs, "echo hi\n");
-    LocalPluginRunner::Programs programs;
+    LocalPluginRunner::Programs programs = programsWithBuiltGuard();
     programs.shell = u"/nonexistent/zsh"_qs;
     LocalPluginRunner broken(programs);
     const PluginRunRecord record = broken.run(plugin(), command(), context(), CancelToken()).result();
@@ -598,6 +620,70 @@ TEST_F(LocalPluginRunnerTest, AProgramThatCannotStartFailsTheRun) {
     EXPECT_TRUE(record.standardError.startsWith(u"Could not start /nonexistent/zsh"_qs))
         << record.standardError.toStdString();
     EXPECT_EQ(record.exitCode, std::nullopt);
+}
+
+// A guard that stays after its command, while what the command left runs, may stay for hours. It
+// holds none of the application's memory: memory the application had when the run started and
+// writes afterwards is not copied into the guard. Nor does it hold the application's descriptors.
+TEST_F(LocalPluginRunnerTest, TheGuardThatOutlivesItsCommandIsASmallProgramOfItsOwn) {
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    ASSERT_EQ(::dup2(leaked, 57), 57);
+    constexpr std::size_t heapBytes = std::size_t(200) << 20;
+    std::vector<char> heap(heapBytes, 1);
+    folder.write(u"run.sh"_qs, "echo $$\nsleep 60 &\necho $!\n");
+    const PluginRunRecord record = run(plugin(), command(), context());
+    ::close(57);
+    ::close(leaked);
+    ASSERT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
+    const QList<qint64> pids = printedNumbers(record.standardOutput);
+    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
+    const qint64 child = pids[1];
+    // The command has exited: what it left is the guard's child now.
+    qint64 guard = 0;
+    ASSERT_TRUE(eventually([&] {
+        guard = parentOf(child);
+        return guard != 0 && guard != pids[0];
+    }));
+    ASSERT_EQ(parentOf(guard), ::getpid());
+
+    volatile char* pages = heap.data();
+    for (std::size_t offset = 0; offset < heapBytes; offset += 4096)
+        pages[offset] = 2;
+    EXPECT_EQ(QFile::symLinkTarget(u"/proc/%1/exe"_qs.arg(guard)),
+              QFileInfo(builtRunGuard()).canonicalFilePath());
+    const qint64 privateKilobytes = memoryKilobytes(guard, "Private_Dirty:");
+    EXPECT_GE(privateKilobytes, 0);
+    EXPECT_LT(privateKilobytes, 4 * 1024) << "the guard's own memory, in kB";
+    EXPECT_FALSE(QFileInfo::exists(u"/proc/%1/fd/57"_qs.arg(guard)));
+
+    ::kill(static_cast<pid_t>(child), SIGKILL);
+    EXPECT_TRUE(eventually([&] { return processEnded(guard); }));
+}
+
+TEST_F(LocalPluginRunnerTest, WithoutItsGuardProgramARunFailsNamingIt) {
+    folder.write(u"run.sh"_qs, "touch " + QFile::encodeName(marker()) + "\n");
+    PackageFolder(temporary.path(u"bin"_qs)).write(u"tavrine-run-guard"_qs, "#!/bin/sh\n");
+    struct Case {
+        QString guard;
+        QString reason;
+    };
+    const QList<Case> cases{
+        {temporary.path(u"missing/tavrine-run-guard"_qs), u"No such file or directory"_qs},
+        {temporary.path(u"bin/tavrine-run-guard"_qs), u"Permission denied"_qs}, // not executable
+    };
+    for (const Case& c : cases) {
+        LocalPluginRunner::Programs programs = programsWithBuiltGuard();
+        programs.guard = c.guard;
+        LocalPluginRunner without(programs);
+        const Watchdog watchdog(60s, "a run without its guard");
+        const PluginRunRecord record = without.run(plugin(), command(), context(), CancelToken()).result();
+        EXPECT_EQ(record.status, PluginRunStatus::failed) << c.guard.toStdString();
+        EXPECT_EQ(record.standardError,
+                  u"Could not start the plugin run guard "_qs + c.guard + u": "_qs + c.reason);
+        EXPECT_EQ(record.exitCode, std::nullopt);
+    }
+    EXPECT_FALSE(QFileInfo::exists(marker()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // unattended, their output in the run history. Only the clock is the test's.
 
 #include "PluginManagerTestSupport.h"
+#include "support/BuiltRunGuard.h"
 
 #include <utime.h>
 
@@ -21,6 +22,7 @@ protected:
         clock->time = mayFirstAtTen;
         options.store = nullptr; // the metadata database, and the library folder restored from its bookmark
         options.automationPeriod = std::chrono::milliseconds(20);
+        options.pluginRunGuard = builtRunGuard();
     }
 
     // A start of the application: everything as tavrine makes it, save the clock and the windows.

@@ -3,6 +3,7 @@
 #include "PluginManagerTestSupport.h"
 
 #include "core/plugins/LocalPluginRunner.h"
+#include "support/BuiltRunGuard.h"
 
 namespace tavrine::testing {
 namespace {
@@ -19,7 +20,8 @@ TEST(LocalPluginRunsTest, APythonPluginKeepsItsApprovalFromRunToRun) {
     writeFile(source + u"/main.py"_qs, "import helper\nprint(helper.greeting())\n");
     writeFile(source + u"/helper.py"_qs, "def greeting():\n    return 'hello'\n");
 
-    PluginManager manager(home.filePath(u"Plugins"_qs), true, std::make_shared<LocalPluginRunner>());
+    PluginManager manager(home.filePath(u"Plugins"_qs), true,
+                          std::make_shared<LocalPluginRunner>(programsWithBuiltGuard()));
     const InstalledPlugin installed = manager.install(source);
     manager.trustAndEnable(installed.id());
     for (const QString& runID : {u"R1"_qs, u"R2"_qs}) {

@@ -84,7 +84,7 @@ struct ListHost {
 
     void show(const std::vector<SearchResult>& results) {
         list->setResults(results, TypeBadgeDefaults::builtIn(), AppFontPreset::systemDefault);
-        list->setSelectedIndex(0, false);
+        list->setSelectedIndex(0, ResultsList::Scroll::none);
         for (int i = 0; i < list->rowCount(); ++i)
             list->row(i);
         QCoreApplication::processEvents();

@@ -1,11 +1,18 @@
 #include "ui/shell/MenuBarExtra.h"
 #include "ui/shell/AppImages.h"
+#include "ui/shell/DesktopSession.h"
 #include "ui/shell/TraylessWindow.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/ResourceLocator.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include "support/TableRows.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +68,7 @@ TEST(MenuBarExtraTest, WithoutATrayAWindowOffersTheSameActionsAndSaysSoOnce) {
     MenuBarExtra extra(recorder.actions());
     extra.setLibraryChosen(true);
     ::testing::internal::CaptureStderr();
-    extra.install(false);
+    extra.install(false, false);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(extra.trayIcon(), nullptr);
     TraylessWindow* window = extra.traylessWindow();
@@ -99,7 +106,7 @@ TEST(MenuBarExtraTest, TheWindowSaysWhichKeyOpensThePanelAndFollowsItsChanges) {
     // The description known before the window exists is the one it shows first.
     extra.setShortcutDescription(u"Ctrl+Shift+Space"_qs);
     ::testing::internal::CaptureStderr();
-    extra.install(false);
+    extra.install(false, false);
     ::testing::internal::GetCapturedStderr();
     TraylessWindow* window = extra.traylessWindow();
     ASSERT_NE(window, nullptr);
@@ -117,19 +124,141 @@ TEST(MenuBarExtraTest, TheWindowSaysWhichKeyOpensThePanelAndFollowsItsChanges) {
     EXPECT_EQ(hint->text(), u"No key opens the search panel: choose one in Settings."_qs);
 }
 
+struct HintCase {
+    QStringList environment; // NAME=value
+    QString shortcut;        // the model's description
+    QString hint;
+};
+
+void PrintTo(const HintCase& c, std::ostream* out) {
+    testing::printFields(out, "environment", c.environment, "shortcut", c.shortcut);
+}
+
+class TraylessHintTest : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(TraylessHintTest, TheLineSaysHowToOpenThePanelInThisSession) {
+    QProcessEnvironment environment;
+    for (const QString& entry : GetParam().environment)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    EXPECT_EQ(traylessShortcutHint(GetParam().shortcut, isWaylandSession(environment)), GetParam().hint);
+}
+
+const QString keyOpensThePanel = u"Ctrl+Shift+Space opens the search panel."_qs;
+const QString chooseAKey = u"No key opens the search panel: choose one in Settings."_qs;
+const QString bindTheKey = u"To open the search panel from any window, bind Ctrl+Shift+Space to tavrine"
+                           u"\u00A0--toggle in your desktop's keyboard settings."_qs;
+const QString bindAKey =
+    u"To open the search panel from any window, bind a key to tavrine\u00A0--toggle in your "
+    u"desktop's keyboard settings."_qs;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, TraylessHintTest,
+    ::testing::Values(
+        HintCase{{u"DISPLAY=:0"_qs}, u"Ctrl+Shift+Space"_qs, keyOpensThePanel},
+        HintCase{{u"XDG_SESSION_TYPE=x11"_qs}, u"Ctrl+Shift+Space"_qs, keyOpensThePanel},
+        HintCase{{u"XDG_SESSION_TYPE=x11"_qs}, u"Not set"_qs, chooseAKey},
+        HintCase{{}, QString(), chooseAKey},
+        // A variable that is set but empty names no display.
+        HintCase{{u"WAYLAND_DISPLAY="_qs}, u"Ctrl+Shift+Space"_qs, keyOpensThePanel},
+        // Under Wayland the desktop binds the key, whatever the grab has.
+        HintCase{{u"WAYLAND_DISPLAY=wayland-0"_qs, u"DISPLAY=:0"_qs}, u"Ctrl+Shift+Space"_qs, bindTheKey},
+        HintCase{{u"XDG_SESSION_TYPE=wayland"_qs}, u"Ctrl+Shift+Space"_qs, bindTheKey},
+        HintCase{{u"XDG_SESSION_TYPE=Wayland"_qs}, u"Ctrl+Shift+Space"_qs, bindTheKey},
+        HintCase{{u"WAYLAND_DISPLAY=wayland-1"_qs, u"XDG_SESSION_TYPE=tty"_qs},
+                 u"Ctrl+Alt+F12"_qs,
+                 u"To open the search panel from any window, bind Ctrl+Alt+F12 to tavrine"
+                 u"\u00A0--toggle in your desktop's keyboard settings."_qs},
+        HintCase{{u"WAYLAND_DISPLAY=wayland-0"_qs}, u"Not set"_qs, bindAKey},
+        HintCase{{u"XDG_SESSION_TYPE=wayland"_qs}, QString(), bindAKey}));
+
+TEST(MenuBarExtraTest, UnderWaylandTheWindowWrapsTheAdviceAndShowsItWhole) {
+    Recorder recorder;
+    MenuBarExtra extra(recorder.actions());
+    extra.setShortcutDescription(u"Ctrl+Shift+Space"_qs);
+    ::testing::internal::CaptureStderr();
+    extra.install(false, true);
+    ::testing::internal::GetCapturedStderr();
+    TraylessWindow* window = extra.traylessWindow();
+    ASSERT_NE(window, nullptr);
+    const auto* hint = window->findChild<QLabel*>(u"shortcutHint"_qs);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), bindTheKey);
+    // Wrapped into a few lines that the window holds whole, no wider than the buttons need.
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    EXPECT_GE(hint->height(), 2 * hint->fontMetrics().height());
+    EXPECT_LE(window->width(), 360);
+    EXPECT_LE(hint->geometry().right(), window->rect().right());
+}
+
 TEST(AppImagesTest, IconsComeFromTheResourceFolderAndFallBackWhenItIsEmpty) {
     const std::optional<QIcon> app = AppImages::appIcon();
     ASSERT_TRUE(app.has_value());
     EXPECT_FALSE(app->availableSizes().isEmpty());
-    EXPECT_FALSE(AppImages::menuBarIcon(ColorScheme::dark).isNull());
-    EXPECT_FALSE(AppImages::menuBarIcon(ColorScheme::light).isNull());
+    EXPECT_FALSE(AppImages::menuBarIcon().isNull());
 
     QTemporaryDir empty;
     ResourceLocator::setRoot(empty.path());
     EXPECT_FALSE(AppImages::appIcon().has_value());
-    EXPECT_TRUE(AppImages::menuBarIcon(ColorScheme::dark).isNull()); // no icon, no symbol: an empty image
+    EXPECT_TRUE(AppImages::menuBarIcon().isNull()); // no icon, no symbol: an empty image
     ResourceLocator::setRoot(QString());
 }
+
+// The share of the icon's square that stands apart from the bar it is drawn on by at least 3:1, the
+// contrast a glyph needs to be made out.
+double legibleShare(const QImage& icon, const QColor& bar) {
+    QImage drawn(icon.size(), QImage::Format_RGB32);
+    drawn.fill(bar);
+    QPainter(&drawn).drawImage(0, 0, icon);
+    int legible = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            legible += contrastRatio(drawn.pixelColor(x, y), bar) >= 3.0 ? 1 : 0;
+    return double(legible) / (drawn.width() * drawn.height());
+}
+
+enum class IconSource { resources, symbolOnly };
+
+struct TrayBarCase {
+    IconSource source;
+    int size;
+    QColor bar;
+};
+
+void PrintTo(const TrayBarCase& c, std::ostream* out) {
+    testing::printFields(out, "source", c.source == IconSource::resources ? "the icon files" : "the symbol",
+                         "size", c.size, "bar", c.bar.name());
+}
+
+class TrayIconOnBarsTest : public ::testing::TestWithParam<TrayBarCase> {};
+
+// A tray draws the icon as it is, on a bar of its own colour: black under i3 and sway, light under
+// others, whatever the application's own palette says.
+TEST_P(TrayIconOnBarsTest, TheIconStandsOutFromDarkAndLightBarsAlike) {
+    const TrayBarCase& c = GetParam();
+    QTemporaryDir symbolsOnly;
+    if (c.source == IconSource::symbolOnly) {
+        ASSERT_TRUE(QFile::link(ResourceLocator::path(u"symbols"), symbolsOnly.filePath(u"symbols"_qs)));
+        ResourceLocator::setRoot(symbolsOnly.path());
+    }
+    const QIcon icon = AppImages::menuBarIcon();
+    ResourceLocator::setRoot(QString());
+    const QImage image = icon.pixmap(QSize(c.size, c.size)).toImage();
+    ASSERT_EQ(image.size(), QSize(c.size, c.size));
+    // A sixth of the square is about what the thin glyph alone covers.
+    EXPECT_GE(legibleShare(image, c.bar), 1.0 / 6);
+}
+
+std::vector<TrayBarCase> trayBarCases() {
+    std::vector<TrayBarCase> cases;
+    for (const IconSource source : {IconSource::resources, IconSource::symbolOnly})
+        for (const int size : {18, 36})
+            for (const QColor& bar : {QColor(0, 0, 0), QColor(0x33, 0x33, 0x33), QColor(0x80, 0x80, 0x80),
+                                      QColor(0xd0, 0xd0, 0xd0), QColor(255, 255, 255)})
+                cases.push_back({source, size, bar});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, TrayIconOnBarsTest, ::testing::ValuesIn(trayBarCases()));
 
 } // namespace
 } // namespace tavrine

@@ -48,11 +48,11 @@ protected:
     ProbeView* view_ = nullptr;
 };
 
-TEST_F(SearchPanelControllerTest, PanelIsAFramelessTranslucentToolWindowNearTheTopOfTheScreen) {
+TEST_F(SearchPanelControllerTest, PanelIsAFramelessTranslucentWindowNearTheTopOfTheScreen) {
     auto controller = makeController();
     FloatingSearchPanel& panel = controller->panel();
     const Qt::WindowFlags flags = panel.windowFlags();
-    EXPECT_TRUE(flags.testFlag(Qt::Tool));
+    EXPECT_TRUE(panel.isWindow());
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));

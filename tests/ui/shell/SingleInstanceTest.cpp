@@ -3,6 +3,8 @@
 #include "ui/shell/InstanceRequest.h"
 #include "ui/shell/LaunchOptions.h"
 
+#include "support/TableRows.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -39,6 +41,31 @@ TEST(InstanceRequestTest, AnythingElseIsRefused) {
           R"({"request":"library","path":""})", R"({"request":"library","path":3})", "[1]"})
         EXPECT_EQ(decodeRequest(QByteArray(line)), std::nullopt) << line;
 }
+
+struct ToggleCase {
+    bool shown;
+    bool active;
+    PanelToggle toggle;
+};
+
+void PrintTo(const ToggleCase& c, std::ostream* out) {
+    testing::printFields(out, "shown", c.shown, "active", c.active, "toggle",
+                         c.toggle == PanelToggle::show ? "show" : "hide");
+}
+
+class PanelToggleTest : public ::testing::TestWithParam<ToggleCase> {};
+
+TEST_P(PanelToggleTest, OnlyAShownPanelWithTheFocusHides) {
+    EXPECT_EQ(panelToggle(GetParam().shown, GetParam().active), GetParam().toggle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelToggleTest,
+                         ::testing::Values(ToggleCase{false, false, PanelToggle::show},
+                                           // shown behind the window the user works in
+                                           ToggleCase{true, false, PanelToggle::show},
+                                           ToggleCase{true, true, PanelToggle::hide},
+                                           // on its way out it counts as hidden, whatever the focus
+                                           ToggleCase{false, true, PanelToggle::show}));
 
 LaunchOptions toggling() {
     LaunchOptions options;

@@ -5,6 +5,7 @@
 #include "model/plugins/PluginPageTexts.h"
 #include "model/plugins/PluginsModel.h"
 #include "ui/kit/Button.h"
+#include "ui/kit/DialogDefaults.h"
 #include "ui/kit/FilledBox.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/KeyedList.h"
@@ -266,15 +267,21 @@ QWidget* PluginSettingsView::pausedPanel() {
     auto* icon = new SymbolBadge(30, 24, false);
     icon->setSymbol(u"puzzlepiece.extension"_qs);
     row->addWidget(icon);
+    // Centred by the stretches, so that the message gets the height its wrapped lines need and the
+    // two lines stand in the middle of the row, as the symbol and the button do.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
+    texts->addStretch();
     pausedHeadline_ = new TextLabel({}, {}, Fonts::system(11, FontWeight::semibold),
                                     AppearanceColor::system(SystemColor::primary));
     pausedHeadline_->setObjectName(u"pausedHeadline"_qs);
     texts->addWidget(pausedHeadline_);
-    texts->addWidget(wrapped(new TextLabel(
+    auto* message = wrapped(new TextLabel(
         {}, u"Turn on the Plugin Engine to install, configure, approve or run plugins and automations."_qs,
-        Fonts::caption(), AppearanceColor::system(SystemColor::secondary))));
+        Fonts::caption(), AppearanceColor::system(SystemColor::secondary)));
+    message->setObjectName(u"pausedMessage"_qs);
+    texts->addWidget(message);
+    texts->addStretch();
     row->addLayout(texts, 1);
     auto* turnOn = new Button(Button::Style::prominent, u"Turn On…"_qs);
     turnOn->setObjectName(u"turnOnButton"_qs);
@@ -485,6 +492,7 @@ void PluginSettingsView::showRemoveDialog() {
     QPushButton* cancel = dialog->addButton(u"Cancel"_qs, QMessageBox::RejectRole);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);
+    keepDefaultButton(dialog);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, remove] {
         if (dialog->clickedButton() == remove && pluginPendingRemoval_) {
             plugins_.removePlugin(pluginPendingRemoval_->manifest.id);
@@ -514,6 +522,7 @@ void PluginSettingsView::showEnableDialog() {
     QPushButton* cancel = dialog->addButton(u"Cancel"_qs, QMessageBox::RejectRole);
     dialog->setDefaultButton(enable);
     dialog->setEscapeButton(cancel);
+    keepDefaultButton(dialog);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, enable] {
         engineEnablePending_ = false;
         enableDialog_ = nullptr;

@@ -27,6 +27,14 @@ protected:
         turnEventLoop();
         return row;
     }
+    // The key, sent to whatever holds the focus in the shown sheet.
+    static void pressInSheet(Sheet* sheet, Qt::Key key) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->window(), sheet);
+        QTest::keyClick(focused, key);
+    }
     bool enabled() const { return manager().automationState(u"px"_qs, u"auto"_qs)->enabled; }
     ToggleSwitch* automationSwitch() const { return find<ToggleSwitch>(u"automationSwitch:px:auto"_qs); }
 };
@@ -44,7 +52,13 @@ TEST_F(PluginAutomationRowTest, SwitchingOnGoesThroughConsentAndOffIsImmediate) 
               [](Sheet* sheet) { click(sheet->findChild<AutomationConsentView*>()->cancelButton()); }, false},
              {"Escape", [](Sheet* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); }, false},
              {"window closed", [](Sheet* sheet) { sheet->close(); }, false},
-             {"Return", [](Sheet* sheet) { QTest::keyClick(sheet, Qt::Key_Return); }, true}}) {
+             // As the user presses them: to the sheet's focused button, Cancel when it opens.
+             {"Space on the focused button", [](Sheet* sheet) { pressInSheet(sheet, Qt::Key_Space); }, false},
+             {"Return", [](Sheet* sheet) { QTest::keyClick(sheet, Qt::Key_Return); }, true},
+             {"Return on the focused button", [](Sheet* sheet) { pressInSheet(sheet, Qt::Key_Return); },
+              true}}) {
+        if (enabled())
+            click(automationSwitch()); // off at once, for the next answer
         click(automationSwitch());
         ASSERT_NE(page->consentSheet(), nullptr) << c.name;
         EXPECT_EQ(page->automationPendingEnable()->id(), u"px:auto"_qs);

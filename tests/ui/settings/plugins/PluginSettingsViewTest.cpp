@@ -7,8 +7,10 @@
 #include "ui/kit/KeyedList.h"
 #include "ui/kit/MetricPill.h"
 #include "ui/kit/PlainLabel.h"
+#include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/PluginRow.h"
+#include "ui/theme/ThemedGlassPanel.h"
 
 namespace tavrine::testing {
 namespace {
@@ -46,6 +48,50 @@ TEST_F(PluginSettingsViewTest, EngineOffShowsThePausedPanelAndTheSavedPlugins) {
     EXPECT_EQ(find<KeyedList>(u"savedList"_qs)->dividerCount(), 2);
     // Nothing on the saved list runs, enables or configures a plugin.
     EXPECT_EQ(find(u"savedPlugin:one"_qs)->findChildren<QAbstractButton*>().size(), 1);
+}
+
+// The rows of `area` that hold ink: a pixel unlike the one left of the area on its row.
+std::pair<int, int> inkRows(const QImage& picture, const QRect& area) {
+    int first = -1;
+    int last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QColor ground = picture.pixelColor(area.left() - 1, y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green()) +
+                    std::abs(pixel.blue() - ground.blue()) >
+                90) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The paused panel's two lines stand in the middle of its card, beside the symbol and the button, whether
+// the message takes one line or wraps onto more.
+TEST_F(PluginSettingsViewTest, ThePausedPanelsTextIsCentredInItsCard) {
+    start(false);
+    for (const int pageWidth : {600, 420, 300}) {
+        SCOPED_TRACE(pageWidth);
+        page->resize(pageWidth, 1400);
+        turnEventLoop();
+        QWidget* card = find<SettingsPanel>(u"settingsPanel:Plugins Paused"_qs)->glass();
+        const auto inCard = [&](const QString& name) {
+            const QWidget* widget = find(name);
+            return QRect(widget->mapTo(card, QPoint(0, 0)), widget->size());
+        };
+        const QRect texts = inCard(u"pausedHeadline"_qs).united(inCard(u"pausedMessage"_qs));
+        const QImage picture = card->grab().toImage();
+        ASSERT_EQ(picture.size(), card->size());
+        const auto [top, bottom] = inkRows(picture, texts);
+        ASSERT_GE(top, 0) << "no text drawn";
+        const qreal middle = QRectF(card->rect()).center().y();
+        EXPECT_NEAR((top + bottom + 1) / 2.0, middle, 3) << "text from " << top << " to " << bottom;
+        EXPECT_NEAR(QRectF(inCard(u"turnOnButton"_qs)).center().y(), middle, 2);
+    }
 }
 
 TEST_F(PluginSettingsViewTest, TurningTheEngineOnAsksFirstAndOffDoesNot) {
@@ -123,6 +169,74 @@ TEST_F(PluginSettingsViewTest, RemovalAsksAndAFailureClosesTheDialogWithTheError
     EXPECT_TRUE(manager().plugins().isEmpty());
     EXPECT_EQ(messageLine(), u"Plugin removed. Its original source folder was not changed."_qs);
     EXPECT_TRUE(find<KeyedList>(u"installedList"_qs)->ids().isEmpty());
+}
+
+// What a key does in the page's confirmation dialogs, sent as a user sends it: to the focused button
+// after the dialog opened and after as many Tabs as the row says. Return and Enter press the dialog's
+// default button wherever the focus is; Space presses the focused button.
+TEST_F(PluginSettingsViewTest, ReturnPressesADialogsDefaultButtonWhereverTheFocusIs) {
+    start();
+    installApproved(simplePlugin(u"one"_qs));
+    enum class Dialog { enableEngine, removePlugin };
+    struct Case {
+        const char* name;
+        Dialog dialog;
+        int tabs;
+        QString focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"enable: Return on Enable",
+         Dialog::enableEngine,
+         0,
+         u"Enable Plugin Engine"_qs,
+         Qt::Key_Return,
+         {},
+         true},
+        {"enable: keypad Enter on Enable", Dialog::enableEngine, 0, u"Enable Plugin Engine"_qs, Qt::Key_Enter,
+         Qt::KeypadModifier, true},
+        {"enable: Return on Cancel", Dialog::enableEngine, 1, u"Cancel"_qs, Qt::Key_Return, {}, true},
+        {"enable: Space on Cancel", Dialog::enableEngine, 1, u"Cancel"_qs, Qt::Key_Space, {}, false},
+        {"remove: Return on Cancel", Dialog::removePlugin, 0, u"Cancel"_qs, Qt::Key_Return, {}, false},
+        {"remove: Return on Remove", Dialog::removePlugin, 1, u"Remove Plugin"_qs, Qt::Key_Return, {}, false},
+        {"remove: keypad Enter on Remove", Dialog::removePlugin, 1, u"Remove Plugin"_qs, Qt::Key_Enter,
+         Qt::KeypadModifier, false},
+        {"remove: Space on Remove", Dialog::removePlugin, 1, u"Remove Plugin"_qs, Qt::Key_Space, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox* dialog = nullptr;
+        if (c.dialog == Dialog::enableEngine) {
+            model->plugins().setPluginEngineEnabled(false);
+            turnEventLoop();
+            click(find<QAbstractButton>(u"turnOnButton"_qs));
+            dialog = page->enableDialog();
+        } else {
+            model->plugins().setPluginEngineEnabled(true);
+            turnEventLoop();
+            find<PluginRow>(u"pluginRow:one"_qs)->setExpanded(true);
+            turnEventLoop();
+            click(find<QAbstractButton>(u"removeButton:one"_qs));
+            dialog = page->removeDialog();
+        }
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        for (int tab = 0; tab < c.tabs; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->window(), dialog);
+        EXPECT_EQ(focused->text(), c.focus);
+
+        QTest::keyClick(focused, c.key, c.modifiers);
+        ASSERT_TRUE(waitUntil([&] { return !page->enableDialog() && !page->removeDialog(); }));
+        if (c.dialog == Dialog::enableEngine)
+            EXPECT_EQ(manager().engineEnabled(), c.confirmed);
+        else
+            EXPECT_EQ(manager().plugins().isEmpty(), c.confirmed);
+    }
 }
 
 TEST_F(PluginSettingsViewTest, SavedPluginsCanBeRemovedWithTheEngineOff) {

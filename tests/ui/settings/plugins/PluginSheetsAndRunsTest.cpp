@@ -6,6 +6,7 @@
 #include "model/plugins/PluginPageTexts.h"
 #include "ui/kit/Disclosure.h"
 #include "ui/kit/DisclosureChevron.h"
+#include "ui/settings/LegalDocumentView.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
@@ -128,6 +129,133 @@ TEST(CustomAutomationScheduleView, EscapeClosesWithoutChange) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_FALSE(applied);
+}
+
+// What a key does in a shown sheet, sent as a user sends it: to the widget that holds the focus after
+// the sheet opened and after as many Tabs as the row says. Return and Enter press the sheet's default
+// action wherever the focus is, a focused button or field included; Space presses the focused button.
+TEST(Sheet, ReturnPressesTheDefaultActionWhereverTheFocusIs) {
+    enum class Kind { consent, schedule, unparsedSchedule, legalDocument };
+    enum class Outcome { confirmed, cancelled, staysOpen };
+    struct Case {
+        const char* name;
+        Kind kind;
+        int tabs;
+        QString focus; // the focused button's text, or the focused widget's name
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Outcome outcome;
+    };
+    const QString field = u"scheduleExpression"_qs;
+    const Case cases[] = {
+        {"consent: Return on Cancel", Kind::consent, 0, u"Cancel"_qs, Qt::Key_Return, {}, Outcome::confirmed},
+        {"consent: keypad Enter on Cancel", Kind::consent, 0, u"Cancel"_qs, Qt::Key_Enter, Qt::KeypadModifier,
+         Outcome::confirmed},
+        {"consent: Space on Cancel", Kind::consent, 0, u"Cancel"_qs, Qt::Key_Space, {}, Outcome::cancelled},
+        {"consent: Return on Allow",
+         Kind::consent,
+         1,
+         u"Allow Automation"_qs,
+         Qt::Key_Return,
+         {},
+         Outcome::confirmed},
+        {"consent: Space on Allow",
+         Kind::consent,
+         1,
+         u"Allow Automation"_qs,
+         Qt::Key_Space,
+         {},
+         Outcome::confirmed},
+        {"schedule: Return in the field", Kind::schedule, 0, field, Qt::Key_Return, {}, Outcome::confirmed},
+        {"schedule: keypad Enter in the field", Kind::schedule, 0, field, Qt::Key_Enter, Qt::KeypadModifier,
+         Outcome::confirmed},
+        {"schedule: Return on Cancel",
+         Kind::schedule,
+         1,
+         u"Cancel"_qs,
+         Qt::Key_Return,
+         {},
+         Outcome::confirmed},
+        {"schedule: Space on Cancel", Kind::schedule, 1, u"Cancel"_qs, Qt::Key_Space, {}, Outcome::cancelled},
+        {"schedule: Return on Apply", Kind::schedule, 2, u"Apply"_qs, Qt::Key_Return, {}, Outcome::confirmed},
+        {"schedule: Space on Apply", Kind::schedule, 2, u"Apply"_qs, Qt::Key_Space, {}, Outcome::confirmed},
+        {"unparsed schedule: Return in the field",
+         Kind::unparsedSchedule,
+         0,
+         field,
+         Qt::Key_Return,
+         {},
+         Outcome::staysOpen},
+        {"unparsed schedule: Return on Cancel",
+         Kind::unparsedSchedule,
+         1,
+         u"Cancel"_qs,
+         Qt::Key_Return,
+         {},
+         Outcome::staysOpen},
+        {"unparsed schedule: Space on Cancel",
+         Kind::unparsedSchedule,
+         1,
+         u"Cancel"_qs,
+         Qt::Key_Space,
+         {},
+         Outcome::cancelled},
+        {"legal document: Return on the text",
+         Kind::legalDocument,
+         0,
+         u"legalText"_qs,
+         Qt::Key_Return,
+         {},
+         Outcome::staysOpen},
+        // A legal document has no default action; its close button is for the pointer.
+        {"legal document: keypad Enter on the text", Kind::legalDocument, 0, u"legalText"_qs, Qt::Key_Enter,
+         Qt::KeypadModifier, Outcome::staysOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget anchor;
+        anchor.resize(640, 780);
+        anchor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor));
+        int confirms = 0;
+        SheetContent* content = nullptr;
+        switch (c.kind) {
+        case Kind::consent:
+            content = new AutomationConsentView(
+                descriptorWith({}), [&] { ++confirms; }, [] {});
+            break;
+        case Kind::schedule:
+        case Kind::unparsedSchedule:
+            content = new CustomAutomationScheduleView(
+                u"Every morning"_qs, c.kind == Kind::schedule ? u"every 15 minutes"_qs : u"hourly"_qs,
+                mayFirstAtTen, berlin(), [&](const PluginAutomationSchedule&) { ++confirms; });
+            break;
+        case Kind::legalDocument:
+            content = new LegalDocumentView(LegalDocument::privacyPolicy);
+            break;
+        }
+        QPointer<Sheet> sheet = Sheet::present(&anchor, content, u"sheet"_qs);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        // The schedule editor puts the caret in its field once it is shown.
+        turnEventLoop();
+        for (int tab = 0; tab < c.tabs; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->window(), sheet.data());
+        auto* button = qobject_cast<QAbstractButton*>(focused);
+        EXPECT_EQ(button && !button->text().isEmpty() ? button->text() : focused->objectName(), c.focus);
+
+        QTest::keyClick(focused, c.key, c.modifiers);
+        turnEventLoop();
+        const Outcome outcome = sheet && sheet->isVisible() ? Outcome::staysOpen
+                                : confirms > 0              ? Outcome::confirmed
+                                                            : Outcome::cancelled;
+        EXPECT_EQ(int(outcome), int(c.outcome));
+        EXPECT_LE(confirms, 1);
+        if (sheet)
+            sheet->reject();
+    }
 }
 
 // Where a widget of the sheet sits in it.

@@ -200,6 +200,45 @@ TEST(SettingsShellTest, ClearIndexAsksFirstAndCancelLeavesTheIndex) {
     EXPECT_FALSE(view.state().showClearIndexConfirmation);
 }
 
+// Keys in the confirmation as a user presses them, to the focused button after as many Tabs as the row
+// says: Return presses the default button, Cancel, wherever the focus is; Space the focused button.
+TEST(SettingsShellTest, ReturnInTheClearIndexConfirmationPressesCancelWhereverTheFocusIs) {
+    SettingsHarness harness(
+        {.files = {{u"a.md"_qs, u"---\nschema: tavrine/v1\ntype: note\nname: Alpha\n---\nA\n"_qs}}});
+    SettingsView& view = harness.view();
+    struct Case {
+        const char* name;
+        int tabs;
+        QString focus;
+        Qt::Key key;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"Return on Cancel", 0, u"Cancel"_qs, Qt::Key_Return, false},
+        {"Return on Clear Index", 1, u"Clear Index"_qs, Qt::Key_Return, false},
+        {"Enter on Clear Index", 1, u"Clear Index"_qs, Qt::Key_Enter, false},
+        {"Space on Clear Index", 1, u"Clear Index"_qs, Qt::Key_Space, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(harness.model().library().itemCount(), 1);
+        harness.click(harness.find(u"clearIndexButton"_qs));
+        QMessageBox* dialog = view.clearIndexDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        for (int tab = 0; tab < c.tabs; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->window(), dialog);
+        EXPECT_EQ(focused->text(), c.focus);
+        QTest::keyClick(focused, c.key);
+        ASSERT_TRUE(waitUntil([&] { return view.clearIndexDialog() == nullptr; }));
+        harness.settle();
+        EXPECT_EQ(harness.model().library().itemCount(), c.cleared ? 0 : 1);
+    }
+}
+
 // ---- Closing from the keyboard -----------------------------------------------------------------------
 
 class SettingsKeysTest : public ::testing::Test {

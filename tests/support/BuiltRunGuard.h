@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/plugins/LocalPluginRunner.h"
+
+#include <QString>
+
+namespace tavrine::testing {
+
+// The run guard this build made. Test and benchmark programs do not sit beside it, where a runner
+// looks by default, so theirs are told where it is.
+inline QString builtRunGuard() {
+    return QStringLiteral(TAVRINE_RUN_GUARD);
+}
+
+inline LocalPluginRunner::Programs programsWithBuiltGuard() {
+    LocalPluginRunner::Programs programs;
+    programs.guard = builtRunGuard();
+    return programs;
+}
+
+} // namespace tavrine::testing
