@@ -57,7 +57,12 @@ void KeyboardBridge::deliverTo(QWindow* window) {
         return;
     target_ = window;
     flush();
-    if (window && QGuiApplication::focusWindow() == window)
+    if (window && x11::hasInputFocus(static_cast<x11::WindowId>(window->winId())))
+        end();
+}
+
+void KeyboardBridge::focusArrived(x11::WindowId window) {
+    if (active_ && target_ && window == static_cast<x11::WindowId>(target_->winId()))
         end();
 }
 

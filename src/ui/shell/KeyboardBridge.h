@@ -41,8 +41,10 @@ public:
     void begin(x11::Timestamp time);
     // The hot key was released: from now on the bridge holds the keyboard for `longestHold` at most.
     void shortcutReleased();
-    // The caught keys go to this window from now on; the bridge ends once it has the focus.
+    // The caught keys go to this window from now on; the bridge ends once the server gives it the focus.
     void deliverTo(QWindow* window);
+    // The server gave this window the keyboard focus (a focus-in event).
+    void focusArrived(x11::WindowId window);
     // Gives the keyboard back; keys caught and not yet delivered go to the window when there is one.
     void end();
 
