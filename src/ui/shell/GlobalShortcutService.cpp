@@ -192,6 +192,13 @@ bool GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, void*
             QMetaObject::invokeMethod(this, &GlobalShortcutService::regrabAll, Qt::QueuedConnection);
         return false;
     }
+    if (type == XCB_FOCUS_IN) {
+        // The window the caught keys go to has the keyboard: the bridge lets go.
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        if (bridge_ && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+            bridge_->focusArrived(focus->event);
+        return false;
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);

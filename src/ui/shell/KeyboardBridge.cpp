@@ -57,7 +57,12 @@ void KeyboardBridge::deliverTo(QWindow* window) {
         return;
     target_ = window;
     flush();
-    if (window && QGuiApplication::focusWindow() == window)
+    if (window && x11::hasInputFocus(static_cast<x11::WindowId>(window->winId())))
+        end();
+}
+
+void KeyboardBridge::focusArrived(x11::WindowId window) {
+    if (active_ && target_ && window == static_cast<x11::WindowId>(target_->winId()))
         end();
 }
 
@@ -65,6 +70,7 @@ void KeyboardBridge::end() {
     if (!active_)
         return;
     flush();
+    returnUndelivered();
     active_ = false;
     limit_.stop();
     waiting_.clear();
@@ -74,7 +80,9 @@ void KeyboardBridge::end() {
     }
 }
 
-void KeyboardBridge::release() {
+void KeyboardBridge::release(QWindow* window) {
+    if (!target_ || window != target_)
+        return;
     end();
     target_ = nullptr;
     ungrabSequence_.reset();
@@ -103,6 +111,11 @@ bool KeyboardBridge::take(const void* keyEvent) {
 
 bool KeyboardBridge::takeWindowKey(const void* keyEvent) {
     const auto* key = static_cast<const xcb_key_press_event_t*>(keyEvent);
+    if (active_ && !target_ && (key->response_type & 0x80) == 0) {
+        // Typed after the hot key but read before the keyboard was held: it waits with the caught keys.
+        keep(keyEvent);
+        return true;
+    }
     if (!target_ || key->event != static_cast<xcb_window_t>(target_->winId()))
         return false;
     if ((key->response_type & 0x80) != 0) {
@@ -146,6 +159,20 @@ void KeyboardBridge::flush() {
         xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
     }
     onTheWay_ += static_cast<int>(waiting_.size());
+    waiting_.clear();
+    xcb_flush(c);
+}
+
+void KeyboardBridge::returnUndelivered() {
+    xcb_connection_t* c = x11::connection();
+    if (!c || target_ || waiting_.isEmpty())
+        return;
+    for (const auto& bytes : std::as_const(waiting_)) {
+        xcb_key_press_event_t key;
+        std::memcpy(&key, bytes.data(), sizeof key);
+        if (key.event != x11::rootWindow())
+            xcb_send_event(c, 0, key.event, XCB_EVENT_MASK_NO_EVENT, bytes.data());
+    }
     waiting_.clear();
     xcb_flush(c);
 }

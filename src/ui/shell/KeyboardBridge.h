@@ -8,7 +8,8 @@
 // most, so a window manager that never focuses the panel cannot keep the keyboard from the user.
 // Keys the server still routed to this program while it let go, and those that reach the panel
 // directly while caught ones are still on their way, take the caught keys' road, so none is lost or
-// overtaken.
+// overtaken. So do keys typed after the hot key that reached one of this program's windows before the
+// keyboard was held (the panel still on screen, fading out): they belong to the panel being shown.
 
 #include "ui/shell/X11Desktop.h"
 
@@ -40,13 +41,16 @@ public:
     void begin(x11::Timestamp time);
     // The hot key was released: from now on the bridge holds the keyboard for `longestHold` at most.
     void shortcutReleased();
-    // The caught keys go to this window from now on; the bridge ends once it has the focus.
+    // The caught keys go to this window from now on; the bridge ends once the server gives it the focus.
     void deliverTo(QWindow* window);
+    // The server gave this window the keyboard focus (a focus-in event).
+    void focusArrived(x11::WindowId window);
     // Gives the keyboard back; keys caught and not yet delivered go to the window when there is one.
     void end();
 
-    // The window the keys go to was hidden: nothing more is handed to it.
-    void release();
+    // The window was hidden: nothing more is handed to it. A hot key pressed since it was last shown
+    // goes on holding the keys for the show it asks for.
+    void release(QWindow* window);
 
     bool isActive() const { return active_; }
     // Holding the keyboard, or still handing keys over after letting go.
@@ -62,6 +66,8 @@ public:
 private:
     void keep(const void* keyEvent);
     void flush();
+    // Without a window to go to, keys that were addressed to one of this program's windows go back there.
+    void returnUndelivered();
 
     bool active_ = false;
     QPointer<QWindow> target_;

@@ -20,9 +20,9 @@ void WindowActivator::activate(QWidget& window) const {
         bridge_->deliverTo(window.windowHandle());
 }
 
-void WindowActivator::released(QWidget&) const {
+void WindowActivator::released(QWidget& window) const {
     if (bridge_)
-        bridge_->release();
+        bridge_->release(window.windowHandle());
 }
 
 } // namespace tavrine

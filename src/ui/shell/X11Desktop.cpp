@@ -111,6 +111,15 @@ void focusMappedWindow(WindowId window) {
     xcb_flush(c);
 }
 
+bool hasInputFocus(WindowId window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return false;
+    ReplyPtr<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr),
+                                                &std::free);
+    return reply && reply->focus == window;
+}
+
 void requestActivation(WindowId window, Timestamp time) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)

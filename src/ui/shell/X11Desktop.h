@@ -38,6 +38,10 @@ void addState(WindowId window, const QList<QByteArray>& states);
 // does, and Qt does so only once it has read the map's notice: keys typed meanwhile would go elsewhere.
 void focusMappedWindow(WindowId window);
 
+// Whether the server gives the window the keyboard focus now (Qt learns of a change only later, and
+// may still name a window that was hidden and shown again).
+bool hasInputFocus(WindowId window);
+
 // Asks the window manager to activate the window on behalf of the user's key press at `time` (a pager's
 // request, which focus-stealing prevention honours).
 void requestActivation(WindowId window, Timestamp time);

@@ -191,6 +191,103 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedWhileTheBridgeLetsGoAreKeptInOrder) {
     EXPECT_FALSE(bridge.isActive());
 }
 
+// The hot key pressed again while the panel is on its way out, with the query typed at once. The
+// show clears the query, as a panel coming back from hidden does; every key typed after the hot key
+// belongs to the new query. Either the panel is still on screen when the program reads the keys (they
+// reached its window before the keyboard was held), or it finished hiding before the show arrived.
+struct HotKeyDuringHide {
+    const char* name;
+    bool hiddenBeforeShow;
+    friend std::ostream& operator<<(std::ostream& out, const HotKeyDuringHide& row) {
+        return out << row.name;
+    }
+};
+
+class KeysAfterAHotKeyDuringHideTest : public GlobalShortcutServiceTest,
+                                       public ::testing::WithParamInterface<HotKeyDuringHide> {};
+
+TEST_P(KeysAfterAHotKeyDuringHideTest, ReachTheShownPanelAfterItsQueryIsCleared) {
+    KeyboardBridge bridge;
+    service_->setKeyboardBridge(&bridge);
+    WindowActivator activator;
+    activator.setKeyboardBridge(&bridge);
+    QLineEdit field;
+    field.setWindowTitle(u"panel leaving"_qs);
+    field.resize(300, 40);
+    field.setText(u"old query"_qs);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == field.windowHandle(); }, 3000));
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        field.clear();
+        field.show();
+        activator.activate(field);
+    });
+
+    if (GetParam().hiddenBeforeShow) {
+        // The hot key is held while the fade-out ends and the panel is hidden.
+        ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl+shift+space"_qs}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.isActive(); }, 3000));
+        field.hide();
+        activator.released(field);
+        ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs, u"keyup"_qs, u"ctrl+shift"_qs, u"type"_qs,
+                             u"--delay"_qs, u"5"_qs, u"new"_qs}));
+    } else {
+        // The program reads nothing while the hot key and the keys are typed.
+        ASSERT_TRUE(
+            xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"new"_qs}));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"new"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString() << (field.isVisible() ? "" : " (hidden)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeysAfterAHotKeyDuringHideTest,
+                         ::testing::Values(HotKeyDuringHide{"PanelStillOnScreen", false},
+                                           HotKeyDuringHide{"PanelHiddenBeforeTheShow", true}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+// Shown again after it finished hiding, the panel is focused by the window manager a moment later; until
+// then the keyboard stays held, though the program still names the panel as its focus window.
+TEST_F(GlobalShortcutServiceTest, TheBridgeHoldsTheKeysUntilTheServerFocusesTheWindow) {
+    KeyboardBridge bridge;
+    service_->setKeyboardBridge(&bridge);
+    QLineEdit field;
+    field.setWindowTitle(u"panel shown again"_qs);
+    field.resize(300, 40);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == field.windowHandle(); }, 3000));
+    ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl+shift+space"_qs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.isActive(); }, 3000));
+
+    // Another client (the window manager after the panel was hidden) has the focus elsewhere; this
+    // program has not read that yet when the show hands the keys over.
+    xcb_connection_t* manager = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(manager), 0);
+    const auto setFocus = [&](xcb_window_t window) {
+        std::free(xcb_get_input_focus_reply(
+            manager,
+            (xcb_set_input_focus(manager, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME),
+             xcb_get_input_focus(manager)),
+            nullptr));
+    };
+    setFocus(XCB_NONE);
+    bridge.deliverTo(field.windowHandle());
+    EXPECT_TRUE(bridge.isActive());
+
+    ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs, u"keyup"_qs, u"ctrl+shift"_qs, u"type"_qs, u"--delay"_qs,
+                         u"5"_qs, u"held"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"held"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    // The window manager focuses the panel: the keyboard is the user's again.
+    setFocus(static_cast<xcb_window_t>(field.winId()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+    xcb_disconnect(manager);
+}
+
 // The panel's window asks the window manager for what Qt has no words for.
 TEST(FloatingSearchPanelX11Test, PanelIsAboveOnEveryDesktopAndInNoTaskbar) {
     xcb_connection_t* c = x11::connection();
