@@ -239,6 +239,22 @@ void keepLatestPerSourcePath(std::vector<TavrineItem>& items) {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
 
+// A parse gives every entry a fresh id. An entry of a file the index already holds takes that entry's id,
+// so the database and the index a search still reads agree on every id while the new index is built,
+// and a row shown before is still the same entry when it is copied.
+void keepIndexedIDs(std::vector<TavrineItem>& items, const NativeSearchIndex& index) {
+    if (index.count() == 0)
+        return;
+    QHash<QString, CompactText> idByPath;
+    idByPath.reserve(index.count());
+    index.forEachItem([&](ItemSlot slot, const TavrineItem& indexed) {
+        idByPath.insert(indexed.sourcePath.toString(), index.itemID(slot));
+    });
+    for (TavrineItem& item : items)
+        if (const auto found = idByPath.constFind(item.sourcePath.toString()); found != idByPath.cend())
+            item.id = *found;
+}
+
 } // namespace
 
 // Half the cores rank a search: the rest of the desktop keeps room, and with fewer threads to
@@ -312,6 +328,7 @@ void NativeSearchStore::replaceAll(std::vector<TavrineItem> items) {
     keepLatestPerSourcePath(items);
     {
         const std::lock_guard mutation(mutationMutex_);
+        keepIndexedIDs(items, *currentSnapshot().index);
         metadataStore_.replaceAll(items);
         // The index takes the entries over, so that the library is not held twice while it is built;
         // a search meanwhile reads the index it had.

@@ -61,7 +61,9 @@ public:
 
     // Writes the entries in one transaction and only then builds an index of them, taking them over so
     // that the library is not held twice; the old index is freed outside the searches' lock, and the
-    // memory it held goes back to the system (ProcessMemory).
+    // memory it held goes back to the system (ProcessMemory). An entry of a file the store already holds
+    // keeps that entry's id, whatever id it came with, so the searches that read the old index meanwhile
+    // still find its copy counts, and a copy of a row shown before counts for it.
     void replaceAll(std::vector<TavrineItem> items) override;
     void upsert(const TavrineItem& item) override;
     void deleteSourcePaths(const QStringList& sourcePaths) override;

@@ -117,6 +117,63 @@ TEST_F(NativeSearchStoreTest, UpsertReplacesTheEntryOfTheSameFileWhateverItsID) 
     EXPECT_EQ(names(store->search(u"rollout"_qs)), QStringList{u"Rollout service"_qs});
 }
 
+// A full import parses every file again, and every parse gives a fresh id. Searches go on reading the
+// old index while the new one is built from what was just written: if a file's entry changed its id,
+// the copy counters read then would match none of the entries ranked, and a row shown before the
+// import and copied afterwards would be counted for an entry that is gone.
+TEST_F(NativeSearchStoreTest, AFileImportedAgainKeepsItsEntrysID) {
+    store->replaceAll({entry(u"Deploy alpha"_qs, u"/library/alpha.md"_qs),
+                       entry(u"Deploy beta"_qs, u"/library/beta.md"_qs),
+                       entry(u"Deploy gamma"_qs, u"/library/gamma.md"_qs),
+                       entry(u"Deploy delta"_qs, u"/library/delta.md"_qs)});
+    QHash<QString, QString> shownIDs; // name: id, as a result row had it before the import
+    for (const SearchResult& result : store->search(u"deploy"_qs))
+        shownIDs.insert(result.item.name, result.id);
+
+    struct Row {
+        const char* what;
+        QString name;
+        QString path;
+        std::optional<QString> formerName; // the entry whose id it keeps, if any
+    };
+    const Row rows[] = {
+        {"an unchanged file", u"Deploy alpha"_qs, u"/library/alpha.md"_qs, u"Deploy alpha"_qs},
+        {"a changed file", u"Deploy beta, renamed"_qs, u"/library/beta.md"_qs, u"Deploy beta"_qs},
+        {"a file moved to another path", u"Deploy gamma"_qs, u"/library/moved/gamma.md"_qs, std::nullopt},
+        {"a new file", u"Deploy epsilon"_qs, u"/library/epsilon.md"_qs, std::nullopt},
+    };
+    std::vector<TavrineItem> again;
+    for (const Row& row : rows)
+        again.push_back(entry(row.name, row.path)); // each with an id of its own, as a parse gives
+    store->replaceAll(again);
+
+    QHash<QString, QString> storedIDs; // path: id in the database
+    for (const TavrineItem& item : store->allItems())
+        storedIDs.insert(item.sourcePath, item.id);
+    QHash<QString, QString> searchedIDs; // path: id in the index
+    for (const SearchResult& result : store->search(u"deploy"_qs))
+        searchedIDs.insert(result.item.sourcePath, result.id);
+    EXPECT_EQ(storedIDs.size(), 4);
+    EXPECT_EQ(searchedIDs, storedIDs);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(storedIDs.contains(row.path));
+        if (row.formerName)
+            EXPECT_EQ(storedIDs[row.path], shownIDs[*row.formerName]);
+        else
+            EXPECT_FALSE(shownIDs.values().contains(storedIDs[row.path]));
+    }
+
+    // Rows shown before the import, copied after it: each copy counts for its entry.
+    store->recordCopy(shownIDs[u"Deploy beta"_qs]);
+    store->recordCopy(shownIDs[u"Deploy beta"_qs]);
+    store->recordCopy(shownIDs[u"Deploy alpha"_qs]);
+    EXPECT_EQ(names(store->search(u"deploy"_qs)).mid(0, 2),
+              (QStringList{u"Deploy beta, renamed"_qs, u"Deploy alpha"_qs}));
+    EXPECT_EQ(names(store->search(QString())).mid(0, 2),
+              (QStringList{u"Deploy beta, renamed"_qs, u"Deploy alpha"_qs}));
+}
+
 TEST_F(NativeSearchStoreTest, DeleteRemovesTheEntriesOfThosePathsOnly) {
     store->replaceAll({entry(u"Deploy app"_qs, u"/library/a.md"_qs),
                        entry(u"Deploy docs"_qs, u"/library/b.md"_qs),

@@ -99,13 +99,13 @@ TEST_F(SearchEndToEndTest, CopiesLiftAnEntryAndARescanKeepsThem) {
         store->recordCopy(before.back().id);
     EXPECT_EQ(store->search(QString()).front().item.sourcePath, lifted);
 
-    // A rescan gives every entry a new id; the copies follow the file.
+    // A rescan parses every file again, each with a new id; the entry keeps its own, and its copies.
     MarkdownImporter importer(MarkdownParser(), store);
     importer.importDirectory(QStringLiteral(TAVRINE_TEST_DATA_DIR "/library"));
     const std::vector<SearchResult> after = store->search(QString());
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.front().item.sourcePath, lifted);
-    EXPECT_NE(after.front().id, before.back().id);
+    EXPECT_EQ(after.front().id, before.back().id);
 }
 
 TEST_F(SearchEndToEndTest, NonsenseFindsNothingAndTheEmptyQueryListsEverything) {
