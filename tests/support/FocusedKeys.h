@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QTest>
 
 namespace tavrine::testing {
@@ -21,6 +23,13 @@ inline QWidget* focusAfterTabs(const QWidget* window, int tabs) {
 inline QString focusName(const QWidget* widget) {
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
     return button && !button->text().isEmpty() ? button->text() : widget->objectName();
+}
+
+// Shows `window` and asks for the focus; true once the window system has given it.
+inline bool showFocused(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 3000);
 }
 
 } // namespace tavrine::testing

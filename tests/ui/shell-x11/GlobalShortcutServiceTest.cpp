@@ -7,6 +7,8 @@
 #include "ui/shell/SearchPanelController.h"
 #include "ui/shell/WindowActivator.h"
 #include "ui/shell/X11Connection.h"
+
+#include "support/FocusedKeys.h"
 #include "ui/theme/MotionSettings.h"
 
 #include <QLineEdit>
@@ -215,10 +217,7 @@ TEST_P(KeysAfterAHotKeyDuringHideTest, ReachTheShownPanelAfterItsQueryIsCleared)
     field.setWindowTitle(u"panel leaving"_qs);
     field.resize(300, 40);
     field.setText(u"old query"_qs);
-    field.show();
-    field.activateWindow();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == field.windowHandle(); }, 3000));
+    ASSERT_TRUE(testing::showFocused(field));
     service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
         field.clear();
         field.show();
@@ -256,10 +255,7 @@ TEST_F(GlobalShortcutServiceTest, TheBridgeHoldsTheKeysUntilTheServerFocusesTheW
     QLineEdit field;
     field.setWindowTitle(u"panel shown again"_qs);
     field.resize(300, 40);
-    field.show();
-    field.activateWindow();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == field.windowHandle(); }, 3000));
+    ASSERT_TRUE(testing::showFocused(field));
     ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl+shift+space"_qs}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.isActive(); }, 3000));
 

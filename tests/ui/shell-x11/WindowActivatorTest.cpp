@@ -4,6 +4,8 @@
 #include "ui/shell/WindowActivator.h"
 #include "ui/shell/X11Connection.h"
 
+#include "support/FocusedKeys.h"
+
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -28,10 +30,7 @@ TEST(WindowActivatorX11Test, AShownWindowTakesTheKeysTypedBeforeTheProgramReadsI
     QLineEdit before;
     before.setWindowTitle(u"focused before"_qs);
     before.resize(300, 40);
-    before.show();
-    before.activateWindow();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == before.windowHandle(); }, 3000));
+    ASSERT_TRUE(testing::showFocused(before));
 
     QLineEdit shown;
     shown.setWindowTitle(u"shown"_qs);
