@@ -5,8 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 namespace tavrine::testing {
 
