@@ -1,4 +1,5 @@
 #include "ui/panel/SearchResultRow.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/badges/BadgeStack.h"
@@ -97,6 +98,8 @@ SearchResultRow::SearchResultRow(QWidget* parent)
     layout->addWidget(more_, 0, Qt::AlignTop);
 
     title_->setForeground(AppearanceColor::system(SystemColor::primary));
+    // The metadata line keeps to one line.
+    setCutByDesign(location_);
     location_->setFont(Fonts::caption2());
     location_->setColor(metadataColor());
     tags_->setFont(Fonts::caption2());

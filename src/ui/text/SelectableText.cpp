@@ -1,4 +1,5 @@
 #include "ui/text/SelectableText.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "ui/text/HighlightedText.h"
 
@@ -52,6 +53,8 @@ bool SelectableText::Breaking::serves(int forWidth, qreal forDepth) const {
 
 SelectableText::SelectableText(QWidget* parent)
     : SelectableTextView(parent) {
+    // Text taller than the maximum height scrolls inside the view, which shows no scroll bar.
+    setCutByDesign(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
