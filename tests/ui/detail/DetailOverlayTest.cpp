@@ -190,7 +190,7 @@ TEST(DetailOverlay, ALongNameTakesTwoLinesAndALongPathIsCutInTheMiddle) {
     EXPECT_TRUE(path.contains(QStringLiteral("\u2026")));
 }
 
-// Topics and tags too long for the line are cut before the path, which keeps half the line.
+// Topics and tags too long for the line wrap beside the path, which keeps half the line.
 TEST(DetailOverlay, LongTopicsAndTagsLeaveThePathReadable) {
     TavrineItem item = fullCommand();
     item.topics = QStringList(8, u"Production Clusters"_qs);
@@ -207,6 +207,34 @@ TEST(DetailOverlay, LongTopicsAndTagsLeaveThePathReadable) {
     EXPECT_LE(topics.right(), tags.left());
     EXPECT_LE(tags.right(), path->geometry().left());
     EXPECT_LE(path->geometry().right(), line->width());
+}
+
+// Only the path keeps to one line: topics and tags show whole, on as many lines as they need, and
+// the header grows to hold them.
+TEST(DetailOverlay, LongTopicsAndTagsShowWhole) {
+    TavrineItem item = fullCommand();
+    item.topics = {u"Commands"_qs, u"Kubernetes"_qs, u"Production Clusters"_qs, u"Incident Response"_qs};
+    item.tags = {u"kubernetes"_qs, u"production"_qs, u"incident-response"_qs, u"rollouts"_qs,
+                 u"config-maps"_qs};
+    item.relativePath =
+        u"Commands/Kubernetes/Production Clusters/Incident Response/restart-every-deployment.md"_qs;
+    DetailHarness harness(resultOf(item));
+    QWidget* header = harness.overlay().header();
+    for (const char* name : {"detailTopics", "detailTags"}) {
+        SCOPED_TRACE(name);
+        auto* label = harness.find<TextLabel>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        const QStringList lines = label->shownLines();
+        EXPECT_GT(lines.size(), 1);
+        EXPECT_EQ(lines.join(u' '), label->text());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(label->mapTo(header, QPoint(0, label->height())).y(), header->height());
+    }
+    const QStringList path = harness.find<TextLabel>(u"detailPath"_qs)->shownLines();
+    ASSERT_EQ(path.size(), 1);
+    EXPECT_TRUE(path.front().startsWith(u"Commands/"_qs));
+    EXPECT_TRUE(path.front().contains(QStringLiteral("\u2026")));
+    EXPECT_TRUE(path.front().endsWith(u"deployment.md"_qs));
 }
 
 // The name is set in the user's font preset, 20 points bold, and follows a change of preset while
