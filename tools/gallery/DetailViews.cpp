@@ -236,7 +236,7 @@ const bool detailViewsRegistered = [] {
         // A bug ID far wider than the card: the badge is cut, its button stays in the card.
         {u"detailLongBugID"_qs, u"registry"_qs, u"Registry push fails with a digest mismatch"_qs},
         // The same bug among the results, with no detail open: no row grows past the panel.
-        {u"panelLongBugID"_qs, u"docker"_qs, {}},
+        {u"panelLongBugID"_qs, u"fails"_qs, {}},
         {u"detailScript"_qs, u"port"_qs, u"Wait until a TCP port accepts connections"_qs},
         {u"detailNote"_qs, u"autovacuum"_qs, u"Postgres: when autovacuum falls behind"_qs},
     };

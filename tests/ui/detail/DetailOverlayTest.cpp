@@ -3,6 +3,7 @@
 
 #include "DetailTestSupport.h"
 
+#include "ui/badges/BugIDBadge.h"
 #include "ui/detail/CodeBlock.h"
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
@@ -253,6 +254,33 @@ TEST(DetailOverlay, TheNameFollowsTheFontPreset) {
     EXPECT_EQ(title->font().weight(), expected.weight());
 }
 
+// 260 characters without a space, as a registry error prints them.
+QString longBugID() {
+    return u"ARTIFACT-REGISTRY-PUSH-MANIFEST-DIGEST-MISMATCH-sha256:"_qs + QString(205, u'e');
+}
+
+// The badge of a bug ID far wider than the card is cut with an ellipsis; its button stays in the
+// card, and nothing is wider than the card, so nothing scrolls it sideways.
+TEST(DetailOverlay, ALongBugIDIsCutAndItsButtonStaysInTheCard) {
+    TavrineItem item = fullBug();
+    item.bugID = longBugID();
+    DetailHarness harness(resultOf(item));
+    QWidget* card = harness.overlay().card();
+    auto* badge = harness.find<BugIDBadge>({});
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), longBugID());
+    EXPECT_TRUE(badge->shownText().endsWith(QStringLiteral("\u2026")));
+    auto* button = harness.find<QAbstractButton>(u"copyBugIDButton"_qs);
+    ASSERT_NE(button, nullptr);
+    const QRect inCard(button->mapTo(card, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(card->rect().contains(inCard));
+    EXPECT_GE(button->width(), button->sizeHint().width());
+    auto* body = qobject_cast<QScrollArea*>(harness.overlay().body());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(body->widget()->width(), body->viewport()->width());
+}
+
 struct CopyCase {
     const char* name;
     std::function<TavrineItem()> item;
@@ -292,6 +320,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    return item;
                                },
                                u"copyBugIDButton"_qs, QString()},
+                      CopyCase{"bug ID longer than the card",
+                               [] {
+                                   TavrineItem item = fullBug();
+                                   item.bugID = longBugID();
+                                   return item;
+                               },
+                               u"copyBugIDButton"_qs, longBugID()},
                       CopyCase{"script", fullScript, u"copyScriptButton"_qs, fullScript().script},
                       CopyCase{"note", fullNote, u"copyMarkdownButton"_qs, fullNote().notes}));
 
