@@ -4,6 +4,7 @@
 #include "ui/text/HighlightedText.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLine>
 #include <QWheelEvent>
 
@@ -245,6 +246,10 @@ void SelectableText::wheelEvent(QWheelEvent* event) {
 void SelectableText::resizeEvent(QResizeEvent* event) {
     scroll_ = 0;
     SelectableTextView::resizeEvent(event);
+    // The size hint is the height at the current width: a layout that kept the hint of another width
+    // would hold room for lines the text no longer takes, and its scroll area would scroll into it.
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }
 
 SelectableText::~SelectableText() = default;

@@ -281,6 +281,22 @@ TEST(DetailOverlay, ALongBugIDIsCutAndItsButtonStaysInTheCard) {
     EXPECT_LE(body->widget()->width(), body->viewport()->width());
 }
 
+// A text that would take two lines at another width takes one at the card's, and the card is laid
+// out for that: when all of it fits, nothing is left to scroll to (a wheel would move it).
+TEST(DetailOverlay, ACardThatFitsHasNothingToScroll) {
+    TavrineItem item = fullCommand();
+    item.description =
+        u"Clears systemd-resolved's cache, then prints the cache counters to confirm it is empty."_qs;
+    item.notes =
+        u"Run it after changing /etc/hosts or a VPN's resolver; browsers keep a cache of their own."_qs;
+    DetailHarness harness(resultOf(item));
+    QScrollArea* body = harness.overlay().body();
+    ASSERT_TRUE(body->isVisible());
+    ASSERT_FALSE(body->verticalScrollBar()->isVisible());
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(body->widget()->height(), body->viewport()->height());
+}
+
 struct CopyCase {
     const char* name;
     std::function<TavrineItem()> item;
