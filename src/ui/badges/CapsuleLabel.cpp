@@ -1,6 +1,7 @@
 #include "ui/badges/CapsuleLabel.h"
 
 #include "ui/kit/CutByDesign.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolLine.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
@@ -60,6 +61,13 @@ QString CapsuleLabel::shownText() const {
     return QFontMetricsF(style_.font).elidedText(text_, Qt::ElideRight, std::max<qreal>(0, room));
 }
 
+QColor CapsuleLabel::shownForeground() const {
+    // The text reads against its own capsule, not the surface around it, as body text does.
+    const ThemeContext theme = ThemeScope::context(this);
+    return legibleOn(theme.color(style_.foreground), surfaceWith(theme.color(style_.fill), theme),
+                     controlTextContrast);
+}
+
 QSize CapsuleLabel::minimumSizeHint() const {
     const QSize whole = sizeHint();
     if (!cutsText_ || text_.isEmpty())
@@ -94,7 +102,7 @@ void CapsuleLabel::paintEvent(QPaintEvent*) {
             strokeCapsule(picture, area, border, StrokeStyle::inner(style_.borderWidth));
     });
 
-    const QColor foreground = legibleOn(theme.color(style_.foreground), textSurface(theme));
+    const QColor foreground = shownForeground();
     const QString shown = shownText();
     const SymbolLine line(icon_, style_.font);
     // What is shown, centred: a cut text fills the room between the paddings.

@@ -36,6 +36,8 @@ public:
     // The text as drawn at the current width: whole, or cut with an ellipsis when the label may be
     // narrower than its text.
     QString shownText() const;
+    // The colour the text is drawn in, on the capsule as it comes out over the theme's surface.
+    QColor shownForeground() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
