@@ -13,6 +13,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -61,11 +62,20 @@ QString className(const QWidget* widget) {
     return colons < 0 ? name : name.mid(colons + 2);
 }
 
-// A name without the ids that change from run to run (a result's or a run's UUID).
+// A name or text without what changes from run to run: a result's or a run's UUID, a temporary
+// folder.
 QString stableName(QString name) {
     static const QRegularExpression uuid(
         u"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"_qs);
-    return name.replace(uuid, u"*"_qs);
+    static const QRegularExpression temporary(QRegularExpression::escape(QDir::tempPath()) + u"/[^/\\s]+"_qs);
+    return name.replace(uuid, u"*"_qs).replace(temporary, u"*"_qs);
+}
+
+// The text that tells a finding's widget from others of its place, each number in it read as "#": a
+// count, a duration or a time may change from run to run.
+QString identifyingText(const QString& text) {
+    static const QRegularExpression digits(u"\\d+"_qs);
+    return QString(text).replace(digits, u"#"_qs);
 }
 
 // The widget's nearest named ancestor, its class and its own name.
@@ -286,11 +296,12 @@ public:
             const double needed = isLarge(text.font) ? largeTextContrast : textContrast;
             if (ratio >= needed)
                 continue;
-            // One finding per widget, named by its first text, with its faintest ratio: a paragraph
-            // is one finding, not one per line.
+            // One finding per widget, named by its whole text (its accessible name) or else by its
+            // first, with its faintest ratio: a paragraph is one finding, not one per line.
             Faint& faint = faintest_[widget];
             if (faint.order == 0)
-                faint = {text.text, text.color, ratio, needed, ++faintOrder_};
+                faint = {widget->accessibleName().isEmpty() ? text.text : widget->accessibleName(),
+                         text.color, ratio, needed, ++faintOrder_};
             else if (ratio < faint.ratio) {
                 faint.ratio = ratio;
                 faint.color = text.color;
@@ -314,15 +325,19 @@ public:
             finding.ratio = shown;
         }
         faintest_.clear();
-        // One finding per widget and kind: a paragraph cut at its foot is one fault, not one per line.
+        // One finding per place and kind: a paragraph cut at its foot is one fault, not one per line;
+        // two widgets of one place with the same text are one, at the fainter's ratio.
         std::vector<GalleryFinding> unique;
         for (const GalleryFinding& finding : findings_) {
-            const bool seen = std::any_of(unique.cbegin(), unique.cend(), [&](const GalleryFinding& each) {
+            const auto seen = std::find_if(unique.begin(), unique.end(), [&](const GalleryFinding& each) {
                 return each.kind == finding.kind && each.widget == finding.widget &&
-                       (finding.kind != u"contrast"_qs || each.text == finding.text);
+                       (finding.kind != u"contrast"_qs ||
+                        identifyingText(each.text) == identifyingText(finding.text));
             });
-            if (!seen)
+            if (seen == unique.end())
                 unique.push_back(finding);
+            else if (finding.ratio && seen->ratio && *finding.ratio < *seen->ratio)
+                *seen = finding;
         }
         return unique;
     }
@@ -346,7 +361,8 @@ private:
 
     GalleryFinding& add(const QString& kind, const QWidget* widget, const QString& text,
                         const QString& detail) {
-        findings_.push_back({view_, look_, kind, place(widget), shortened(text), detail, std::nullopt});
+        findings_.push_back(
+            {view_, look_, kind, place(widget), shortened(stableName(text)), detail, std::nullopt});
         return findings_.back();
     }
 
@@ -367,6 +383,52 @@ private:
 };
 
 } // namespace
+
+QString allowanceLine(const GalleryFinding& finding) {
+    return QStringList{finding.view, finding.look, finding.widget, identifyingText(finding.text),
+                       QString::number(finding.ratio.value_or(0), 'f', 1)}
+        .join(u'\t');
+}
+
+std::vector<ContrastAllowance> parseAllowances(const QString& text) {
+    std::vector<ContrastAllowance> allowances;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 5)
+            continue;
+        allowances.push_back({fields[0], fields[1], fields[2], fields[3], fields[4].toDouble()});
+    }
+    return allowances;
+}
+
+CheckVerdict judge(const std::vector<GalleryFinding>& findings,
+                   const std::vector<ContrastAllowance>& allowances, const QString& view,
+                   const QStringList& looks) {
+    CheckVerdict verdict;
+    std::vector<bool> used(allowances.size(), false);
+    for (const GalleryFinding& finding : findings) {
+        bool allowed = false;
+        for (std::size_t index = 0; index < allowances.size() && finding.kind == u"contrast"_qs; ++index) {
+            const ContrastAllowance& allowance = allowances[index];
+            if (allowance.view == finding.view && allowance.look == finding.look &&
+                allowance.widget == finding.widget && allowance.text == identifyingText(finding.text)) {
+                used[index] = true;
+                allowed = finding.ratio.value_or(0) >= allowance.ratio;
+                break;
+            }
+        }
+        if (!allowed)
+            verdict.failures.push_back(finding);
+    }
+    for (std::size_t index = 0; index < allowances.size(); ++index) {
+        const ContrastAllowance& allowance = allowances[index];
+        if (!used[index] && allowance.view == view && looks.contains(allowance.look))
+            verdict.unneeded.push_back(allowance);
+    }
+    return verdict;
+}
 
 QString describe(const GalleryFinding& finding) {
     QString line =

@@ -57,4 +57,32 @@ std::vector<GalleryFinding> checkView(const GalleryView& view, const GalleryCont
 std::vector<GalleryFinding> checkWidget(QWidget& root, ColorScheme scheme, const QString& view,
                                         const QString& lookName);
 
+// A contrast finding the check lets pass while it waits for its fix: its view, look, widget and text
+// (each number in it read as "#": a count or a duration may change from run to run), and the ratio it
+// showed, below which it may not fall. Written one to a line, tab-separated, in that order
+// (tests/gallery/contrast-allowances.tsv); lines starting with "#" are comments.
+struct ContrastAllowance {
+    QString view;
+    QString look;
+    QString widget;
+    QString text;
+    double ratio = 0;
+
+    friend bool operator==(const ContrastAllowance&, const ContrastAllowance&) = default;
+};
+
+QString allowanceLine(const GalleryFinding& contrastFinding);
+std::vector<ContrastAllowance> parseAllowances(const QString& text);
+
+// What the check fails on in `view`, checked in `looks`: every finding but a contrast finding allowed
+// at its ratio or a better one, and the allowances of that view and those looks that no finding needs
+// any more.
+struct CheckVerdict {
+    std::vector<GalleryFinding> failures;
+    std::vector<ContrastAllowance> unneeded;
+};
+CheckVerdict judge(const std::vector<GalleryFinding>& findings,
+                   const std::vector<ContrastAllowance>& allowances, const QString& view,
+                   const QStringList& looks);
+
 } // namespace tavrine::gallery

@@ -35,13 +35,18 @@ public:
 };
 
 // What the example runs print, so the recent runs show output with a long line, errors and a
-// time-out.
+// time-out. They start a minute apart from the gallery's clock and take their own time, so every
+// page shows the same times.
 PluginRunRecord scriptedRun(const ScriptedPluginRunner::Call& call) {
     const QString command = call.command.id;
-    if (command == u"count"_qs)
-        return ScriptedPluginRunner::recordFor(call, PluginRunStatus::succeeded, 0,
-                                               u"42 notes in 6 folders"_qs);
-    if (command == u"show"_qs) {
+    PluginRunRecord record;
+    Timestamp offset = 0;
+    Timestamp duration = 0;
+    if (command == u"count"_qs) {
+        record =
+            ScriptedPluginRunner::recordFor(call, PluginRunStatus::succeeded, 0, u"42 notes in 6 folders"_qs);
+        duration = 0.18;
+    } else if (command == u"show"_qs) {
         // What print-context prints: its variables, then the run context on one long line.
         const PluginRunContext& context = call.context;
         QString output = u"Run "_qs + context.runID + u" of "_qs + context.pluginID + u' ' +
@@ -50,12 +55,19 @@ PluginRunRecord scriptedRun(const ScriptedPluginRunner::Call& call) {
         if (context.libraryPath)
             output += u"Library: "_qs + *context.libraryPath + u'\n';
         output += u"Context:\n"_qs + QString::fromUtf8(runContextDocument(context)) + u'\n';
-        return ScriptedPluginRunner::recordFor(
+        record = ScriptedPluginRunner::recordFor(
             call, PluginRunStatus::failed, 2, output,
             u"show-context.sh: line 3: jq: command not found\nInstall jq and run the command again."_qs);
+        offset = 60;
+        duration = 0.42;
+    } else {
+        record = ScriptedPluginRunner::recordFor(call, PluginRunStatus::timedOut);
+        record.outputWasTruncated = true;
+        offset = 120;
+        duration = Timestamp(call.command.timeoutSeconds);
     }
-    PluginRunRecord record = ScriptedPluginRunner::recordFor(call, PluginRunStatus::timedOut);
-    record.outputWasTruncated = true;
+    record.startedAt = call.context.timestamp + offset;
+    record.finishedAt = record.startedAt + duration;
     return record;
 }
 
