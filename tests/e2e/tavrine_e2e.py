@@ -18,10 +18,12 @@ import os
 import re
 import shutil
 import signal
+import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIPPED = 77
@@ -363,6 +365,68 @@ def start_up_failure_says_why(app):
         raise Failure("tavrine started without its database")
     if "Unable to start tavrine: " not in result.stderr:
         raise Failure(f"standard error does not say why: {result.stderr!r}")
+
+
+class SilentBus:
+    """A session bus that takes every connection and never answers, as one whose daemon hangs; with
+    greets, it answers the client's authentication and falls silent after."""
+
+    def __init__(self, path, greets):
+        self.path = path
+        self.greets = greets
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(16)
+        self.connections = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections.append(connection)
+            if self.greets:
+                threading.Thread(target=self.greet, args=(connection,), daemon=True).start()
+
+    @staticmethod
+    def greet(connection):
+        try:
+            if connection.recv(256):
+                connection.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+        except OSError:
+            pass
+
+    def close(self):
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
+
+
+def start_on_a_silent_session_bus(app):
+    """A session bus that takes the connection and never answers: tavrine starts anyway within a few
+    seconds, with the tray-less window, says so once, answers --toggle and ends on SIGTERM."""
+    for greets in (False, True):
+        bus = SilentBus(os.path.join(app.home, f"bus-{int(greets)}"), greets)
+        app.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus.path}"
+        try:
+            process = app.start("--library", app.library)
+            wait_for("the tray-less window", lambda: is_visible(TRAYLESS) or process.poll() is not None,
+                     timeout=10)
+            if process.poll() is not None:
+                raise Failure(f"tavrine ended at start with status {process.returncode}")
+            said = app.stderr_of(process)
+            if said.count("did not answer") != 1:
+                raise Failure(f"standard error should say once that the bus did not answer: {said!r}")
+            toggle(app)
+            wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+            process.terminate()
+            wait_for("tavrine to end on SIGTERM", lambda: process.poll() is not None, timeout=10)
+            if process.returncode != 0:
+                raise Failure(f"SIGTERM ended tavrine with status {process.returncode}")
+        finally:
+            bus.close()
 
 
 def open_creator():
@@ -844,6 +908,7 @@ SCENARIOS = {
     "toggle": toggle_shows_and_hides_the_panel,
     "trayless-window": trayless_window_offers_the_actions,
     "start-up-failure": start_up_failure_says_why,
+    "silent-session-bus": start_on_a_silent_session_bus,
     "creator-writes-entries": creator_writes_entries_found_at_once,
     "automations-run": automations_run_through_the_ledger,
     "window-manager-focus-and-shape": window_manager_gives_focus_and_shapes_the_panel,
