@@ -645,6 +645,45 @@ def show_backdrop(app):
     raise Failure(f"timed out twice after {WAIT_LIMIT / 2:.0f} s waiting for the backdrop window")
 
 
+# Queries of the fixture library and what Return copies for each.
+COPIES = [("flush dns", "resolvectl flush-caches"), ("zebra", "ZEBRA-42"),
+          ("containers", "docker ps --format '{{.Names}}'"), ("greeting", 'print("hello from tavrine")')]
+# What the clipboard may offer for copied text: the text's own types and the selection protocol's.
+TEXT_TARGETS = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "text/plain", "text/plain;charset=utf-8",
+                "UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT"}
+
+
+def clipboard_targets():
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], capture_output=True,
+                            text=True, timeout=10)
+    return set(result.stdout.split()) if result.returncode == 0 else set()
+
+
+def copies_land_beside_a_clipboard_keeper(app):
+    """A clipboard manager takes the clipboard whenever it is left without an owner, as XWayland's does
+    under weston: every copy lands all the same, and the clipboard then offers the copied text alone."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    keeper = app.start_other([app.scene_helper, "keep-clipboard"], stdout=subprocess.PIPE)
+    if keeper.stdout.readline().strip() != "watching":
+        raise Failure(f"the clipboard keeper does not watch: {app.other_stderr_of(keeper)!r}")
+    app.start_with_library()
+    for number, (query, expected) in enumerate(COPIES, 1):
+        open_panel_with_hot_key()
+        xdotool("type", "--delay", "20", query)
+        time.sleep(SEARCH_SETTLES)
+        xdotool("key", "Return")
+        try:
+            wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected, timeout=5)
+        except Failure as failure:
+            raise Failure(f"copy {number} of {len(COPIES)} was lost: {failure}; the clipboard holds "
+                          f"{clipboard()!r}") from None
+        wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+    targets = clipboard_targets()
+    if "UTF8_STRING" not in targets or not targets <= TEXT_TARGETS:
+        raise Failure(f"after a copy the clipboard offers {sorted(targets)}")
+
+
 def active_window():
     """The window the window manager says is active, as xdotool writes window ids."""
     result = subprocess.run(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True,
@@ -834,6 +873,31 @@ def start_window_manager(app, manager):
     return seat
 
 
+def copies_land_under_weston(app):
+    """Under weston, whose XWayland takes a clipboard left without an owner: copy after copy lands, and
+    weston lives on."""
+    seat = start_window_manager(app, "weston")
+    weston = app.others[-1]
+    app.start_with_library()
+    for number, (query, expected) in enumerate(COPIES + COPIES[:1], 1):
+        # Under Wayland the hot key is a desktop binding to tavrine (README).
+        app.run("--show")
+        wait_for("the search panel", lambda: is_visible(PANEL))
+        panel = visible_windows(PANEL)[0]
+        wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+        seat.xdotool("type", "--delay", "20", query)
+        time.sleep(SEARCH_SETTLES)
+        seat.xdotool("key", "Return")
+        try:
+            wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected, timeout=5)
+        except Failure as failure:
+            state = "lives" if weston.poll() is None else f"ended with status {weston.returncode}"
+            raise Failure(f"copy {number} was lost ({failure}); weston {state}") from None
+        wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+    if weston.poll() is not None:
+        raise Failure(f"weston ended with status {weston.returncode}")
+
+
 def panel_takes_the_keyboard_and_stays_above(app):
     """With a normal window focused, showing the panel gives it the keyboard: the typed query reaches its
     field and Return copies the top result. A click on the window behind leaves the panel above it, and
@@ -915,6 +979,8 @@ SCENARIOS = {
     "toggle-brings-panel-forward": toggle_brings_a_panel_without_focus_forward,
     "trayless-window-keeps-focus-away": trayless_window_leaves_the_focus_where_it_is,
     "panel-focus-under-window-manager": panel_takes_the_keyboard_and_stays_above,
+    "copies-land-beside-clipboard-keeper": copies_land_beside_a_clipboard_keeper,
+    "copies-land-under-weston": copies_land_under_weston,
 }
 
 
