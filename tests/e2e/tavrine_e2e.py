@@ -684,6 +684,39 @@ def copies_land_beside_a_clipboard_keeper(app):
         raise Failure(f"after a copy the clipboard offers {sorted(targets)}")
 
 
+def focus_returns_without_a_window_manager(app):
+    """Without a window manager, the panel hidden by Escape, or by Return after a copy, gives the keyboard
+    back to the window that had it (instead of the root window, which sends the keys to whatever lies
+    under the pointer)."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    if window_manager_present():
+        raise Skipped("a window manager runs on this display")
+    backdrop = show_backdrop(app)
+    app.start_with_library()
+    # The pointer over the tray-less window, where the keys would go from the root window.
+    window = visible_windows(TRAYLESS)[0]
+    x, y, width, height = window_geometry(window)
+    xdotool("mousemove", str(x + width // 2), str(y + height // 2))
+    for hide in ("Escape", "Return"):
+        focus(backdrop)
+        open_panel_with_hot_key()
+        panel = visible_windows(PANEL)[0]
+        wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+        if hide == "Return":
+            xdotool("type", "--delay", "20", "zebra")
+            time.sleep(SEARCH_SETTLES)
+        xdotool("key", hide)
+        wait_for(f"the panel to hide after {hide}", lambda: not is_visible(PANEL))
+        try:
+            wait_for("the focus back on the window that had it", lambda: focused_window() == backdrop, timeout=5)
+        except Failure as failure:
+            raise Failure(f"after {hide}, {failure}: the focus is on {focused_window()}, the window "
+                          f"before was {backdrop}") from None
+    if clipboard() != "ZEBRA-42":
+        raise Failure(f"Return copied {clipboard()!r}")
+
+
 def active_window():
     """The window the window manager says is active, as xdotool writes window ids."""
     result = subprocess.run(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True,
@@ -981,6 +1014,7 @@ SCENARIOS = {
     "panel-focus-under-window-manager": panel_takes_the_keyboard_and_stays_above,
     "copies-land-beside-clipboard-keeper": copies_land_beside_a_clipboard_keeper,
     "copies-land-under-weston": copies_land_under_weston,
+    "focus-returns-without-window-manager": focus_returns_without_a_window_manager,
 }
 
 
