@@ -33,23 +33,27 @@ struct Question {
 };
 
 QList<Question> startQuestions() {
-    const auto property = [](const QString& service, const QString& path, const QString& interface,
-                             const QString& name) {
-        return buswire::MethodCall{service,           path, u"org.freedesktop.DBus.Properties"_qs, u"Get"_qs,
-                                   {interface, name}, true};
+    const auto property = [](const char* service, const char* path, const char* interface, const char* name) {
+        return buswire::MethodCall{.destination = QString::fromLatin1(service),
+                                   .path = QString::fromLatin1(path),
+                                   .interface = u"org.freedesktop.DBus.Properties"_qs,
+                                   .member = u"Get"_qs,
+                                   .arguments = {QString::fromLatin1(interface), QString::fromLatin1(name)},
+                                   .noAutoStart = true};
     };
+    const buswire::MethodCall hello{.destination = u"org.freedesktop.DBus"_qs,
+                                    .path = u"/org/freedesktop/DBus"_qs,
+                                    .interface = u"org.freedesktop.DBus"_qs,
+                                    .member = u"Hello"_qs,
+                                    .arguments = {},
+                                    .noAutoStart = false};
     return {
-        {theBus,
-         {u"org.freedesktop.DBus"_qs,
-          u"/org/freedesktop/DBus"_qs,
-          u"org.freedesktop.DBus"_qs,
-          u"Hello"_qs,
-          {}}},
+        {theBus, hello},
         {u"org.kde.StatusNotifierWatcher on the session bus"_qs,
-         property(u"org.kde.StatusNotifierWatcher"_qs, u"/StatusNotifierWatcher"_qs,
-                  u"org.kde.StatusNotifierWatcher"_qs, u"IsStatusNotifierHostRegistered"_qs)},
+         property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                  "IsStatusNotifierHostRegistered")},
         {u"org.a11y.Bus on the session bus"_qs,
-         property(u"org.a11y.Bus"_qs, u"/org/a11y/bus"_qs, u"org.a11y.Status"_qs, u"IsEnabled"_qs)},
+         property("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled")},
     };
 }
 
@@ -202,6 +206,7 @@ SessionBusCheck askOn(const Socket& socket, Clock::time_point deadline) {
             if (head->replySerial)
                 unanswered.erase(*head->replySerial);
         }
+        // Bytes that are no messages: libdbus drops such a bus at once.
         if (reader.failed())
             return answered();
     }
