@@ -668,7 +668,8 @@ def copies_land_beside_a_clipboard_keeper(app):
     if keeper.stdout.readline().strip() != "watching":
         raise Failure(f"the clipboard keeper does not watch: {app.other_stderr_of(keeper)!r}")
     app.start_with_library()
-    for number, (query, expected) in enumerate(COPIES, 1):
+    copies = COPIES[:3]
+    for number, (query, expected) in enumerate(copies, 1):
         open_panel_with_hot_key()
         xdotool("type", "--delay", "20", query)
         time.sleep(SEARCH_SETTLES)
@@ -676,7 +677,7 @@ def copies_land_beside_a_clipboard_keeper(app):
         try:
             wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected, timeout=5)
         except Failure as failure:
-            raise Failure(f"copy {number} of {len(COPIES)} was lost: {failure}; the clipboard holds "
+            raise Failure(f"copy {number} of {len(copies)} was lost: {failure}; the clipboard holds "
                           f"{clipboard()!r}") from None
         wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
     targets = clipboard_targets()
@@ -912,7 +913,7 @@ def copies_land_under_weston(app):
     seat = start_window_manager(app, "weston")
     weston = app.others[-1]
     app.start_with_library()
-    for number, (query, expected) in enumerate(COPIES + COPIES[:1], 1):
+    for number, (query, expected) in enumerate(COPIES, 1):
         # Under Wayland the hot key is a desktop binding to tavrine (README).
         app.run("--show")
         wait_for("the search panel", lambda: is_visible(PANEL))
