@@ -22,7 +22,9 @@ namespace tavrine {
 //     running is left alone.
 // Each run has a guard, a small program of its own (PluginProcessGuard.h), that reaps and ends the
 // run's processes; when the application ends, killed included, its guards end every process of its
-// runs. Without the guard program a run fails, its error naming the file.
+// runs. When a guard itself ends before its run (killed, crashed), the runner ends what the guard
+// leaves behind (OrphanedRun.h), and the record says that the guard ended unexpectedly. Without the
+// guard program a run fails, its error naming the file.
 // One background thread per runner watches all runs; run() only hands the work over.
 class LocalPluginRunner : public PluginExecuting {
 public:
