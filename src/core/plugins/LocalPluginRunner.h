@@ -14,7 +14,8 @@ namespace tavrine {
 //     JavaScript for Automation has no interpreter here and ends in a failed record saying so;
 //   - starts in the installed package's folder, in a session and process group of its own, with
 //     descriptors 0-2 only and an environment made of PATH, LANG, TMPDIR and the TAVRINE_ values;
-//   - reads the run context as one JSON document on standard input, then end of file;
+//   - reads the run context as one JSON document on standard input, then end of file; an event too
+//     large for maximumContextBytes is sent in a shorter form (fittedRunContext);
 //   - has its standard output and error captured, each up to maximumOutputBytes;
 //   - is given timeoutSeconds. A timeout or a cancellation sends SIGTERM to every process the run
 //     started, whichever group or session it moved to, and SIGKILL a second later; the record comes

@@ -1,4 +1,5 @@
 #include "core/plugins/LocalPluginRunner.h"
+#include "core/plugins/JsonReader.h"
 #include "core/plugins/PluginPackageValidator.h"
 #include "core/text/Uuid.h"
 
@@ -246,6 +247,40 @@ TEST_F(LocalPluginRunnerTest, ContextUpToOneMegabyteIsSentWhole) {
     EXPECT_EQ(record.status, PluginRunStatus::failed);
     EXPECT_EQ(record.standardError, u"Plugin context is larger than 1 MB."_qs);
     EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+// An automation on a library of 20,000 files, 60,000 of whose paths changed: the fingerprint alone
+// is 1 MB, the paths 1.8 MB. The command still runs, and reads a context within the limit.
+TEST_F(LocalPluginRunnerTest, AnEventOfALargeLibraryReachesTheCommand) {
+    folder.write(u"run.sh"_qs, "cat > context.json\n");
+    PluginRunContext ctx = context();
+    ctx.trigger = PluginTriggerEvent::libraryChanged;
+    PluginEventContext event;
+    event.id = u"EVENT-L"_qs;
+    event.origin = u"filesystem"_qs;
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.append(u"Topics/area-%1/entry-%2.md:1714555790.123456:4096"_qs.arg(i % 50).arg(i));
+    event.libraryFingerprint = lines.join(u'|');
+    for (int i = 0; i < 60000; ++i)
+        event.changedPaths.append(u"Topics/area-%1/changed-%2.md"_qs.arg(i % 50).arg(i));
+    ctx.event = event;
+    ASSERT_GT(runContextDocument(ctx).size(), 2 * LocalPluginRunner::maximumContextBytes);
+
+    const PluginRunRecord record = run(plugin(), command(), ctx);
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
+    QFile sent(folder.path(u"context.json"_qs));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    const QByteArray document = sent.readAll();
+    EXPECT_LE(document.size(), LocalPluginRunner::maximumContextBytes);
+    EXPECT_GT(document.size(), LocalPluginRunner::maximumContextBytes - 100);
+    const PluginRunContext read =
+        decodePluginRunContext(JsonReader(QJsonDocument::fromJson(document).object(), {}));
+    ASSERT_TRUE(read.event);
+    EXPECT_EQ(read.event->libraryFingerprint, shortLibraryFingerprint(*event.libraryFingerprint));
+    EXPECT_TRUE(read.event->changedPathsWereTruncated);
+    EXPECT_EQ(read.event->changedPaths, event.changedPaths.first(read.event->changedPaths.size()));
+    EXPECT_EQ(read.runID, ctx.runID);
 }
 
 TEST_F(LocalPluginRunnerTest, TheChildReadsItsContextThenEndOfFile) {
