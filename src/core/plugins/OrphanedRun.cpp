@@ -152,9 +152,14 @@ void ChildSubreaper::release() {
 OrphanedRunEnd endOrphanedRun(const OrphanedRun& run, std::chrono::milliseconds grace) {
     const pid_t self = ::getpid();
     const std::string variable = "TAVRINE_RUN_ID=" + run.runID;
+    // A run's processes are in sessions of their own: never this program's, whatever else holds.
+    const pid_t ownSession = ::getsid(0);
     std::set<pid_t> sessions;
-    if (run.command > 0)
-        sessions.insert(run.command);
+    const auto addSession = [&](pid_t session) {
+        if (session > 1 && session != ownSession)
+            sessions.insert(session);
+    };
+    addSession(run.command);
     std::vector<OrphanedProcess> found;
     std::set<pid_t> foundPids;
     const auto belongs = [&](pid_t pid, const ProcessFacts& facts) {
@@ -181,7 +186,7 @@ OrphanedRunEnd endOrphanedRun(const OrphanedRun& run, std::chrono::milliseconds 
                 signalPidfd(pidfd, SIGSTOP);
             // A stopped process, or a zombie only this program may reap, keeps its session's id in use.
             if (!zombie || facts.parent == self)
-                sessions.insert(facts.session);
+                addSession(facts.session);
             found.push_back({pid, pidfd});
             foundPids.insert(pid);
             added = true;
