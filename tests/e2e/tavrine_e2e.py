@@ -18,6 +18,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -640,6 +641,54 @@ def toggle_brings_a_panel_without_focus_forward(app):
     wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
 
 
+def send_request(app, request):
+    """Hands a request to the running tavrine on its socket, as a second start does, without the time
+    that start takes."""
+    with socket.socket(socket.AF_UNIX) as connection:
+        connection.settimeout(WAIT_LIMIT)
+        connection.connect(os.path.join(app.env["XDG_RUNTIME_DIR"], "tavrine.socket"))
+        connection.sendall((json.dumps({"request": request}) + "\n").encode())
+        answer = connection.makefile().readline()
+    if answer != "ok\n":
+        raise Failure(f"tavrine answered {answer!r} to {request!r}")
+
+
+def is_mapped(window):
+    result = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=10)
+    return "IsViewable" in result.stdout
+
+
+def toggle_soon_after_a_hide(app):
+    """Under openbox: --toggle (the hot key under Wayland) right after Return or Escape hid the panel, or
+    while it still fades out, shows it with the focus, and the next --toggle hides it."""
+    backdrop = start_openbox_behind_a_focused_window(app)
+    app.start_with_library()
+    focus(backdrop)
+    for closer, moment in (("Escape", "hidden"), ("Return", "hidden"), ("Escape", "fading out"),
+                           ("Escape", "hidden")):
+        what = f"--toggle with the panel {moment} after {closer}"
+        send_request(app, "toggle")
+        wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+        panel = visible_windows(PANEL)[0]
+        wait_for("the panel to take the focus", lambda: has_focus(panel))
+        if closer == "Return":
+            type_text("zebra")
+            time.sleep(SEARCH_SETTLES)
+        xdotool("key", closer)
+        if moment == "hidden":
+            wait_for(f"the panel to hide after {closer}", lambda: not is_mapped(panel), interval=0)
+        send_request(app, "toggle")
+        wait_for(f"the panel to take the focus after {what}",
+                 lambda: is_mapped(panel) and has_focus(panel), timeout=5)
+        send_request(app, "toggle")
+        try:
+            wait_for(f"the panel to hide at the next --toggle, after {what}", lambda: not is_mapped(panel),
+                     timeout=5)
+        except Failure:
+            xdotool("key", "Escape")
+            raise
+
+
 def trayless_window_leaves_the_focus_where_it_is(app):
     """Under a window manager, a start at login: the tray-less window comes up behind the window the
     user works in, which keeps the focus."""
@@ -850,6 +899,7 @@ SCENARIOS = {
     "toggle-brings-panel-forward": toggle_brings_a_panel_without_focus_forward,
     "trayless-window-keeps-focus-away": trayless_window_leaves_the_focus_where_it_is,
     "panel-focus-under-window-manager": panel_takes_the_keyboard_and_stays_above,
+    "toggle-soon-after-hide": toggle_soon_after_a_hide,
 }
 
 

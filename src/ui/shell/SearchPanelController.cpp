@@ -2,6 +2,7 @@
 
 #include "ui/shell/WindowActivator.h"
 #include "ui/shell/WindowPlacement.h"
+#include "ui/shell/X11Desktop.h"
 #include "ui/theme/MotionSettings.h"
 
 #include <QCursor>
@@ -77,7 +78,13 @@ bool SearchPanelController::isPanelVisible() const {
 }
 
 bool SearchPanelController::isPanelActive() const {
-    return isPanelVisible() && panel_->isActiveWindow();
+    return isPanelVisible() && hasKeyboardFocus();
+}
+
+bool SearchPanelController::hasKeyboardFocus() const {
+    if (x11::available())
+        return x11::hasInputFocus(static_cast<x11::WindowId>(panel_->winId()));
+    return panel_->isActiveWindow();
 }
 
 bool SearchPanelController::isFadingOut() const {

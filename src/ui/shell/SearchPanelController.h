@@ -42,7 +42,8 @@ public:
 
     // The panel is on screen and not on its way out.
     bool isPanelVisible() const;
-    // It is visible and has the keyboard focus.
+    // It is visible and has the keyboard focus, as the X server says (Qt learns of a change only later,
+    // and may name as its focus window a panel that hid and showed again).
     bool isPanelActive() const;
     bool isFadingOut() const;
 
@@ -63,6 +64,7 @@ signals:
 private:
     void animateIn(double fromOpacity);
     void finishHiding();
+    bool hasKeyboardFocus() const;
 
     std::unique_ptr<FloatingSearchPanel> panel_;
     const WindowActivator* activator_;
