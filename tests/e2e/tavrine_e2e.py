@@ -6,8 +6,9 @@ driven with xdotool and read with xclip and xprop. Each run gets its own tempora
 
 The window manager scenarios also need --scene-helper (tests/helpers/X11SceneHelper.cpp), which paints
 the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the pictures it takes.
-window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager under the one named
-by --window-manager (openbox, mutter, kwin_x11, xfwm4, i3, or weston nested on the X server).
+window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager and
+toggle-focuses-covered-panel under the one named by --window-manager (openbox, mutter, kwin_x11, xfwm4,
+i3, or weston nested on the X server).
 
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """
@@ -883,6 +884,56 @@ def panel_takes_the_keyboard_and_stays_above(app):
     copy_typed("zebra", "ZEBRA-42")
 
 
+def toggle_focuses_a_covered_panel(app):
+    """Under the window manager named, with the panel shown while another window has the keyboard (and
+    may cover it): --toggle gives the panel the keyboard, also where the window manager refuses to
+    activate a window (weston; sway by default), so the keys typed next reach it; --toggle on the
+    focused panel hides it."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    seat = start_window_manager(app, app.window_manager)
+    backdrop = show_backdrop(app)
+    app.start_with_library()
+    width, height = screen_size()
+    behind = (width - 60, height - 60)
+    toggle(app)
+    wait_for("the search panel", lambda: is_visible(PANEL))
+    panel = visible_windows(PANEL)[0]
+    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+
+    def click_behind():
+        seat.click(behind)
+        wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+        if not is_visible(PANEL):
+            raise Failure("the panel hid when it lost the focus")
+
+    def toggle_forward():
+        toggle(app)
+        try:
+            wait_for("the shown panel to take the keyboard after --toggle",
+                     lambda: is_visible(PANEL) and focused_window() == panel, timeout=5)
+        except Failure as failure:
+            state = "shown" if is_visible(PANEL) else "hidden"
+            raise Failure(f"{failure}: the panel is {state}, the focus on {focused_window()} "
+                          f"(the panel is {panel}, the window behind {backdrop})") from None
+
+    click_behind()
+    toggle_forward()
+    toggle(app)
+    wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
+
+    toggle(app)
+    wait_for("the panel to take the keyboard focus", lambda: is_visible(PANEL) and focused_window() == panel)
+    click_behind()
+    toggle_forward()
+    # The keys typed next are the panel's: Escape hides it.
+    seat.xdotool("type", "--delay", "20", "zebra")
+    seat.xdotool("key", "Escape")
+    wait_for("the panel to hide at an Escape typed after --toggle", lambda: not is_visible(PANEL))
+    if focused_window() == panel:
+        raise Failure("the hidden panel kept the keyboard")
+
+
 SCENARIOS = {
     "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
@@ -900,6 +951,7 @@ SCENARIOS = {
     "trayless-window-keeps-focus-away": trayless_window_leaves_the_focus_where_it_is,
     "panel-focus-under-window-manager": panel_takes_the_keyboard_and_stays_above,
     "toggle-soon-after-hide": toggle_soon_after_a_hide,
+    "toggle-focuses-covered-panel": toggle_focuses_a_covered_panel,
 }
 
 
