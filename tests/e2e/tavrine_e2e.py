@@ -6,8 +6,9 @@ driven with xdotool and read with xclip and xprop. Each run gets its own tempora
 
 The window manager scenarios also need --scene-helper (tests/helpers/X11SceneHelper.cpp), which paints
 the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the pictures it takes.
-window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager under the one named
-by --window-manager (openbox, mutter, kwin_x11, xfwm4, i3, or weston nested on the X server).
+window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager and
+toggle-focuses-covered-panel under the one named by --window-manager (openbox, mutter, kwin_x11, xfwm4,
+i3, or weston nested on the X server).
 
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """
@@ -777,6 +778,54 @@ def toggle_brings_a_panel_without_focus_forward(app):
     wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
 
 
+def send_request(app, request):
+    """Hands a request to the running tavrine on its socket, as a second start does, without the time
+    that start takes."""
+    with socket.socket(socket.AF_UNIX) as connection:
+        connection.settimeout(WAIT_LIMIT)
+        connection.connect(os.path.join(app.env["XDG_RUNTIME_DIR"], "tavrine.socket"))
+        connection.sendall((json.dumps({"request": request}) + "\n").encode())
+        answer = connection.makefile().readline()
+    if answer != "ok\n":
+        raise Failure(f"tavrine answered {answer!r} to {request!r}")
+
+
+def is_mapped(window):
+    result = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=10)
+    return "IsViewable" in result.stdout
+
+
+def toggle_soon_after_a_hide(app):
+    """Under openbox: --toggle (the hot key under Wayland) right after Return or Escape hid the panel, or
+    while it still fades out, shows it with the focus, and the next --toggle hides it."""
+    backdrop = start_openbox_behind_a_focused_window(app)
+    app.start_with_library()
+    focus(backdrop)
+    for closer, moment in (("Escape", "hidden"), ("Return", "hidden"), ("Escape", "fading out"),
+                           ("Escape", "hidden")):
+        what = f"--toggle with the panel {moment} after {closer}"
+        send_request(app, "toggle")
+        wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+        panel = visible_windows(PANEL)[0]
+        wait_for("the panel to take the focus", lambda: has_focus(panel))
+        if closer == "Return":
+            type_text("zebra")
+            time.sleep(SEARCH_SETTLES)
+        xdotool("key", closer)
+        if moment == "hidden":
+            wait_for(f"the panel to hide after {closer}", lambda: not is_mapped(panel), interval=0)
+        send_request(app, "toggle")
+        wait_for(f"the panel to take the focus after {what}",
+                 lambda: is_mapped(panel) and has_focus(panel), timeout=5)
+        send_request(app, "toggle")
+        try:
+            wait_for(f"the panel to hide at the next --toggle, after {what}", lambda: not is_mapped(panel),
+                     timeout=5)
+        except Failure:
+            xdotool("key", "Escape")
+            raise
+
+
 def trayless_window_leaves_the_focus_where_it_is(app):
     """Under a window manager, a start at login: the tray-less window comes up behind the window the
     user works in, which keeps the focus."""
@@ -996,6 +1045,56 @@ def panel_takes_the_keyboard_and_stays_above(app):
     copy_typed("zebra", "ZEBRA-42")
 
 
+def toggle_focuses_a_covered_panel(app):
+    """Under the window manager named, with the panel shown while another window has the keyboard (and
+    may cover it): --toggle gives the panel the keyboard, also where the window manager refuses to
+    activate a window (weston; sway by default), so the keys typed next reach it; --toggle on the
+    focused panel hides it."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    seat = start_window_manager(app, app.window_manager)
+    backdrop = show_backdrop(app)
+    app.start_with_library()
+    width, height = screen_size()
+    behind = (width - 60, height - 60)
+    toggle(app)
+    wait_for("the search panel", lambda: is_visible(PANEL))
+    panel = visible_windows(PANEL)[0]
+    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+
+    def click_behind():
+        seat.click(behind)
+        wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+        if not is_visible(PANEL):
+            raise Failure("the panel hid when it lost the focus")
+
+    def toggle_forward():
+        toggle(app)
+        try:
+            wait_for("the shown panel to take the keyboard after --toggle",
+                     lambda: is_visible(PANEL) and focused_window() == panel, timeout=5)
+        except Failure as failure:
+            state = "shown" if is_visible(PANEL) else "hidden"
+            raise Failure(f"{failure}: the panel is {state}, the focus on {focused_window()} "
+                          f"(the panel is {panel}, the window behind {backdrop})") from None
+
+    click_behind()
+    toggle_forward()
+    toggle(app)
+    wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
+
+    toggle(app)
+    wait_for("the panel to take the keyboard focus", lambda: is_visible(PANEL) and focused_window() == panel)
+    click_behind()
+    toggle_forward()
+    # The keys typed next are the panel's: Escape hides it.
+    seat.xdotool("type", "--delay", "20", "zebra")
+    seat.xdotool("key", "Escape")
+    wait_for("the panel to hide at an Escape typed after --toggle", lambda: not is_visible(PANEL))
+    if focused_window() == panel:
+        raise Failure("the hidden panel kept the keyboard")
+
+
 SCENARIOS = {
     "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
@@ -1016,6 +1115,8 @@ SCENARIOS = {
     "copies-land-beside-clipboard-keeper": copies_land_beside_a_clipboard_keeper,
     "copies-land-under-weston": copies_land_under_weston,
     "focus-returns-without-window-manager": focus_returns_without_a_window_manager,
+    "toggle-soon-after-hide": toggle_soon_after_a_hide,
+    "toggle-focuses-covered-panel": toggle_focuses_a_covered_panel,
 }
 
 

@@ -3,7 +3,8 @@
 // The global hot keys on an X server (also under XWayland, where they reach only X clients): the
 // shortcut registry's key grabber. Each shortcut's key is grabbed on the root window for every keycode
 // that types it, once per combination of the lock keys, so Caps Lock and Num Lock do not disarm it;
-// the action runs when the key is released.
+// the action runs when the key is released. A press holds the keyboard's events back until this
+// program has read it, so a busy moment loses none of the keys typed straight after the hot key.
 
 #include "model/shortcuts/GlobalShortcutRegistry.h"
 #include "ui/shell/X11Desktop.h"

@@ -284,6 +284,59 @@ TEST_F(GlobalShortcutServiceTest, TheBridgeHoldsTheKeysUntilTheServerFocusesTheW
     xcb_disconnect(manager);
 }
 
+// A busy program reads the hot key's press only after the key is up again and the typing has begun:
+// the keys typed meanwhile wait for it, and none reaches the window that had the focus.
+TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeABusyProgramReadsTheHotKeyReachTheWindowItShows) {
+    KeyboardBridge bridge;
+    service_->setKeyboardBridge(&bridge);
+    WindowActivator activator;
+    activator.setKeyboardBridge(&bridge);
+    QLineEdit field;
+    field.setWindowTitle(u"shown late"_qs);
+    field.resize(300, 40);
+    field.winId();
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        field.show();
+        activator.activate(field);
+    });
+
+    // Another program's window has the focus and counts the keys it gets.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t front = xcb_generate_id(other);
+    const std::uint32_t keyEvents = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, front, screen->root, 0, 0, 200, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &keyEvents);
+    xcb_map_window(other, front);
+    xcb_set_input_focus(other, XCB_INPUT_FOCUS_POINTER_ROOT, front, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+
+    QProcess typing;
+    typing.start(u"xdotool"_qs,
+                 {u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"late"_qs});
+    ASSERT_TRUE(typing.waitForStarted(5000));
+    // The program reads nothing while the hot key is pressed and released and the keys are typed.
+    ASSERT_TRUE(typing.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"late"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+
+    int keysInFront = 0;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(other)) {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(
+                symbols, reinterpret_cast<xcb_key_press_event_t*>(event)->detail, 0);
+            if (keysym < 0xffe1 || keysym > 0xffee) // the hot key's modifiers are the front window's
+                ++keysInFront;
+        }
+        std::free(event);
+    }
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(other);
+    EXPECT_EQ(keysInFront, 0);
+}
+
 // The panel's window asks the window manager for what Qt has no words for.
 TEST(FloatingSearchPanelX11Test, PanelIsAboveOnEveryDesktopAndInNoTaskbar) {
     xcb_connection_t* c = x11::connection();
