@@ -1,6 +1,7 @@
 #include "ui/shell/GlobalShortcutService.h"
 
 #include "ui/shell/KeyboardBridge.h"
+#include "ui/shell/KeyboardThaw.h"
 #include "ui/shell/X11Connection.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,12 @@
 namespace tavrine {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A hung program holds the keyboard frozen by the hot key for at most about the sum of these.
+constexpr auto thawCheckEvery = 1000ms;
+constexpr auto thawAfterSilence = 750ms;
 
 using KeySymbols = std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)>;
 
@@ -90,6 +97,7 @@ GlobalShortcutService::GlobalShortcutService(std::shared_ptr<QSettings> settings
     if (xcb_connection_t* c = x11::connection()) {
         askForDetectableAutoRepeat(c);
         xcb_flush(c);
+        thaw_ = std::make_unique<KeyboardThaw>(c, thawCheckEvery, thawAfterSilence);
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
     registry_->setKeyGrabber(this);
