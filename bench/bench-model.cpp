@@ -44,8 +44,12 @@ class FolderChooser final : public Choosers {
 public:
     explicit FolderChooser(QString folder)
         : folder_(std::move(folder)) {}
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder_; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString&, const QString&, const QString&) override {
+        return folder_;
+    }
+    std::optional<QString> chooseFile(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
 
 private:
     QString folder_;

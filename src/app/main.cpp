@@ -25,6 +25,7 @@
 #include "ui/shell/QtChoosers.h"
 #include "ui/shell/QtClipboard.h"
 #include "ui/shell/QuitCoordinator.h"
+#include "ui/shell/SessionBusCheck.h"
 #include "ui/shell/ShellWindows.h"
 #include "ui/shell/SingleInstance.h"
 #include "ui/shell/TavrineWindowLevel.h"
@@ -110,6 +111,16 @@ int main(int argc, char** argv) {
             return 1; // the running instance did not take the requests
         // Without its lock this start still works; it just cannot be reached by the next one.
         reachable = false;
+    }
+
+    // Qt waits without end on a session bus that takes the connection and never answers (the tray
+    // check first, then every label the accessibility bridge hears of): ask the bus before anything
+    // connects to it, and do without it when it stays silent.
+    const SessionBusCheck bus = SessionBusCheck::ask(
+        SessionBusCheck::socketsIn(QProcessEnvironment::systemEnvironment()), SessionBusCheck::answerLimit);
+    if (bus.outcome == SessionBusCheck::Outcome::silent) {
+        SessionBusCheck::leaveBusAlone();
+        printLine(stderr, u"tavrine: "_qs + bus.message());
     }
 
     // Under Wayland the panel goes through XWayland, where a window may place itself and stay on top.
@@ -202,7 +213,9 @@ int main(int argc, char** argv) {
     menuBarExtra.setShortcutDescription(model.shell().shortcutDescription());
     QObject::connect(&model.shell(), &ShellSettings::shortcutDescriptionChanged,
                      [&] { menuBarExtra.setShortcutDescription(model.shell().shortcutDescription()); });
-    menuBarExtra.install(QSystemTrayIcon::isSystemTrayAvailable(),
+    // Without the bus no tray can show the icon: an XEmbed tray may be a proxy to the bus's.
+    menuBarExtra.install(bus.outcome != SessionBusCheck::Outcome::silent &&
+                             QSystemTrayIcon::isSystemTrayAvailable(),
                          isWaylandSession(QProcessEnvironment::systemEnvironment()));
 
     const auto act = [&](const InstanceRequest& request) {

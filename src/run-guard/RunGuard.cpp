@@ -147,6 +147,8 @@ struct Guard {
     pid_t self = 0;
     pid_t command = 0;
     bool commandReaped = false;
+    // A signal asked the guard itself to end.
+    bool ending = false;
 
     // The command's group is signalled as a whole while its leader is unreaped (the group id cannot
     // have been reused then); every other process of the run one by one.
@@ -281,9 +283,14 @@ struct Guard {
         bool endRun = false;
         if (watch[1].revents) {
             signalfd_siginfo info{};
-            while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-                if (info.ssi_signo != SIGCHLD)
-                    endRun = true;
+            while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                if (info.ssi_signo == SIGCHLD)
+                    continue;
+                if (!guard.ending)
+                    send(ReportKind::ended, static_cast<std::int32_t>(info.ssi_signo));
+                guard.ending = true;
+                endRun = true;
+            }
         }
         if (ordersOpen && watch[0].revents) {
             char orders[16];

@@ -34,6 +34,7 @@ enum class ReportKind : std::int32_t {
     started = 1,     // value: the command's process id
     startFailed = 2, // value: errno of the failed fork or exec
     exited = 3,      // value: the command's wait status
+    ended = 4,       // value: the signal that ends the guard, which ends the run first
 };
 struct Report {
     ReportKind kind;

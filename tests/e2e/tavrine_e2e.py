@@ -6,8 +6,9 @@ driven with xdotool and read with xclip and xprop. Each run gets its own tempora
 
 The window manager scenarios also need --scene-helper (tests/helpers/X11SceneHelper.cpp), which paints
 the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the pictures it takes.
-window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager under the one named
-by --window-manager (openbox, mutter, kwin_x11, xfwm4, i3, or weston nested on the X server).
+window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager and
+toggle-focuses-covered-panel under the one named by --window-manager (openbox, mutter, kwin_x11, xfwm4,
+i3, or weston nested on the X server).
 
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """
@@ -18,10 +19,12 @@ import os
 import re
 import shutil
 import signal
+import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIPPED = 77
@@ -365,6 +368,68 @@ def start_up_failure_says_why(app):
         raise Failure(f"standard error does not say why: {result.stderr!r}")
 
 
+class SilentBus:
+    """A session bus that takes every connection and never answers, as one whose daemon hangs; with
+    greets, it answers the client's authentication and falls silent after."""
+
+    def __init__(self, path, greets):
+        self.path = path
+        self.greets = greets
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(16)
+        self.connections = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections.append(connection)
+            if self.greets:
+                threading.Thread(target=self.greet, args=(connection,), daemon=True).start()
+
+    @staticmethod
+    def greet(connection):
+        try:
+            if connection.recv(256):
+                connection.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+        except OSError:
+            pass
+
+    def close(self):
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
+
+
+def start_on_a_silent_session_bus(app):
+    """A session bus that takes the connection and never answers: tavrine starts anyway within a few
+    seconds, with the tray-less window, says so once, answers --toggle and ends on SIGTERM."""
+    for greets in (False, True):
+        bus = SilentBus(os.path.join(app.home, f"bus-{int(greets)}"), greets)
+        app.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus.path}"
+        try:
+            process = app.start("--library", app.library)
+            wait_for("the tray-less window", lambda: is_visible(TRAYLESS) or process.poll() is not None,
+                     timeout=10)
+            if process.poll() is not None:
+                raise Failure(f"tavrine ended at start with status {process.returncode}")
+            said = app.stderr_of(process)
+            if said.count("did not answer") != 1:
+                raise Failure(f"standard error should say once that the bus did not answer: {said!r}")
+            toggle(app)
+            wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+            process.terminate()
+            wait_for("tavrine to end on SIGTERM", lambda: process.poll() is not None, timeout=10)
+            if process.returncode != 0:
+                raise Failure(f"SIGTERM ended tavrine with status {process.returncode}")
+        finally:
+            bus.close()
+
+
 def open_creator():
     """Clicks the panel header's create button (it takes no keyboard focus): the last of its buttons,
     18 px in from the card's right edge, in the middle of the 64 px header; the card lies 8 px inside
@@ -581,6 +646,79 @@ def show_backdrop(app):
     raise Failure(f"timed out twice after {WAIT_LIMIT / 2:.0f} s waiting for the backdrop window")
 
 
+# Queries of the fixture library and what Return copies for each.
+COPIES = [("flush dns", "resolvectl flush-caches"), ("zebra", "ZEBRA-42"),
+          ("containers", "docker ps --format '{{.Names}}'"), ("greeting", 'print("hello from tavrine")')]
+# What the clipboard may offer for copied text: the text's own types and the selection protocol's.
+TEXT_TARGETS = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "text/plain", "text/plain;charset=utf-8",
+                "UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT"}
+
+
+def clipboard_targets():
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], capture_output=True,
+                            text=True, timeout=10)
+    return set(result.stdout.split()) if result.returncode == 0 else set()
+
+
+def copies_land_beside_a_clipboard_keeper(app):
+    """A clipboard manager takes the clipboard whenever it is left without an owner, as XWayland's does
+    under weston: every copy lands all the same, and the clipboard then offers the copied text alone."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    keeper = app.start_other([app.scene_helper, "keep-clipboard"], stdout=subprocess.PIPE)
+    if keeper.stdout.readline().strip() != "watching":
+        raise Failure(f"the clipboard keeper does not watch: {app.other_stderr_of(keeper)!r}")
+    app.start_with_library()
+    copies = COPIES[:3]
+    for number, (query, expected) in enumerate(copies, 1):
+        open_panel_with_hot_key()
+        xdotool("type", "--delay", "20", query)
+        time.sleep(SEARCH_SETTLES)
+        xdotool("key", "Return")
+        try:
+            wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected, timeout=5)
+        except Failure as failure:
+            raise Failure(f"copy {number} of {len(copies)} was lost: {failure}; the clipboard holds "
+                          f"{clipboard()!r}") from None
+        wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+    targets = clipboard_targets()
+    if "UTF8_STRING" not in targets or not targets <= TEXT_TARGETS:
+        raise Failure(f"after a copy the clipboard offers {sorted(targets)}")
+
+
+def focus_returns_without_a_window_manager(app):
+    """Without a window manager, the panel hidden by Escape, or by Return after a copy, gives the keyboard
+    back to the window that had it (instead of the root window, which sends the keys to whatever lies
+    under the pointer)."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    if window_manager_present():
+        raise Skipped("a window manager runs on this display")
+    backdrop = show_backdrop(app)
+    app.start_with_library()
+    # The pointer over the tray-less window, where the keys would go from the root window.
+    window = visible_windows(TRAYLESS)[0]
+    x, y, width, height = window_geometry(window)
+    xdotool("mousemove", str(x + width // 2), str(y + height // 2))
+    for hide in ("Escape", "Return"):
+        focus(backdrop)
+        open_panel_with_hot_key()
+        panel = visible_windows(PANEL)[0]
+        wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+        if hide == "Return":
+            xdotool("type", "--delay", "20", "zebra")
+            time.sleep(SEARCH_SETTLES)
+        xdotool("key", hide)
+        wait_for(f"the panel to hide after {hide}", lambda: not is_visible(PANEL))
+        try:
+            wait_for("the focus back on the window that had it", lambda: focused_window() == backdrop, timeout=5)
+        except Failure as failure:
+            raise Failure(f"after {hide}, {failure}: the focus is on {focused_window()}, the window "
+                          f"before was {backdrop}") from None
+    if clipboard() != "ZEBRA-42":
+        raise Failure(f"Return copied {clipboard()!r}")
+
+
 def active_window():
     """The window the window manager says is active, as xdotool writes window ids."""
     result = subprocess.run(["xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"], capture_output=True, text=True,
@@ -638,6 +776,54 @@ def toggle_brings_a_panel_without_focus_forward(app):
 
     toggle(app)
     wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
+
+
+def send_request(app, request):
+    """Hands a request to the running tavrine on its socket, as a second start does, without the time
+    that start takes."""
+    with socket.socket(socket.AF_UNIX) as connection:
+        connection.settimeout(WAIT_LIMIT)
+        connection.connect(os.path.join(app.env["XDG_RUNTIME_DIR"], "tavrine.socket"))
+        connection.sendall((json.dumps({"request": request}) + "\n").encode())
+        answer = connection.makefile().readline()
+    if answer != "ok\n":
+        raise Failure(f"tavrine answered {answer!r} to {request!r}")
+
+
+def is_mapped(window):
+    result = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=10)
+    return "IsViewable" in result.stdout
+
+
+def toggle_soon_after_a_hide(app):
+    """Under openbox: --toggle (the hot key under Wayland) right after Return or Escape hid the panel, or
+    while it still fades out, shows it with the focus, and the next --toggle hides it."""
+    backdrop = start_openbox_behind_a_focused_window(app)
+    app.start_with_library()
+    focus(backdrop)
+    for closer, moment in (("Escape", "hidden"), ("Return", "hidden"), ("Escape", "fading out"),
+                           ("Escape", "hidden")):
+        what = f"--toggle with the panel {moment} after {closer}"
+        send_request(app, "toggle")
+        wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+        panel = visible_windows(PANEL)[0]
+        wait_for("the panel to take the focus", lambda: has_focus(panel))
+        if closer == "Return":
+            type_text("zebra")
+            time.sleep(SEARCH_SETTLES)
+        xdotool("key", closer)
+        if moment == "hidden":
+            wait_for(f"the panel to hide after {closer}", lambda: not is_mapped(panel), interval=0)
+        send_request(app, "toggle")
+        wait_for(f"the panel to take the focus after {what}",
+                 lambda: is_mapped(panel) and has_focus(panel), timeout=5)
+        send_request(app, "toggle")
+        try:
+            wait_for(f"the panel to hide at the next --toggle, after {what}", lambda: not is_mapped(panel),
+                     timeout=5)
+        except Failure:
+            xdotool("key", "Escape")
+            raise
 
 
 def trayless_window_leaves_the_focus_where_it_is(app):
@@ -770,6 +956,31 @@ def start_window_manager(app, manager):
     return seat
 
 
+def copies_land_under_weston(app):
+    """Under weston, whose XWayland takes a clipboard left without an owner: copy after copy lands, and
+    weston lives on."""
+    seat = start_window_manager(app, "weston")
+    weston = app.others[-1]
+    app.start_with_library()
+    for number, (query, expected) in enumerate(COPIES, 1):
+        # Under Wayland the hot key is a desktop binding to tavrine (README).
+        app.run("--show")
+        wait_for("the search panel", lambda: is_visible(PANEL))
+        panel = visible_windows(PANEL)[0]
+        wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+        seat.xdotool("type", "--delay", "20", query)
+        time.sleep(SEARCH_SETTLES)
+        seat.xdotool("key", "Return")
+        try:
+            wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected, timeout=5)
+        except Failure as failure:
+            state = "lives" if weston.poll() is None else f"ended with status {weston.returncode}"
+            raise Failure(f"copy {number} was lost ({failure}); weston {state}") from None
+        wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
+    if weston.poll() is not None:
+        raise Failure(f"weston ended with status {weston.returncode}")
+
+
 def panel_takes_the_keyboard_and_stays_above(app):
     """With a normal window focused, showing the panel gives it the keyboard: the typed query reaches its
     field and Return copies the top result. A click on the window behind leaves the panel above it, and
@@ -834,6 +1045,56 @@ def panel_takes_the_keyboard_and_stays_above(app):
     copy_typed("zebra", "ZEBRA-42")
 
 
+def toggle_focuses_a_covered_panel(app):
+    """Under the window manager named, with the panel shown while another window has the keyboard (and
+    may cover it): --toggle gives the panel the keyboard, also where the window manager refuses to
+    activate a window (weston; sway by default), so the keys typed next reach it; --toggle on the
+    focused panel hides it."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    seat = start_window_manager(app, app.window_manager)
+    backdrop = show_backdrop(app)
+    app.start_with_library()
+    width, height = screen_size()
+    behind = (width - 60, height - 60)
+    toggle(app)
+    wait_for("the search panel", lambda: is_visible(PANEL))
+    panel = visible_windows(PANEL)[0]
+    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+
+    def click_behind():
+        seat.click(behind)
+        wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+        if not is_visible(PANEL):
+            raise Failure("the panel hid when it lost the focus")
+
+    def toggle_forward():
+        toggle(app)
+        try:
+            wait_for("the shown panel to take the keyboard after --toggle",
+                     lambda: is_visible(PANEL) and focused_window() == panel, timeout=5)
+        except Failure as failure:
+            state = "shown" if is_visible(PANEL) else "hidden"
+            raise Failure(f"{failure}: the panel is {state}, the focus on {focused_window()} "
+                          f"(the panel is {panel}, the window behind {backdrop})") from None
+
+    click_behind()
+    toggle_forward()
+    toggle(app)
+    wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
+
+    toggle(app)
+    wait_for("the panel to take the keyboard focus", lambda: is_visible(PANEL) and focused_window() == panel)
+    click_behind()
+    toggle_forward()
+    # The keys typed next are the panel's: Escape hides it.
+    seat.xdotool("type", "--delay", "20", "zebra")
+    seat.xdotool("key", "Escape")
+    wait_for("the panel to hide at an Escape typed after --toggle", lambda: not is_visible(PANEL))
+    if focused_window() == panel:
+        raise Failure("the hidden panel kept the keyboard")
+
+
 SCENARIOS = {
     "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
@@ -844,12 +1105,18 @@ SCENARIOS = {
     "toggle": toggle_shows_and_hides_the_panel,
     "trayless-window": trayless_window_offers_the_actions,
     "start-up-failure": start_up_failure_says_why,
+    "silent-session-bus": start_on_a_silent_session_bus,
     "creator-writes-entries": creator_writes_entries_found_at_once,
     "automations-run": automations_run_through_the_ledger,
     "window-manager-focus-and-shape": window_manager_gives_focus_and_shapes_the_panel,
     "toggle-brings-panel-forward": toggle_brings_a_panel_without_focus_forward,
     "trayless-window-keeps-focus-away": trayless_window_leaves_the_focus_where_it_is,
     "panel-focus-under-window-manager": panel_takes_the_keyboard_and_stays_above,
+    "copies-land-beside-clipboard-keeper": copies_land_beside_a_clipboard_keeper,
+    "copies-land-under-weston": copies_land_under_weston,
+    "focus-returns-without-window-manager": focus_returns_without_a_window_manager,
+    "toggle-soon-after-hide": toggle_soon_after_a_hide,
+    "toggle-focuses-covered-panel": toggle_focuses_a_covered_panel,
 }
 
 

@@ -8,12 +8,17 @@
 //   x11-scene-helper claim-compositor         owns the screen's _NET_WM_CM_S<n> selection, as a
 //                                             compositing manager does (without compositing), prints
 //                                             "claimed" and runs until it is killed
+//   x11-scene-helper keep-clipboard           takes the clipboard whenever it is left without an
+//                                             owner, as XWayland's clipboard manager does under weston
+//                                             (and serves nothing); prints "watching" once it watches,
+//                                             then "took" at each take, and runs until it is killed
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +124,52 @@ int claimCompositor(xcb_connection_t* c, const xcb_screen_t& screen, int screenN
     return waitForever(c);
 }
 
+int keepClipboard(xcb_connection_t* c, const xcb_screen_t& screen) {
+    ReplyPtr<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr), &std::free);
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!version || !xfixes || !xfixes->present)
+        return fail("the X server has no XFIXES extension");
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t clipboard = atom(c, "CLIPBOARD");
+    xcb_xfixes_select_selection_input(c, window, clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(c);
+    std::printf("watching\n");
+    std::fflush(stdout);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+            if (notify->owner == XCB_NONE) {
+                xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+                xcb_flush(c);
+                std::printf("took\n");
+                std::fflush(stdout);
+            }
+        } else if (type == XCB_SELECTION_REQUEST) {
+            // Nothing to give: the requestor hears so at once.
+            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+            xcb_selection_notify_event_t refusal{};
+            refusal.response_type = XCB_SELECTION_NOTIFY;
+            refusal.time = request->time;
+            refusal.requestor = request->requestor;
+            refusal.selection = request->selection;
+            refusal.target = request->target;
+            refusal.property = XCB_NONE;
+            xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&refusal));
+            xcb_flush(c);
+        }
+        std::free(event);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,9 +193,12 @@ int main(int argc, char** argv) {
         status = capture(c, screen, arguments[1], arguments.mid(2));
     else if (command == u"claim-compositor" && arguments.size() == 1)
         status = claimCompositor(c, screen, screenNumber);
+    else if (command == u"keep-clipboard" && arguments.size() == 1)
+        status = keepClipboard(c, screen);
     else
         status =
-            fail("usage: x11-scene-helper backdrop RRGGBB TITLE | capture FILE [X,Y ...] | claim-compositor");
+            fail("usage: x11-scene-helper backdrop RRGGBB TITLE | capture FILE [X,Y ...] | claim-compositor "
+                 "| keep-clipboard");
     xcb_disconnect(c);
     return status;
 }

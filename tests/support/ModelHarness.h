@@ -43,20 +43,26 @@ public:
     QStringList texts;
 };
 
-// Answers with the folder and file the test sets (none until it does), and keeps what was asked.
+// Answers with the folder and file the test sets (none until it does), and keeps what was asked and
+// where each chooser was to open.
 class FakeChoosers final : public Choosers {
 public:
-    std::optional<QString> chooseFolder(const QString& title, const QString& prompt) override {
+    std::optional<QString> chooseFolder(const QString& title, const QString& prompt,
+                                        const QString& startFolder) override {
         requests.append(title + u'/' + prompt);
+        startFolders.append(startFolder);
         return folder;
     }
-    std::optional<QString> chooseFile(const QString& title, const QString& prompt) override {
+    std::optional<QString> chooseFile(const QString& title, const QString& prompt,
+                                      const QString& startFolder) override {
         requests.append(title + u'/' + prompt);
+        startFolders.append(startFolder);
         return file;
     }
     std::optional<QString> folder;
     std::optional<QString> file;
     QStringList requests;
+    QStringList startFolders;
 };
 
 // Keeps every item it was asked to show.

@@ -24,8 +24,12 @@ public:
 
 class FolderChooser final : public Choosers {
 public:
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return folder; }
-    std::optional<QString> chooseFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString&, const QString&, const QString&) override {
+        return folder;
+    }
+    std::optional<QString> chooseFile(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     std::optional<QString> folder;
 };
 

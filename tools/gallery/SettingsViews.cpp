@@ -1,5 +1,6 @@
-// The settings window in every theme: the General page with a library (and import issues), without
-// one, and the window at its real size; the legal-document sheet; the Appearance page with its badge
+// The settings window in every theme, with its three pages as the application builds it: the General page
+// with a library (and import issues), without one, and the window at its real size on the General and the
+// Plugins page; the legal-document sheet; the Appearance page with its badge
 // sections closed and open, and with identity badges that cannot be read.
 
 #include "GalleryModel.h"
@@ -10,6 +11,8 @@
 #include "ui/settings/IdentityBadgeEditor.h"
 #include "ui/settings/LegalDocumentView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/plugins/PluginSettingsView.h"
+#include "ui/shell/DesktopFileManager.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QDir>
@@ -54,6 +57,10 @@ public:
         // The General page's shortcut and launch-at-login rows work on services of their own.
         PageModelSetup parts = pageModelSetup(context, u"settings-"_qs + name, false);
         parts.options.registerShortcuts = true;
+        // The Plugins page's engine keeps its state in a folder of its own, never the user's.
+        parts.options.pluginRootURL =
+            context.scratchFolder + u"/settings-"_qs + name + u'-' + rawValue(context.preset) +
+            (context.scheme == ColorScheme::dark ? u"-dark"_qs : u"-light"_qs) + u"/Plugins"_qs;
         parts.services.shortcuts = std::make_shared<GlobalShortcutRegistry>(parts.services.settings);
         parts.services.launchAtLogin = std::make_shared<LaunchAtLogin>(
             context.scratchFolder + u"/autostart"_qs, QStringList(), u"/usr/bin/tavrine"_qs);
@@ -66,7 +73,10 @@ public:
             model_->search().updateQuery(u"docker"_qs);
             settle(*model_);
         }
-        view_ = std::make_unique<SettingsView>(*model_);
+        // As the application builds it: with its Plugins page.
+        view_ = std::make_unique<SettingsView>(*model_, [this] {
+            return new PluginSettingsView(model_->plugins(), std::make_shared<DesktopFileManager>());
+        });
         view_->scope()->setInheritedColorScheme(context.scheme);
         showPage(this, view_.get(), size);
         view_->selectPage(setup.page);
@@ -98,6 +108,8 @@ const QSize wholePage(640, 1060);
 
 const bool settingsViewsRegistered = [] {
     registerPage(u"settings-window"_qs, QSize(640, 780), {});
+    registerPage(u"settings-window-plugins"_qs, QSize(640, 780),
+                 {SettingsLibrary::sample, SettingsPage::plugins});
     registerPage(u"settings-general"_qs, wholePage, {SettingsLibrary::withIssues});
     registerPage(u"settings-general-no-library"_qs, wholePage, {SettingsLibrary::none});
     registerPage(u"settings-appearance"_qs, wholePage, {SettingsLibrary::sample, SettingsPage::appearance});

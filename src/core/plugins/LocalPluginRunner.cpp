@@ -1,5 +1,6 @@
 #include "core/plugins/LocalPluginRunner.h"
 
+#include "core/plugins/OrphanedRun.h"
 #include "core/plugins/PluginPackageValidator.h"
 #include "core/plugins/PluginProcessGuard.h"
 #include "core/plugins/PluginSystemError.h"
@@ -37,6 +38,10 @@ using namespace std::chrono_literals;
 constexpr auto killGrace = 1000ms;
 // How long a runner going away waits for the guards of finished runs to end what those left running.
 constexpr auto guardShutdownGrace = 3000ms;
+// How long the runner waits for the processes of a run whose guard died to end, before it goes on and
+// reaps those later, every retryOrphansEvery.
+constexpr auto orphanGrace = 1000ms;
+constexpr auto retryOrphansEvery = 1000ms;
 // Bytes read from one stream before the other runs get their turn.
 constexpr qsizetype readBudget = 1 << 20;
 
@@ -152,6 +157,22 @@ int exitStatusOf(int waitStatus) {
                                      : -1;
 }
 
+// A guard ends by itself with status 0, once every process of its run has ended.
+bool guardEndedByItself(int waitStatus) {
+    return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
+}
+
+// The reason in the record of a run whose guard ended before the run did; `how` says what ended it.
+QString guardEndedReason(const QString& how) {
+    return u"The plugin run guard ended unexpectedly ("_qs + how +
+           u"), so every process of the run was ended."_qs;
+}
+
+QString guardEndedReason(int waitStatus) {
+    return guardEndedReason(WIFSIGNALED(waitStatus) ? u"signal %1"_qs.arg(WTERMSIG(waitStatus))
+                                                    : u"exit status %1"_qs.arg(WEXITSTATUS(waitStatus)));
+}
+
 } // namespace
 
 class LocalPluginRunner::Engine : public std::enable_shared_from_this<Engine> {
@@ -174,7 +195,9 @@ private:
         QPromise<PluginRunRecord> promise;
         QString program;
 
-        // The run's guard (see PluginProcessGuard.h) and the pipes to it.
+        // The run's guard (see PluginProcessGuard.h) and the pipes to it. While it lives, this program
+        // is where its orphans go, should it die (OrphanedRun.h).
+        std::optional<guard::ChildSubreaper> subreaper;
         pid_t guard = -1;
         int control = -1;
         int report = -1;
@@ -191,10 +214,16 @@ private:
         bool timedOut = false;
         bool terminateSent = false;
         bool killSent = false;
-        // Set when the command has exited.
+        // The command's process id, once started.
+        pid_t commandPid = -1;
+        // Set when the command has ended: then its exit status or signal, unless its guard died
+        // without saying.
+        bool commandEnded = false;
         std::optional<int> terminationStatus;
         // Set when the guard could not start the command.
         std::optional<int> startError;
+        // Set when the guard ended before the run did: why.
+        std::optional<QString> guardFailure;
         PluginRunStatus finalStatus = PluginRunStatus::failed;
 
         std::optional<Clock::time_point> timeoutAt;
@@ -207,6 +236,8 @@ private:
         pid_t guard = -1;
         int control = -1;
         int report = -1;
+        QString runID;
+        std::optional<guard::ChildSubreaper> subreaper;
     };
 
     void cancel(quint64 key);
@@ -220,8 +251,10 @@ private:
     void readOutput(Run& run, Channel channel, qsizetype budget);
     void writeInput(Run& run);
     void readReports(Run& run);
-    void commandExited(Run& run, int waitStatus);
+    void commandExited(Run& run, std::optional<int> waitStatus);
     void guardEnded(Run& run);
+    std::optional<int> endOrphans(const QString& runID, pid_t command);
+    void retryOrphans(Clock::time_point now);
     void settle(Run& run, Clock::time_point now);
     void handleDeadlines(Run& run, Clock::time_point now);
     int waitMilliseconds() const;
@@ -246,6 +279,9 @@ private:
     // The runner thread's own.
     std::map<quint64, std::unique_ptr<Run>> runs_;
     std::map<quint64, Lingering> lingering_;
+    // Processes of runs whose guards died, killed but not yet reaped.
+    std::vector<guard::OrphanedProcess> orphans_;
+    std::optional<Clock::time_point> retryOrphansAt_;
     std::array<char, 64 * 1024> scratch_{};
 };
 
@@ -419,6 +455,7 @@ void LocalPluginRunner::Engine::loop() {
         for (const quint64 key : keys)
             if (const auto it = runs_.find(key); it != runs_.end())
                 handleDeadlines(*it->second, now);
+        retryOrphans(now);
     }
     releaseLingering();
 }
@@ -441,7 +478,7 @@ void LocalPluginRunner::Engine::begin(std::unique_ptr<Run> owned) {
         const QString entrypoint =
             PluginPackageValidator().entrypointPath(run.command, run.plugin.packagePath);
         launch = launchCommand(run.command, entrypoint, programs_);
-        run.document = runContextDocument(run.context);
+        run.document = runContextDocument(fittedRunContext(run.context, maximumContextBytes));
         if (run.document.size() > maximumContextBytes)
             throw PluginSystemError::executionFailed(u"Plugin context is larger than 1 MB."_qs);
     } catch (const Error& error) {
@@ -506,9 +543,11 @@ bool LocalPluginRunner::Engine::spawn(Run& run, const Launch& launch, QString& f
                            .error = errorPipe[1],
                            .control = controlPipe[0],
                            .report = reportPipe[1]};
+    run.subreaper.emplace();
     const pid_t pid = guard::start(plan);
     if (pid < 0) {
         const int error = errno;
+        run.subreaper.reset();
         closeAll();
         failure = u"Could not start the plugin run guard "_qs + programs_.guard + u": "_qs +
                   QString::fromLocal8Bit(std::strerror(error));
@@ -558,7 +597,7 @@ void LocalPluginRunner::Engine::cancelRun(Run& run) {
     if (run.cancelled && run.terminateSent)
         return;
     run.cancelled = true;
-    if (run.terminationStatus || run.startError)
+    if (run.commandEnded || run.startError)
         return;
     // The child reads end of file instead of the rest of its context.
     unwatch(run.input);
@@ -634,14 +673,31 @@ void LocalPluginRunner::Engine::readReports(Run& run) {
             while (::waitpid(run.guard, &status, 0) < 0 && errno == EINTR) {
             }
             run.guardEnded = true;
-            if (!run.terminationStatus && !run.startError)
-                commandExited(run, status); // the guard itself was ended
+            if (!guardEndedByItself(status)) {
+                // Killed or crashed: what it guarded has come here, or to the command's session.
+                const std::optional<int> commandStatus =
+                    endOrphans(run.context.runID, run.commandEnded ? -1 : run.commandPid);
+                if (!run.guardFailure)
+                    run.guardFailure = guardEndedReason(status);
+                if (!run.commandEnded && !run.startError)
+                    commandExited(run, commandStatus);
+            } else if (!run.commandEnded && !run.startError) {
+                commandExited(run, status);
+            }
+            run.subreaper.reset();
             if (runs_.count(key))
                 guardEnded(run);
             return;
         }
         switch (report.kind) {
         case guard::ReportKind::started:
+            run.commandPid = report.value;
+            break;
+        case guard::ReportKind::ended:
+            // The guard ends the run, then itself; the record waits for that, as for a cancellation.
+            if (!run.guardFailure)
+                run.guardFailure = guardEndedReason(u"signal %1"_qs.arg(report.value));
+            run.giveUpAt = Clock::now() + killGrace;
             break;
         case guard::ReportKind::startFailed:
             run.startError = report.value;
@@ -655,8 +711,10 @@ void LocalPluginRunner::Engine::readReports(Run& run) {
     }
 }
 
-void LocalPluginRunner::Engine::commandExited(Run& run, int waitStatus) {
-    run.terminationStatus = exitStatusOf(waitStatus);
+void LocalPluginRunner::Engine::commandExited(Run& run, std::optional<int> waitStatus) {
+    run.commandEnded = true;
+    if (waitStatus)
+        run.terminationStatus = exitStatusOf(*waitStatus);
     run.timeoutAt.reset();
     // What the command wrote before it exited is in the pipes: read exactly that much, since
     // something it left behind may still be writing.
@@ -673,13 +731,13 @@ void LocalPluginRunner::Engine::commandExited(Run& run, int waitStatus) {
         run.finalStatus = PluginRunStatus::cancelled;
     else if (run.timedOut)
         run.finalStatus = PluginRunStatus::timedOut;
-    else if (*run.terminationStatus != 0)
+    else if (run.guardFailure || run.terminationStatus != 0)
         run.finalStatus = PluginRunStatus::failed;
     else
         run.finalStatus = PluginRunStatus::succeeded;
     // A command that exited by itself is done; what it left running is left alone. A timed-out or
-    // cancelled run ends with every process it started.
-    if (!run.cancelled && !run.timedOut)
+    // cancelled run ends with every process it started, and so does one whose guard was told to end.
+    if (!run.cancelled && !run.timedOut && (!run.guardFailure || run.guardEnded))
         deliverFinished(run);
 }
 
@@ -691,14 +749,14 @@ void LocalPluginRunner::Engine::guardEnded(Run& run) {
                                u": "_qs + QString::fromLocal8Bit(std::strerror(*run.startError));
         return deliver(run, record);
     }
-    if (run.terminationStatus)
+    if (run.commandEnded)
         deliverFinished(run);
 }
 
 void LocalPluginRunner::Engine::handleDeadlines(Run& run, Clock::time_point now) {
     if (run.timeoutAt && now >= *run.timeoutAt) {
         run.timeoutAt.reset();
-        if (!run.terminationStatus && !run.startError) {
+        if (!run.commandEnded && !run.startError) {
             run.timedOut = true;
             if (!run.terminateSent)
                 terminate(run);
@@ -713,13 +771,13 @@ void LocalPluginRunner::Engine::handleDeadlines(Run& run, Clock::time_point now)
     // A process that SIGKILL does not end (uninterruptible sleep) does not hold the record back.
     if (run.giveUpAt && now >= *run.giveUpAt) {
         run.giveUpAt.reset();
-        if (run.terminationStatus)
+        if (run.commandEnded)
             deliverFinished(run);
     }
 }
 
 int LocalPluginRunner::Engine::waitMilliseconds() const {
-    std::optional<Clock::time_point> earliest;
+    std::optional<Clock::time_point> earliest = retryOrphansAt_;
     for (const auto& [key, run] : runs_)
         for (const auto& deadline : {run->timeoutAt, run->killAt, run->giveUpAt})
             if (deadline && (!earliest || *deadline < *earliest))
@@ -741,7 +799,8 @@ void LocalPluginRunner::Engine::deliver(Run& run, const PluginRunRecord& record)
         unwatch(run.report);
     } else {
         // The guard stays while what the run left running lives; its report pipe tells its end.
-        lingering_.emplace(run.key, Lingering{run.guard, run.control, run.report});
+        lingering_.emplace(run.key, Lingering{run.guard, run.control, run.report, run.context.runID,
+                                              std::move(run.subreaper)});
     }
     runs_.erase(run.key);
 }
@@ -749,9 +808,11 @@ void LocalPluginRunner::Engine::deliver(Run& run, const PluginRunRecord& record)
 void LocalPluginRunner::Engine::deliverFinished(Run& run) {
     PluginRunRecord record =
         pluginRunRecord(run.plugin, run.command, run.context, run.startedAt, run.finalStatus);
-    record.exitCode = *run.terminationStatus;
+    record.exitCode = run.terminationStatus;
     record.standardOutput = run.outputBuffer.text();
     record.standardError = run.errorBuffer.text();
+    if (run.guardFailure)
+        record.standardError += (record.standardError.isEmpty() ? u""_qs : u"\n"_qs) + *run.guardFailure;
     record.outputWasTruncated = run.outputBuffer.truncated() || run.errorBuffer.truncated();
     deliver(run, record);
 }
@@ -769,9 +830,31 @@ void LocalPluginRunner::Engine::readLingering(quint64 key) {
         return;
     unwatch(guard.report);
     closeDescriptor(guard.control);
-    while (::waitpid(guard.guard, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (::waitpid(guard.guard, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!guardEndedByItself(status))
+        endOrphans(guard.runID, -1);
     lingering_.erase(it);
+}
+
+std::optional<int> LocalPluginRunner::Engine::endOrphans(const QString& runID, pid_t command) {
+    guard::OrphanedRunEnd end = guard::endOrphanedRun({runID.toStdString(), command}, orphanGrace);
+    if (!end.unreaped.empty()) {
+        orphans_.insert(orphans_.end(), end.unreaped.begin(), end.unreaped.end());
+        retryOrphansAt_ = Clock::now() + retryOrphansEvery;
+    }
+    return end.commandStatus;
+}
+
+// Reaps what a run whose guard died left unreaped (a process in uninterruptible sleep at its kill).
+void LocalPluginRunner::Engine::retryOrphans(Clock::time_point now) {
+    if (!retryOrphansAt_ || now < *retryOrphansAt_)
+        return;
+    std::erase_if(orphans_, [](guard::OrphanedProcess& process) { return guard::reapOrphan(process); });
+    retryOrphansAt_.reset();
+    if (!orphans_.empty())
+        retryOrphansAt_ = now + retryOrphansEvery;
 }
 
 // The runner goes away: the guards of finished runs end what those left running, and are reaped.
@@ -793,6 +876,10 @@ void LocalPluginRunner::Engine::releaseLingering() {
     for (auto& [key, guard] : lingering_)
         unwatch(guard.report);
     lingering_.clear();
+    for (guard::OrphanedProcess& process : orphans_)
+        if (!guard::reapOrphan(process))
+            ::close(process.pidfd);
+    orphans_.clear();
 }
 
 QString LocalPluginRunner::guardBesideThisProgram() {

@@ -14,7 +14,8 @@ namespace tavrine {
 //     JavaScript for Automation has no interpreter here and ends in a failed record saying so;
 //   - starts in the installed package's folder, in a session and process group of its own, with
 //     descriptors 0-2 only and an environment made of PATH, LANG, TMPDIR and the TAVRINE_ values;
-//   - reads the run context as one JSON document on standard input, then end of file;
+//   - reads the run context as one JSON document on standard input, then end of file; an event too
+//     large for maximumContextBytes is sent in a shorter form (fittedRunContext);
 //   - has its standard output and error captured, each up to maximumOutputBytes;
 //   - is given timeoutSeconds. A timeout or a cancellation sends SIGTERM to every process the run
 //     started, whichever group or session it moved to, and SIGKILL a second later; the record comes
@@ -22,7 +23,9 @@ namespace tavrine {
 //     running is left alone.
 // Each run has a guard, a small program of its own (PluginProcessGuard.h), that reaps and ends the
 // run's processes; when the application ends, killed included, its guards end every process of its
-// runs. Without the guard program a run fails, its error naming the file.
+// runs. When a guard itself ends before its run (killed, crashed), the runner ends what the guard
+// leaves behind (OrphanedRun.h), and the record says that the guard ended unexpectedly. Without the
+// guard program a run fails, its error naming the file.
 // One background thread per runner watches all runs; run() only hands the work over.
 class LocalPluginRunner : public PluginExecuting {
 public:

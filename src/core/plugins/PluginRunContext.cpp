@@ -2,6 +2,7 @@
 
 #include "core/plugins/JsonReader.h"
 #include "core/plugins/JsonText.h"
+#include "core/plugins/Sha256.h"
 
 #include <QJsonArray>
 
@@ -20,6 +21,7 @@ PluginEventContext decodePluginEventContext(const JsonReader& reader) {
     event.causalDepth = reader.integer(u"causalDepth");
     event.causingRunID = reader.optionalString(u"causingRunID");
     event.causingRunIDs = reader.optionalStringList(u"causingRunIDs");
+    event.changedPathsWereTruncated = reader.optionalBoolean(u"changedPathsWereTruncated").value_or(false);
     return event;
 }
 
@@ -57,6 +59,8 @@ QJsonObject toJson(const PluginEventContext& event) {
         object.insert(u"causingRunID"_qs, *event.causingRunID);
     if (event.causingRunIDs)
         object.insert(u"causingRunIDs"_qs, QJsonArray::fromStringList(*event.causingRunIDs));
+    if (event.changedPathsWereTruncated)
+        object.insert(u"changedPathsWereTruncated"_qs, true);
     return object;
 }
 
@@ -82,6 +86,49 @@ QJsonObject toJson(const PluginRunContext& context) {
 
 QByteArray runContextDocument(const PluginRunContext& context) {
     return jsonText(toJson(context), JsonStyle::compact);
+}
+
+QString shortLibraryFingerprint(const QString& fingerprint) {
+    Sha256 digest;
+    digest.addData(fingerprint.toUtf8());
+    return u"sha256:"_qs + QString::fromLatin1(digest.result().toHex());
+}
+
+PluginRunContext fittedRunContext(PluginRunContext context, qsizetype maximumBytes) {
+    if (!context.event)
+        return context;
+    PluginEventContext& event = *context.event;
+    const auto fits = [&] { return runContextDocument(context).size() <= maximumBytes; };
+    // A fingerprint longer than the whole document may be, in UTF-16 code units and so in UTF-8 bytes
+    // too, is not encoded only to be measured.
+    const bool fingerprintTooLong =
+        event.libraryFingerprint && event.libraryFingerprint->size() > maximumBytes;
+    if (!fingerprintTooLong && fits())
+        return context;
+    if (event.libraryFingerprint) {
+        const QString shortForm = shortLibraryFingerprint(*event.libraryFingerprint);
+        if (shortForm.size() < event.libraryFingerprint->size()) {
+            event.libraryFingerprint = shortForm;
+            if (fits())
+                return context;
+        }
+    }
+    if (event.changedPaths.isEmpty())
+        return context;
+    // The most paths that fit, at least one fewer than all: the flag only adds to the document.
+    const QStringList paths = event.changedPaths;
+    event.changedPathsWereTruncated = true;
+    qsizetype kept = 0;
+    for (qsizetype most = paths.size() - 1; kept < most;) {
+        const qsizetype tried = kept + (most - kept + 1) / 2;
+        event.changedPaths = paths.first(tried);
+        if (fits())
+            kept = tried;
+        else
+            most = tried - 1;
+    }
+    event.changedPaths = paths.first(kept);
+    return context;
 }
 
 } // namespace tavrine

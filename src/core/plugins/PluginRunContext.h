@@ -33,6 +33,9 @@ struct PluginEventContext {
     qint64 causalDepth = 0;
     std::optional<QString> causingRunID;
     std::optional<QStringList> causingRunIDs;
+    // Set when changedPaths holds only the first of the paths: the others did not fit in a run's
+    // context (fittedRunContext). Written only when set.
+    bool changedPathsWereTruncated = false;
 
     friend bool operator==(const PluginEventContext&, const PluginEventContext&) = default;
 };
@@ -63,5 +66,16 @@ QJsonObject toJson(const PluginRunContext& context);
 
 // The document a plugin reads on standard input: compact UTF-8 JSON, no trailing line break.
 QByteArray runContextDocument(const PluginRunContext& context);
+
+// The short form of a library fingerprint, "sha256:" and the SHA-256 of its UTF-8 in lower-case
+// hexadecimal: like the fingerprint, it changes whenever the library does.
+QString shortLibraryFingerprint(const QString& fingerprint);
+
+// The context as a run sends it: unchanged while its document holds at most `maximumBytes`. Past
+// that, the event's library fingerprint (one line per file of the library) goes in its short form;
+// and should the document still be too long, the event keeps only the first of its changed paths,
+// as many as fit, with changedPathsWereTruncated set. Nothing else is cut: a context too long for
+// other reasons stays too long.
+PluginRunContext fittedRunContext(PluginRunContext context, qsizetype maximumBytes);
 
 } // namespace tavrine

@@ -4,6 +4,7 @@
 #include "core/appearance/ResolvedBadgeStack.h"
 #include "core/library/TavrineError.h"
 #include "core/text/Uuid.h"
+#include "model/ChooserStart.h"
 #include "model/StatusTexts.h"
 #include "model/creator/CreatorFooterState.h"
 #include "model/library/LibraryChanges.h"
@@ -55,7 +56,9 @@ async::Task<> LibraryModel::countEntries() {
 }
 
 void LibraryModel::chooseImportRoot() {
-    const std::optional<QString> chosen = choosers_->chooseFolder(u"Choose Library"_qs, u"Import"_qs);
+    const std::optional<QString> chosen = choosers_->chooseFolder(
+        u"Choose Library"_qs, u"Import"_qs,
+        chooserStartFolder(ChooserKind::library, {importRootURL_, std::nullopt, QDir::homePath()}));
     if (!chosen)
         return;
     try {
@@ -478,9 +481,13 @@ void LibraryModel::startCreatorSession() {
 std::optional<QString> LibraryModel::chooseIdentityBadgeImage() {
     if (!importRootURL_)
         throw TavrineError::database(u"Choose a library before uploading a badge image."_qs);
-    const std::optional<QString> chosen = choosers_->chooseFile(u"Choose Badge Image"_qs, u"Use Image"_qs);
+    const std::optional<QString> chosen =
+        choosers_->chooseFile(u"Choose Badge Image"_qs, u"Use Image"_qs,
+                              chooserStartFolder(ChooserKind::badgeImage,
+                                                 {importRootURL_, lastBadgeImageFolder_, QDir::homePath()}));
     if (!chosen)
         return std::nullopt;
+    lastBadgeImageFolder_ = chosenFolder(ChooserKind::badgeImage, *chosen);
     const QString extension = QFileInfo(*chosen).suffix().toLower();
     if (!ResolvedBadgeStack::supportedImageExtensions().contains(extension))
         throw TavrineError::database(u"Choose a PNG, JPEG, SVG, TIFF, HEIC or WebP image."_qs);

@@ -178,6 +178,8 @@ private:
     std::shared_ptr<SearchEngine> store_;
     std::shared_ptr<LibraryIO> library_;
     std::shared_ptr<Choosers> choosers_;
+    // Where the badge image chooser opens next.
+    std::optional<QString> lastBadgeImageFolder_;
     SearchSession& search_;
     PluginsModel& plugins_;
     DirectoryBookmarkStore bookmarkStore_;

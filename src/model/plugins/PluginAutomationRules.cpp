@@ -72,6 +72,8 @@ PluginEventContext mergedLibraryEvent(const PluginEventContext& waiting, const P
     merged.causingRunID = incoming.causingRunID ? incoming.causingRunID : waiting.causingRunID;
     merged.causingRunIDs =
         unitedIDs(waiting.causingRunIDs, waiting.causingRunID, incoming.causingRunIDs, incoming.causingRunID);
+    merged.changedPathsWereTruncated =
+        waiting.changedPathsWereTruncated || incoming.changedPathsWereTruncated;
     return merged;
 }
 

@@ -1,7 +1,10 @@
 #include "model/plugins/PluginsModel.h"
 
 #include "core/text/Uuid.h"
+#include "model/ChooserStart.h"
 #include "model/StatusTexts.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -54,9 +57,12 @@ void PluginsModel::setPluginEngineEnabled(bool enabled) {
 }
 
 void PluginsModel::choosePluginPackage() {
-    const std::optional<QString> folder = choosers_->chooseFolder(u"Choose Plugin Folder"_qs, u"Install"_qs);
+    const std::optional<QString> folder = choosers_->chooseFolder(
+        u"Choose Plugin Folder"_qs, u"Install"_qs,
+        chooserStartFolder(ChooserKind::pluginPackage, {std::nullopt, lastPluginFolder_, QDir::homePath()}));
     if (!folder)
         return;
+    lastPluginFolder_ = chosenFolder(ChooserKind::pluginPackage, *folder);
     reportingFailure([&] { manager_->install(*folder); });
 }
 

@@ -97,6 +97,8 @@ private:
     std::shared_ptr<QSettings> engineSwitch_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Choosers> choosers_;
+    // Where the plugin folder chooser opens next.
+    std::optional<QString> lastPluginFolder_;
     Library library_;
     QTimer automationLoop_; // repeats every automationPeriod while the engine is on
 };

@@ -29,6 +29,8 @@ IconTileStrip::IconTileStrip(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setFixedHeight(52 + 4);
+    // The tiles take the keyboard, not the strip round them (setWidget gives the strip the focus).
+    setFocusPolicy(Qt::NoFocus);
 }
 
 QList<BadgeIconTile*> IconTileStrip::tiles() const {

@@ -67,7 +67,8 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
     const QRectF titleRect(bounds.left() + 2, picture.bottom() + 4, bounds.width() - 4, metrics.height());
     painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(title_, Qt::ElideRight, titleRect.width()));
-    paintFocusRing(painter, continuousRoundedRect(bounds.adjusted(1, 1, -1, -1), 9));
+    paintFocusRing(painter, continuousRoundedRect(bounds.adjusted(1, 1, -1, -1), 9),
+                   on ? withOpacity(accent, 0.55) : theme.system(SystemColor::primary, 0.08));
 }
 
 } // namespace tavrine

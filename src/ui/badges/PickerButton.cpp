@@ -1,5 +1,6 @@
 #include "ui/badges/PickerButton.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QKeyEvent>
@@ -58,15 +59,10 @@ void PickerButton::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
-void PickerButton::paintFocusRing(QPainter& painter, const QPainterPath& shape) const {
+void PickerButton::paintFocusRing(QPainter& painter, const QPainterPath& shape, const QColor& under) const {
     if (!hasFocus())
         return;
-    const ThemeContext theme = ThemeScope::context(this);
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(theme.system(SystemColor::accent, 0.7), 2));
-    painter.drawPath(shape);
-    painter.restore();
+    tavrine::paintFocusRing(painter, shape, ThemeScope::context(this), under);
 }
 
 } // namespace tavrine

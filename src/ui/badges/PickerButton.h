@@ -22,7 +22,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     // Draws the focus ring around `shape` when the button has the focus from the keyboard.
-    void paintFocusRing(QPainter& painter, const QPainterPath& shape) const;
+    // `under` is what the ring is drawn over (a selected tile's accent border).
+    void paintFocusRing(QPainter& painter, const QPainterPath& shape,
+                        const QColor& under = Qt::transparent) const;
 };
 
 } // namespace tavrine

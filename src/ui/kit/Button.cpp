@@ -1,5 +1,6 @@
 #include "ui/kit/Button.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
@@ -83,8 +84,8 @@ QFont Button::labelFont() const {
     return Fonts::system(13, FontWeight::regular);
 }
 
-qreal Button::symbolFontSize() const {
-    return style_ == Style::tinted ? 10 : style_ == Style::destructive ? 13 : 12;
+qreal symbolFontSize(Button::Style style) {
+    return style == Button::Style::tinted ? 10 : style == Button::Style::destructive ? 13 : 12;
 }
 
 int Button::controlHeight() const {
@@ -120,93 +121,107 @@ QSize Button::sizeHint() const {
     const QFontMetricsF metrics(font());
     qreal width = metrics.horizontalAdvance(text());
     if (!symbol_.isEmpty())
-        width += SymbolRegistry::symbolSide(symbolFontSize()) + (text().isEmpty() ? 0 : symbolSpacing);
+        width += SymbolRegistry::symbolSide(symbolFontSize(style_)) + (text().isEmpty() ? 0 : symbolSpacing);
     return QSize(int(std::ceil(width)) + 2 * horizontalPadding(), controlHeight());
 }
 
 void Button::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintButtonFace(painter, *this, {style_, symbol_, tint_, hovered_, busy_, spinnerAngle_});
+}
+
+void paintButtonFace(QPainter& painter, const QAbstractButton& button, const ButtonFace& face) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const ThemeContext theme = ThemeScope::context(this);
-    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const ThemeContext theme = ThemeScope::context(&button);
+    const QRectF bounds = QRectF(button.rect()).adjusted(1, 1, -1, -1);
     const qreal radius = bounds.height() / 2;
     const QColor accent = theme.system(SystemColor::accent);
-    const qreal dimmed = isEnabled() ? (isDown() ? 0.72 : 1.0) : 0.42;
+    const bool enabled = button.isEnabled();
+    const bool hovered = face.hovered && enabled;
+    const qreal dimmed = enabled ? (button.isDown() ? 0.72 : 1.0) : 0.42;
+    using Style = Button::Style;
 
     QColor foreground;
-    switch (style_) {
+    // What the focus ring is drawn over.
+    QColor fill = Qt::transparent;
+    switch (face.style) {
     case Style::standard:
         paintControlButtonBackground(painter, bounds, theme);
-        if (hovered_ && isEnabled())
+        if (hovered)
             fillRoundedRect(painter, bounds, radius, theme.system(SystemColor::primary, 0.05));
-        foreground = readableTextOn(theme.color(theme.tokens.controlFill), theme);
+        fill = theme.color(theme.tokens.controlFill);
+        foreground = readableTextOn(fill, theme);
         break;
     case Style::prominent: {
-        if (!isEnabled() && !busy_) {
+        if (!enabled && !face.busy) {
             // No accent while it cannot be pressed: on a dark card a dimmed blue under white text
             // still reads as a button to press.
-            const QColor fill = theme.system(SystemColor::gray, 0.22);
+            fill = theme.system(SystemColor::gray, 0.22);
             fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
             foreground = readableTextOn(fill, theme, 0.5);
             break;
         }
-        QColor fill = accent;
-        if (hovered_ && isEnabled() && !busy_)
+        fill = accent;
+        if (hovered && !face.busy)
             fill = fill.lighter(108);
         fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
         foreground = QColor(Qt::white);
         break;
     }
     case Style::borderless:
-        foreground = legibleOn(theme.color(tint_), textSurface(theme));
+        foreground = legibleOn(theme.color(face.tint), textSurface(theme));
         break;
     case Style::destructive:
         foreground = legibleOn(theme.system(SystemColor::red), textSurface(theme));
         break;
     case Style::tinted: {
-        const QColor tint = legibleOn(theme.color(tint_), textSurface(theme));
-        fillCapsule(painter, bounds, withOpacity(tint, hovered_ && isEnabled() ? 0.2 : 0.13));
-        strokeCapsule(painter, bounds, withOpacity(tint, 0.45), StrokeStyle::inner(1));
+        const QColor tint = legibleOn(theme.color(face.tint), textSurface(theme));
+        fillCapsule(painter, bounds, withOpacity(tint, hovered ? 0.2 : 0.13));
+        // The ring takes the border's place.
+        fill = withOpacity(tint, 0.45);
+        strokeCapsule(painter, bounds, fill, StrokeStyle::inner(1));
         foreground = tint;
         break;
     }
     }
-    if (style_ != Style::prominent)
+    if (face.style != Style::prominent)
         foreground = withOpacity(foreground, dimmed);
-    else if (isDown())
+    else if (button.isDown())
         foreground = withOpacity(foreground, 0.8);
 
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.system(SystemColor::accent, 0.7), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(
-            continuousRoundedRect(bounds, style_ == Style::prominent ? std::min<qreal>(radius, 8) : radius));
-    }
+    if (button.hasFocus())
+        paintFocusRing(painter,
+                       continuousRoundedRect(bounds.adjusted(focusRingWidth / 2, focusRingWidth / 2,
+                                                             -focusRingWidth / 2, -focusRingWidth / 2),
+                                             face.style == Style::prominent ? std::min<qreal>(radius, 8) - 1
+                                                                            : radius - 1),
+                       theme, fill);
 
-    if (busy_) {
+    if (face.busy) {
         const QRectF arc(bounds.center().x() - spinnerSide / 2, bounds.center().y() - spinnerSide / 2,
                          spinnerSide, spinnerSide);
         painter.setPen(QPen(withOpacity(foreground, 0.3), 2));
         painter.drawEllipse(arc);
         painter.setPen(QPen(foreground, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(arc, int(-spinnerAngle_ * 16), 100 * 16);
+        painter.drawArc(arc, int(-face.spinnerAngle * 16), 100 * 16);
         return;
     }
 
-    const QFontMetricsF metrics(font());
-    const qreal side = symbol_.isEmpty() ? 0 : SymbolRegistry::symbolSide(symbolFontSize());
-    const qreal textWidth = metrics.horizontalAdvance(text());
-    const qreal contentWidth = side + (side > 0 && !text().isEmpty() ? symbolSpacing : 0) + textWidth;
+    const QString& text = button.text();
+    const QFontMetricsF metrics(button.font());
+    const qreal side = face.symbol.isEmpty() ? 0 : SymbolRegistry::symbolSide(symbolFontSize(face.style));
+    const qreal textWidth = metrics.horizontalAdvance(text);
+    const qreal contentWidth = side + (side > 0 && !text.isEmpty() ? symbolSpacing : 0) + textWidth;
     qreal x = bounds.center().x() - contentWidth / 2;
     if (side > 0) {
-        SymbolRegistry::paint(painter, QRectF(x, bounds.center().y() - side / 2, side, side), symbol_,
-                              symbolWeight(QFont::Weight(font().weight())), foreground);
+        SymbolRegistry::paint(painter, QRectF(x, bounds.center().y() - side / 2, side, side), face.symbol,
+                              symbolWeight(QFont::Weight(button.font().weight())), foreground);
         x += side + symbolSpacing;
     }
     painter.setPen(foreground);
-    painter.setFont(font());
-    painter.drawText(QPointF(x, bounds.center().y() + (metrics.ascent() - metrics.descent()) / 2), text());
+    painter.setFont(button.font());
+    painter.drawText(QPointF(x, bounds.center().y() + (metrics.ascent() - metrics.descent()) / 2), text);
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {

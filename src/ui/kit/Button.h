@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace tavrine {
@@ -49,7 +50,6 @@ protected:
 
 private:
     QFont labelFont() const;
-    qreal symbolFontSize() const;
     int controlHeight() const;
     int horizontalPadding() const;
 
@@ -61,5 +61,20 @@ private:
     qreal spinnerAngle_ = 0;
     QVariantAnimation* spinner_ = nullptr;
 };
+
+// How a button looks, for drawing one that is not a Button (a dialog's push button) as one.
+struct ButtonFace {
+    Button::Style style = Button::Style::standard;
+    QString symbol;
+    AppearanceColor tint = AppearanceColor::system(SystemColor::accent);
+    bool hovered = false;
+    bool busy = false;
+    qreal spinnerAngle = 0;
+};
+
+// Draws `button` (its text, font, state and focus) with `face`; a focused button shows a ring that stands
+// out from its fill and from the surface, a filled one's too.
+void paintButtonFace(QPainter& painter, const QAbstractButton& button, const ButtonFace& face);
+qreal symbolFontSize(Button::Style style);
 
 } // namespace tavrine

@@ -1,6 +1,7 @@
 #include "ui/kit/Disclosure.h"
 
 #include "ui/kit/DisclosureChevron.h"
+#include "ui/kit/FocusIndicator.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -31,8 +32,11 @@ void Disclosure::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QColor color = ThemeScope::context(this).system(SystemColor::secondary);
-    chevron_->paint(painter, QRectF(rect()), SymbolRegistry::symbolSide(10), color);
+    const ThemeContext theme = ThemeScope::context(this);
+    chevron_->paint(painter, QRectF(rect()), SymbolRegistry::symbolSide(10),
+                    theme.system(SystemColor::secondary));
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 5, theme);
 }
 
 } // namespace tavrine

@@ -101,7 +101,7 @@ void MetricPill::paintEvent(QPaintEvent*) {
     const Metrics metrics = metricsFor(look_);
     const QRectF bounds(rect());
     fillCapsule(painter, bounds, theme.system(SystemColor::primary, metrics.fillOpacity));
-    const QColor color = legibleOn(theme.color(color_), textSurface(theme));
+    const QColor color = legibleOn(theme.text(color_), textSurface(theme));
     const qreal side = SymbolRegistry::symbolSide(fontSize);
     qreal x = metrics.horizontalPadding;
     SymbolRegistry::paint(painter, QRectF(x, bounds.center().y() - side / 2, side, side), icon_,

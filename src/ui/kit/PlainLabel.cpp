@@ -32,7 +32,7 @@ void PlainLabel::setShownText(const QString& text) {
 void PlainLabel::paintEvent(QPaintEvent* event) {
     // The colour follows the theme where the label is drawn.
     const ThemeContext theme = ThemeScope::context(this);
-    QColor shown = theme.color(color_);
+    QColor shown = theme.text(color_);
     if (color_.systemColor() != SystemColor::primary && color_.systemColor() != SystemColor::secondary &&
         color_.systemColor() != SystemColor::tertiary)
         shown = legibleOn(shown, textSurface(theme));

@@ -1,5 +1,6 @@
 #include "ui/kit/SymbolButton.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
@@ -54,6 +55,11 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
     if (controlBackground_)
         paintControlButtonBackground(painter, bounds, theme);
+    // Only a button that takes the keyboard (the shortcut recorder's clear button) ever has it.
+    if (hasFocus())
+        paintFocusRing(painter, bounds, bounds.height() / 2, theme,
+                       onControlFill_ || controlBackground_ ? theme.color(theme.tokens.controlFill)
+                                                            : QColor(Qt::transparent));
     QColor color = theme.color(color_);
     if (!isEnabled())
         color = withOpacity(color, 0.4);

@@ -24,6 +24,9 @@ public:
     void setColor(const AppearanceColor& color);
     // Draws the theme's control button background behind the symbol.
     void setControlBackground(bool on);
+    // It stands on a control's fill (the shortcut recorder's clear button), which its focus ring must
+    // stand out from.
+    void setOnControlFill(bool on) { onControlFill_ = on; }
     // Degrees, clockwise.
     void setRotation(qreal degrees);
     qreal rotation() const { return rotation_; }
@@ -41,6 +44,7 @@ private:
     QSize frame_;
     AppearanceColor color_ = AppearanceColor::system(SystemColor::secondary);
     bool controlBackground_ = false;
+    bool onControlFill_ = false;
     qreal rotation_ = 0;
 };
 

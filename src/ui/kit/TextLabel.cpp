@@ -96,7 +96,7 @@ void TextLabel::setAlignment(Qt::Alignment alignment) {
 
 QColor TextLabel::shownColor() const {
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor color = theme.color(color_);
+    const QColor color = theme.text(color_);
     if (!legible_)
         return color;
     // A faint colour is mostly its surface: only its solid equivalent can be darkened or lightened.

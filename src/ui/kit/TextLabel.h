@@ -30,6 +30,7 @@ public:
     // Darkens or lightens the colour just enough to stay readable on the theme's surface (a
     // translucent one becomes solid).
     void setLegible(bool legible);
+    bool isLegible() const { return legible_; }
     void setElideMode(Qt::TextElideMode mode);
     // Wraps the text; 0 lines means no limit.
     void setWrapping(bool wrap, int maximumLines = 0);

@@ -100,6 +100,10 @@ void EmptySearchView::setOpacity(qreal opacity) {
         update(drawn_);
 }
 
+QColor EmptySearchView::messageColor() const {
+    return ThemeScope::context(this).text(AppearanceColor::system(SystemColor::secondary));
+}
+
 void EmptySearchView::paintEvent(QPaintEvent* event) {
     // Rows repainting beside the words, under a view fading over them, leave the words as they are.
     if (!drawn_.isEmpty() && !event->region().intersects(drawn_))
@@ -111,7 +115,7 @@ void EmptySearchView::paintEvent(QPaintEvent* event) {
     painter.setOpacity(opacity_);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor secondary = theme.system(SystemColor::secondary);
+    const QColor secondary = messageColor();
     const qreal width = std::max<qreal>(0, this->width() - 2 * padding);
 
     const Words& laid = words(width);

@@ -23,6 +23,8 @@ public:
     void setInput(const EmptySearchInput& input);
     // What it shows now; none while searching.
     const std::optional<EmptySearchTexts>& content() const { return content_; }
+    // The colour the symbol and the message are drawn in: the theme's secondary text.
+    QColor messageColor() const;
     // Drawn at this opacity; a change repaints only where the words and the symbol are.
     void setOpacity(qreal opacity);
     qreal opacity() const { return opacity_; }

@@ -1,6 +1,7 @@
 #include "ui/settings/AppearancePage.h"
 
 #include "model/AppModel.h"
+#include "model/settings/GridMove.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/Fonts.h"
 #include "ui/settings/AdaptiveGridLayout.h"
@@ -13,6 +14,7 @@
 #include "ui/settings/TypeBadgeEditorRow.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -52,7 +54,9 @@ QWidget* AppearancePage::appearanceSection() {
                 [this, preset] { model_.appearance().applyThemePreset(preset); });
         themeGrid->addWidget(card);
         themeCards_.append(card);
+        card->installEventFilter(this);
     }
+    grids_.append({QList<QWidget*>(themeCards_.begin(), themeCards_.end()), themeGrid});
     layout->addWidget(themes);
     layout->addWidget(new SettingsDivider(0.55));
     auto [fonts, fontGrid] = grid(u"App font"_qs, 150, 0);
@@ -62,9 +66,46 @@ QWidget* AppearancePage::appearanceSection() {
                 [this, preset] { model_.appearance().updateFontPreset(preset); });
         fontGrid->addWidget(card);
         fontCards_.append(card);
+        card->installEventFilter(this);
     }
+    grids_.append({QList<QWidget*>(fontCards_.begin(), fontCards_.end()), fontGrid});
     layout->addWidget(fonts);
     return section;
+}
+
+bool AppearancePage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    std::optional<GridDirection> direction;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        direction = GridDirection::left;
+        break;
+    case Qt::Key_Right:
+        direction = GridDirection::right;
+        break;
+    case Qt::Key_Up:
+        direction = GridDirection::up;
+        break;
+    case Qt::Key_Down:
+        direction = GridDirection::down;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+        return QWidget::eventFilter(watched, event);
+    for (const auto& [cards, grid] : std::as_const(grids_)) {
+        const qsizetype index = cards.indexOf(static_cast<QWidget*>(watched));
+        if (index < 0)
+            continue;
+        const int columns = grid->columnCount(grid->parentWidget()->width());
+        if (const std::optional<qsizetype> target = gridMove(index, cards.size(), columns, *direction))
+            cards[*target]->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* AppearancePage::badgeDefaultsSection() {

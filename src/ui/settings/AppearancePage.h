@@ -13,6 +13,7 @@ class QLabel;
 
 namespace tavrine {
 
+class AdaptiveGridLayout;
 class AppModel;
 class DisclosureRow;
 class FontPresetCard;
@@ -31,6 +32,10 @@ public:
     IdentityBadgeEditor* identityEditor() const { return identityEditor_; }
     QList<TypeBadgeEditorRow*> typeBadgeRows() const { return typeRows_; }
 
+protected:
+    // Arrow keys on a card move the focus in its grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* appearanceSection();
     QWidget* badgeDefaultsSection();
@@ -41,6 +46,8 @@ private:
     QList<QLabel*> headings_;
     QList<ThemePresetCard*> themeCards_;
     QList<FontPresetCard*> fontCards_;
+    // Each grid's cards, in order, with the layout that knows its columns.
+    QList<std::pair<QList<QWidget*>, AdaptiveGridLayout*>> grids_;
     DisclosureRow* identity_ = nullptr;
     DisclosureRow* behaviour_ = nullptr;
     IdentityBadgeEditor* identityEditor_ = nullptr;

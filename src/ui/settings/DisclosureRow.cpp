@@ -1,6 +1,7 @@
 #include "ui/settings/DisclosureRow.h"
 
 #include "ui/kit/DisclosureChevron.h"
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
@@ -57,10 +58,8 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     const QColor surface = textSurface(theme);
     chevron_->paint(painter, QRectF(0, (height() - chevronSide) / 2, chevronSide, chevronSide), chevronSide,
                     legibleOn(theme.system(SystemColor::accent), surface));
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.system(SystemColor::accent, 0.7), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 6, theme);
     const qreal x = chevronSide + chevronSpacing;
     const QFontMetricsF titleMetrics(rowTitleFont());
     const QFontMetricsF captionMetrics(font());

@@ -1,6 +1,7 @@
 #include "ui/settings/FontPresetCard.h"
 #include "ui/kit/CutByDesign.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
@@ -71,7 +72,8 @@ void FontPresetCard::paintEvent(QPaintEvent*) {
                       selected_ ? withOpacity(accent, 0.45) : theme.system(SystemColor::primary, 0.08),
                       StrokeStyle::inner(1));
     if (hasFocus())
-        strokeRoundedRect(painter, bounds, fontCardRadius, withOpacity(accent, 0.8), StrokeStyle::inner(2));
+        paintFocusRing(painter, bounds, fontCardRadius, theme,
+                       selected_ ? withOpacity(accent, 0.13) : theme.system(SystemColor::primary, 0.05));
 
     const QColor surface = textSurface(theme);
     const QRectF content =

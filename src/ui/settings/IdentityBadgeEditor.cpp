@@ -7,6 +7,7 @@
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/badges/IdentityBadgePill.h"
 #include "ui/kit/Button.h"
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
@@ -130,6 +131,7 @@ IdentityBadgeEditor::IdentityBadgeEditor(AppModel& model, SettingsViewState& sta
     layout->addLayout(previewRow);
 
     label_->setObjectName(u"identityLabel"_qs);
+    ringWhileFocused(label_, 5);
     label_->setText(state_.identityLabel);
     connect(label_, &QLineEdit::textEdited, this, [this](const QString& text) {
         state_.identityLabel = text;

@@ -1,5 +1,6 @@
 #include "ui/settings/LegalDocumentView.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/kit/SymbolButton.h"
@@ -67,6 +68,7 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
     close_->setColor(AppearanceColor::system(SystemColor::primary));
     close_->setControlBackground(false);
     close_->setToolTip(u"Close"_qs);
+    close_->setAccessibleName(u"Close"_qs);
     connect(close_, &QAbstractButton::clicked, this, &SheetContent::done);
 
     auto* header = new QHBoxLayout;
@@ -88,6 +90,9 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
     text_->document()->setDocumentMargin(18);
     text_->viewport()->setAutoFillBackground(false);
     text_->setStyleSheet(u"QPlainTextEdit { background: transparent; }"_qs);
+    ringWhileFocused(text_, 0);
+    // Read only: Tab leaves it, as it leaves any control.
+    text_->setTabChangesFocus(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "ui/settings/LibraryButton.h"
 #include "ui/kit/CutByDesign.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
@@ -97,8 +98,7 @@ void LibraryButton::paintEvent(QPaintEvent*) {
     strokeRoundedRect(painter, bounds, buttonRadius, theme.system(SystemColor::primary, 0.1),
                       StrokeStyle::inner(1));
     if (hasFocus())
-        strokeRoundedRect(painter, bounds, buttonRadius, theme.system(SystemColor::accent, 0.8),
-                          StrokeStyle::inner(2));
+        paintFocusRing(painter, bounds, buttonRadius, theme, theme.system(SystemColor::primary, 0.045));
 
     const QColor surface = textSurface(theme);
     const QColor accent = legibleOn(theme.system(SystemColor::accent), surface);

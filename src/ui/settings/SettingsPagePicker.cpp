@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsPagePicker.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
@@ -42,6 +43,19 @@ QSize SettingsPageSegment::sizeHint() const {
     return QSize(int(std::ceil(width)) + 24, segmentHeight);
 }
 
+// What the segment's ring lies on: the track, or the chosen segment's row fill and accent tint over it.
+QColor SettingsPageSegment::ringFill(const ThemeContext& theme) const {
+    const QColor track = surfaceWith(theme.color(theme.tokens.controlFill), theme);
+    if (!isChecked())
+        return track;
+    const QColor row = surfaceWith(theme.color(theme.tokens.rowFill), theme);
+    const QColor tint = theme.system(SystemColor::accent);
+    constexpr qreal tinted = 0.22;
+    return QColor::fromRgbF(float(tint.redF() * tinted + row.redF() * (1 - tinted)),
+                            float(tint.greenF() * tinted + row.greenF() * (1 - tinted)),
+                            float(tint.blueF() * tinted + row.blueF() * (1 - tinted)));
+}
+
 void SettingsPageSegment::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -55,8 +69,7 @@ void SettingsPageSegment::paintEvent(QPaintEvent*) {
                           theme.system(SystemColor::accent, 0.45), StrokeStyle::inner(1));
     }
     if (hasFocus())
-        strokeRoundedRect(painter, bounds, std::max<qreal>(radius, 3), theme.system(SystemColor::accent, 0.8),
-                          StrokeStyle::inner(2));
+        paintFocusRing(painter, bounds, std::max<qreal>(radius, 3), theme, ringFill(theme));
     // The track takes the theme's control fill, darker than the surface in some themes (leather).
     const QColor color = isChecked() ? readableTextOn(theme.color(theme.tokens.rowFill), theme)
                                      : readableTextOn(theme.color(theme.tokens.controlFill), theme, 0.75);

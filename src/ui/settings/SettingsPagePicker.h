@@ -4,6 +4,7 @@
 // one filled. Choosing a segment asks for that page; the picker shows whatever page it is told.
 
 #include "model/settings/SettingsPage.h"
+#include "ui/theme/ThemeScope.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -21,6 +22,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QColor ringFill(const ThemeContext& theme) const;
+
     SettingsPage page_;
 };
 

@@ -98,6 +98,9 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     scroll_->setObjectName(u"settingsScroll"_qs);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls on the page, never to the area around them; the area keeps the control
+    // with the focus in view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->viewport()->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 #include "model/settings/ShellSettings.h"
 #include "model/shortcuts/GlobalShortcutRegistry.h"
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolButton.h"
@@ -39,7 +40,10 @@ ShortcutRecorder::ShortcutRecorder(ShellSettings& shell, QWidget* parent)
     setFont(Fonts::system(13, FontWeight::regular));
     clear_->setObjectName(u"shortcutClear"_qs);
     clear_->setToolTip(u"Clear shortcut"_qs);
-    clear_->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it after the field, Space clears the shortcut.
+    clear_->setFocusPolicy(Qt::TabFocus);
+    clear_->setAccessibleName(u"Clear shortcut"_qs);
+    clear_->setOnControlFill(true);
     connect(clear_, &QAbstractButton::clicked, this, [this] {
         shell_.recordSearchShortcut(std::nullopt);
         setHint({});
@@ -96,9 +100,10 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = 7;
     fillRoundedRect(painter, bounds, radius, theme.color(theme.tokens.controlFill));
-    strokeRoundedRect(painter, bounds, radius,
-                      recording_ ? theme.system(SystemColor::accent) : theme.color(theme.tokens.panelStroke),
-                      StrokeStyle::inner(recording_ ? 2 : 1));
+    strokeRoundedRect(painter, bounds, radius, theme.color(theme.tokens.panelStroke), StrokeStyle::inner(1));
+    // Listening is a ring too: the keys go to it.
+    if (hasFocus() || recording_)
+        paintFocusRing(painter, QRectF(rect()), radius, theme, theme.color(theme.tokens.controlFill));
     // Some themes fill controls darker than their surface (the medieval leather).
     const QColor text = readableTextOn(theme.color(theme.tokens.controlFill), theme, recording_ ? 0.6 : 1.0);
     painter.setPen(text);
@@ -157,9 +162,15 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     stopRecording();
 }
 
+void ShortcutRecorder::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
 void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
     stopRecording();
     QWidget::focusOutEvent(event);
+    update();
 }
 
 void ShortcutRecorder::resizeEvent(QResizeEvent* event) {

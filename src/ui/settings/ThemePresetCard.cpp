@@ -2,6 +2,7 @@
 #include "ui/kit/CutByDesign.h"
 
 #include "ui/badges/BadgeGlyphView.h"
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr qreal themeCardRadius = 12;
 constexpr qreal themeCardInset = 12;
 constexpr qreal headerHeight = 34;
+// Round the card's picture, where its focus ring goes: a ring on the card's own artwork (the scroll's
+// burnt edge, the pixels) would not be seen.
+constexpr qreal ringLane = 3;
 
 // A badge pill of the preview: glyph and word in the colour, on a capsule of it.
 qreal paintPreviewPill(QPainter& painter, QPointF origin, const QString& text, const QString& icon,
@@ -81,21 +85,22 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ThemeContext theme = cardTheme();
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF picture = QRectF(rect()).adjusted(ringLane, ringLane, -ringLane, -ringLane);
+    const QRectF bounds = picture.adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = continuousRoundedRect(bounds, themeCardRadius);
     const QColor accent = theme.color(theme.tokens.accent);
 
     painter.save();
     painter.setClipPath(shape);
-    background_.paint(painter, QRectF(rect()), theme, 0, false);
+    background_.paint(painter, picture, theme, 0, false);
     painter.fillPath(shape, selected_ ? withOpacity(accent, 0.14) : theme.system(SystemColor::primary, 0.05));
     painter.restore();
     strokeRoundedRect(painter, bounds, themeCardRadius,
                       selected_ ? withOpacity(accent, 0.52) : theme.color(theme.tokens.panelStroke),
                       StrokeStyle::inner(borderWidth()));
+    // In the window's theme: the ring lies on the window round the card.
     if (hasFocus())
-        strokeRoundedRect(painter, bounds.adjusted(2, 2, -2, -2), themeCardRadius - 2,
-                          withOpacity(accent, 0.8), StrokeStyle::inner(2));
+        paintFocusRing(painter, QRectF(rect()), themeCardRadius + ringLane, ThemeScope::context(this));
 
     // The surface text sits on is the card's own background.
     const QColor surface = textSurface(theme);

@@ -1,5 +1,6 @@
 #include "ui/settings/ToggleSwitch.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
@@ -68,9 +69,12 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     fillCapsule(painter, bar,
                 on_ ? theme.system(SystemColor::accent, dim)
                     : theme.system(SystemColor::primary, 0.16 * dim));
-    if (hasFocus())
-        strokeCapsule(painter, bar.adjusted(-2, -2, 2, 2), theme.system(SystemColor::accent, 0.7),
-                      StrokeStyle::inner(2));
+    // A labelled switch is ringed with its label: the label is part of what Space switches.
+    if (hasFocus() && labelHidden_)
+        strokeCapsule(painter, bar.adjusted(-2, -2, 2, 2), focusRingColor(theme),
+                      StrokeStyle::inner(focusRingWidth));
+    else if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 6, theme);
     const qreal knob = track.height() - 2 * knobInset;
     const qreal x = on_ ? bar.right() - knobInset - knob : bar.left() + knobInset;
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));

@@ -8,6 +8,7 @@
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/kit/Button.h"
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/BadgePreviewPill.h"
@@ -44,6 +45,7 @@ TypeBadgeEditorRow::TypeBadgeEditorRow(TavrineItemType type, AppearanceModel& ap
     header->addWidget(reset_, 0, Qt::AlignVCenter);
 
     label_->setObjectName(u"typeBadgeLabel"_qs);
+    ringWhileFocused(label_, 5);
     label_->setPlaceholderText(u"Label"_qs);
     connect(label_, &QLineEdit::textEdited, this, [this](const QString& text) {
         store(editedTypeBadge(appearance_.typeBadgeDefault(type_), TypeBadgeField::label, text));

@@ -1,8 +1,11 @@
 #include "ui/shell/FloatingSearchPanel.h"
 
 #include "ui/shell/TavrineWindowLevel.h"
+#include "ui/shell/X11Connection.h"
 #include "ui/shell/X11Desktop.h"
 
+#include <QApplication>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -72,6 +75,24 @@ void FloatingSearchPanel::prepareToShow() {
 void FloatingSearchPanel::confirmShown() {
     if (x11::windowManagerPresent())
         x11::addState(static_cast<x11::WindowId>(winId()), desktopStates());
+}
+
+bool FloatingSearchPanel::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (eventType == "xcb_generic_event_t") {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_FOCUS_IN &&
+            static_cast<const xcb_focus_in_event_t*>(message)->detail != XCB_NOTIFY_DETAIL_POINTER)
+            QMetaObject::invokeMethod(this, &FloatingSearchPanel::catchUpActivation, Qt::QueuedConnection);
+    }
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+// Qt names a hidden window its focus window until a moment after the focus left; shown again meanwhile
+// and given the keyboard, the window is not activated anew, and no widget of it would have the focus.
+void FloatingSearchPanel::catchUpActivation() {
+    if (isVisible() && QGuiApplication::focusWindow() == windowHandle() &&
+        QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 bool FloatingSearchPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -36,8 +36,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void catchUpActivation();
+
     QWidget* content_ = nullptr;
     // Where the pointer grabbed the window, while the window is moved by hand (no system move).
     std::optional<QPoint> dragOffset_;

@@ -1,6 +1,7 @@
 #include "ui/shell/GlobalShortcutService.h"
 
 #include "ui/shell/KeyboardBridge.h"
+#include "ui/shell/KeyboardThaw.h"
 #include "ui/shell/X11Connection.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,12 @@
 namespace tavrine {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A hung program holds the keyboard frozen by the hot key for at most about the sum of these.
+constexpr auto thawCheckEvery = 1000ms;
+constexpr auto thawAfterSilence = 750ms;
 
 using KeySymbols = std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)>;
 
@@ -75,6 +82,13 @@ void askForDetectableAutoRepeat(xcb_connection_t* c) {
                              .sequence);
 }
 
+// The hot key's press holds back the keyboard's events until this program has read it (and the bridge
+// has taken the keyboard); then they flow again.
+void releaseHeldKeys(xcb_connection_t* c) {
+    xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 } // namespace
 
 GlobalShortcutService::GlobalShortcutService(std::shared_ptr<QSettings> settings, QObject* parent)
@@ -83,6 +97,7 @@ GlobalShortcutService::GlobalShortcutService(std::shared_ptr<QSettings> settings
     if (xcb_connection_t* c = x11::connection()) {
         askForDetectableAutoRepeat(c);
         xcb_flush(c);
+        thaw_ = std::make_unique<KeyboardThaw>(c, thawCheckEvery, thawAfterSilence);
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
     registry_->setKeyGrabber(this);
@@ -140,10 +155,12 @@ bool GlobalShortcutService::grabOnServer(const QString& name, QKeyCombination co
     QList<xcb_void_cookie_t> cookies;
     for (const std::uint8_t keycode : std::as_const(grab.keycodes)) {
         for (const x11::ModifierMask locks : x11::lockVariants(modifiers_)) {
-            // Keys go to the root window even while one of this program's windows has the focus.
+            // Keys go to the root window even while one of this program's windows has the focus. The
+            // press freezes the keyboard until it is read: were this program busy, the grab would end
+            // with the key's release, and the keys typed next would reach the window in front.
             cookies.append(xcb_grab_key_checked(c, 0, x11::rootWindow(),
                                                 static_cast<std::uint16_t>(*mask | locks), keycode,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
         }
     }
     bool taken = true;
@@ -216,10 +233,15 @@ bool GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, void*
                 armed_.emplace(it.key(), key->detail);
                 if (bridge_)
                     bridge_->begin(key->time);
+                releaseHeldKeys(x11::connection());
                 return false;
             }
         }
-        return bridge_ && bridge_->take(message);
+        const bool taken = bridge_ && bridge_->take(message);
+        // Read as no shortcut's (the modifiers changed meanwhile), a press of a grabbed key still froze
+        // the keyboard.
+        releaseHeldKeys(x11::connection());
+        return taken;
     }
     // The shortcut runs when its key comes up, whichever modifier was let go first.
     if (armed_ && armed_->second == key->detail) {

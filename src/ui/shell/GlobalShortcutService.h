@@ -3,7 +3,9 @@
 // The global hot keys on an X server (also under XWayland, where they reach only X clients): the
 // shortcut registry's key grabber. Each shortcut's key is grabbed on the root window for every keycode
 // that types it, once per combination of the lock keys, so Caps Lock and Num Lock do not disarm it;
-// the action runs when the key is released.
+// the action runs when the key is released. A press holds the keyboard's events back until this
+// program has read it, so a busy moment loses none of the keys typed straight after the hot key; a hung
+// program holds them no longer than KeyboardThaw allows.
 
 #include "model/shortcuts/GlobalShortcutRegistry.h"
 #include "ui/shell/X11Desktop.h"
@@ -22,6 +24,7 @@
 namespace tavrine {
 
 class KeyboardBridge;
+class KeyboardThaw;
 
 class GlobalShortcutService : public QObject, public KeyGrabber, public QAbstractNativeEventFilter {
     Q_OBJECT
@@ -72,6 +75,8 @@ private:
     // The shortcut whose key is down, and its keycode: the release of that key runs it.
     std::optional<std::pair<QString, std::uint8_t>> armed_;
     x11::Timestamp lastActivation_ = 0;
+    // Bounds the hot key's freeze of the keyboard should this program stop answering.
+    std::unique_ptr<KeyboardThaw> thaw_;
 };
 
 } // namespace tavrine

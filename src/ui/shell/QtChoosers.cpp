@@ -15,19 +15,23 @@ QtChoosers::QtChoosers(std::function<QWidget*()> owner, const WindowActivator* a
     : owner_(std::move(owner))
     , activator_(activator) {}
 
-std::optional<QString> QtChoosers::chooseFolder(const QString& title, const QString& prompt) {
+std::optional<QString> QtChoosers::chooseFolder(const QString& title, const QString& prompt,
+                                                const QString& startFolder) {
     if (presetFolder_)
         return std::exchange(presetFolder_, std::nullopt);
-    return run(title, prompt, QFileDialog::Directory);
+    return run(title, prompt, startFolder, QFileDialog::Directory);
 }
 
-std::optional<QString> QtChoosers::chooseFile(const QString& title, const QString& prompt) {
-    return run(title, prompt, QFileDialog::ExistingFile);
+std::optional<QString> QtChoosers::chooseFile(const QString& title, const QString& prompt,
+                                              const QString& startFolder) {
+    return run(title, prompt, startFolder, QFileDialog::ExistingFile);
 }
 
 std::optional<QString> QtChoosers::run(const QString& title, const QString& prompt,
-                                       QFileDialog::FileMode mode) {
-    QFileDialog dialog(owner_ ? owner_() : nullptr, title);
+                                       const QString& startFolder, QFileDialog::FileMode mode) {
+    // Without a folder the dialog would open in the program's working directory.
+    QFileDialog dialog(owner_ ? owner_() : nullptr, title,
+                       startFolder.isEmpty() ? QDir::homePath() : startFolder);
     dialog.setObjectName(u"chooser"_qs);
     // Qt's own dialog: the desktop's may ignore the prompt and the size.
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -28,11 +28,14 @@ public:
     // (the command line's library folder).
     void answerNextFolderWith(const QString& folder) { presetFolder_ = folder; }
 
-    std::optional<QString> chooseFolder(const QString& title, const QString& prompt) override;
-    std::optional<QString> chooseFile(const QString& title, const QString& prompt) override;
+    std::optional<QString> chooseFolder(const QString& title, const QString& prompt,
+                                        const QString& startFolder) override;
+    std::optional<QString> chooseFile(const QString& title, const QString& prompt,
+                                      const QString& startFolder) override;
 
 private:
-    std::optional<QString> run(const QString& title, const QString& prompt, QFileDialog::FileMode mode);
+    std::optional<QString> run(const QString& title, const QString& prompt, const QString& startFolder,
+                               QFileDialog::FileMode mode);
 
     std::function<QWidget*()> owner_;
     const WindowActivator* activator_;

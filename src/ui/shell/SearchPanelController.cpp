@@ -2,6 +2,7 @@
 
 #include "ui/shell/WindowActivator.h"
 #include "ui/shell/WindowPlacement.h"
+#include "ui/shell/X11Desktop.h"
 #include "ui/theme/MotionSettings.h"
 
 #include <QCursor>
@@ -65,11 +66,16 @@ SearchPanelController::SearchPanelController(const ContentFactory& makeContent,
     connect(&fadeOut_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { panel_->setWindowOpacity(value.toDouble()); });
     connect(&fadeOut_, &QVariantAnimation::finished, this, &SearchPanelController::finishHiding);
+
+    activationCheck_.setSingleShot(true);
+    activationCheck_.setInterval(activationWait);
+    connect(&activationCheck_, &QTimer::timeout, this, &SearchPanelController::showAnewWhenRefused);
 }
 
 SearchPanelController::~SearchPanelController() {
     fadeIn_.stop();
     fadeOut_.stop();
+    activationCheck_.stop();
 }
 
 bool SearchPanelController::isPanelVisible() const {
@@ -77,7 +83,13 @@ bool SearchPanelController::isPanelVisible() const {
 }
 
 bool SearchPanelController::isPanelActive() const {
-    return isPanelVisible() && panel_->isActiveWindow();
+    return isPanelVisible() && hasKeyboardFocus();
+}
+
+bool SearchPanelController::hasKeyboardFocus() const {
+    if (x11::available())
+        return x11::hasInputFocus(static_cast<x11::WindowId>(panel_->winId()));
+    return panel_->isActiveWindow();
 }
 
 bool SearchPanelController::isFadingOut() const {
@@ -86,6 +98,7 @@ bool SearchPanelController::isFadingOut() const {
 
 void SearchPanelController::show() {
     const bool wasVisible = isPanelVisible();
+    const bool wasMapped = panel_->isVisible();
     if (QScreen* screen = screenUnderPointer())
         panel_->move(searchPanelOrigin(screen->availableGeometry(), panel_->size()));
 
@@ -103,14 +116,34 @@ void SearchPanelController::show() {
         if (!still)
             animateIn(0.0);
     }
+    activate();
+    // A window manager may refuse to activate a window that is already mapped; one that appears it
+    // focuses. Without a window manager the panel took the focus itself.
+    activationCheck_.stop();
+    if (wasMapped && x11::windowManagerPresent() && !hasKeyboardFocus())
+        activationCheck_.start();
+    if (!wasVisible)
+        emit shown();
+}
+
+void SearchPanelController::activate() {
     if (activator_) {
         activator_->activate(*panel_);
     } else {
         panel_->raise();
         panel_->activateWindow();
     }
-    if (!wasVisible)
-        emit shown();
+}
+
+void SearchPanelController::showAnewWhenRefused() {
+    if (!isPanelVisible() || hasKeyboardFocus())
+        return;
+    // Unmapped and mapped again, the window keeps its content, opacity and place.
+    panel_->hide();
+    panel_->prepareToShow();
+    panel_->show();
+    panel_->confirmShown();
+    activate();
 }
 
 void SearchPanelController::animateIn(double fromOpacity) {
@@ -127,6 +160,7 @@ void SearchPanelController::animateOut() {
     if (!panel_->isVisible() || isFadingOut())
         return;
     fadeIn_.stop();
+    activationCheck_.stop();
     if (MotionSettings::reduceMotion()) {
         finishHiding();
         return;

@@ -1,7 +1,9 @@
 #include "ui/shell/WindowActivator.h"
 
+#include "ui/shell/FocusReturn.h"
 #include "ui/shell/KeyboardBridge.h"
 #include "ui/shell/TavrineWindowLevel.h"
+#include "ui/shell/X11Connection.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -9,10 +11,17 @@
 namespace tavrine {
 
 void WindowActivator::activate(QWidget& window) const {
+    const auto id = static_cast<x11::WindowId>(window.winId());
+    const bool managed = x11::windowManagerPresent();
+    // Read before Qt moves the focus: a mapped window takes it in activateWindow().
+    if (!managed) {
+        if (const std::optional<x11::InputFocus> focus = x11::inputFocus();
+            focus && FocusReturn::worthRemembering(*focus, id, x11::rootWindow()))
+            focusBefore_.insert(id, *focus);
+    }
     TavrineWindowLevel::raise(window);
     window.activateWindow();
-    const auto id = static_cast<x11::WindowId>(window.winId());
-    if (x11::windowManagerPresent())
+    if (managed)
         x11::requestActivation(id, userTime_ ? userTime_() : 0);
     else if (window.isVisible())
         x11::focusMappedWindow(id);
@@ -23,6 +32,18 @@ void WindowActivator::activate(QWidget& window) const {
 void WindowActivator::released(QWidget& window) const {
     if (bridge_)
         bridge_->release(window.windowHandle());
+    const auto id = static_cast<x11::WindowId>(window.winId());
+    const std::optional<x11::InputFocus> before =
+        focusBefore_.contains(id) ? std::optional(focusBefore_.take(id)) : std::nullopt;
+    if (!before || x11::windowManagerPresent())
+        return;
+    // Asked after the window's unmapping, on the same connection: the server has let the focus fall.
+    const std::optional<x11::InputFocus> now = x11::inputFocus();
+    if (!now)
+        return;
+    if (const std::optional<x11::InputFocus> back =
+            FocusReturn::toGiveBack({*before, x11::isViewable(before->window), id, *now, x11::rootWindow()}))
+        x11::giveFocus(*back);
 }
 
 } // namespace tavrine

@@ -4,9 +4,11 @@
 // focus-stealing prevention may refuse a background program that asks for the focus; a window opened
 // by the global hot key is asked for with the time of that key press, as a pager does on the user's
 // behalf, and the keys typed meanwhile are handed to it. Without a window manager nobody gives a
-// shown window the focus: it then takes it itself.
+// shown window the focus: it then takes it itself, and gives it back when it is hidden (FocusReturn).
 
 #include "ui/shell/X11Desktop.h"
+
+#include <QHash>
 
 #include <functional>
 
@@ -24,12 +26,15 @@ public:
 
     // Raises the shown window in level order and gives it the focus.
     void activate(QWidget& window) const;
-    // The window was hidden: nothing goes on waiting for it.
+    // The window was hidden: nothing goes on waiting for it, and without a window manager the focus
+    // goes back where it was before the window took it.
     void released(QWidget& window) const;
 
 private:
     std::function<x11::Timestamp()> userTime_;
     KeyboardBridge* bridge_ = nullptr;
+    // Without a window manager: the focus each of our shown windows took, as it was before.
+    mutable QHash<x11::WindowId, x11::InputFocus> focusBefore_;
 };
 
 } // namespace tavrine

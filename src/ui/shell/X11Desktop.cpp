@@ -111,6 +111,38 @@ void focusMappedWindow(WindowId window) {
     xcb_flush(c);
 }
 
+std::optional<InputFocus> inputFocus() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return std::nullopt;
+    ReplyPtr<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr),
+                                                &std::free);
+    if (!reply)
+        return std::nullopt;
+    return InputFocus{reply->focus, reply->revert_to};
+}
+
+bool isViewable(WindowId window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    ReplyPtr<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), &std::free);
+    std::free(error);
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+void giveFocus(const InputFocus& focus) {
+    xcb_connection_t* c = connection();
+    if (!c || focus.window == 0)
+        return;
+    // Checked, and the answer dropped: a window destroyed since it was looked at is no error to report.
+    xcb_discard_reply(
+        c, xcb_set_input_focus_checked(c, focus.revertTo, focus.window, XCB_CURRENT_TIME).sequence);
+    xcb_flush(c);
+}
+
 bool hasInputFocus(WindowId window) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)

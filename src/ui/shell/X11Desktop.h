@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <optional>
 
 class QWidget;
 
@@ -37,6 +38,20 @@ void addState(WindowId window, const QList<QByteArray>& states);
 // Gives a window that has been mapped the keyboard focus now. Without a window manager nothing else
 // does, and Qt does so only once it has read the map's notice: keys typed meanwhile would go elsewhere.
 void focusMappedWindow(WindowId window);
+
+// The keyboard focus as the server holds it: a window, or nowhere (0) or the window under the pointer
+// (1), and where it goes when that window is hidden.
+struct InputFocus {
+    WindowId window = 0;
+    std::uint8_t revertTo = 0;
+};
+std::optional<InputFocus> inputFocus();
+
+// The window exists and is viewable (mapped, and every window it lies in too).
+bool isViewable(WindowId window);
+
+// Gives the window the keyboard focus; a window that went meanwhile leaves it where it is.
+void giveFocus(const InputFocus& focus);
 
 // Whether the server gives the window the keyboard focus now (Qt learns of a change only later, and
 // may still name a window that was hidden and shown again).

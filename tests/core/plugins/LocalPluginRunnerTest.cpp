@@ -1,4 +1,5 @@
 #include "core/plugins/LocalPluginRunner.h"
+#include "core/plugins/JsonReader.h"
 #include "core/plugins/PluginPackageValidator.h"
 #include "core/text/Uuid.h"
 
@@ -12,8 +13,10 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tavrine;
@@ -246,6 +249,40 @@ TEST_F(LocalPluginRunnerTest, ContextUpToOneMegabyteIsSentWhole) {
     EXPECT_FALSE(QFileInfo::exists(marker()));
 }
 
+// An automation on a library of 20,000 files, 60,000 of whose paths changed: the fingerprint alone
+// is 1 MB, the paths 1.8 MB. The command still runs, and reads a context within the limit.
+TEST_F(LocalPluginRunnerTest, AnEventOfALargeLibraryReachesTheCommand) {
+    folder.write(u"run.sh"_qs, "cat > context.json\n");
+    PluginRunContext ctx = context();
+    ctx.trigger = PluginTriggerEvent::libraryChanged;
+    PluginEventContext event;
+    event.id = u"EVENT-L"_qs;
+    event.origin = u"filesystem"_qs;
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.append(u"Topics/area-%1/entry-%2.md:1714555790.123456:4096"_qs.arg(i % 50).arg(i));
+    event.libraryFingerprint = lines.join(u'|');
+    for (int i = 0; i < 60000; ++i)
+        event.changedPaths.append(u"Topics/area-%1/changed-%2.md"_qs.arg(i % 50).arg(i));
+    ctx.event = event;
+    ASSERT_GT(runContextDocument(ctx).size(), 2 * LocalPluginRunner::maximumContextBytes);
+
+    const PluginRunRecord record = run(plugin(), command(), ctx);
+    EXPECT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
+    QFile sent(folder.path(u"context.json"_qs));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    const QByteArray document = sent.readAll();
+    EXPECT_LE(document.size(), LocalPluginRunner::maximumContextBytes);
+    EXPECT_GT(document.size(), LocalPluginRunner::maximumContextBytes - 100);
+    const PluginRunContext read =
+        decodePluginRunContext(JsonReader(QJsonDocument::fromJson(document).object(), {}));
+    ASSERT_TRUE(read.event);
+    EXPECT_EQ(read.event->libraryFingerprint, shortLibraryFingerprint(*event.libraryFingerprint));
+    EXPECT_TRUE(read.event->changedPathsWereTruncated);
+    EXPECT_EQ(read.event->changedPaths, event.changedPaths.first(read.event->changedPaths.size()));
+    EXPECT_EQ(read.runID, ctx.runID);
+}
+
 TEST_F(LocalPluginRunnerTest, TheChildReadsItsContextThenEndOfFile) {
     folder.write(u"run.sh"_qs, "cat\n");
     PluginRunContext ctx = context();
@@ -437,6 +474,123 @@ TEST_F(LocalPluginRunnerTest, AProcessThatLeftTheSessionEndsWithACancelledRun) {
     const PluginRunRecord record = future.result();
     EXPECT_EQ(record.status, PluginRunStatus::cancelled);
     EXPECT_TRUE(processEnded(readNumber(folder.path(u"escaped.pid"_qs))));
+}
+
+// The processes of a run: the command, a child, a loop that ignores SIGTERM and a process that left
+// the session. Each writes its process id into a file of the package folder.
+const QByteArray everyKindOfProcess = "echo $$ > command.pid\nsleep 60 &\necho $! > child.pid\n"
+                                      "zsh -fc \"trap '' TERM; echo \\$\\$ > stubborn.pid; "
+                                      "while true; do sleep 0.05; done\" &\n" +
+                                      escapingSleeper;
+const QStringList everyKindOfProcessFiles{u"command.pid"_qs, u"child.pid"_qs, u"stubborn.pid"_qs,
+                                          u"escaped.pid"_qs};
+
+// The children of this process, zombies included.
+QList<qint64> childrenOfThisProcess() {
+    QList<qint64> children;
+    for (const QString& name : QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (const qint64 pid = name.toLongLong(); pid > 0 && parentOf(pid) == ::getpid())
+            children.append(pid);
+    return children;
+}
+
+// A guard that dies while its command runs (the OOM killer, a user's kill, a crash) leaves nothing of
+// its run running, and the record says why the run ended.
+TEST_F(LocalPluginRunnerTest, ARunWhoseGuardDiesEndsEverythingItStarted) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(::strsignal(signal));
+        for (const QString& name : everyKindOfProcessFiles)
+            QFile::remove(folder.path(name));
+        folder.write(u"run.sh"_qs, everyKindOfProcess);
+        const Watchdog watchdog(60s, "a run whose guard dies");
+        QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), CancelToken());
+        QList<qint64> pids;
+        ASSERT_TRUE(eventually([&] {
+            pids.clear();
+            for (const QString& name : everyKindOfProcessFiles)
+                pids.append(readNumber(folder.path(name)));
+            return !pids.contains(0);
+        }));
+        const qint64 guard = parentOf(pids[0]);
+        ASSERT_EQ(parentOf(guard), ::getpid());
+        ::kill(static_cast<pid_t>(guard), signal);
+
+        const PluginRunRecord record = future.result();
+        EXPECT_EQ(record.status, PluginRunStatus::failed);
+        EXPECT_EQ(record.standardError, u"The plugin run guard ended unexpectedly (signal %1), so every "
+                                        u"process of the run was ended."_qs.arg(signal));
+        for (const qint64 pid : pids)
+            EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
+        EXPECT_TRUE(eventually([&] { return groupEnded(pids[0]); }));
+        // Those that came to this process are reaped, not left as zombies.
+        EXPECT_TRUE(eventually([&] {
+            const QList<qint64> children = childrenOfThisProcess();
+            return std::none_of(pids.begin(), pids.end(), [&](qint64 pid) { return children.contains(pid); });
+        }));
+        for (const qint64 pid : pids)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+}
+
+// What a command left running when it exited by itself stays while its guard lives; when the guard
+// dies, it ends too.
+TEST_F(LocalPluginRunnerTest, WhatAFinishedRunLeftRunningEndsWhenItsGuardDies) {
+    folder.write(u"run.sh"_qs, "sleep 60 &\necho $! > child.pid\n"
+                               "(setsid sh -c 'echo $$ > escaped.pid; exec sleep 60' &)\n"
+                               "while [ ! -s escaped.pid ]; do sleep 0.01; done\n");
+    const PluginRunRecord record = run(plugin(), command(), context());
+    ASSERT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
+    const QList<qint64> pids{readNumber(folder.path(u"child.pid"_qs)),
+                             readNumber(folder.path(u"escaped.pid"_qs))};
+    qint64 guard = 0;
+    ASSERT_TRUE(eventually([&] {
+        guard = parentOf(pids[0]);
+        return parentOf(guard) == ::getpid();
+    }));
+    for (const qint64 pid : pids)
+        ASSERT_FALSE(processEnded(pid));
+    ::kill(static_cast<pid_t>(guard), SIGKILL);
+    for (const qint64 pid : pids)
+        EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
+    for (const qint64 pid : pids)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+// Processes of this program that are not the run's live on when a run's guard dies: a child it
+// started itself, and processes left by one, in this program's session and in one of their own.
+TEST_F(LocalPluginRunnerTest, AGuardThatDiesTakesNothingButItsRunWithIt) {
+    folder.write(u"run.sh"_qs, "echo $$ > command.pid\nsleep 60\n");
+    const Watchdog watchdog(60s, "a run whose guard dies");
+    QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), CancelToken());
+    ASSERT_TRUE(eventually([&] { return readNumber(folder.path(u"command.pid"_qs)) > 0; }));
+    const qint64 guard = parentOf(readNumber(folder.path(u"command.pid"_qs)));
+    ASSERT_EQ(parentOf(guard), ::getpid());
+
+    QProcess child;
+    child.start(u"sleep"_qs, {u"60"_qs});
+    ASSERT_TRUE(child.waitForStarted());
+    const QString left = temporary.path(u"left.pid"_qs);
+    const QString leftInASession = temporary.path(u"session.pid"_qs);
+    ASSERT_EQ(QProcess::execute(
+                  u"sh"_qs, {u"-c"_qs, u"sleep 60 & echo $! > '%1'; setsid sleep 60 & echo $! > '%2'"_qs.arg(
+                                           left, leftInASession)}),
+              0);
+    const QList<qint64> unrelated{child.processId(), readNumber(left), readNumber(leftInASession)};
+    ASSERT_FALSE(unrelated.contains(0));
+    // While a guard lives, what another child leaves comes here as well.
+    for (const qint64 pid : unrelated)
+        ASSERT_EQ(parentOf(pid), ::getpid()) << pid;
+
+    ::kill(static_cast<pid_t>(guard), SIGKILL);
+    EXPECT_EQ(future.result().status, PluginRunStatus::failed);
+    std::this_thread::sleep_for(200ms);
+    for (const qint64 pid : unrelated)
+        EXPECT_FALSE(processEnded(pid)) << pid;
+    for (const qint64 pid : unrelated)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    child.waitForFinished();
+    for (const qint64 pid : unrelated.mid(1))
+        ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
 }
 
 TEST_F(LocalPluginRunnerTest, ARunnerThatGoesAwayEndsWhatFinishedRunsLeftRunning) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 
 using namespace tavrine;
@@ -125,6 +126,110 @@ TEST(PluginRunContextTest, EventsRoundTripWithTheirOptionalFields) {
     event.causalDepth = 2;
     event.causingRunID = u"R1"_qs;
     event.causingRunIDs = QStringList{u"R1"_qs, u"R2"_qs};
+    EXPECT_EQ(decodePluginEventContext(JsonReader(toJson(event), QString())), event);
+}
+
+// The library-changed context of a library of `files` Markdown files, `paths` of which changed,
+// padded with a setting value to a document of `bytes` when that is more than it has.
+PluginRunContext libraryContext(int files, int paths, qsizetype bytes = 0) {
+    PluginRunContext context = manualContext();
+    context.trigger = PluginTriggerEvent::libraryChanged;
+    PluginEventContext event;
+    event.id = u"E3"_qs;
+    event.origin = u"filesystem"_qs;
+    event.occurredAt = 1714555790;
+    QStringList lines;
+    for (int i = 0; i < files; ++i)
+        lines.append(u"Notes/entry-%1.md:1714555790.25:2048"_qs.arg(i, 5, 10, QChar(u'0')));
+    if (files > 0)
+        event.libraryFingerprint = lines.join(u'|');
+    for (int i = 0; i < paths; ++i)
+        event.changedPaths.append(u"Notes/entry-%1.md"_qs.arg(i, 5, 10, QChar(u'0')));
+    context.event = event;
+    context.configuration.insert(u"pad"_qs, QString());
+    const qsizetype base = runContextDocument(context).size();
+    if (bytes > base)
+        context.configuration[u"pad"_qs] = QString(bytes - base, u'x');
+    return context;
+}
+
+constexpr qsizetype smallLimit = 8192;
+
+TEST(PluginRunContextTest, AContextWithinItsLimitIsSentAsItIs) {
+    for (const qsizetype bytes : {smallLimit - 1, smallLimit}) {
+        const PluginRunContext context = libraryContext(100, 3, bytes);
+        ASSERT_EQ(runContextDocument(context).size(), bytes);
+        EXPECT_EQ(fittedRunContext(context, smallLimit), context) << bytes;
+    }
+}
+
+TEST(PluginRunContextTest, ALibraryFingerprintTooLongForTheContextGoesInItsShortForm) {
+    // One byte over the limit, and a fingerprint longer than the limit by itself.
+    for (const PluginRunContext& context :
+         {libraryContext(100, 3, smallLimit + 1), libraryContext(2000, 3)}) {
+        const PluginRunContext fitted = fittedRunContext(context, smallLimit);
+        EXPECT_LE(runContextDocument(fitted).size(), smallLimit);
+        PluginRunContext expected = context;
+        expected.event->libraryFingerprint = shortLibraryFingerprint(*context.event->libraryFingerprint);
+        EXPECT_EQ(fitted, expected);
+    }
+}
+
+TEST(PluginRunContextTest, ChangedPathsThatDoNotFitAreCutWithAFlag) {
+    // With a fingerprint, which goes in its short form first, and without one.
+    for (const int files : {100, 0}) {
+        const PluginRunContext context = libraryContext(files, 2000);
+        const PluginRunContext fitted = fittedRunContext(context, smallLimit);
+        ASSERT_TRUE(fitted.event) << files;
+        const PluginEventContext& event = *fitted.event;
+        EXPECT_LE(runContextDocument(fitted).size(), smallLimit) << files;
+        EXPECT_TRUE(event.changedPathsWereTruncated);
+        ASSERT_GT(event.changedPaths.size(), 0);
+        EXPECT_EQ(event.changedPaths, context.event->changedPaths.first(event.changedPaths.size()));
+        // As many as fit: one more does not.
+        PluginRunContext oneMore = fitted;
+        oneMore.event->changedPaths = context.event->changedPaths.first(event.changedPaths.size() + 1);
+        EXPECT_GT(runContextDocument(oneMore).size(), smallLimit) << files;
+        EXPECT_EQ(event.libraryFingerprint,
+                  files > 0 ? std::optional(shortLibraryFingerprint(*context.event->libraryFingerprint))
+                            : std::nullopt);
+        // Nothing else changes.
+        PluginRunContext rest = fitted;
+        rest.event->changedPaths = context.event->changedPaths;
+        rest.event->changedPathsWereTruncated = false;
+        rest.event->libraryFingerprint = context.event->libraryFingerprint;
+        EXPECT_EQ(rest, context);
+    }
+}
+
+TEST(PluginRunContextTest, AContextTooLongForOtherReasonsStaysTooLong) {
+    const PluginRunContext context = libraryContext(0, 0, smallLimit + 1);
+    EXPECT_EQ(fittedRunContext(context, smallLimit), context);
+}
+
+TEST(PluginRunContextTest, TheShortFingerprintIsTheDigestOfTheWholeOne) {
+    const QString fingerprint = u"Notes/a.md:1714555790.25:2048|Scripts/\u00E9t\u00E9.md:1714555791:12"_qs;
+    EXPECT_EQ(shortLibraryFingerprint(fingerprint),
+              u"sha256:"_qs +
+                  QString::fromLatin1(
+                      QCryptographicHash::hash(fingerprint.toUtf8(), QCryptographicHash::Sha256).toHex()));
+    // A file touched, added or removed gives another.
+    const QStringList others{u"Notes/a.md:1714555790.26:2048|Scripts/\u00E9t\u00E9.md:1714555791:12"_qs,
+                             u"Notes/a.md:1714555790.25:2048"_qs,
+                             fingerprint + u"|Scripts/z.md:1714555792:1"_qs};
+    for (const QString& other : others)
+        EXPECT_NE(shortLibraryFingerprint(other), shortLibraryFingerprint(fingerprint))
+            << other.toStdString();
+}
+
+TEST(PluginRunContextTest, TheTruncationFlagIsWrittenOnlyWhenSet) {
+    PluginEventContext event;
+    event.id = u"E4"_qs;
+    event.origin = u"user"_qs;
+    EXPECT_FALSE(toJson(event).contains(u"changedPathsWereTruncated"_qs));
+    EXPECT_FALSE(decodePluginEventContext(JsonReader(toJson(event), QString())).changedPathsWereTruncated);
+    event.changedPathsWereTruncated = true;
+    EXPECT_EQ(toJson(event).value(u"changedPathsWereTruncated"_qs), QJsonValue(true));
     EXPECT_EQ(decodePluginEventContext(JsonReader(toJson(event), QString())), event);
 }
 

@@ -272,7 +272,8 @@ TEST(TextLabel, ALegibleColourIsSolidAndReadsOnEveryTheme) {
             ThemeScope::attach(&frame)->setPreset(preset);
             auto* label = new TextLabel({}, u"Saved"_qs, labelFont(), AppearanceColor::system(color), &frame);
             const ThemeContext theme = ThemeScope::context(label);
-            EXPECT_EQ(label->shownColor(), theme.system(color));
+            // As text: the theme's own shade of the colour where it has one.
+            EXPECT_EQ(label->shownColor(), theme.text(AppearanceColor::system(color)));
             // Faint grey cannot be darkened as it is: its solid equivalent can.
             label->setLegible(true);
             const QColor shown = label->shownColor();

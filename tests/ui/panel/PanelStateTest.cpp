@@ -4,6 +4,7 @@
 #include "PanelTestSupport.h"
 
 #include "core/appearance/AppearanceTestSupport.h"
+#include "support/SurfaceContrast.h"
 #include "support/TableRows.h"
 #include "ui/badges/KeyHint.h"
 #include "ui/badges/StatusPill.h"
@@ -65,6 +66,25 @@ TEST(EmptyState, AQueryThatMatchesNothingSaysSo) {
     ASSERT_TRUE(emptyContent(harness).has_value());
     EXPECT_EQ(emptyContent(harness)->title, u"No results"_qs);
     EXPECT_EQ(emptyContent(harness)->icon, u"magnifyingglass"_qs);
+}
+
+// The message under the title is read on the theme's own background, the pixel theme's darker blocks
+// and the scroll's patches included.
+TEST(EmptyState, TheMessageReadsOnEveryThemesBackground) {
+    for (const AppThemePreset preset : allAppThemePresets) {
+        SCOPED_TRACE(rawValue(preset).toStdString());
+        PanelHarness harness({{commandItem(u"List files"_qs, u"ls"_qs)}, preset});
+        harness.type(u"zebra"_qs);
+        auto* empty = harness.find<EmptySearchView>(u"emptyState"_qs);
+        ASSERT_TRUE(empty->content().has_value());
+        // Where the title and the message stand: the middle of the area, below its centre.
+        const QRect words(empty->width() / 5, empty->height() / 2, empty->width() * 3 / 5, 50);
+        const double worst = worstContrastBehind(
+            empty, empty->messageColor(), [&] { empty->setOpacity(0); }, [&] { empty->setOpacity(1); },
+            words);
+        EXPECT_GE(worst, 4.5);
+        std::printf("%s %.2f\n", qPrintable(rawValue(preset)), worst);
+    }
 }
 
 TEST(EmptyState, ShowsNothingWhileASearchIsPending) {

@@ -32,6 +32,45 @@ bool xdotool(const QStringList& arguments) {
     return QProcess::execute(u"xdotool"_qs, arguments) == 0;
 }
 
+// Another program's window: it has the focus and counts the keys it gets.
+class FrontWindow {
+public:
+    FrontWindow()
+        : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        const xcb_window_t window = xcb_generate_id(c_);
+        const std::uint32_t keyEvents = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &keyEvents);
+        xcb_map_window(c_, window);
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    ~FrontWindow() { xcb_disconnect(c_); }
+    FrontWindow(const FrontWindow&) = delete;
+    FrontWindow& operator=(const FrontWindow&) = delete;
+
+    // The keys other than modifiers it got so far (the hot key's modifiers are its own).
+    int keysTyped() {
+        int keys = 0;
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c_);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(
+                    symbols, reinterpret_cast<xcb_key_press_event_t*>(event)->detail, 0);
+                if (keysym < 0xffe1 || keysym > 0xffee)
+                    ++keys;
+            }
+            std::free(event);
+        }
+        xcb_key_symbols_free(symbols);
+        return keys;
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
 class GlobalShortcutServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -282,6 +321,61 @@ TEST_F(GlobalShortcutServiceTest, TheBridgeHoldsTheKeysUntilTheServerFocusesTheW
     setFocus(static_cast<xcb_window_t>(field.winId()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
     xcb_disconnect(manager);
+}
+
+// A busy program reads the hot key's press only after the key is up again and the typing has begun:
+// the keys typed meanwhile wait for it, and none reaches the window that had the focus.
+TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeABusyProgramReadsTheHotKeyReachTheWindowItShows) {
+    KeyboardBridge bridge;
+    service_->setKeyboardBridge(&bridge);
+    WindowActivator activator;
+    activator.setKeyboardBridge(&bridge);
+    QLineEdit field;
+    field.setWindowTitle(u"shown late"_qs);
+    field.resize(300, 40);
+    field.winId();
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        field.show();
+        activator.activate(field);
+    });
+
+    FrontWindow front;
+    QProcess typing;
+    typing.start(u"xdotool"_qs,
+                 {u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"late"_qs});
+    ASSERT_TRUE(typing.waitForStarted(5000));
+    // The program reads nothing while the hot key is pressed and released and the keys are typed.
+    ASSERT_TRUE(typing.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"late"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    EXPECT_EQ(front.keysTyped(), 0);
+}
+
+// Keys held for a program that hangs go where they would have gone without the hot key's freeze,
+// not to the window the program shows once it answers again.
+TEST_F(GlobalShortcutServiceTest, AProgramThatStopsAnsweringDoesNotHoldTheKeyboardFrozen) {
+    KeyboardBridge bridge;
+    service_->setKeyboardBridge(&bridge);
+    WindowActivator activator;
+    activator.setKeyboardBridge(&bridge);
+    QLineEdit field;
+    field.resize(300, 40);
+    field.winId();
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        field.show();
+        activator.activate(field);
+    });
+    FrontWindow front;
+    QProcess typing;
+    typing.start(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs, u"sleep"_qs, u"3"_qs, u"type"_qs,
+                                 u"--delay"_qs, u"5"_qs, u"late"_qs});
+    ASSERT_TRUE(typing.waitForStarted(5000));
+    // The interface thread hangs from before the hot key until well after the keys are typed.
+    QThread::msleep(5000);
+    ASSERT_TRUE(typing.waitForFinished(5000));
+    settle();
+    EXPECT_EQ(front.keysTyped(), 4) << "the keyboard stayed frozen while the program hung";
+    EXPECT_EQ(field.text(), QString());
 }
 
 // The panel's window asks the window manager for what Qt has no words for.

@@ -6,15 +6,12 @@
 
 #include "QtPrinters.h"
 #include "support/ModelHarness.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,59 +49,6 @@ public:
     Answer answer = Answer::ok;
     QList<QVariantList> calls;
     QDBusMessage held;
-};
-
-// A session bus of the test's own, with no services that start on demand, so no real file manager
-// of the machine is woken.
-class PrivateBus {
-public:
-    PrivateBus() {
-        if (QStandardPaths::findExecutable(u"dbus-daemon"_qs).isEmpty())
-            return;
-        QFile config(folder_.filePath(u"bus.conf"_qs));
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" +
-                     folder_.path().toUtf8() +
-                     R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        config.close();
-        daemon_.start(u"dbus-daemon"_qs, {u"--config-file="_qs + config.fileName(), u"--nofork"_qs,
-                                          u"--nopidfile"_qs, u"--print-address=1"_qs});
-        if (!daemon_.waitForStarted(5000))
-            return;
-        waitUntil([this] { return daemon_.canReadLine(); }, 5000);
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-
-    bool running() const { return !address_.isEmpty(); }
-    QDBusConnection connect(const QString& name) {
-        names_.append(name);
-        return QDBusConnection::connectToBus(address_, name);
-    }
-
-private:
-    QTemporaryDir folder_;
-    QProcess daemon_;
-    QString address_;
-    QStringList names_;
 };
 
 class DesktopFileManagerTest : public ::testing::Test {

@@ -27,10 +27,12 @@ TEST(QtClipboardTest, TextReplacesTheClipboard) {
 TEST(QtChoosersTest, APresetFolderAnswersOneRequestWithoutAsking) {
     QtChoosers choosers;
     choosers.answerNextFolderWith(u"/srv/library"_qs);
-    EXPECT_EQ(choosers.chooseFolder(u"Choose Library"_qs, u"Import"_qs), u"/srv/library"_qs);
+    EXPECT_EQ(choosers.chooseFolder(u"Choose Library"_qs, u"Import"_qs, {}), u"/srv/library"_qs);
 
-    // The next request asks: a modal chooser at the picker level with the title, prompt and size.
-    QString title, prompt;
+    // The next request asks: a modal chooser at the picker level with the title, prompt and size, open in
+    // the folder it was given.
+    QTemporaryDir start;
+    QString title, prompt, opened;
     QSize size;
     int level = 0;
     bool modal = false;
@@ -42,11 +44,13 @@ TEST(QtChoosersTest, APresetFolderAnswersOneRequestWithoutAsking) {
         size = dialog->size();
         level = TavrineWindowLevel::levelOf(*dialog);
         modal = dialog->isModal();
+        opened = dialog->directory().absolutePath();
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
         dialog->reject();
     });
-    EXPECT_EQ(choosers.chooseFolder(u"Choose Library"_qs, u"Import"_qs), std::nullopt);
+    EXPECT_EQ(choosers.chooseFolder(u"Choose Library"_qs, u"Import"_qs, start.path()), std::nullopt);
     EXPECT_EQ(title, u"Choose Library"_qs);
+    EXPECT_EQ(opened, QDir(start.path()).absolutePath());
     EXPECT_EQ(prompt, u"Import"_qs);
     EXPECT_EQ(size, QSize(680, 420));
     EXPECT_EQ(level, TavrineWindowLevel::picker);
@@ -67,7 +71,7 @@ TEST(QtChoosersTest, AnAcceptedChooserGivesTheChosenFoldersAbsolutePath) {
             dialog->reject();
         }
     });
-    EXPECT_EQ(choosers.chooseFolder(u"Choose Library"_qs, u"Import"_qs), QDir::cleanPath(folder.path()));
+    EXPECT_EQ(choosers.chooseFolder(u"Choose Library"_qs, u"Import"_qs, {}), QDir::cleanPath(folder.path()));
 }
 
 TEST(TerminationSignalsTest, ATerminationSignalArrivesOnTheEventLoop) {

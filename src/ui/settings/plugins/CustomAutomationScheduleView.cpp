@@ -3,6 +3,7 @@
 #include "model/plugins/PluginPageTexts.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/FilledBox.h"
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
 
@@ -42,6 +43,7 @@ CustomAutomationScheduleView::CustomAutomationScheduleView(
     editor->addWidget(new TextLabel({}, u"Schedule expression"_qs, Fonts::caption(FontWeight::semibold),
                                     AppearanceColor::system(SystemColor::primary)));
     field_->setObjectName(u"scheduleExpression"_qs);
+    ringWhileFocused(field_, 5);
     field_->setPlaceholderText(u"daily at 09:00"_qs);
     field_->setFont(Fonts::system(12, FontWeight::regular));
     field_->setText(expression);

@@ -6,6 +6,7 @@
 #include "ui/kit/Button.h"
 #include "ui/kit/Disclosure.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/MenuPicker.h"
 #include "ui/kit/PlainLabel.h"
 #include "ui/kit/Sheet.h"
 #include "ui/kit/SymbolBadge.h"
@@ -179,13 +180,12 @@ void PluginAutomationRow::buildDetails() {
     texts->addWidget(always);
     top->addLayout(texts, 1);
     if (row.offersSchedule) {
-        picker_ = new QComboBox;
+        picker_ = new MenuPicker;
         picker_->setObjectName(u"schedulePicker:"_qs + automation_.id());
         picker_->setAccessibleName(u"Schedule"_qs);
         picker_->setMaximumWidth(180);
         picker_->setFont(Fonts::system(11, FontWeight::regular));
         connect(picker_, &QComboBox::activated, this, &PluginAutomationRow::chooseSchedule);
-        picker_->setMaximumHeight(24);
         top->addWidget(picker_, 0, Qt::AlignTop);
         auto* custom = new Button(Button::Style::tinted, u"Custom…"_qs);
         custom->setTint(AppearanceColor::system(SystemColor::secondary));

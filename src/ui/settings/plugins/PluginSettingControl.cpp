@@ -1,6 +1,8 @@
 #include "ui/settings/plugins/PluginSettingControl.h"
 
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/MenuPicker.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/ToggleSwitch.h"
 
@@ -51,6 +53,7 @@ PluginSettingControl::PluginSettingControl(PluginSettingDefinition definition, s
     case PluginSettingKind::number:
         field_ = new QLineEdit;
         field_->setMaxLength(fieldMaximumLength);
+        ringWhileFocused(field_, 5);
         field_->setFont(Fonts::system(12, FontWeight::regular));
         if (definition_.kind == PluginSettingKind::number)
             field_->setMaximumWidth(numberWidth);
@@ -65,7 +68,7 @@ PluginSettingControl::PluginSettingControl(PluginSettingDefinition definition, s
         row->addWidget(toggle_, 0, Qt::AlignTop);
         break;
     case PluginSettingKind::choice:
-        picker_ = new QComboBox;
+        picker_ = new MenuPicker;
         picker_->addItems(definition_.choices);
         picker_->setAccessibleName(definition_.title);
         picker_->setFont(Fonts::system(12, FontWeight::regular));

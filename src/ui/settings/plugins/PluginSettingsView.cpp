@@ -492,7 +492,7 @@ void PluginSettingsView::showRemoveDialog() {
     QPushButton* cancel = dialog->addButton(u"Cancel"_qs, QMessageBox::RejectRole);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);
-    keepDefaultButton(dialog);
+    keepDefaultButton(dialog, this);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, remove] {
         if (dialog->clickedButton() == remove && pluginPendingRemoval_) {
             plugins_.removePlugin(pluginPendingRemoval_->manifest.id);
@@ -522,7 +522,7 @@ void PluginSettingsView::showEnableDialog() {
     QPushButton* cancel = dialog->addButton(u"Cancel"_qs, QMessageBox::RejectRole);
     dialog->setDefaultButton(enable);
     dialog->setEscapeButton(cancel);
-    keepDefaultButton(dialog);
+    keepDefaultButton(dialog, this);
     connect(dialog, &QMessageBox::finished, this, [this, dialog, enable] {
         engineEnablePending_ = false;
         enableDialog_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "model/plugins/PluginPageTexts.h"
 #include "support/FocusedKeys.h"
+#include "support/SurfaceContrast.h"
 #include "ui/kit/Disclosure.h"
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/settings/LegalDocumentView.h"
@@ -14,6 +15,7 @@
 #include "ui/settings/plugins/PluginOutputBlock.h"
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
+#include "ui/theme/ThemeScope.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,6 +71,48 @@ TEST(AutomationConsentView, ShowsTheAccessAndWarnsOnceWhenDataMayLeave) {
     EXPECT_EQ(view.findChild<TextLabel*>(u"consentTitle"_qs)->text(), u"Write Digest"_qs);
     EXPECT_EQ(view.findChild<TextLabel*>(u"triggerSummary"_qs)->text(), u"Daily at 09:00"_qs);
     EXPECT_EQ(view.findChild<QLabel*>(u"consentOrigin"_qs)->text(), u"Digest · Write Digest"_qs);
+}
+
+// The sentences a user reads before allowing unattended runs (the sandbox note, the warning that data may
+// leave) keep 4.5:1 against what the sheet draws behind them in every theme, parchment and pixel blocks
+// included.
+TEST(AutomationConsentView, ItsWarningsReadOnEveryThemesSurface) {
+    QList<std::pair<AppThemePreset, ColorScheme>> themes;
+    for (const AppThemePreset preset : allAppThemePresets)
+        themes.append({preset, ColorScheme::light});
+    themes.append({AppThemePreset::nativeGlass, ColorScheme::dark});
+    for (const auto& [preset, scheme] : themes) {
+        SCOPED_TRACE(rawValue(preset).toStdString() + (scheme == ColorScheme::dark ? " dark" : ""));
+        QWidget anchor;
+        ThemeScope* scope = ThemeScope::attach(&anchor);
+        scope->setInheritedColorScheme(scheme);
+        scope->setPreset(preset);
+        anchor.show();
+        auto* view = new AutomationConsentView(
+            descriptorWith({u"network"_qs}), [] {}, [] {});
+        QPointer<Sheet> sheet = Sheet::present(&anchor, view, u"consentSheet"_qs);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        turnEventLoop();
+        for (const QString& name : {u"sandboxNote"_qs, u"offComputerWarning"_qs, u"triggerSummary"_qs}) {
+            auto* label = view->findChild<TextLabel*>(name);
+            ASSERT_NE(label, nullptr) << name.toStdString();
+            const AppearanceColor color = label->color();
+            const bool legible = label->isLegible();
+            const double worst = worstContrastBehind(
+                label, label->shownColor(),
+                [&] {
+                    label->setLegible(false);
+                    label->setColor(AppearanceColor::clear());
+                },
+                [&] {
+                    label->setColor(color);
+                    label->setLegible(legible);
+                });
+            EXPECT_GE(worst, 4.5) << name.toStdString();
+        }
+        sheet->reject();
+        turnEventLoop();
+    }
 }
 
 TEST(AutomationConsentView, ReturnAllowsAndEscapeCancelsAndBothClose) {

@@ -5,6 +5,7 @@
 
 #include "core/appearance/IdentityBadgeSettingsStore.h"
 #include "core/appearance/TypeBadgeDefaultsStore.h"
+#include "support/FocusedKeys.h"
 #include "ui/badges/BadgeColorPicker.h"
 #include "ui/badges/BadgeIconPicker.h"
 #include "ui/badges/BadgeIconTile.h"
@@ -94,6 +95,37 @@ TEST_F(AppearanceTest, ATheme_sCardMarksItAndMovesTheFontMarkToItsFont) {
     }
     EXPECT_EQ(themeCard(AppThemePreset::medievalScroll)->toolTip(),
               u"Use the Medieval / Scroll interface theme"_qs);
+}
+
+// A keyboard user moving down the theme grid lands on the card below, and picks nothing by moving.
+TEST_F(AppearanceTest, ArrowKeysMoveThroughTheCardGridsByRowAndColumn) {
+    const QList<ThemePresetCard*> themes = page()->themeCards();
+    const QList<FontPresetCard*> fonts = page()->fontCards();
+    struct Case {
+        const char* name;
+        QWidget* from;
+        Qt::Key key;
+        QWidget* to;
+    };
+    const Case cases[] = {
+        {"Down from Native Glass to Pixel Art", themes[0], Qt::Key_Down, themes[3]},
+        {"Down from Medieval to Sakura", themes[2], Qt::Key_Down, themes[5]},
+        {"Up from Blueprint to Terminal", themes[4], Qt::Key_Up, themes[1]},
+        {"Right at a row's end to the next row", themes[2], Qt::Key_Right, themes[3]},
+        {"Down on the last row stays", themes[4], Qt::Key_Down, themes[4]},
+        {"Left on the first card stays", themes[0], Qt::Key_Left, themes[0]},
+        // Three font cards to a row at the window's width.
+        {"Down in the fonts' grid", fonts[0], Qt::Key_Down, fonts[3]},
+    };
+    ASSERT_TRUE(showFocused(harness.view()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.from, c.key);
+        EXPECT_EQ(QApplication::focusWidget(), c.to)
+            << QApplication::focusWidget()->objectName().toStdString();
+    }
+    EXPECT_EQ(harness.model().appearance().themePreset(), AppThemePreset::nativeGlass);
 }
 
 TEST_F(AppearanceTest, AFontCardChangesOnlyTheFont) {

@@ -2,6 +2,7 @@
 
 #include "SettingsTestSupport.h"
 
+#include "support/FocusedKeys.h"
 #include "ui/badges/CapsuleLabel.h"
 #include "ui/kit/Button.h"
 #include "ui/kit/MetricPill.h"
@@ -224,6 +225,23 @@ TEST(GeneralPageTest, TheRecorderStoresAShortcutRefusesOnesThatStealTypingAndCle
     QTest::keyClick(recorder, Qt::Key_Backspace);
     ASSERT_TRUE(waitUntil([&] { return description->text() == u"Not set"_qs; }));
     EXPECT_EQ(harness.model().shell().searchShortcut(), std::nullopt);
+}
+
+// From the keyboard alone: Tab reaches the recorder, then its clear button, and Space there clears the
+// shortcut.
+TEST(GeneralPageTest, TheShortcutCanBeClearedFromTheKeyboard) {
+    SettingsHarness harness;
+    auto* recorder = harness.find<ShortcutRecorder>(u"shortcutRecorder"_qs);
+    auto* description = harness.find<CapsuleLabel>(u"shortcutDescription"_qs);
+    ASSERT_TRUE(showFocused(harness.view()));
+    recorder->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(recorder, Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, recorder->clearButton());
+    QTest::keyClick(focused, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return description->text() == u"Not set"_qs; }));
+    EXPECT_EQ(harness.model().shell().searchShortcut(), std::nullopt);
+    EXPECT_FALSE(recorder->isRecording());
 }
 
 TEST(GeneralPageTest, LaunchAtLoginWritesTheAutostartEntry) {

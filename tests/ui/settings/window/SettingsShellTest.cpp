@@ -15,6 +15,7 @@
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/TavrineLogo.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/ResourceLocator.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -235,6 +236,39 @@ TEST(SettingsShellTest, ReturnInTheClearIndexConfirmationPressesCancelWhereverTh
         harness.settle();
         EXPECT_EQ(harness.model().library().itemCount(), c.cleared ? 0 : 1);
     }
+}
+
+// After Tab the default button (filled with the accent) and the focused one (ringed) look different, and
+// neither looks like the desktop's button.
+TEST(SettingsShellTest, InTheConfirmationTheDefaultButtonIsFilledAndTheFocusedOneRinged) {
+    SettingsHarness harness(
+        {.files = {{u"a.md"_qs, u"---\nschema: tavrine/v1\ntype: note\nname: Alpha\n---\nA\n"_qs}}});
+    harness.click(harness.find(u"clearIndexButton"_qs));
+    QMessageBox* dialog = harness.view().clearIndexDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog->defaultButton(); }));
+    QWidget* focused = tavrine::testing::focusAfterTabs(dialog, 1);
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(tavrine::testing::focusName(focused), u"Clear Index"_qs);
+    auto* cancel = dialog->findChild<QPushButton*>(u"cancelClearIndex"_qs);
+    ASSERT_TRUE(cancel->isDefault());
+    const QColor accent = ThemeScope::context(dialog).system(SystemColor::accent);
+    // Inside each button, clear of its text and its ring.
+    const auto inside = [](QWidget* button) {
+        return button->grab().toImage().pixelColor(6, button->height() / 2);
+    };
+    EXPECT_EQ(inside(cancel).rgb(), accent.rgb());
+    EXPECT_NE(inside(focused).rgb(), accent.rgb());
+    // The focused button's edge changes when the focus leaves it; the default one's does not when it comes.
+    const auto edge = [](QWidget* button) {
+        return button->grab().toImage().pixelColor(button->width() / 2, 2);
+    };
+    const QColor focusedEdge = edge(focused), defaultEdge = edge(cancel);
+    cancel->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_GE(contrastRatio(focusedEdge, edge(focused)), 3.0);
+    EXPECT_GE(contrastRatio(defaultEdge, edge(cancel)), 3.0);
+    dialog->reject();
 }
 
 // ---- Closing from the keyboard -----------------------------------------------------------------------

@@ -1,0 +1,24 @@
+#pragma once
+
+// A menu picker (the automation's schedule, a plugin's choice setting): a combo box drawn in the theme
+// as the buttons beside it are, the chosen item's text and a down chevron on the theme's control
+// fill, a focus ring while it has the keyboard, and its menu on the theme's surface in its text colour.
+// It keeps QComboBox's items, keys and signals.
+
+#include <QComboBox>
+
+namespace tavrine {
+
+class MenuPicker : public QComboBox {
+public:
+    explicit MenuPicker(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace tavrine
