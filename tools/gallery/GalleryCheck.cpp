@@ -301,8 +301,13 @@ public:
             Faint& faint = faintest_[widget];
             if (faint.order == 0)
                 faint = {widget->accessibleName().isEmpty() ? text.text : widget->accessibleName(),
-                         text.color, ratio, needed, ++faintOrder_};
+                         text.text,
+                         text.color,
+                         ratio,
+                         needed,
+                         ++faintOrder_};
             else if (ratio < faint.ratio) {
+                faint.drawn = text.text;
                 faint.ratio = ratio;
                 faint.color = text.color;
                 faint.needed = needed;
@@ -320,8 +325,9 @@ public:
             const double shown = std::floor(text.ratio * 10) / 10;
             GalleryFinding& finding =
                 add(u"contrast"_qs, widget, text.text,
-                    QString::asprintf("%.1f:1 where %.1f:1 is needed (%s)", shown, text.needed,
-                                      qPrintable(text.color.name(QColor::HexArgb))));
+                    QString::asprintf("%.1f:1 where %.1f:1 is needed (%s, \"%s\")", shown, text.needed,
+                                      qPrintable(text.color.name(QColor::HexArgb)),
+                                      qPrintable(shortened(text.drawn))));
             finding.ratio = shown;
         }
         faintest_.clear();
@@ -367,7 +373,8 @@ private:
     }
 
     struct Faint {
-        QString text;
+        QString text;  // the widget's
+        QString drawn; // the faintest text drawn
         QColor color;
         double ratio = 0;
         double needed = 0;
