@@ -91,6 +91,19 @@ tags:
 ---
 The build cache lives on the runner's root volume, which is only 40 GB.
 )"},
+    // A bug ID of 260 characters without a space, as a registry error prints it.
+    {"Bugs/Docker/registry-push-digest.md", R"(---
+schema: tavrine/v1
+type: bug
+name: Registry push fails with a digest mismatch
+bug_id: ARTIFACT-REGISTRY-PUSH-MANIFEST-DIGEST-MISMATCH-sha256:2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881-a1fce4363854ff888cff4b8e7875d600c2682390412a8cf79b37d0b11148b0fa-594e519ae499312b29433b7dd8a97ff068defcba9755b6d5d00e84c524d67b06-re-uploads
+description: The registry rejects a pushed image whose manifest it rewrote on the way.
+workaround: Push again with --disable-content-trust, then pull by tag.
+tags:
+  - docker
+  - registry
+---
+)"},
     {"Scripts/Networking/wait-for-port.md", R"(---
 schema: tavrine/v1
 type: script
@@ -220,6 +233,10 @@ const bool detailViewsRegistered = [] {
         {u"detailCommandGroup"_qs, u"prune"_qs, u"Docker cleanup, step by step"_qs},
         {u"detailKeyboard"_qs, u"prune"_qs, u"Docker cleanup, step by step"_qs, true},
         {u"detailBug"_qs, u"space"_qs, u"Docker build fails with no space left on device"_qs},
+        // A bug ID far wider than the card: the badge is cut, its button stays in the card.
+        {u"detailLongBugID"_qs, u"registry"_qs, u"Registry push fails with a digest mismatch"_qs},
+        // The same bug among the results, with no detail open: no row grows past the panel.
+        {u"panelLongBugID"_qs, u"fails"_qs, {}},
         {u"detailScript"_qs, u"port"_qs, u"Wait until a TCP port accepts connections"_qs},
         {u"detailNote"_qs, u"autovacuum"_qs, u"Postgres: when autovacuum falls behind"_qs},
     };

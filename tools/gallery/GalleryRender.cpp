@@ -37,41 +37,47 @@ void settleLayout(QWidget* window, int maxRounds) {
     }
 }
 
-QImage renderView(const GalleryView& view, const GalleryContext& context) {
-    QWidget frame;
-    frame.setAttribute(Qt::WA_DontShowOnScreen);
-    ThemeScope* scope = ThemeScope::attach(&frame);
+std::unique_ptr<QWidget> frameView(const GalleryView& view, const GalleryContext& context) {
+    auto frame = std::make_unique<QWidget>();
+    frame->setAttribute(Qt::WA_DontShowOnScreen);
+    ThemeScope* scope = ThemeScope::attach(frame.get());
     scope->setInheritedColorScheme(context.scheme);
     scope->setPreset(context.preset);
-    frame.resize(view.size);
-    auto* layout = new QVBoxLayout(&frame);
+    frame->resize(view.size);
+    auto* layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* host = &frame;
+    QWidget* host = frame.get();
     if (view.onPanelBackground) {
-        auto* background = new ThemedPanelBackground(false, &frame);
+        auto* background = new ThemedPanelBackground(false, frame.get());
         layout->addWidget(background);
         host = background;
     }
-    auto* hostLayout = host == &frame ? layout : new QVBoxLayout(host);
+    auto* hostLayout = host == frame.get() ? layout : new QVBoxLayout(host);
     if (view.onPanelBackground)
         hostLayout->setContentsMargins(16, 16, 16, 16);
     hostLayout->addWidget(view.build(context));
-    frame.show();
-    frame.resize(view.size);
-    settleLayout(&frame);
+    frame->show();
+    frame->resize(view.size);
+    settleLayout(frame.get());
+    return frame;
+}
+
+void paintFrame(QWidget& frame, QPainter& painter, ColorScheme scheme) {
+    // A desktop behind the frame, so translucent themes show as they would over a wallpaper.
+    const QSize size = frame.size();
+    QLinearGradient wallpaper(0, 0, size.width(), size.height());
+    wallpaper.setColorAt(0, scheme == ColorScheme::dark ? QColor(40, 46, 70) : QColor(170, 190, 220));
+    wallpaper.setColorAt(1, scheme == ColorScheme::dark ? QColor(70, 40, 60) : QColor(220, 196, 210));
+    painter.fillRect(QRect(QPoint(0, 0), size), wallpaper);
+    frame.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+QImage renderView(const GalleryView& view, const GalleryContext& context) {
+    const std::unique_ptr<QWidget> frame = frameView(view, context);
     QImage image(view.size * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
-    // A desktop behind the frame, so translucent themes show as they would over a wallpaper.
-    {
-        QPainter painter(&image);
-        QLinearGradient wallpaper(0, 0, view.size.width(), view.size.height());
-        wallpaper.setColorAt(0, context.scheme == ColorScheme::dark ? QColor(40, 46, 70)
-                                                                    : QColor(170, 190, 220));
-        wallpaper.setColorAt(1, context.scheme == ColorScheme::dark ? QColor(70, 40, 60)
-                                                                    : QColor(220, 196, 210));
-        painter.fillRect(QRect(QPoint(0, 0), view.size), wallpaper);
-    }
-    frame.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPainter painter(&image);
+    paintFrame(*frame, painter, context.scheme);
     return image;
 }
 

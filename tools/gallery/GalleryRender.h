@@ -7,7 +7,17 @@
 
 #include <QImage>
 
+#include <memory>
+
+class QPainter;
+
 namespace tavrine::gallery {
+
+// The frame with the view in it, shown off screen at the view's size once its layout has settled.
+std::unique_ptr<QWidget> frameView(const GalleryView& view, const GalleryContext& context);
+
+// Paints a desktop, then the frame over it, at the painter's scale.
+void paintFrame(QWidget& frame, QPainter& painter, ColorScheme scheme);
 
 // The view's picture, at twice its size.
 QImage renderView(const GalleryView& view, const GalleryContext& context);

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tavrine::gallery {
@@ -33,18 +34,40 @@ public:
     ScheduleCalendar calendar() const override { return {QTimeZone(QByteArrayLiteral("Europe/Berlin"))}; }
 };
 
-// What the example runs print, so the recent runs show output, errors and a time-out.
+// What the example runs print, so the recent runs show output with a long line, errors and a
+// time-out. They start a minute apart from the gallery's clock and take their own time, so every
+// page shows the same times.
 PluginRunRecord scriptedRun(const ScriptedPluginRunner::Call& call) {
     const QString command = call.command.id;
-    if (command == u"count"_qs)
-        return ScriptedPluginRunner::recordFor(call, PluginRunStatus::succeeded, 0,
-                                               u"42 notes in 6 folders"_qs);
-    if (command == u"show"_qs)
-        return ScriptedPluginRunner::recordFor(
-            call, PluginRunStatus::failed, 2, {},
+    PluginRunRecord record;
+    Timestamp offset = 0;
+    Timestamp duration = 0;
+    if (command == u"count"_qs) {
+        record =
+            ScriptedPluginRunner::recordFor(call, PluginRunStatus::succeeded, 0, u"42 notes in 6 folders"_qs);
+        duration = 0.18;
+    } else if (command == u"show"_qs) {
+        // What print-context prints: its variables, then the run context on one long line.
+        const PluginRunContext& context = call.context;
+        QString output = u"Run "_qs + context.runID + u" of "_qs + context.pluginID + u' ' +
+                         call.plugin.manifest.version + u", command "_qs + context.commandID + u" ("_qs +
+                         rawValue(context.trigger) + u")\n"_qs;
+        if (context.libraryPath)
+            output += u"Library: "_qs + *context.libraryPath + u'\n';
+        output += u"Context:\n"_qs + QString::fromUtf8(runContextDocument(context)) + u'\n';
+        record = ScriptedPluginRunner::recordFor(
+            call, PluginRunStatus::failed, 2, output,
             u"show-context.sh: line 3: jq: command not found\nInstall jq and run the command again."_qs);
-    PluginRunRecord record = ScriptedPluginRunner::recordFor(call, PluginRunStatus::timedOut);
-    record.outputWasTruncated = true;
+        offset = 60;
+        duration = 0.42;
+    } else {
+        record = ScriptedPluginRunner::recordFor(call, PluginRunStatus::timedOut);
+        record.outputWasTruncated = true;
+        offset = 120;
+        duration = Timestamp(call.command.timeoutSeconds);
+    }
+    record.startedAt = call.context.timestamp + offset;
+    record.finishedAt = record.startedAt + duration;
     return record;
 }
 
@@ -156,26 +179,26 @@ PluginAutomationDescriptor consentExample() {
 }
 
 // A sheet as the settings window presents it, at the size the sheet takes for its content, pictured
-// with a hairline round it so that its bounds show on the panel background.
+// with a hairline round it so that its bounds show on the panel background. The sheet stays open and
+// is drawn afresh with the picture, so what the gallery's check measures is the sheet itself.
 class SheetPicture : public QWidget {
 public:
-    SheetPicture(const GalleryContext& context, SheetContent* content) {
-        QWidget anchor;
-        anchor.setAttribute(Qt::WA_DontShowOnScreen);
-        ThemeScope* scope = ThemeScope::attach(&anchor);
+    SheetPicture(const GalleryContext& context, SheetContent* content)
+        : anchor_(std::make_unique<QWidget>()) {
+        anchor_->setAttribute(Qt::WA_DontShowOnScreen);
+        ThemeScope* scope = ThemeScope::attach(anchor_.get());
         scope->setInheritedColorScheme(context.scheme);
         scope->setPreset(context.preset);
-        anchor.show();
-        Sheet* sheet = Sheet::present(&anchor, content, u"sheet"_qs);
-        sheet->setAttribute(Qt::WA_DontShowOnScreen);
-        settleLayout(sheet);
-        picture_ = QImage(sheet->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        picture_.setDevicePixelRatio(2);
-        picture_.fill(Qt::transparent);
-        sheet->render(&picture_);
-        sheet->reject();
+        anchor_->show();
+        sheet_ = Sheet::present(anchor_.get(), content, u"sheet"_qs);
+        sheet_->setAttribute(Qt::WA_DontShowOnScreen);
+        settleLayout(sheet_);
+        setFixedSize(sheet_->size() + QSize(2, 2));
+    }
+    ~SheetPicture() override {
+        if (sheet_)
+            sheet_->reject();
         QApplication::processEvents();
-        setFixedSize(picture_.deviceIndependentSize().toSize() + QSize(2, 2));
     }
 
 protected:
@@ -183,11 +206,15 @@ protected:
         QPainter painter(this);
         painter.setPen(QColor(128, 128, 128, 160));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        painter.drawImage(QPoint(1, 1), picture_);
+        // Rendered from within a render() of the window, the sheet is placed in the window's
+        // coordinates.
+        if (sheet_)
+            sheet_->render(&painter, mapTo(window(), QPoint(1, 1)));
     }
 
 private:
-    QImage picture_;
+    std::unique_ptr<QWidget> anchor_;
+    QPointer<Sheet> sheet_;
 };
 
 QWidget* topAligned(QWidget* view) {
@@ -209,7 +236,7 @@ GALLERY_VIEW(pluginsPagePaused, 632, 560) {
     return new PluginsPage(gallery, u"paused"_qs, false, Plugins::examples);
 }
 
-GALLERY_VIEW(pluginsPageExamples, 632, 1720) {
+GALLERY_VIEW(pluginsPageExamples, 632, 1860) {
     return new PluginsPage(gallery, u"examples"_qs, true, Plugins::examples);
 }
 

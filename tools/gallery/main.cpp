@@ -1,8 +1,14 @@
 // tavrine-gallery <folder> [view name...]: renders each registered view for every theme in light and
 // dark, into <folder>/<view>/<theme>-<scheme>.png, plus one contact sheet per view,
 // <folder>/<view>.png, with all twelve side by side.
+// tavrine-gallery --check [view name...]: lists what the gallery's check finds in the views (see
+// GalleryCheck.h), one line each, and ends with status 1 when it finds anything.
+// tavrine-gallery --allowances [view name...]: the contrast findings as lines of
+// tests/gallery/contrast-allowances.tsv.
+// tavrine-gallery --list: the names of the views.
 
 #include "Gallery.h"
+#include "GalleryCheck.h"
 #include "GalleryRender.h"
 
 #include "ui/theme/MotionSettings.h"
@@ -16,16 +22,30 @@
 #include <cstdio>
 
 namespace tavrine::gallery {
-
-std::vector<GalleryView>& registry() {
-    static std::vector<GalleryView> views;
-    return views;
-}
-
 namespace {
 
 QString schemeName(ColorScheme scheme) {
     return scheme == ColorScheme::dark ? u"dark"_qs : u"light"_qs;
+}
+
+// Every finding, or (`allowances`) the allowance lines of the contrast findings.
+int check(const QStringList& only, const QString& scratch, bool allowances) {
+    int found = 0;
+    for (const GalleryView& view : registry()) {
+        if (!only.isEmpty() && !only.contains(view.name))
+            continue;
+        for (const GalleryLook& look : galleryLooks()) {
+            for (const GalleryFinding& finding :
+                 checkView(view, {look.preset, look.scheme, scratch}, look.name)) {
+                if (allowances && finding.kind != u"contrast"_qs)
+                    continue;
+                std::printf("%s\n", qPrintable(allowances ? allowanceLine(finding) : describe(finding)));
+                ++found;
+            }
+        }
+        std::fflush(stdout);
+    }
+    return found > 0 && !allowances ? 1 : 0;
 }
 
 } // namespace
@@ -41,7 +61,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(u"tavrine-gallery"_qs);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: tavrine-gallery <folder> [view name...]\n");
+        std::fprintf(stderr, "usage: tavrine-gallery <folder> [view name...]\n"
+                             "       tavrine-gallery --check [view name...]\n"
+                             "       tavrine-gallery --allowances [view name...]\n"
+                             "       tavrine-gallery --list\n");
         return 2;
     }
     // Still pictures: the ambient overlays stand at their resting positions.
@@ -49,6 +72,13 @@ int main(int argc, char** argv) {
     const QString output = arguments[1];
     const QStringList only = arguments.mid(2);
     QTemporaryDir scratch;
+    if (output == u"--check"_qs || output == u"--allowances"_qs)
+        return check(only, scratch.path(), output == u"--allowances"_qs);
+    if (output == u"--list"_qs) {
+        for (const GalleryView& view : registry())
+            std::printf("%s\n", qPrintable(view.name));
+        return 0;
+    }
     QDir().mkpath(output);
     for (const GalleryView& view : registry()) {
         if (!only.isEmpty() && !only.contains(view.name))

@@ -2,6 +2,8 @@
 
 #include "core/text/Graphemes.h"
 
+#include <algorithm>
+
 namespace tavrine {
 namespace {
 
@@ -128,6 +130,13 @@ RowMetadata rowMetadata(const TavrineItem& item) {
 // The badge keeps one word for every count: it reads as a label beside the number, like a column's.
 QString variantsBadgeText(qsizetype variantCount) {
     return QString::number(variantCount) + u" variants"_qs;
+}
+
+double bugIDBadgeWidth(double available, double spacing, double badge, double name) {
+    const double room = std::max(0.0, available - spacing);
+    if (badge + name <= room)
+        return badge;
+    return std::min(badge, room - std::min(name, room / 2));
 }
 
 } // namespace tavrine

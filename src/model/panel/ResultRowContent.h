@@ -67,4 +67,9 @@ RowMetadata rowMetadata(const TavrineItem& item);
 // "5 variants"; the same word for every count.
 QString variantsBadgeText(qsizetype variantCount);
 
+// How wide a bug's ID badge is drawn before its name on a title line `available` wide, `spacing`
+// apart: as wide as it wants when the two fit; otherwise the name keeps at least half of the line
+// (or its own width, when that is less) and the badge, cut, gets the rest.
+double bugIDBadgeWidth(double available, double spacing, double badge, double name);
+
 } // namespace tavrine

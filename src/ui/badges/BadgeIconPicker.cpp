@@ -1,4 +1,5 @@
 #include "ui/badges/BadgeIconPicker.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "ui/badges/BadgeIconTile.h"
 
@@ -12,6 +13,8 @@ IconTileStrip::IconTileStrip(QWidget* parent)
     : QScrollArea(parent)
     , row_(new QWidget) {
     setFrameShape(QFrame::NoFrame);
+    // The strip scrolls sideways without a scroll bar.
+    setCutByDesign(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);

@@ -2,6 +2,7 @@
 
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
+#include "ui/kit/CutByDesign.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -20,6 +21,8 @@ BadgeIconTile::BadgeIconTile(const QString& icon, const QString& title, const Ap
     , accent_(accentColor) {
     setObjectName(u"iconTile:"_qs + icon);
     setCheckable(true);
+    // The title keeps to one line.
+    setCutByDesign(this);
     setToolTip(title);
     setAccessibleName(title);
     setFixedSize(52, 52);

@@ -1,4 +1,5 @@
 #include "ui/badges/BadgePill.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "core/appearance/BadgePillBackground.h"
 #include "ui/badges/BadgeGlyphView.h"
@@ -174,6 +175,8 @@ BadgePill::BadgePill(const ResolvedBadge& badge, AppFontPreset fontPreset, QWidg
     , badge_(badge)
     , fontPreset_(fontPreset) {
     setObjectName(u"badgePill"_qs);
+    // A long label shrinks, then is cut on its one line.
+    setCutByDesign(this);
     setAccessibleName(badge.label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

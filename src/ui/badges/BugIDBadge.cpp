@@ -19,6 +19,8 @@ CapsuleLabelStyle bugIDBadgeStyle(bool compact) {
 BugIDBadge::BugIDBadge(const QString& bugID, bool compact, QWidget* parent)
     : CapsuleLabel(parent)
     , compact_(compact) {
+    // A bug ID can be any length without a space: it is cut where its row or card has no more room.
+    setCutsText(true);
     setBugID(bugID);
 }
 

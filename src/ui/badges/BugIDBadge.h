@@ -1,7 +1,8 @@
 #pragma once
 
 // A bug ID on an orange capsule, in the monospaced face at black weight with a little tracking;
-// 12 points compact, 18 regular.
+// 12 points compact, 18 regular. Given less room than its ID needs, the badge cuts it with an
+// ellipsis; its text and accessible name stay whole.
 
 #include "ui/badges/CapsuleLabel.h"
 

@@ -1,5 +1,7 @@
 #include "ui/badges/CapsuleLabel.h"
 
+#include "ui/kit/CutByDesign.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolLine.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
@@ -11,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrine {
@@ -43,6 +46,39 @@ QSizeF CapsuleLabel::contentSize() const {
     return *content_;
 }
 
+void CapsuleLabel::setCutsText(bool cuts) {
+    cutsText_ = cuts;
+    setSizePolicy(cuts ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCutByDesign(this, cuts);
+    updateGeometry();
+}
+
+QString CapsuleLabel::shownText() const {
+    if (!cutsText_)
+        return text_;
+    const qreal room =
+        width() - style_.padding.left() - style_.padding.right() - SymbolLine(icon_, style_.font).indent();
+    return QFontMetricsF(style_.font).elidedText(text_, Qt::ElideRight, std::max<qreal>(0, room));
+}
+
+QColor CapsuleLabel::shownForeground() const {
+    // The text reads against its own capsule, not the surface around it, as body text does.
+    const ThemeContext theme = ThemeScope::context(this);
+    return legibleOn(theme.color(style_.foreground), surfaceWith(theme.color(style_.fill), theme),
+                     controlTextContrast);
+}
+
+QSize CapsuleLabel::minimumSizeHint() const {
+    const QSize whole = sizeHint();
+    if (!cutsText_ || text_.isEmpty())
+        return whole;
+    // Room for a character and the ellipsis.
+    const qreal least = SymbolLine(icon_, style_.font).indent() +
+                        QFontMetricsF(style_.font).horizontalAdvance(text_.left(1) + u'\u2026') +
+                        style_.padding.left() + style_.padding.right() + 1;
+    return QSize(std::min(whole.width(), int(std::ceil(least))), whole.height());
+}
+
 QSize CapsuleLabel::sizeHint() const {
     const QSizeF content = contentSize();
     return QSizeF(content.width() + style_.padding.left() + style_.padding.right(),
@@ -66,10 +102,14 @@ void CapsuleLabel::paintEvent(QPaintEvent*) {
             strokeCapsule(picture, area, border, StrokeStyle::inner(style_.borderWidth));
     });
 
-    const QColor foreground = legibleOn(theme.color(style_.foreground), textSurface(theme));
-    const QSizeF content = contentSize();
-    SymbolLine(icon_, style_.font)
-        .paint(painter, QPointF(bounds.center().x() - content.width() / 2, bounds.center().y()), text_,
+    const QColor foreground = shownForeground();
+    const QString shown = shownText();
+    const SymbolLine line(icon_, style_.font);
+    // What is shown, centred: a cut text fills the room between the paddings.
+    const qreal contentWidth = shown == text_
+                                   ? contentSize().width()
+                                   : line.indent() + QFontMetricsF(style_.font).horizontalAdvance(shown);
+    line.paint(painter, QPointF(bounds.center().x() - contentWidth / 2, bounds.center().y()), shown,
                foreground);
 }
 

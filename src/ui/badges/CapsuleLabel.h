@@ -33,12 +33,20 @@ public:
     QString text() const { return text_; }
     QString icon() const { return icon_; }
     const CapsuleLabelStyle& style() const { return style_; }
+    // The text as drawn at the current width: whole, or cut with an ellipsis when the label may be
+    // narrower than its text.
+    QString shownText() const;
+    // The colour the text is drawn in, on the capsule as it comes out over the theme's surface.
+    QColor shownForeground() const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void setContent(const QString& icon, const QString& text, const CapsuleLabelStyle& style);
+    // Lets the label be narrower than its text, which is then cut at its end with an ellipsis. By
+    // default it is never narrower than its text.
+    void setCutsText(bool cuts);
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -47,6 +55,7 @@ private:
     QString icon_;
     QString text_;
     CapsuleLabelStyle style_;
+    bool cutsText_ = false;
     mutable std::optional<QSizeF> content_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/appearance/BadgePalette.h"
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
+#include "ui/kit/CutByDesign.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
@@ -80,6 +81,8 @@ IdentityBadgePill::IdentityBadgePill(const IdentityBadgePreset& badge,
     , imagePath_(imagePath) {
     setObjectName(u"identityBadgePill:"_qs + badge.id);
     setAccessibleName(badge.label);
+    // The label keeps to one line.
+    setCutByDesign(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/creator/CreatorFooter.h"
 
 #include "ui/kit/Button.h"
+#include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
 
@@ -23,6 +24,7 @@ CreatorFooter::CreatorFooter(QWidget* parent)
     cancel_->setObjectName(u"cancelButton"_qs);
     create_->setObjectName(u"createButton"_qs);
     destination_->setElideMode(Qt::ElideMiddle);
+    setCutByDesign(destination_);
     // Quieter than the state line, yet small mono text in the plain tertiary grey fades on the paper
     // and dark themes.
     destination_->setLegible(true);

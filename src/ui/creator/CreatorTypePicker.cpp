@@ -1,4 +1,5 @@
 #include "ui/creator/CreatorTypePicker.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "core/appearance/AppearanceAnimation.h"
 #include "ui/kit/Fonts.h"
@@ -48,6 +49,8 @@ CreatorTypeCard::CreatorTypeCard(const CreatorTypeOption& option, QWidget* paren
     , option_(option)
     , animation_(new ThemeAnimation(this)) {
     setObjectName(u"typeCard:"_qs + rawValue(option.type));
+    // A subtitle that does not fit is cut to one line; the card never grows for it.
+    setCutByDesign(this);
     setAccessibleName(option.title);
     setToolTip(option.subtitle);
     animation_->setCurve(selectionSpring);

@@ -13,6 +13,7 @@
 #include "ui/detail/DetailTextButton.h"
 #include "ui/detail/FocusRing.h"
 #include "ui/detail/NoteMarkdownView.h"
+#include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/OverlayTransition.h"
 #include "ui/kit/ScrollBar.h"
@@ -163,6 +164,7 @@ QWidget* DetailOverlay::buildHeader() {
     title_->setContent({}, item.name);
     // At most two lines, the second cut when the name needs more.
     title_->setWrapping(true, 2);
+    setCutByDesign(title_);
     title_->setObjectName(u"detailName"_qs);
     titleColumn->addWidget(title_);
 
@@ -182,6 +184,7 @@ QWidget* DetailOverlay::buildHeader() {
     auto* path = new TextLabel({}, metadata.path, caption, secondary);
     path->setObjectName(u"detailPath"_qs);
     path->setElideMode(Qt::ElideMiddle);
+    setCutByDesign(path);
     captions_.append(path);
     auto* line = new DetailMetadataLine(topics_, tags, path, metadataSpacing);
     line->setObjectName(u"detailMetadata"_qs);

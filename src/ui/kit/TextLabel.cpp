@@ -150,9 +150,13 @@ int TextLabel::heightForWidth(int width) const {
     return int(std::ceil(std::max(symbolLine().symbolSide(), lines * metrics.lineSpacing())));
 }
 
+int TextLabel::naturalWidth() const {
+    return int(std::ceil(textIndent() + QFontMetricsF(font()).horizontalAdvance(text_))) + 1;
+}
+
 QSize TextLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const int width = int(std::ceil(textIndent() + metrics.horizontalAdvance(text_))) + 1;
+    const int width = naturalWidth();
     if (wrap_) {
         const int shown = std::min(width, wrappedWidthHint);
         return QSize(shown, heightForWidth(shown));

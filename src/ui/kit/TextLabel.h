@@ -43,6 +43,8 @@ public:
     QColor shownColor() const;
     // The lines the text takes at the current width.
     int lineCount() const;
+    // The width the text and its symbol take on one line.
+    int naturalWidth() const;
     // The text as drawn at the current width, or at another: cut where it does not fit.
     QStringList shownLines() const { return shownLines(width()); }
     QStringList shownLines(int width) const;

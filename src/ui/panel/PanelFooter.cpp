@@ -1,4 +1,5 @@
 #include "ui/panel/PanelFooter.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/badges/KeyHint.h"
@@ -22,6 +23,7 @@ PanelFooter::PanelFooter(QWidget* parent)
     setFixedHeight(panelFooterHeight);
     setFont(Fonts::caption());
     status_->setObjectName(u"footerStatus"_qs);
+    setCutByDesign(status_);
     status_->setFont(Fonts::caption());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 0);

@@ -1,4 +1,5 @@
 #include "ui/panel/SearchResultRow.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/badges/BadgeStack.h"
@@ -73,14 +74,14 @@ SearchResultRow::SearchResultRow(QWidget* parent)
 
     auto* content = new QVBoxLayout;
     content->setSpacing(8);
-    auto* titleLine = new QHBoxLayout;
-    titleLine->setSpacing(8);
-    titleLine->addWidget(bugID_);
-    titleLine->addWidget(title_, 0);
-    titleLine->addWidget(variantsBadge_);
-    titleLine->addWidget(languagePill_);
-    titleLine->addStretch(1);
-    content->addLayout(titleLine);
+    titleLine_ = new QHBoxLayout;
+    titleLine_->setSpacing(8);
+    titleLine_->addWidget(bugID_);
+    titleLine_->addWidget(title_, 0);
+    titleLine_->addWidget(variantsBadge_);
+    titleLine_->addWidget(languagePill_);
+    titleLine_->addStretch(1);
+    content->addLayout(titleLine_);
 
     previewLayout_ = new QVBoxLayout(previewBox_);
     previewLayout_->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +98,8 @@ SearchResultRow::SearchResultRow(QWidget* parent)
     layout->addWidget(more_, 0, Qt::AlignTop);
 
     title_->setForeground(AppearanceColor::system(SystemColor::primary));
+    // The metadata line keeps to one line.
+    setCutByDesign(location_);
     location_->setFont(Fonts::caption2());
     location_->setColor(metadataColor());
     tags_->setFont(Fonts::caption2());
@@ -155,6 +158,7 @@ void SearchResultRow::showTitle() {
     if (extras.bugID)
         bugID_->setBugID(*extras.bugID);
     bugID_->setVisible(bool(extras.bugID));
+    fitBugID();
     title_->setText(result_.item.name, highlight_);
     if (extras.variantsBadge)
         variantsBadge_->setText(*extras.variantsBadge);
@@ -162,6 +166,22 @@ void SearchResultRow::showTitle() {
     if (extras.scriptLanguage)
         languagePill_->setLanguage(*extras.scriptLanguage);
     languagePill_->setVisible(bool(extras.scriptLanguage));
+}
+
+void SearchResultRow::fitBugID() {
+    const int available = titleLine_->geometry().width();
+    if (bugID_->isHidden() || available <= 0) {
+        bugID_->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    bugID_->setMaximumWidth(int(bugIDBadgeWidth(available, titleLine_->spacing(), bugID_->sizeHint().width(),
+                                                title_->sizeHint().width())));
+}
+
+void SearchResultRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The layout has placed the title line at the new width.
+    fitBugID();
 }
 
 void SearchResultRow::showPreview() {

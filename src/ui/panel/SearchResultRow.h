@@ -83,11 +83,14 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void setHovering(bool hovering);
     void showTitle();
+    // Limits a bug's ID badge to what the title line can spare beside the name.
+    void fitBugID();
     void showPreview();
     void showMetadata();
     void open();
@@ -107,6 +110,7 @@ private:
     BadgeStack* badges_;
     HighlightedText* title_;
     BugIDBadge* bugID_;
+    QHBoxLayout* titleLine_;
     InlineBadge* variantsBadge_;
     ScriptLanguagePill* languagePill_;
     QVBoxLayout* previewLayout_;

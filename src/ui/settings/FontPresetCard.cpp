@@ -1,4 +1,5 @@
 #include "ui/settings/FontPresetCard.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
@@ -32,6 +33,8 @@ FontPresetCard::FontPresetCard(AppFontPreset preset, QWidget* parent)
     : QAbstractButton(parent)
     , preset_(preset) {
     setObjectName(u"fontCard:"_qs + rawValue(preset));
+    // The title and the sample keep to one line each.
+    setCutByDesign(this);
     setAccessibleName(title(preset));
     setToolTip(u"Use "_qs + title(preset));
     setCursor(Qt::PointingHandCursor);

@@ -1,4 +1,5 @@
 #include "ui/settings/IssueRow.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
@@ -18,6 +19,7 @@ IssueRow::IssueRow(const ImportIssue& issue, QWidget* parent)
     auto* warning = new TextLabel(u"exclamationmark.triangle.fill"_qs, {}, Fonts::caption(),
                                   AppearanceColor::system(SystemColor::orange));
     path_->setElideMode(Qt::ElideMiddle);
+    setCutByDesign(path_);
     message_->setWrapping(true, 2);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);

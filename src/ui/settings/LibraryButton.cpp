@@ -1,4 +1,5 @@
 #include "ui/settings/LibraryButton.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
@@ -32,6 +33,8 @@ QFont actionFont() {
 LibraryButton::LibraryButton(QWidget* parent)
     : QAbstractButton(parent) {
     setObjectName(u"libraryButton"_qs);
+    // One line each; the folder's path is cut in its middle.
+    setCutByDesign(this);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -19,8 +19,11 @@ SettingsPanel::SettingsPanel(const QString& title, const QString& systemImage, Q
     heading_->setColor(AppearanceColor::system(SystemColor::primary));
     heading_->setContent(systemImage, title);
     glass_ = GlassStyle::panel(14, content);
-    // Settings content spans the panel; its rows keep their own controls at the leading edge.
+    // Settings content spans the panel; its rows keep their own controls at the leading edge. The
+    // panel's own alignment goes too: an aligned layout gives its content no more than its size hint,
+    // and wrapped text that needs more lines at the panel's width would lose them.
     glass_->contentLayout()->setAlignment(content, Qt::Alignment());
+    glass_->contentLayout()->setAlignment(Qt::Alignment());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);

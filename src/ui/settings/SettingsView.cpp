@@ -1,4 +1,5 @@
 #include "ui/settings/SettingsView.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "model/AppModel.h"
 #include "ui/kit/Button.h"
@@ -165,6 +166,7 @@ QWidget* SettingsView::buildHeader() {
     title_->setTextFormat(Qt::PlainText);
     status_ = new TextLabel({}, {}, Fonts::subheadline(), AppearanceColor::system(SystemColor::secondary));
     status_->setObjectName(u"settingsHeaderStatus"_qs);
+    setCutByDesign(status_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     titles->addWidget(title_);

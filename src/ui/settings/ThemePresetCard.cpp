@@ -1,4 +1,5 @@
 #include "ui/settings/ThemePresetCard.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/kit/FocusIndicator.h"
@@ -50,6 +51,8 @@ ThemePresetCard::ThemePresetCard(AppThemePreset preset, QWidget* parent)
     : QAbstractButton(parent)
     , preset_(preset) {
     setObjectName(u"themeCard:"_qs + rawValue(preset));
+    // The title and the subtitle keep to one line each.
+    setCutByDesign(this);
     setAccessibleName(title(preset));
     setToolTip(u"Use the "_qs + title(preset) + u" interface theme"_qs);
     setCursor(Qt::PointingHandCursor);

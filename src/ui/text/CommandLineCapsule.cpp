@@ -1,6 +1,7 @@
 #include "ui/text/CommandLineCapsule.h"
 
 #include "core/appearance/CommandLineStyle.h"
+#include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/theme/Contrast.h"
@@ -75,6 +76,8 @@ SelectableCommandLine::SelectableCommandLine(bool compact, QWidget* parent)
     , compact_(compact) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(CommandLineMetrics::forSize(compact).lineHeight));
+    // One line, cut at its end; the tooltip and the copy keep the whole command.
+    setCutByDesign(this);
 }
 
 void SelectableCommandLine::setCommand(const QString& command, const SearchHighlight& highlight) {

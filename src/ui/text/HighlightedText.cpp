@@ -1,5 +1,6 @@
 #include "ui/text/HighlightedText.h"
 
+#include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
 
 #include <QEvent>
@@ -74,6 +75,8 @@ HighlightedText::HighlightedText(QWidget* parent)
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // One line by design: names and tags in rows are cut where they do not fit.
+    setCutByDesign(this);
 }
 
 void HighlightedText::setText(const QString& text, const SearchHighlight& highlight) {

@@ -1,8 +1,10 @@
 #include "ui/text/SelectableText.h"
+#include "ui/kit/CutByDesign.h"
 
 #include "ui/text/HighlightedText.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLine>
 #include <QWheelEvent>
 
@@ -52,6 +54,8 @@ bool SelectableText::Breaking::serves(int forWidth, qreal forDepth) const {
 
 SelectableText::SelectableText(QWidget* parent)
     : SelectableTextView(parent) {
+    // Text taller than the maximum height scrolls inside the view, which shows no scroll bar.
+    setCutByDesign(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -242,6 +246,10 @@ void SelectableText::wheelEvent(QWheelEvent* event) {
 void SelectableText::resizeEvent(QResizeEvent* event) {
     scroll_ = 0;
     SelectableTextView::resizeEvent(event);
+    // The size hint is the height at the current width: a layout that kept the hint of another width
+    // would hold room for lines the text no longer takes, and its scroll area would scroll into it.
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }
 
 SelectableText::~SelectableText() = default;

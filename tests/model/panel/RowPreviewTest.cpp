@@ -337,6 +337,36 @@ INSTANTIATE_TEST_SUITE_P(
                                    QString(4092, u'a') + flag},
                       LongNoteCase{"five megabytes", QString(5 << 20, u'b'), QString(4096, u'b')}));
 
+struct BadgeWidthCase {
+    const char* name;
+    double available;
+    double badge;
+    double name_;
+    double expected;
+};
+
+void PrintTo(const BadgeWidthCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BugIDBadgeWidthTest : public ::testing::TestWithParam<BadgeWidthCase> {};
+
+// Spacing 8 between the badge and the name.
+TEST_P(BugIDBadgeWidthTest, LeavesTheNameHalfTheLine) {
+    const BadgeWidthCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(bugIDBadgeWidth(c.available, 8, c.badge, c.name_), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BugIDBadgeWidthTest,
+    ::testing::Values(BadgeWidthCase{"both fit", 408, 100, 300, 100},
+                      BadgeWidthCase{"both fit to the pixel", 408, 150, 250, 150},
+                      BadgeWidthCase{"a long ID beside a short name takes what the name leaves", 408, 2000,
+                                     100, 300},
+                      BadgeWidthCase{"a long ID beside a long name gets half", 408, 2000, 900, 200},
+                      BadgeWidthCase{"a short ID beside a long name keeps its width", 408, 120, 900, 120},
+                      BadgeWidthCase{"no room at all", 4, 2000, 900, 0}));
+
 TEST(ResultRowContentTest, TitleExtrasByType) {
     TavrineItem bugItem = itemOfType(TavrineItemType::bug);
     EXPECT_EQ(resultTitleExtras(bugItem), ResultTitleExtras{});

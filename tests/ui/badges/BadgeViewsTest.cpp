@@ -7,6 +7,8 @@
 #include "ui/badges/KeyHint.h"
 #include "ui/badges/ScriptLanguagePill.h"
 #include "ui/badges/ShieldBadgeShape.h"
+#include "ui/kit/ReadableColors.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
 
@@ -205,6 +207,43 @@ TEST(CapsuleLabelTest, ScriptLanguagesAndBugIDsTakeTheirStyles) {
     EXPECT_EQ(regular.style().font.letterSpacing(), 0.5);
     EXPECT_TRUE(QFontInfo(regular.style().font).fixedPitch());
     EXPECT_GT(regular.sizeHint().height(), compact.sizeHint().height());
+}
+
+// A bug ID, a language and a match label read at 4.5:1 on their own tinted capsule in every theme:
+// orange on an orange capsule was measured against the surface around it and faded into the capsule.
+TEST(CapsuleLabelTest, TheTextReadsOnItsOwnCapsuleInEveryTheme) {
+    for (AppThemePreset preset : allAppThemePresets) {
+        SCOPED_TRACE(rawValue(preset).toStdString());
+        testing::ScopedFrame frame(preset);
+        const std::vector<CapsuleLabel*> labels{new BugIDBadge(u"INFRA-311"_qs, true, &frame.frame),
+                                                new BugIDBadge(u"INFRA-311"_qs, false, &frame.frame),
+                                                new ScriptLanguagePill(u"python"_qs, true, &frame.frame)};
+        const ThemeContext theme = frame.scope->context();
+        for (const CapsuleLabel* label : labels) {
+            const QColor capsule = surfaceWith(theme.color(label->style().fill), theme);
+            QColor text = label->shownForeground();
+            text.setAlphaF(1);
+            EXPECT_GE(contrastRatio(text, capsule), controlTextContrast) << label->text().toStdString();
+        }
+    }
+}
+
+// Given less room than its ID needs, a bug ID badge cuts it at its end; its text stays whole.
+TEST(CapsuleLabelTest, ABugIDIsCutWhereItsBadgeHasNoMoreRoom) {
+    testing::ScopedFrame frame(AppThemePreset::nativeGlass);
+    const QString id = u"ARTIFACT-REGISTRY-PUSH-MANIFEST-DIGEST-MISMATCH"_qs;
+    auto* badge = new BugIDBadge(id, true, &frame.frame);
+    badge->resize(badge->sizeHint());
+    EXPECT_EQ(badge->shownText(), id);
+    EXPECT_LT(badge->minimumSizeHint().width(), badge->sizeHint().width() / 4);
+    badge->resize(badge->sizeHint().width() / 2, badge->height());
+    EXPECT_TRUE(badge->shownText().endsWith(QStringLiteral("\u2026")));
+    EXPECT_TRUE(id.startsWith(badge->shownText().chopped(1)));
+    EXPECT_EQ(badge->text(), id);
+    EXPECT_EQ(badge->accessibleName(), id);
+    // The other capsules keep their whole text.
+    const ScriptLanguagePill pill(u"python"_qs, true);
+    EXPECT_EQ(pill.minimumSizeHint(), pill.sizeHint());
 }
 
 TEST(KeyHintTest, TheHintColourFollowsTheTheme) {

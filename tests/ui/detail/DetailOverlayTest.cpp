@@ -3,6 +3,7 @@
 
 #include "DetailTestSupport.h"
 
+#include "ui/badges/BugIDBadge.h"
 #include "ui/detail/CodeBlock.h"
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
@@ -190,7 +191,7 @@ TEST(DetailOverlay, ALongNameTakesTwoLinesAndALongPathIsCutInTheMiddle) {
     EXPECT_TRUE(path.contains(QStringLiteral("\u2026")));
 }
 
-// Topics and tags too long for the line are cut before the path, which keeps half the line.
+// Topics and tags too long for the line wrap beside the path, which keeps half the line.
 TEST(DetailOverlay, LongTopicsAndTagsLeaveThePathReadable) {
     TavrineItem item = fullCommand();
     item.topics = QStringList(8, u"Production Clusters"_qs);
@@ -209,6 +210,34 @@ TEST(DetailOverlay, LongTopicsAndTagsLeaveThePathReadable) {
     EXPECT_LE(path->geometry().right(), line->width());
 }
 
+// Only the path keeps to one line: topics and tags show whole, on as many lines as they need, and
+// the header grows to hold them.
+TEST(DetailOverlay, LongTopicsAndTagsShowWhole) {
+    TavrineItem item = fullCommand();
+    item.topics = {u"Commands"_qs, u"Kubernetes"_qs, u"Production Clusters"_qs, u"Incident Response"_qs};
+    item.tags = {u"kubernetes"_qs, u"production"_qs, u"incident-response"_qs, u"rollouts"_qs,
+                 u"config-maps"_qs};
+    item.relativePath =
+        u"Commands/Kubernetes/Production Clusters/Incident Response/restart-every-deployment.md"_qs;
+    DetailHarness harness(resultOf(item));
+    QWidget* header = harness.overlay().header();
+    for (const char* name : {"detailTopics", "detailTags"}) {
+        SCOPED_TRACE(name);
+        auto* label = harness.find<TextLabel>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        const QStringList lines = label->shownLines();
+        EXPECT_GT(lines.size(), 1);
+        EXPECT_EQ(lines.join(u' '), label->text());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(label->mapTo(header, QPoint(0, label->height())).y(), header->height());
+    }
+    const QStringList path = harness.find<TextLabel>(u"detailPath"_qs)->shownLines();
+    ASSERT_EQ(path.size(), 1);
+    EXPECT_TRUE(path.front().startsWith(u"Commands/"_qs));
+    EXPECT_TRUE(path.front().contains(QStringLiteral("\u2026")));
+    EXPECT_TRUE(path.front().endsWith(u"deployment.md"_qs));
+}
+
 // The name is set in the user's font preset, 20 points bold, and follows a change of preset while
 // the overlay is open.
 TEST(DetailOverlay, TheNameFollowsTheFontPreset) {
@@ -223,6 +252,49 @@ TEST(DetailOverlay, TheNameFollowsTheFontPreset) {
     EXPECT_EQ(title->font().family(), expected.family());
     EXPECT_EQ(title->font().pixelSize(), expected.pixelSize());
     EXPECT_EQ(title->font().weight(), expected.weight());
+}
+
+// 260 characters without a space, as a registry error prints them.
+QString longBugID() {
+    return u"ARTIFACT-REGISTRY-PUSH-MANIFEST-DIGEST-MISMATCH-sha256:"_qs + QString(205, u'e');
+}
+
+// The badge of a bug ID far wider than the card is cut with an ellipsis; its button stays in the
+// card, and nothing is wider than the card, so nothing scrolls it sideways.
+TEST(DetailOverlay, ALongBugIDIsCutAndItsButtonStaysInTheCard) {
+    TavrineItem item = fullBug();
+    item.bugID = longBugID();
+    DetailHarness harness(resultOf(item));
+    QWidget* card = harness.overlay().card();
+    auto* badge = harness.find<BugIDBadge>({});
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), longBugID());
+    EXPECT_TRUE(badge->shownText().endsWith(QStringLiteral("\u2026")));
+    auto* button = harness.find<QAbstractButton>(u"copyBugIDButton"_qs);
+    ASSERT_NE(button, nullptr);
+    const QRect inCard(button->mapTo(card, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(card->rect().contains(inCard));
+    EXPECT_GE(button->width(), button->sizeHint().width());
+    auto* body = qobject_cast<QScrollArea*>(harness.overlay().body());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(body->widget()->width(), body->viewport()->width());
+}
+
+// A text that would take two lines at another width takes one at the card's, and the card is laid
+// out for that: when all of it fits, nothing is left to scroll to (a wheel would move it).
+TEST(DetailOverlay, ACardThatFitsHasNothingToScroll) {
+    TavrineItem item = fullCommand();
+    item.description =
+        u"Clears systemd-resolved's cache, then prints the cache counters to confirm it is empty."_qs;
+    item.notes =
+        u"Run it after changing /etc/hosts or a VPN's resolver; browsers keep a cache of their own."_qs;
+    DetailHarness harness(resultOf(item));
+    QScrollArea* body = harness.overlay().body();
+    ASSERT_TRUE(body->isVisible());
+    ASSERT_FALSE(body->verticalScrollBar()->isVisible());
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(body->widget()->height(), body->viewport()->height());
 }
 
 struct CopyCase {
@@ -264,6 +336,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    return item;
                                },
                                u"copyBugIDButton"_qs, QString()},
+                      CopyCase{"bug ID longer than the card",
+                               [] {
+                                   TavrineItem item = fullBug();
+                                   item.bugID = longBugID();
+                                   return item;
+                               },
+                               u"copyBugIDButton"_qs, longBugID()},
                       CopyCase{"script", fullScript, u"copyScriptButton"_qs, fullScript().script},
                       CopyCase{"note", fullNote, u"copyMarkdownButton"_qs, fullNote().notes}));
 

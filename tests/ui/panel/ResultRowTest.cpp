@@ -19,6 +19,7 @@
 #include "ui/theme/ThemeScope.h"
 
 #include <QLayout>
+#include <QScrollBar>
 #include <QTest>
 
 namespace tavrine::testing {
@@ -159,6 +160,49 @@ TEST(ResultRow, AnEntryWithoutTopicsShowsItsPath) {
     EXPECT_EQ(host.row->locationLabel()->text(), u"loose.md"_qs);
     EXPECT_EQ(host.row->locationLabel()->symbol(), u"doc.text"_qs);
     EXPECT_FALSE(host.row->tagLine()->isVisible());
+}
+
+// A bug ID of 260 characters without a space: its badge is cut with an ellipsis, no row grows past
+// the list, every row keeps its right end, the bug's name keeps half its line, and Return still
+// copies the whole ID.
+TEST(ResultRow, ALongBugIDIsCutAndNoRowGrowsPastTheList) {
+    const QString longID = u"REGISTRY-PUSH-DIGEST-MISMATCH-"_qs + QString(230, u'a');
+    TavrineItem bug = bugItem(u"Registry push fails with a digest mismatch"_qs, longID, u"push again"_qs);
+    bug.tags = {u"docker"_qs};
+    PanelHarness harness(
+        {{commandItem(u"Follow docker logs"_qs, u"docker logs -f web"_qs, {u"docker"_qs}), bug,
+          commandItem(u"Prune docker images"_qs, u"docker image prune"_qs, {u"docker"_qs})}});
+    harness.type(u"docker"_qs);
+    auto* list = harness.find<ResultsList>(u"resultsList"_qs);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    const int shownWidth = list->viewport()->width();
+    int bugRow = -1;
+    for (int index = 0; index < list->rowCount(); ++index) {
+        SearchResultRow* row = list->row(index);
+        EXPECT_LE(row->width(), shownWidth) << index;
+        auto* more = row->findChild<QWidget*>(u"moreButton"_qs);
+        EXPECT_LE(more->mapTo(list->viewport(), QPoint(more->width(), 0)).x(), shownWidth) << index;
+        if (row->result().item.id == bug.id)
+            bugRow = index;
+    }
+    ASSERT_GE(bugRow, 0);
+    SearchResultRow* row = list->row(bugRow);
+    auto* badge = row->findChild<BugIDBadge*>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), longID);
+    EXPECT_TRUE(badge->shownText().endsWith(QStringLiteral("\u2026")));
+    EXPECT_LE(badge->mapTo(row, QPoint(badge->width(), 0)).x(), row->width());
+    auto* name = row->findChild<HighlightedText*>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_GE(name->width(), std::min(name->sizeHint().width(), shownWidth / 4));
+
+    for (int step = 0; step < bugRow; ++step)
+        harness.press(Qt::Key_Down);
+    harness.press(Qt::Key_Return);
+    ASSERT_FALSE(harness.clipboard().texts.isEmpty());
+    EXPECT_EQ(harness.clipboard().texts.back(), longID);
 }
 
 TEST(ResultRow, AnIdentityLabelAddsAPillAboveTheBehaviourBadge) {

@@ -176,6 +176,7 @@ void PluginAutomationRow::buildDetails() {
         {}, u"Runs only while Tavrine is open. Missed schedule occurrences coalesce to one run."_qs,
         Fonts::caption2(), AppearanceColor::system(SystemColor::secondary));
     always->setWrapping(true);
+    always->setObjectName(u"automationNote"_qs);
     texts->addWidget(always);
     top->addLayout(texts, 1);
     if (row.offersSchedule) {

@@ -5,10 +5,14 @@
 #include "ui/kit/TextLabel.h"
 #include "ui/theme/ThemeScope.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tavrine {
 namespace {
@@ -56,6 +60,9 @@ PluginOutputBlock::PluginOutputBlock(const QString& title, const QString& text, 
     view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->contentLayout()->addWidget(view_);
     column->addWidget(box);
+    // The view learns that a line is wider than itself only when it lays itself out: the bar it
+    // then shows must add to the block's height, not take a line's place.
+    connect(view_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &PluginOutputBlock::fitHeight);
     fitHeight();
 }
 
@@ -65,13 +72,16 @@ void PluginOutputBlock::resizeEvent(QResizeEvent* event) {
 }
 
 void PluginOutputBlock::fitHeight() {
-    // As tall as its lines, plus the sideways scroll bar when a line is wider than the block.
-    const QFontMetrics metrics(view_->font());
-    const int lines = std::max(1, view_->document()->blockCount());
-    int height = lines * metrics.lineSpacing() + 4;
+    // As tall as its lines (the view counts a line as shown when a pixel is left below it), plus the
+    // sideways scroll bar when a line is wider than the block.
+    const QAbstractTextDocumentLayout* lines = view_->document()->documentLayout();
+    qreal textHeight = 0;
+    for (QTextBlock block = view_->document()->begin(); block.isValid(); block = block.next())
+        textHeight += lines->blockBoundingRect(block).height();
+    int height = int(std::ceil(textHeight)) + 2;
     const QScrollBar* sideways = view_->horizontalScrollBar();
-    if (sideways->maximum() > 0)
-        height += sideways->sizeHint().height();
+    if (sideways->maximum() > sideways->minimum())
+        height += view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sideways);
     view_->setFixedHeight(height);
 }
 

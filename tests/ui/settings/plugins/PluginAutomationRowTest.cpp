@@ -4,6 +4,7 @@
 
 #include "PluginPageTestSupport.h"
 
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/plugins/AutomationConsentView.h"
 #include "ui/settings/plugins/CustomAutomationScheduleView.h"
@@ -138,6 +139,44 @@ TEST_F(PluginAutomationRowTest, OnlyScheduledTriggersOfferASchedule) {
     EXPECT_NE(find(u"feedbackWarning"_qs), nullptr);
     EXPECT_EQ(labelText(find(u"eventDescription"_qs)),
               u"Runs after a successful rescan and 30-second quiet period."_qs);
+}
+
+// Every wrapped text of an opened row gets the lines it needs at its width: beside the schedule
+// picker the note takes two lines, and shows both.
+TEST_F(PluginAutomationRowTest, WrappedTextsGetTheLinesTheyNeed) {
+    start();
+    struct Case {
+        const char* plugin;
+        QJsonObject trigger;
+        QStringList capabilities;
+        int noteLines;
+    };
+    const Case cases[] = {
+        {"scheduled", scheduledTrigger(u"auto"_qs, u"go"_qs, u"daily at 06:30"_qs), {}, 2},
+        {"library", libraryTrigger(u"auto"_qs, u"go"_qs, 30), {u"library.write"_qs}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        const QString id = QString::fromLatin1(c.plugin);
+        installApproved(automationManifest(id, c.trigger, c.capabilities));
+        auto* row = find<PluginAutomationRow>(u"automationRow:"_qs + id + u":auto"_qs);
+        ASSERT_NE(row, nullptr);
+        row->setExpanded(true);
+        turnEventLoop();
+        auto* note = row->findChild<TextLabel*>(u"automationNote"_qs);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(),
+                  u"Runs only while Tavrine is open. Missed schedule occurrences coalesce to one run."_qs);
+        EXPECT_EQ(note->lineCount(), c.noteLines);
+        int wrapped = 0;
+        for (TextLabel* label : row->findChildren<TextLabel*>()) {
+            if (!label->isVisible() || !label->hasHeightForWidth())
+                continue;
+            ++wrapped;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+        EXPECT_GE(wrapped, 2);
+    }
 }
 
 TEST_F(PluginAutomationRowTest, RunNowTurnsIntoStop) {

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 namespace tavrine::testing {
@@ -422,6 +423,43 @@ TEST(PluginRunRow, ALongLineScrollsInsideItsBlock) {
     EXPECT_GT(block->textView()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(block->textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(block->textView()->isReadOnly());
+}
+
+// What print-context prints: three short lines, then the run context on one long line. The block
+// shows all four, the sideways scroll bar under the last, not over it; also when the block is
+// built hidden and shown later, as a row opened on a closed page is.
+TEST(PluginRunRow, EveryLineOfItsOutputShowsAboveTheScrollBar) {
+    const QString output =
+        u"Run 1 of examples.print-context 1.0.0, command show (manual)\n"
+        u"Library: /home/user/Notes\nContext:\n{\"apiVersion\":1,\"commandID\":\"show\","_qs +
+        QString(400, u'x') + u"\"}\n"_qs;
+    for (const bool shownFirst : {true, false}) {
+        SCOPED_TRACE(shownFirst ? "shown, then opened" : "opened, then shown");
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* row = new PluginRunRow(runRecord(output, {}, false));
+        layout->addWidget(row);
+        layout->addStretch();
+        host.resize(520, 400);
+        if (shownFirst) {
+            host.show();
+            turnEventLoop();
+        }
+        row->setExpanded(true);
+        host.show();
+        turnEventLoop();
+        auto* block = row->findChild<PluginOutputBlock*>(u"outputBlock:Output"_qs);
+        ASSERT_NE(block, nullptr);
+        QPlainTextEdit* text = block->textView();
+        const QScrollBar* sideways = text->horizontalScrollBar();
+        EXPECT_TRUE(sideways->isVisible());
+        EXPECT_GT(sideways->maximum(), 0);
+        // Nothing left to scroll to downwards: every line is in the view.
+        EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
+        const QRect lastLine = text->cursorRect(QTextCursor(text->document()->findBlockByNumber(3)))
+                                   .translated(text->viewport()->pos());
+        EXPECT_LE(lastLine.bottom(), sideways->mapTo(text, QPoint(0, 0)).y());
+    }
 }
 
 using PluginRowChevronTest = PluginPageTest;
