@@ -1,6 +1,7 @@
 #include "ui/theme/ThemedSearchInputBackground.h"
 
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeGeometry.h"
 #include "ui/theme/ThemedBorder.h"
 
@@ -13,6 +14,12 @@ void paintSearchInputBackground(QPainter& painter, const QRectF& rect, const The
     if (theme.preset() != AppThemePreset::nativeGlass)
         fillRoundedRect(painter, rect, radius, theme.color(theme.tokens.commandFill));
     paintThemedBorder(painter, rect, radius, true, theme);
+}
+
+QColor searchInputBacking(const ThemeContext& theme, const QColor& under) {
+    if (theme.preset() == AppThemePreset::nativeGlass)
+        return under;
+    return backingWith(theme.color(theme.tokens.commandFill), under);
 }
 
 void ThemedSearchInputBackground::paintSurface(QPainter& painter, const QRectF& rect,
