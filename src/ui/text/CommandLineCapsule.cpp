@@ -34,6 +34,8 @@ QFont prefixFont(bool compact) {
 
 // Token colours read as body text does on their capsule.
 constexpr double commandTextContrast = 4.5;
+// The copy button's glyph is no text: it keeps what a symbol needs.
+constexpr double symbolContrast = 3.0;
 
 } // namespace
 
@@ -264,15 +266,15 @@ void CommandLineCapsule::setCopied(bool copied) {
     // The accent, unless it is too dark for the theme's capsule (medievalScroll's brown on its
     // near-black capsule): then the prompt glyph's colour, made to be read there.
     AppearanceColor idle = theme.tokens.accent;
-    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < legibleTextContrast)
+    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < symbolContrast)
         idle = commandPrefixColor(theme.preset(), theme.tokens.accent);
     if (!copied) {
         copyButton_->setColor(idle);
         return;
     }
     // The confirmation's green, darkened where the capsule is light enough to swallow it.
-    const QColor green =
-        legibleOn(theme.color(AppearanceColor::system(SystemColor::green)), commandCapsuleSurface(theme));
+    const QColor green = legibleOn(theme.color(AppearanceColor::system(SystemColor::green)),
+                                   commandCapsuleSurface(theme), symbolContrast);
     copyButton_->setColor(AppearanceColor::rgb(green.redF(), green.greenF(), green.blueF()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeGeometry.h"
 #include "ui/theme/ThemedBorder.h"
 
@@ -22,13 +23,6 @@ std::optional<std::array<QColor, 3>> sheen(AppThemePreset preset) {
     return std::nullopt;
 }
 
-QColor over(const QColor& top, const QColor& bottom) {
-    const double alpha = top.alphaF();
-    auto blend = [&](double a, double b) { return float(a * alpha + b * (1 - alpha)); };
-    return QColor::fromRgbF(blend(top.redF(), bottom.redF()), blend(top.greenF(), bottom.greenF()),
-                            blend(top.blueF(), bottom.blueF()));
-}
-
 } // namespace
 
 void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeContext& theme, bool compact) {
@@ -43,9 +37,9 @@ void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeConte
 }
 
 QColor commandCapsuleMiddle(const ThemeContext& theme, const QColor& under) {
-    const QColor fill = over(theme.color(theme.tokens.commandFill), under);
+    const QColor fill = backingWith(theme.color(theme.tokens.commandFill), under);
     const auto stops = sheen(theme.preset());
-    return stops ? over((*stops)[1], fill) : fill;
+    return stops ? backingWith((*stops)[1], fill) : fill;
 }
 
 ThemedCommandCapsule::ThemedCommandCapsule(bool compact, QWidget* parent)
