@@ -3,6 +3,7 @@
 #include "core/appearance/CodeBlockColors.h"
 #include "model/detail/MarkdownParts.h"
 #include "model/detail/NoteLinks.h"
+#include "ui/detail/NoteRendering.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/text/CommandLineCapsule.h"
@@ -27,7 +28,6 @@
 #include <QTextTable>
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <cmath>
 #include <utility>
@@ -65,7 +65,22 @@ bool isCodeBlock(const QTextBlock& block) {
     return any && !block.textList();
 }
 
-void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
+// Asks `stop` once in so many steps: often enough to stop within milliseconds, seldom enough to cost
+// nothing.
+class StopCheck {
+public:
+    explicit StopCheck(const RenderStop& stop)
+        : stop_(stop) {}
+    bool operator()() { return (++steps_ & 255) == 0 && now(); }
+    // For a step that takes longer.
+    bool now() const { return stop_ && stop_(); }
+
+private:
+    const RenderStop& stop_;
+    unsigned steps_ = 0;
+};
+
+bool removeImagesAndLinks(QTextDocument& document, const QColor& linkColor, StopCheck& stopped) {
     struct Fragment {
         int position;
         int length;
@@ -74,6 +89,8 @@ void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
     std::vector<Fragment> images;
     std::vector<Fragment> links;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (stopped())
+            return false;
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
@@ -85,6 +102,8 @@ void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
     }
     QTextCursor cursor(&document);
     for (const Fragment& link : links) {
+        if (stopped())
+            return false;
         QTextCharFormat format = link.format;
         if (opensNoteLink(QUrl(format.anchorHref()))) {
             format.setForeground(linkColor);
@@ -103,6 +122,8 @@ void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
     // Images last to first, so that the positions before each stay where they were. Each becomes its
     // alternative text, in italics.
     for (auto image = images.rbegin(); image != images.rend(); ++image) {
+        if (stopped())
+            return false;
         QTextCharFormat text;
         for (const auto& [property, value] : image->format.properties().asKeyValueRange()) {
             if (property < QTextFormat::ImageName || property > QTextFormat::ImageQuality)
@@ -114,12 +135,15 @@ void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
         cursor.setPosition(image->position + image->length, QTextCursor::KeepAnchor);
         cursor.insertText(image->format.property(QTextFormat::ImageAltText).toString(), text);
     }
+    return true;
 }
 
-void styleBlocks(QTextDocument& document, const NoteStyle& style) {
+bool styleBlocks(QTextDocument& document, const NoteStyle& style, StopCheck& stopped) {
     QTextCursor cursor(&document);
     bool previousCode = false;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (stopped())
+            return false;
         QTextBlockFormat format = block.blockFormat();
         const bool code = isCodeBlock(block);
         const bool nextCode = block.next().isValid() && isCodeBlock(block.next());
@@ -168,6 +192,67 @@ void styleBlocks(QTextDocument& document, const NoteStyle& style) {
             table->setFormat(format);
         }
     }
+    return true;
+}
+
+// Where to cut a long block's text to show it in blocks of at most `longest` characters: at a space
+// near the end of each, or where there is none, between two characters.
+std::vector<int> blockCuts(const QString& text, int longest) {
+    std::vector<int> cuts;
+    for (int from = 0; text.size() - from > longest;) {
+        int cut = from + longest;
+        const int space = int(text.lastIndexOf(u' ', cut));
+        if (space > from + longest / 2)
+            cut = space;
+        else if (text[cut].isLowSurrogate())
+            --cut;
+        cuts.push_back(cut);
+        from = text[cut] == u' ' ? cut + 1 : cut;
+    }
+    return cuts;
+}
+
+// A block longer than `longest` characters as blocks of at most that many, which read as one: the
+// first keeps its space above, the last its space below, and none is a new list item.
+bool cutLongBlocks(QTextDocument& document, int longest, StopCheck& stopped) {
+    std::vector<QTextBlock> longBlocks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (stopped())
+            return false;
+        if (block.length() - 1 > longest)
+            longBlocks.push_back(block);
+    }
+    QTextCursor cursor(&document);
+    // Last to first, so that the positions before each stay where they were.
+    for (auto block = longBlocks.rbegin(); block != longBlocks.rend(); ++block) {
+        const QString text = block->text();
+        const std::vector<int> cuts = blockCuts(text, longest);
+        const int start = block->position();
+        QTextBlockFormat format = block->blockFormat();
+        const QTextCharFormat characters = block->charFormat();
+        if (QTextList* list = block->textList()) {
+            format.clearProperty(QTextFormat::ObjectIndex);
+            format.setIndent(list->format().indent());
+        }
+        format.setTopMargin(0);
+        QTextBlockFormat first = block->blockFormat();
+        first.setBottomMargin(0);
+        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+            if (stopped.now())
+                return false;
+            // A space cut at goes: the block break stands for it. (Selected rather than deleted as a
+            // character, which would look for the next one through the whole block.)
+            cursor.setPosition(start + *cut);
+            if (text[*cut] == u' ')
+                cursor.setPosition(start + *cut + 1, QTextCursor::KeepAnchor);
+            cursor.insertBlock(format, characters);
+            // The blocks after the first: none below but the last.
+            format.setBottomMargin(0);
+        }
+        cursor.setPosition(start);
+        cursor.setBlockFormat(first);
+    }
+    return true;
 }
 
 // Enough of a note to tell its height at the widths a panel gives it: at 13 points, far more than
@@ -209,28 +294,71 @@ std::unique_ptr<NoteDocument> copyHead(const QTextDocument& note, int characters
 
 } // namespace
 
-void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
-                        qsizetype partLength) {
-    // GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
-    const auto features =
-        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
-    const QList<QStringView> parts = markdownParts(markdown, partLength);
-    document.setMarkdown(parts.front().toString(), features);
-    QTextCursor end(&document);
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        QTextDocument part;
-        part.setUndoRedoEnabled(false);
-        part.setMarkdown(parts[i].toString(), features);
-        // A part starts with a heading or a paragraph, in a block of its own.
-        end.movePosition(QTextCursor::End);
-        end.insertBlock(part.begin().blockFormat(), part.begin().charFormat());
-        end.insertFragment(QTextDocumentFragment(&part));
-    }
+namespace {
+
+// GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
+const auto markdownFeatures =
+    QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+
+// Qt's importer places the cursor after each piece of text it inserts, which lays the whole block out
+// again: a paragraph's import takes time with the square of its length. Within an edit block the
+// cursor is placed once, at its end.
+void importWhole(QTextDocument& document, const QString& markdown) {
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    removeImagesAndLinks(document, style.link);
-    styleBlocks(document, style);
+    document.setMarkdown(markdown, markdownFeatures);
     edit.endEditBlock();
+}
+
+} // namespace
+
+bool importNoteMarkdown(QTextDocument& document, const QString& markdown, qsizetype partLength,
+                        const RenderStop& stop) {
+    const QList<MarkdownPart> parts = markdownParts(markdown, partLength);
+    importWhole(document, parts.front().markdown());
+    // One edit block: nothing is laid out, nor a cursor placed, until every part is in.
+    QTextCursor end(&document);
+    end.beginEditBlock();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (stop && stop()) {
+            end.endEditBlock();
+            return false;
+        }
+        // After a paragraph of its own, as within the note: its first block is then made as the
+        // importer makes one that follows another (a heading's block keeps the heading's font).
+        QTextDocument part;
+        part.setUndoRedoEnabled(false);
+        importWhole(part, u"x\n\n"_qs + parts[i].markdown());
+        QTextCursor selection(&part);
+        end.movePosition(QTextCursor::End);
+        if (parts[i].continuesParagraph) {
+            // The line break between two lines of a paragraph, as the importer shows it; then the
+            // part's first paragraph goes on that one.
+            end.insertText(u" "_qs, QTextCharFormat());
+            selection.setPosition(part.begin().next().position());
+        } else {
+            // From the paragraph's end: its first block comes as a block of its own.
+            selection.setPosition(part.begin().length() - 1);
+        }
+        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        end.insertFragment(QTextDocumentFragment(selection));
+    }
+    end.endEditBlock();
+    return true;
+}
+
+bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
+                        qsizetype partLength, const RenderStop& stop) {
+    if (!importNoteMarkdown(document, markdown, partLength, stop))
+        return false;
+    StopCheck stopped(stop);
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    const bool done = removeImagesAndLinks(document, style.link, stopped) &&
+                      styleBlocks(document, style, stopped) &&
+                      cutLongBlocks(document, NoteMarkdownView::longestShownBlock, stopped);
+    edit.endEditBlock();
+    return done;
 }
 
 NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink,
@@ -299,14 +427,22 @@ void NoteMarkdownView::render() {
         present(std::move(document));
         return;
     }
-    if (rendering_)
-        return; // the rendering under way is done again in this style when it comes back
-    rendering_ = true;
-    std::unique_ptr<NoteDocument> waiting = newDocument();
-    waiting->setPlainText(tr("Rendering note…"));
-    present(std::move(waiting));
-    // Started once the view has joined its window and taken its theme, so that it is rendered once.
-    QMetaObject::invokeMethod(this, &NoteMarkdownView::renderInBackground, Qt::QueuedConnection);
+    if (!rendering_) {
+        rendering_ = true;
+        std::unique_ptr<NoteDocument> waiting = newDocument();
+        waiting->setPlainText(tr("Rendering note…"));
+        present(std::move(waiting));
+    }
+    // Started once the view has joined its window and taken its theme, so that it is rendered once;
+    // a render in a style no longer wanted stops.
+    const int generation = ++renderGeneration_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == renderGeneration_)
+                renderInBackground();
+        },
+        Qt::QueuedConnection);
 }
 
 std::unique_ptr<NoteDocument> NoteMarkdownView::newDocument() const {
@@ -314,33 +450,37 @@ std::unique_ptr<NoteDocument> NoteMarkdownView::newDocument() const {
 }
 
 void NoteMarkdownView::renderInBackground() {
+    if (renderStop_)
+        *renderStop_ = true;
     // The document is made on the worker, which owns what it creates, and moves to this thread once
     // rendered; a document that is not laid out needs nothing else of the interface's thread.
-    auto document = std::make_shared<std::unique_ptr<NoteDocument>>();
     QPointer<NoteMarkdownView> view(this);
-    QThreadPool::globalInstance()->start([document, view, home = thread(), markdown = markdown_,
-                                          style = *rendered_, margin = document_->documentMargin(),
-                                          font = document_->defaultFont()] {
-        *document = blankNote(margin, font);
-        renderNoteMarkdown(**document, markdown, style);
-        (*document)->moveToThread(home);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [document, view, style] {
-                if (view)
-                    view->rendered(std::move(*document), style);
-            },
-            Qt::QueuedConnection);
-    });
+    renderStop_ =
+        NoteRendering::start([view, home = thread(), generation = renderGeneration_, markdown = markdown_,
+                              style = *rendered_, margin = document_->documentMargin(),
+                              font = document_->defaultFont()](const NoteRendering::StopFlag& stop) {
+            auto document = std::make_shared<std::unique_ptr<NoteDocument>>(blankNote(margin, font));
+            if (!renderNoteMarkdown(**document, markdown, style, notePartLength,
+                                    [&stop] { return stop.load(); }))
+                return false;
+            (*document)->moveToThread(home);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [document, view, generation] {
+                    if (view)
+                        view->rendered(std::move(*document), generation);
+                },
+                Qt::QueuedConnection);
+            return true;
+        });
 }
 
-void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, const NoteStyle& style) {
-    if (style != rendered_) {
-        // The theme changed meanwhile.
-        renderInBackground();
+void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, int generation) {
+    // A render of a style left since.
+    if (generation != renderGeneration_)
         return;
-    }
     rendering_ = false;
+    renderStop_.reset();
     present(std::move(document));
 }
 
@@ -354,6 +494,18 @@ void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     head_.reset();
     heights_.clear();
     updateGeometry();
+}
+
+NoteMarkdownView::~NoteMarkdownView() {
+    if (renderStop_)
+        *renderStop_ = true;
+    if (markdown_.size() >= renderedInBackgroundFrom) {
+        // A long note's document is large: once it is gone, its memory goes back to the system.
+        browser_->setDocument(nullptr);
+        delete std::exchange(document_, nullptr);
+        head_.reset();
+        NoteRendering::releaseFreed();
+    }
 }
 
 void NoteMarkdownView::linkClicked(const QUrl& url) {
