@@ -415,7 +415,7 @@ void NoteMarkdownView::render() {
     browser_->setPalette(palette);
     // The capsule may be dark on a light panel: the handle follows the note's text, not the panel's.
     static_cast<ScrollBar*>(browser_->verticalScrollBar())->setHandleColor(style.text);
-    if (rendered_ == style)
+    if (stopped_ || rendered_ == style)
         return;
     rendered_ = style;
     // Rendered into a document that no view holds, so that nothing lays it out before its images have
@@ -494,6 +494,15 @@ void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     head_.reset();
     heights_.clear();
     updateGeometry();
+}
+
+void NoteMarkdownView::stopRendering() {
+    // Nor does one start again, in whatever style comes; one queued to start, or on its way back, is
+    // dropped.
+    stopped_ = true;
+    ++renderGeneration_;
+    if (renderStop_)
+        *renderStop_ = true;
 }
 
 NoteMarkdownView::~NoteMarkdownView() {

@@ -5,9 +5,9 @@
 // At most 220 points tall; a longer note scrolls inside it.
 //
 // A long note is rendered on a worker thread (NoteRendering), the view saying that it is rendering it
-// meanwhile, so that the interface goes on answering; a view that goes, or takes another style, stops
-// the render it no longer needs. Its height is measured once per width, on a copy of its first part
-// only: past 220 points the rest does not change it.
+// meanwhile, so that the interface goes on answering; a view that goes, is told it goes, or takes
+// another style stops the render it no longer needs. Its height is measured once per width, on a copy of its
+// first part only: past 220 points the rest does not change it.
 //
 // A note is rendered as text only: raw HTML in it is shown as the text it is, images become their
 // alternative text, nothing is ever loaded from a file or the network, and only web and e-mail
@@ -97,6 +97,8 @@ public:
     QTextDocument* document() const { return document_; }
     // Whether a long note is still being rendered.
     bool isRendering() const { return rendering_; }
+    // Stops the render under way for good: the view is going, and says that it is rendering until then.
+    void stopRendering();
     // How many times the note was laid out to answer size queries.
     int sizeLayouts() const { return sizeLayouts_; }
 
@@ -125,6 +127,7 @@ private:
     // The style the note is, or is being, rendered in.
     std::optional<NoteStyle> rendered_;
     bool rendering_ = false;
+    bool stopped_ = false;
     // The render on the worker, and how many were started: one that comes back late is not shown.
     std::shared_ptr<std::atomic<bool>> renderStop_;
     int renderGeneration_ = 0;
