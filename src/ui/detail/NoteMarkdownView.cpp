@@ -195,14 +195,14 @@ bool styleBlocks(QTextDocument& document, const NoteStyle& style, StopCheck& sto
     return true;
 }
 
-// Where to cut a long block's text to show it in blocks of at most `longest` characters: at a space
-// near the end of each, or where there is none, between two characters.
-std::vector<int> blockCuts(const QString& text, int longest) {
+// Where to cut a long block's text to show it in pieces of at most `piece` characters: at a space near
+// the end of each, or where there is none, between two characters.
+std::vector<int> blockCuts(const QString& text, int piece) {
     std::vector<int> cuts;
-    for (int from = 0; text.size() - from > longest;) {
-        int cut = from + longest;
+    for (int from = 0; text.size() - from > piece;) {
+        int cut = from + piece;
         const int space = int(text.lastIndexOf(u' ', cut));
-        if (space > from + longest / 2)
+        if (space > from + piece / 2)
             cut = space;
         else if (text[cut].isLowSurrogate())
             --cut;
@@ -212,9 +212,9 @@ std::vector<int> blockCuts(const QString& text, int longest) {
     return cuts;
 }
 
-// A block longer than `longest` characters as blocks of at most that many, which read as one: the
-// first keeps its space above, the last its space below, and none is a new list item.
-bool cutLongBlocks(QTextDocument& document, int longest, StopCheck& stopped) {
+// A block longer than `longest` characters as blocks of at most `piece`, which read as one: the first
+// keeps its space above, the last its space below, and none is a new list item.
+bool cutLongBlocks(QTextDocument& document, int longest, int piece, StopCheck& stopped) {
     std::vector<QTextBlock> longBlocks;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (stopped())
@@ -226,7 +226,7 @@ bool cutLongBlocks(QTextDocument& document, int longest, StopCheck& stopped) {
     // Last to first, so that the positions before each stay where they were.
     for (auto block = longBlocks.rbegin(); block != longBlocks.rend(); ++block) {
         const QString text = block->text();
-        const std::vector<int> cuts = blockCuts(text, longest);
+        const std::vector<int> cuts = blockCuts(text, piece);
         const int start = block->position();
         QTextBlockFormat format = block->blockFormat();
         const QTextCharFormat characters = block->charFormat();
@@ -356,7 +356,8 @@ bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const 
     edit.beginEditBlock();
     const bool done = removeImagesAndLinks(document, style.link, stopped) &&
                       styleBlocks(document, style, stopped) &&
-                      cutLongBlocks(document, NoteMarkdownView::longestShownBlock, stopped);
+                      cutLongBlocks(document, NoteMarkdownView::longestWholeBlock,
+                                    NoteMarkdownView::longBlockPiece, stopped);
     edit.endEditBlock();
     return done;
 }

@@ -67,9 +67,9 @@ bool importNoteMarkdown(QTextDocument& document, const QString& markdown,
 
 // Fills `document` with the rendering of `markdown` as described above, spaced and coloured in
 // `style`. The document must not be shown or laid out yet: a layout would look for the images before
-// they are replaced by their text. A block longer than `longestShownBlock` characters is shown as
-// blocks of about that length, one under the other with no space between. False when `stop` asked to
-// stop: the document is then incomplete.
+// they are replaced by their text. A block longer than `longestWholeBlock` characters is shown as
+// blocks of about `longBlockPiece` characters, one under the other with no space between. False when
+// `stop` asked to stop: the document is then incomplete.
 bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
                         qsizetype partLength = notePartLength, const RenderStop& stop = {});
 
@@ -84,8 +84,11 @@ public:
     // Markdown at least this long is rendered on a worker thread.
     static constexpr qsizetype renderedInBackgroundFrom = 64 * 1024;
     // Qt lays a block out whole, in time that grows faster than its length: a paragraph of a few
-    // megabytes would hold the interface for seconds. At this length one takes some 20 ms.
-    static constexpr int longestShownBlock = 32 * 1024;
+    // megabytes would hold the interface for seconds. Longer than any paragraph of prose, a block is
+    // shown in pieces short enough that laying out the note's start, or each further step of it, takes
+    // a few milliseconds (a 5 MB paragraph holds the interface some 240 ms at most).
+    static constexpr int longestWholeBlock = 32 * 1024;
+    static constexpr int longBlockPiece = 2 * 1024;
 
     // `openLink` opens a link the user clicked; the desktop's handler when none is given.
     explicit NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink = {},

@@ -431,11 +431,13 @@ TEST(NoteMarkdown, ImportedInPartsANoteIsTheDocumentOfOneImport) {
     }
 }
 
-// A block as long as a pasted log would hold the interface while Qt lays it out whole.
-TEST(NoteMarkdown, AVeryLongBlockIsShownAsShorterOnesThatReadAsOne) {
-    const QString longWord = QString(u'x').repeated(3 * NoteMarkdownView::longestShownBlock / 2);
-    const QString markdown =
-        u"Before.\n\n"_qs + logLines(0, 2000) + u"\n```\n"_qs + longWord + u"\n```\n\nAfter.\n"_qs;
+// A block as long as a pasted log would hold the interface while Qt lays it out whole: it is shown in
+// pieces, which read as one. A paragraph of prose, however long, is not.
+TEST(NoteMarkdown, AVeryLongBlockIsShownInPiecesThatReadAsOne) {
+    const QString prose = QString(u"word "_qs).repeated(NoteMarkdownView::longestWholeBlock / 5).trimmed();
+    const QString code = QString(u'x').repeated(NoteMarkdownView::longestWholeBlock + 1);
+    const QString markdown = u"Before.\n\n"_qs + prose + u"\n\n"_qs + logLines(0, 2000) + u"\n```\n"_qs +
+                             code + u"\n```\n\nAfter.\n"_qs;
     const NoteStyle style{.text = Qt::black,
                           .link = Qt::blue,
                           .codeText = Qt::darkGreen,
@@ -444,31 +446,37 @@ TEST(NoteMarkdown, AVeryLongBlockIsShownAsShorterOnesThatReadAsOne) {
                           .code = QFont(u"monospace"_qs)};
     NoteDocument shown;
     ASSERT_TRUE(renderNoteMarkdown(shown, markdown, style));
-    QStringList pieces;
-    QList<QTextBlockFormat> formats;
-    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
-        EXPECT_LE(block.length() - 1, NoteMarkdownView::longestShownBlock);
-        pieces.append(block.text());
-        formats.append(block.blockFormat());
-    }
-    ASSERT_GE(pieces.size(), 7);
-    EXPECT_EQ(pieces.front(), u"Before."_qs);
-    EXPECT_EQ(pieces.back(), u"After."_qs);
-    // The log's paragraph, cut at spaces, with the space above and below it.
     QTextDocument imported;
     ASSERT_TRUE(importNoteMarkdown(imported, markdown));
-    const QTextBlock log = imported.begin().next();
-    const qsizetype logPieces = pieces.size() - 4;
-    EXPECT_EQ(pieces.mid(1, logPieces).join(u' '), log.text());
-    EXPECT_EQ(formats[1].topMargin(), log.blockFormat().topMargin());
-    EXPECT_EQ(formats[logPieces].bottomMargin(), log.blockFormat().bottomMargin());
-    for (qsizetype i = 1; i <= logPieces; ++i) {
-        EXPECT_EQ(formats[i].topMargin(), i == 1 ? log.blockFormat().topMargin() : 0) << i;
-        EXPECT_EQ(formats[i].bottomMargin(), i == logPieces ? log.blockFormat().bottomMargin() : 0) << i;
+    const QTextBlock log = imported.begin().next().next();
+
+    QTextBlock block = shown.begin();
+    EXPECT_EQ(block.text(), u"Before."_qs);
+    block = block.next();
+    EXPECT_EQ(block.text(), prose);
+    QStringList logPieces;
+    for (block = block.next(); !block.blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+         block = block.next()) {
+        SCOPED_TRACE(logPieces.size());
+        EXPECT_LE(block.length() - 1, NoteMarkdownView::longBlockPiece);
+        // The first keeps the space above the paragraph, the last the space below, none between.
+        EXPECT_EQ(block.blockFormat().topMargin(), logPieces.isEmpty() ? log.blockFormat().topMargin() : 0);
+        const bool last = block.next().blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+        EXPECT_EQ(block.blockFormat().bottomMargin(), last ? log.blockFormat().bottomMargin() : 0);
+        logPieces.append(block.text());
     }
+    EXPECT_GT(logPieces.size(), 10);
+    // Cut at spaces, and at nothing else.
+    EXPECT_EQ(logPieces.join(u' '), log.text());
     // A line of code with no space in it is cut anywhere, in its code block.
-    EXPECT_EQ(pieces[pieces.size() - 3] + pieces[pieces.size() - 2], longWord);
-    EXPECT_TRUE(formats[formats.size() - 2].hasProperty(QTextFormat::BlockCodeFence));
+    QString codePieces;
+    for (; block.blockFormat().hasProperty(QTextFormat::BlockCodeFence); block = block.next()) {
+        EXPECT_LE(block.length() - 1, NoteMarkdownView::longBlockPiece);
+        codePieces += block.text();
+    }
+    EXPECT_EQ(codePieces, code);
+    EXPECT_EQ(block.text(), u"After."_qs);
+    EXPECT_FALSE(block.next().isValid());
 }
 
 // A render that is asked to stop does so before its next part, and leaves the parts before.
