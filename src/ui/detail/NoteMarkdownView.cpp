@@ -28,6 +28,9 @@
 #include <QTextTable>
 
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <deque>
 
 #include <cmath>
 #include <utility>
@@ -141,11 +144,12 @@ bool removeImagesAndLinks(QTextDocument& document, const QColor& linkColor, Stop
 bool styleBlocks(QTextDocument& document, const NoteStyle& style, StopCheck& stopped) {
     QTextCursor cursor(&document);
     bool previousCode = false;
+    bool code = document.begin().isValid() && isCodeBlock(document.begin());
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (stopped())
             return false;
-        QTextBlockFormat format = block.blockFormat();
-        const bool code = isCodeBlock(block);
+        const QTextBlockFormat shown = block.blockFormat();
+        QTextBlockFormat format = shown;
         const bool nextCode = block.next().isValid() && isCodeBlock(block.next());
         if (code) {
             // A run of code lines reads as one block on its own background.
@@ -160,8 +164,11 @@ bool styleBlocks(QTextDocument& document, const NoteStyle& style, StopCheck& sto
             format.setTopMargin(blockSpacing / 3);
             format.setBottomMargin(blockSpacing / 3);
         }
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(format);
+        // Most blocks keep their format: setting it would only cost time.
+        if (format != shown) {
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
         // The code face is the interface's own; code text takes the theme's code colour.
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -177,6 +184,7 @@ bool styleBlocks(QTextDocument& document, const NoteStyle& style, StopCheck& sto
             cursor.setCharFormat(characters);
         }
         previousCode = code;
+        code = nextCode;
     }
     for (QTextFrame* frame : document.rootFrame()->childFrames()) {
         if (auto* table = qobject_cast<QTextTable*>(frame)) {
@@ -312,51 +320,99 @@ void importWhole(QTextDocument& document, const QString& markdown) {
 
 } // namespace
 
-bool importNoteMarkdown(QTextDocument& document, const QString& markdown, qsizetype partLength,
-                        const RenderStop& stop) {
+namespace {
+
+// What is done to a part's document once imported, before it goes in the note's: nothing for an
+// import, its images, links and styles for a rendering.
+using PartFinish = std::function<void(QTextDocument& part)>;
+
+// A part after the first, imported and finished on its own, and handed to the thread `home`. After a
+// paragraph of its own, as within the note: its first block is then made as the importer makes one
+// that follows another (a heading's block keeps the heading's font).
+std::shared_ptr<QTextDocument> preparedPart(const MarkdownPart& part, const PartFinish& finish,
+                                            QThread* home) {
+    auto document = std::make_shared<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    importWhole(*document, u"x\n\n"_qs + part.markdown());
+    if (finish)
+        finish(*document);
+    document->moveToThread(home);
+    return document;
+}
+
+bool importParts(QTextDocument& document, const QString& markdown, qsizetype partLength,
+                 const RenderStop& stop, const PartFinish& finish) {
     const QList<MarkdownPart> parts = markdownParts(markdown, partLength);
     importWhole(document, parts.front().markdown());
+    if (finish)
+        finish(document);
+    // The parts after the first are imported a few ahead, on threads of their own, and go in in order.
+    std::deque<QFuture<std::shared_ptr<QTextDocument>>> ahead;
+    qsizetype next = 1;
+    QThread* here = QThread::currentThread();
     // One edit block: nothing is laid out, nor a cursor placed, until every part is in.
     QTextCursor end(&document);
     end.beginEditBlock();
+    bool done = true;
     for (qsizetype i = 1; i < parts.size(); ++i) {
+        for (; next < parts.size() && qsizetype(ahead.size()) < NoteRendering::partThreads; ++next)
+            ahead.push_back(QtConcurrent::run(&NoteRendering::partPool(), [&parts, &finish, next, here] {
+                return preparedPart(parts[next], finish, here);
+            }));
         if (stop && stop()) {
-            end.endEditBlock();
-            return false;
+            done = false;
+            break;
         }
-        // After a paragraph of its own, as within the note: its first block is then made as the
-        // importer makes one that follows another (a heading's block keeps the heading's font).
-        QTextDocument part;
-        part.setUndoRedoEnabled(false);
-        importWhole(part, u"x\n\n"_qs + parts[i].markdown());
-        QTextCursor selection(&part);
-        end.movePosition(QTextCursor::End);
+        const std::shared_ptr<QTextDocument> part = ahead.front().result();
+        ahead.pop_front();
+        QTextCursor selection(part.get());
         if (parts[i].continuesParagraph) {
             // The line break between two lines of a paragraph, as the importer shows it; then the
-            // part's first paragraph goes on that one.
+            // part's first paragraph goes on the one the document ends with.
+            end.movePosition(QTextCursor::End);
             end.insertText(u" "_qs, QTextCharFormat());
-            selection.setPosition(part.begin().next().position());
+            selection.setPosition(part->begin().next().position());
         } else {
-            // From the paragraph's end: its first block comes as a block of its own.
-            selection.setPosition(part.begin().length() - 1);
+            // From the paragraph's end: the part's first block comes as a block of its own.
+            selection.setPosition(part->begin().length() - 1);
         }
         selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        end.movePosition(QTextCursor::End);
         end.insertFragment(QTextDocumentFragment(selection));
     }
+    // What went ahead reads the parts: it is over before they go.
+    for (QFuture<std::shared_ptr<QTextDocument>>& part : ahead)
+        part.waitForFinished();
     end.endEditBlock();
-    return true;
+    return done;
+}
+
+} // namespace
+
+bool importNoteMarkdown(QTextDocument& document, const QString& markdown, qsizetype partLength,
+                        const RenderStop& stop) {
+    return importParts(document, markdown, partLength, stop, {});
 }
 
 bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
                         qsizetype partLength, const RenderStop& stop) {
-    if (!importNoteMarkdown(document, markdown, partLength, stop))
+    // Each part is styled on its own, as it is imported: a part starts with a paragraph or a heading,
+    // so no run of code lines goes over two parts.
+    const auto finish = [&style](QTextDocument& part) {
+        const RenderStop never;
+        StopCheck stopped(never);
+        QTextCursor edit(&part);
+        edit.beginEditBlock();
+        removeImagesAndLinks(part, style.link, stopped);
+        styleBlocks(part, style, stopped);
+        edit.endEditBlock();
+    };
+    if (!importParts(document, markdown, partLength, stop, finish))
         return false;
     StopCheck stopped(stop);
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    const bool done = removeImagesAndLinks(document, style.link, stopped) &&
-                      styleBlocks(document, style, stopped) &&
-                      cutLongBlocks(document, NoteMarkdownView::longestWholeBlock,
+    const bool done = cutLongBlocks(document, NoteMarkdownView::longestWholeBlock,
                                     NoteMarkdownView::longBlockPiece, stopped);
     edit.endEditBlock();
     return done;

@@ -19,7 +19,10 @@ void stopAllRoutine() {
 
 class Queue {
 public:
-    Queue() { pool_.setMaxThreadCount(1); }
+    Queue() {
+        pool_.setMaxThreadCount(1);
+        parts_.setMaxThreadCount(partThreads);
+    }
     ~Queue() { stopAll(); }
 
     std::shared_ptr<StopFlag> start(Work work) {
@@ -33,6 +36,8 @@ public:
         pool_.start([this, stop, work = std::move(work)] { run(*stop, work); });
         return stop;
     }
+
+    QThreadPool& parts() { return parts_; }
 
     void releaseFreed() {
         pool_.start([] { ProcessMemory::releaseFreed(); });
@@ -90,6 +95,7 @@ private:
     }
 
     QThreadPool pool_;
+    QThreadPool parts_;
     QMutex mutex_;
     std::vector<std::weak_ptr<StopFlag>> flags_;
     Counts counts_;
@@ -105,6 +111,10 @@ Queue& queue() {
 
 std::shared_ptr<StopFlag> start(Work work) {
     return queue().start(std::move(work));
+}
+
+QThreadPool& partPool() {
+    return queue().parts();
 }
 
 void releaseFreed() {
