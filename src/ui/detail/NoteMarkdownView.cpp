@@ -565,13 +565,6 @@ void NoteMarkdownView::stopRendering() {
 NoteMarkdownView::~NoteMarkdownView() {
     if (renderStop_)
         *renderStop_ = true;
-    if (markdown_.size() >= renderedInBackgroundFrom) {
-        // A long note's document is large: once it is gone, its memory goes back to the system.
-        browser_->setDocument(nullptr);
-        delete std::exchange(document_, nullptr);
-        head_.reset();
-        NoteRendering::releaseFreed();
-    }
 }
 
 void NoteMarkdownView::linkClicked(const QUrl& url) {

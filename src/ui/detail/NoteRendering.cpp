@@ -1,7 +1,5 @@
 #include "ui/detail/NoteRendering.h"
 
-#include "core/ProcessMemory.h"
-
 #include <QCoreApplication>
 #include <QMutex>
 #include <QThreadPool>
@@ -39,10 +37,6 @@ public:
 
     QThreadPool& parts() { return parts_; }
 
-    void releaseFreed() {
-        pool_.start([] { ProcessMemory::releaseFreed(); });
-    }
-
     void stopAll() {
         {
             QMutexLocker lock(&mutex_);
@@ -79,9 +73,6 @@ private:
             if (!done)
                 ++counts_.stopped;
         }
-        // What the stopped render made is freed: it goes back to the system, not to a later render.
-        if (!done)
-            ProcessMemory::releaseFreed();
     }
 
     // Stopped when the application quits, before its windows and fonts go.
@@ -115,10 +106,6 @@ std::shared_ptr<StopFlag> start(Work work) {
 
 QThreadPool& partPool() {
     return queue().parts();
-}
-
-void releaseFreed() {
-    queue().releaseFreed();
 }
 
 void stopAll() {

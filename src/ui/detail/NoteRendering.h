@@ -4,9 +4,9 @@
 // A note opened again while the render of its closed detail is still stopping waits for that one
 // instead of running beside it, so the memory of two renders is never taken at once.
 //
-// A render is asked to stop through its flag, which it reads between small steps; a stopped render
-// frees what it made and gives the memory back to the system. When the application quits, every
-// render is stopped and the quit waits for the step under way only.
+// A render is asked to stop through its flag, which it reads between small steps, and frees what it
+// made. When the application quits, every render is stopped and the quit waits for the step under
+// way only.
 
 #include <atomic>
 #include <functional>
@@ -27,8 +27,6 @@ std::shared_ptr<StopFlag> start(Work work);
 // so that a render takes about the time Qt needs to put the parts together.
 inline constexpr int partThreads = 3;
 QThreadPool& partPool();
-// After the renders queued: gives the memory freed since back to the system.
-void releaseFreed();
 // Stops every render, queued or under way, and waits for the one under way to return. Done by
 // itself when the application quits.
 void stopAll();
