@@ -31,8 +31,9 @@ bool isAsciiAlphanumeric(QChar c) {
     return isAsciiDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// What a backslash escapes.
 bool isAsciiPunctuation(QChar c) {
-    return c.unicode() < 0x80 && c.isPunct();
+    return QStringView(u"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").contains(c);
 }
 
 // A blank line as the parser tells one: spaces and tabs only.
