@@ -59,9 +59,10 @@ using RenderStop = std::function<bool()>;
 inline constexpr qsizetype notePartLength = 16 * 1024;
 
 // Fills `document` with `markdown` as Qt's importer reads it (GitHub's dialect without raw HTML): the
-// same document as one import of the whole, made part by part (parts of at least `partLength`
-// characters, see markdownParts) in time that grows with the note's length. False when `stop` asked
-// to stop: the document is then incomplete.
+// same document as one import of the whole (but for the mark of a task item, which the importer leaves
+// on the blocks after it until the next item and nothing draws there), made part by part (parts of at
+// least `partLength` characters, see markdownParts) in time that grows with the note's length. False
+// when `stop` asked to stop: the document is then incomplete.
 bool importNoteMarkdown(QTextDocument& document, const QString& markdown,
                         qsizetype partLength = notePartLength, const RenderStop& stop = {});
 
