@@ -86,6 +86,18 @@ bool startsHeading(QStringView line) {
     return hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == u' ';
 }
 
+// An item of a bullet list at the margin, on one line: "-", "*" or "+", a space, then text (not a
+// thematic break such as "* * *"). `mark` tells which marker, when it must be that one.
+bool isBulletItem(QStringView line, QChar mark = {}) {
+    if (line.size() < 3 || !QStringView(u"-*+").contains(line[0]) || line[1] != u' ')
+        return false;
+    if (!mark.isNull() && line[0] != mark)
+        return false;
+    const QStringView text = line.sliced(2).trimmed();
+    return !text.isEmpty() &&
+           !std::all_of(text.begin(), text.end(), [&](QChar c) { return c == line[0] || c == u' '; });
+}
+
 // A line that can only go on with the paragraph above it: one that may start another block (a
 // heading, a quote, a list item, a fence, a rule) or make the paragraph a heading or a table may not.
 bool goesOnParagraph(QStringView line) {
@@ -428,6 +440,8 @@ QList<MarkdownPart> markdownParts(QStringView markdown, qsizetype partLength) {
     std::vector<Definition> definitions;
     ParagraphRun run;
     bool inRun = false;
+    // The marker of the bullet list whose items so far were each one line, or none.
+    QChar bulletRun;
     QStringView fence;           // the opening run while inside fenced code
     bool afterBlank = true;      // the line before was blank, or this is the first
     bool inDefinitions = false;  // the lines since the last blank are link reference definitions
@@ -475,6 +489,7 @@ QList<MarkdownPart> markdownParts(QStringView markdown, qsizetype partLength) {
             switch (readDefinition(line, next, label)) {
             case DefinitionRead::one:
                 definitions.push_back({labelKey(label), line, lineStart});
+                bulletRun = {};
                 inDefinitions = true;
                 afterBlank = false;
                 lineStart = nextStart;
@@ -500,6 +515,15 @@ QList<MarkdownPart> markdownParts(QStringView markdown, qsizetype partLength) {
         }
         if (afterBlank && lineStart > 0 && (startsParagraph(line) || startsHeading(line)))
             cuts.push_back({lineStart, false});
+        // Between the one-line items of a bullet list: each part's list is a list of its own, which
+        // shows alike (Qt draws a loose list as a tight one). Not a numbered list: its numbers would
+        // start again.
+        if (!bulletRun.isNull() && isBulletItem(line, bulletRun))
+            cuts.push_back({lineStart, false});
+        else if (afterBlank && isBulletItem(line))
+            bulletRun = line[0];
+        else
+            bulletRun = {};
         fence = fenceOf(line);
         afterBlank = false;
         inDefinitions = false;

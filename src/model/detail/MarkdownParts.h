@@ -34,7 +34,9 @@ struct MarkdownPart {
 // - between two lines of a paragraph that stands after a blank line and ends at a blank line or
 //   the note's end, when the line after starts with a letter or such digits, the line before ends
 //   in no hard break, no emphasis, code, strikethrough or link could open before the cut and close
-//   after it, and no line of the paragraph could start another block or make it a heading or table.
+//   after it, and no line of the paragraph could start another block or make it a heading or table;
+// - before an item of a bullet list at the margin ("- ", "* " or "+ ") whose items before were each
+//   one line with the same marker: the part's items make a list of their own, drawn as the rest.
 // A note whose link reference definitions cannot all be told for certain (one within a list or a
 // quote, split over lines, or after a line that may not end a paragraph) stays whole. Leading
 // definitions alone, which show nothing, are no part of their own.

@@ -76,9 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "- a\n\n- b\n\n  indented\n\n1. one\n\n2) two\n\n> quote\n\n| a |\n|---|\n\n    code\n\n"
                   "*em* or _em_\n\n#tag\n\nend\n",
                   1,
-                  {"- a\n\n- b\n\n  indented\n\n1. one\n\n2) two\n\n> quote\n\n| a |\n|---|\n\n    code\n\n"
+                  {"- a\n\n",
+                   "- b\n\n  indented\n\n1. one\n\n2) two\n\n> quote\n\n| a |\n|---|\n\n    code\n\n"
                    "*em* or _em_\n\n#tag\n\n",
                    "end\n"}},
+        PartsCase{"a bullet list is cut between its one-line items, a numbered one is not",
+                  "- a\n- [ ] b\n\n- c\n* d\n* e\n  more\n* f\n\n+ g\n+ * * *\n+ h\n- i\n\n1. j\n2. k\n\n* * "
+                  "*\n* l\n",
+                  1,
+                  {"- a\n", "- [ ] b\n\n", "- c\n* d\n* e\n  more\n* f\n\n+ g\n", "+ * * *\n",
+                   "+ h\n- i\n\n1. j\n2. k\n\n* * *\n* l\n"}},
         PartsCase{"no blank line, no cut", "one\ntwo\n# three\n", 1, {"one\ntwo\n# three\n"}},
         PartsCase{"a setext heading's underline stays with it",
                   "a\n\nTitle\n===\n\nb\n",

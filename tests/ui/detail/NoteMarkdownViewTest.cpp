@@ -13,6 +13,7 @@
 #include "ui/theme/ThemeScope.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -308,32 +309,11 @@ TEST(NoteMarkdown, IsAsTallAsTheWholeNoteUpToItsLargestHeight) {
     }
 }
 
-// Every construct a note may hold, with blank lines between, so that it is cut wherever it can be.
-TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
-    const QString markdown =
-        u"# Title\n\nText with **bold**, `code` and a [link](https://example.com).\n\n"
-        u"- one\n- two\n\n  still two\n\n1. first\n2. second\n\nAfter the list.\n\n"
-        u"```sh\nls -la\n\nwords in code\n```\n\nBetween.\n\n> quoted\n\nPlain.\n\n"
-        u"| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter the table.\n\n## Second\n\n"
-        u"![picture](shot.png) alone.\n\n    indented code\n\nSetext\n======\n\nLast ~~words~~.\n"_qs;
-    const NoteStyle style{.text = Qt::black,
-                          .link = Qt::blue,
-                          .codeText = Qt::darkGreen,
-                          .codeBackground = Qt::lightGray,
-                          .tableBorder = Qt::gray,
-                          .code = QFont(u"monospace"_qs)};
-    NoteDocument whole;
-    renderNoteMarkdown(whole, markdown, style, markdown.size() + 1);
-    NoteDocument parts;
-    renderNoteMarkdown(parts, markdown, style, 1);
-    EXPECT_EQ(parts.blockCount(), whole.blockCount());
-    EXPECT_EQ(parts.toHtml(), whole.toHtml());
-}
-
 // Everything a document shows, as a text to compare: each block's format, list and table cell, each
-// fragment's text and format. Lists and tables are named by the order they come in. Qt's importer
-// leaves a task item's mark on the blocks after it until the next item; outside a list nothing draws
-// it, and a part does not take it over: it is left out there.
+// fragment's text and format. Lists and tables are named by the order they come in, but for bullet
+// lists: one cut into parts is several lists of one format, which show as one. Qt's importer leaves a
+// task item's mark on the blocks after it until the next item; outside a list nothing draws it, and a
+// part does not take it over: it is left out there.
 QString structureOf(const QTextDocument& document) {
     QHash<int, int> objects;
     auto object = [&](int index) {
@@ -354,10 +334,16 @@ QString structureOf(const QTextDocument& document) {
     QString structure;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
-        if (!block.textList())
+        QTextList* list = block.textList();
+        if (!list)
             format.clearProperty(QTextFormat::BlockMarker);
+        const bool bullets = list && list->format().style() >= QTextListFormat::ListSquare;
+        if (bullets)
+            format.clearProperty(QTextFormat::ObjectIndex);
         structure += u"block "_qs + formatText(format) + u"| "_qs + formatText(block.charFormat());
-        if (QTextList* list = block.textList())
+        if (bullets)
+            structure += u" bullets "_qs + formatText(list->format());
+        else if (list)
             structure += u" list #"_qs + QString::number(object(list->objectIndex())) + u' ' +
                          formatText(list->format()) + u" item "_qs + QString::number(list->itemNumber(block));
         if (QTextTable* table = QTextCursor(block).currentTable()) {
@@ -373,6 +359,38 @@ QString structureOf(const QTextDocument& document) {
                 u"  ["_qs + it.fragment().text() + u"] "_qs + formatText(it.fragment().charFormat()) + u'\n';
     }
     return structure;
+}
+
+// Every construct a note may hold, with blank lines between, so that it is cut wherever it can be.
+TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
+    const QString markdown =
+        u"# Title\n\nText with **bold**, `code` and a [link](https://example.com).\n\n"
+        u"- one\n- two\n\n  still two\n\n1. first\n2. second\n\nAfter the list.\n\n"
+        u"```sh\nls -la\n\nwords in code\n```\n\nBetween.\n\n> quoted\n\nPlain.\n\n"
+        u"| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter the table.\n\n## Second\n\n"
+        u"![picture](shot.png) alone.\n\n    indented code\n\nSetext\n======\n\nLast ~~words~~.\n"_qs;
+    const NoteStyle style{.text = Qt::black,
+                          .link = Qt::blue,
+                          .codeText = Qt::darkGreen,
+                          .codeBackground = Qt::lightGray,
+                          .tableBorder = Qt::gray,
+                          .code = QFont(u"monospace"_qs)};
+    NoteDocument whole;
+    renderNoteMarkdown(whole, markdown, style, markdown.size() + 1);
+    NoteDocument parts;
+    renderNoteMarkdown(parts, markdown, style, 1);
+    EXPECT_EQ(parts.blockCount(), whole.blockCount());
+    EXPECT_EQ(structureOf(parts), structureOf(whole));
+    // And drawn alike, its bullet list cut in two included.
+    auto drawn = [](QTextDocument& document) {
+        document.setTextWidth(600);
+        QImage image(600, int(std::ceil(document.size().height())), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        return image;
+    };
+    EXPECT_EQ(drawn(parts), drawn(whole));
 }
 
 // Lines of a pasted log, numbered from `from`.
@@ -406,6 +424,9 @@ TEST(NoteMarkdown, ImportedInPartsANoteIsTheDocumentOfOneImport) {
          u"| table | [man] |\n|---|---|\n| [shot] | x |\n"_qs},
         {"definitions first",
          u"[a]: https://a.example\n[b]: https://b.example (B)\n\nUses [a] and [b].\n\nMore [a][b] and [b][a].\n"_qs},
+        {"a long bullet list",
+         u"To do:\n\n- [ ] buy *milk*\n- [x] call [the bank](https://example.com)\n- a `code` item\n\n"
+         u"- after a blank line\n- more\n  with a second line\n- last\n\n1. one\n2. two\n"_qs},
         {"text that only looks like definitions",
          u"[a]: /a b\nText [a].\n\n[12:00:01]: job 5 ok\n[12:00:02]: job 6 ok\n\nEnd.\n"_qs},
         {"ordinary Markdown",
