@@ -1,9 +1,10 @@
 // Opening and closing a large note's detail on the real panel, offscreen: how long the main thread is
 // kept busy, how late it answers a request sent half a second after the click (as `tavrine --toggle`
 // is), what a size query of the Markdown view costs, and the memory it takes.
-// Usage: bench-note [--megabytes M] [--images N] [--log-lines N] [--references N]
+// Usage: bench-note [--megabytes M] [--images N] [--log-lines N] [--references N] [--list-items N]
 //   (defaults: a 5 MB note of ordinary Markdown, a note of 5000 images, a pasted log of 40000 lines in
-//   one paragraph, a note of 40000 link reference definitions used by short paragraphs, and a short note)
+//   one paragraph, a note of 40000 link reference definitions used by short paragraphs, a bullet list
+//   of 100000 items, and a short note)
 // For each note it prints:
 //   open: from the click (the detail result set) to the note shown rendered;
 //   longest busy: the longest stretch in which the main thread ran no event, from the click until the
@@ -170,6 +171,15 @@ QString referencesMarkdown(int definitions) {
     return text;
 }
 
+// One bullet list of `items` items of a link and a few words each.
+QString listMarkdown(int items) {
+    QString text = u"# Links\n\n"_qs;
+    for (int i = 0; i < items; ++i)
+        text += u"- [page "_qs + QString::number(i) + u"](https://example.com/"_qs + QString::number(i) +
+                u") read later\n"_qs;
+    return text;
+}
+
 QString imagesMarkdown(int images) {
     QString text = u"# Screenshots\n\n"_qs;
     for (int i = 0; i < images; ++i)
@@ -310,6 +320,7 @@ int main(int argc, char** argv) {
     int images = 5000;
     int logLines = 40000;
     int references = 40000;
+    int listItems = 100000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--megabytes"))
             megabytes = std::atof(argv[i + 1]);
@@ -319,6 +330,8 @@ int main(int argc, char** argv) {
             logLines = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--references"))
             references = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--list-items"))
+            listItems = std::atoi(argv[i + 1]);
     }
     QTemporaryDir home;
     // The model's settings and data stay in this run's folder.
@@ -330,12 +343,13 @@ int main(int argc, char** argv) {
         {"images", imagesMarkdown(images)},
         {"log", logMarkdown(logLines)},
         {"references", referencesMarkdown(references)},
+        {"list", listMarkdown(listItems)},
         {"large", ordinaryMarkdown(qint64(megabytes * 1024 * 1024))},
         {"closed", ordinaryMarkdown(qint64(megabytes * 1024 * 1024)), true},
     };
     std::printf(
         "bench-note: a %.1f MB note of ordinary Markdown, a note of %d images, a log of %d lines in one "
-        "paragraph, %d link reference definitions, a 3 kB note\n",
-        megabytes, images, logLines, references);
+        "paragraph, %d link reference definitions, a list of %d items, a 3 kB note\n",
+        megabytes, images, logLines, references, listItems);
     return run(home.path(), cases);
 }
