@@ -770,10 +770,96 @@ def start_window_manager(app, manager):
     return seat
 
 
+def stacking_order():
+    """The windows the window manager manages, bottom to top, as xdotool writes window ids; None where
+    it does not say."""
+    result = subprocess.run(["xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING"], capture_output=True,
+                            text=True, timeout=10)
+    ids = [str(int(word, 16)) for word in result.stdout.replace(",", " ").split() if word.startswith("0x")]
+    return ids or None
+
+
+def client_area(window):
+    """The window's own area on the screen, without the window manager's frame (xdotool counts a title
+    bar twice)."""
+    lines = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=10).stdout
+    values = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)", lines,
+                             re.MULTILINE))
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]), int(values["Width"]),
+            int(values["Height"]))
+
+
+def click_in_window(window, x, y):
+    """Clicks at a point of the window, coming from elsewhere so the widget there sees the pointer
+    arrive."""
+    # xdotool reads a negative number as an option.
+    xdotool("mousemove", "--window", window, str(max(x - 40, 0)), str(max(y - 40, 0)), "sleep", "0.1", "mousemove",
+            "--window", window, str(x), str(y), "sleep", "0.1", "click", "1")
+
+
+def settings_stays_above_the_panel(app, manager, panel):
+    """The panel's gear opens Settings above the panel, with the keyboard; after a click on the panel (which
+    window managers raise), a click on Settings brings it above the panel again. Where the two overlap the
+    screen shows Settings as it looks alone, and the window manager stacks it above the panel."""
+    _, _, width, _ = window_geometry(panel)
+    # The gear: left of the create button, in the middle of the card's 64-px header.
+    click_in_window(panel, width - 8 - 18 - 14 - 40, 8 + 32)
+    wait_for("the settings window after a click on the gear", lambda: is_visible(SETTINGS))
+    settings = visible_windows(SETTINGS)[0]
+    wait_for("the settings window to take the keyboard focus", lambda: focused_window() == settings)
+    if manager == "weston":
+        # Weston stacks X11 windows as it likes, names no order and places them where X does not say: the
+        # seat's pixels cannot be matched with X's geometry.
+        return
+
+    px, py, pw, ph = client_area(panel)
+    sx, sy, sw, sh = client_area(settings)
+    # Inside both, below the panel's header (its caret blinks) and above its footer.
+    left, right = max(px, sx) + 20, min(px + pw, sx + sw) - 20
+    top, bottom = max(py + 8 + 64, sy) + 20, min(py + ph - 8 - 28, sy + sh) - 10
+    if right - left < 60 or bottom - top < 60:
+        raise Failure(f"Settings {(sx, sy, sw, sh)} hardly overlaps the panel {(px, py, pw, ph)}")
+    points = [(left + (right - left) * i // 3, top + (bottom - top) * j // 2) for i in range(4) for j in range(3)]
+    # Outside the other window: the panel's card left of Settings, Settings below the panel.
+    on_panel = (max(8 + 10, (sx - px) // 2), ph - 8 - 14) if sx - px > 30 else (pw - 8 - 10, ph - 8 - 14)
+    on_settings = (sw // 6, sh - 30)
+
+    def stacked_above(name):
+        # The window manager's restacking and a repaint.
+        time.sleep(0.5)
+        order = stacking_order()
+        if order and panel in order and settings in order and order.index(settings) < order.index(panel):
+            raise Failure(f"{name}: the window manager stacks the panel above Settings ({order})")
+        return screen_colors(app, f"{manager}-settings-{name}", points)
+
+    def focus_by_click(window, point, what):
+        click_in_window(window, *point)
+        wait_for(f"{what} to take the keyboard focus at a click", lambda: focused_window() == window)
+
+    seen = {"opened": stacked_above("opened")}
+    focus_by_click(panel, on_panel, "the panel")
+    focus_by_click(settings, on_settings, "Settings")
+    seen["clicked"] = stacked_above("clicked")
+
+    # Settings alone, for the colours it shows there.
+    focus_by_click(panel, on_panel, "the panel")
+    xdotool("key", "Escape")
+    wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+    time.sleep(0.5)
+    alone = screen_colors(app, f"{manager}-settings-alone", points)
+    for name, colors in seen.items():
+        same = sum(seen_color == own for seen_color, own in zip(colors, alone))
+        # A widget may paint a little differently with the focus elsewhere.
+        if same < len(points) * 3 // 4:
+            raise Failure(f"{name}: where Settings and the panel overlap the screen shows Settings at only {same} "
+                          f"of {len(points)} points ({points}): {colors}, alone {alone}")
+
+
 def panel_takes_the_keyboard_and_stays_above(app):
     """With a normal window focused, showing the panel gives it the keyboard: the typed query reaches its
     field and Return copies the top result. A click on the window behind leaves the panel above it, and
-    a click back into the field gives the panel the keys again."""
+    a click back into the field gives the panel the keys again. The panel's gear opens Settings above
+    the panel."""
     if not app.scene_helper:
         raise Failure("no --scene-helper was given")
     manager = app.window_manager
@@ -822,6 +908,7 @@ def panel_takes_the_keyboard_and_stays_above(app):
     copy_typed("flush dns", "resolvectl flush-caches")
     if manager == "weston":
         # Weston keeps no X11 window above the others (README).
+        settings_stays_above_the_panel(app, manager, show_panel())
         return
 
     panel = show_panel()
@@ -832,6 +919,8 @@ def panel_takes_the_keyboard_and_stays_above(app):
     seat.click((x + 200, y + 8 + 32))
     wait_for("the panel to take the keyboard focus at a click", lambda: focused_window() == panel)
     copy_typed("zebra", "ZEBRA-42")
+
+    settings_stays_above_the_panel(app, manager, show_panel())
 
 
 SCENARIOS = {

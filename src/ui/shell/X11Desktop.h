@@ -30,6 +30,10 @@ void setInitialState(WindowId window, const QList<QByteArray>& states, bool allD
 // Sets the window types (`_NET_WM_WINDOW_TYPE`) of a window that is not mapped yet, the preferred first.
 void setWindowTypes(WindowId window, const QList<QByteArray>& types);
 
+// Makes a window that is not mapped yet the leader of a group of its own (`WM_HINTS` and
+// `WM_CLIENT_LEADER`), out of the one Qt puts all of the application's windows in.
+void setOwnGroup(WindowId window);
+
 // Asks the window manager to add the `_NET_WM_STATE` atoms to a mapped window (at most two per request,
 // as the hint allows).
 void addState(WindowId window, const QList<QByteArray>& states);
