@@ -30,6 +30,7 @@ SEARCH_SETTLES = 2.0
 PANEL = "^tavrine Search$"
 TRAYLESS = "^tavrine$"
 SETTINGS = "^tavrine Settings$"
+CHOOSER = "^Choose Library$"
 
 
 class Failure(Exception):
@@ -800,7 +801,8 @@ def click_in_window(window, x, y):
 def settings_stays_above_the_panel(app, manager, panel):
     """The panel's gear opens Settings above the panel, with the keyboard; after a click on the panel (which
     window managers raise), a click on Settings brings it above the panel again. Where the two overlap the
-    screen shows Settings as it looks alone, and the window manager stacks it above the panel."""
+    screen shows Settings as it looks alone, and the window manager stacks it above the panel. A chooser
+    opened from Settings lies above both."""
     _, _, width, _ = window_geometry(panel)
     # The gear: left of the create button, in the middle of the card's 64-px header.
     click_in_window(panel, width - 8 - 18 - 14 - 40, 8 + 32)
@@ -840,6 +842,18 @@ def settings_stays_above_the_panel(app, manager, panel):
     focus_by_click(panel, on_panel, "the panel")
     focus_by_click(settings, on_settings, "Settings")
     seen["clicked"] = stacked_above("clicked")
+
+    # The library's "Change..." in Settings opens a chooser above both.
+    click_in_window(settings, sw - 113, 239)
+    wait_for("the library chooser", lambda: is_visible(CHOOSER))
+    chooser = visible_windows(CHOOSER)[0]
+    wait_for("the chooser to take the keyboard focus", lambda: focused_window() == chooser)
+    order = stacking_order()
+    if order and chooser in order and any(window in order and order.index(window) > order.index(chooser)
+                                          for window in (panel, settings)):
+        raise Failure(f"the window manager stacks the chooser below the panel or Settings ({order})")
+    xdotool("key", "Escape")
+    wait_for("the chooser to close at Escape", lambda: not is_visible(CHOOSER))
 
     # Settings alone, for the colours it shows there.
     focus_by_click(panel, on_panel, "the panel")
