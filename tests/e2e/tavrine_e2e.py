@@ -324,31 +324,21 @@ def trayless_window_offers_the_actions(app):
     if said.count("no system tray") != 1:
         raise Failure(f"standard error should mention the missing tray once: {said!r}")
     window = visible_windows(TRAYLESS)[0]
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    search, _, _, settings_button, quit_button = trayless_buttons(app, window)
 
-    # The buttons in tab order: Search, Import Markdown Directory..., Rescan (a library is chosen),
-    # Settings, Quit. The window keeps its focused button between visits.
-    buttons = 5
-    focused = [0]
-
-    def press_button(index):
-        focus(window)
-        for _ in range((index - focused[0]) % buttons):
-            xdotool("key", "Tab")
-        focused[0] = index
-        xdotool("key", "space")
-
-    press_button(0)  # Search
+    click_in_window(window, *search)
     wait_for("the panel from the Search button", lambda: is_visible(PANEL))
     xdotool("key", "Escape")
     wait_for("the panel to hide", lambda: not is_visible(PANEL))
 
-    press_button(3)  # Settings
+    click_in_window(window, *settings_button)
     wait_for("the settings window", lambda: is_visible(SETTINGS))
-    # It takes the focus once it is mapped; only then may the tray-less window have it back.
     settings = visible_windows(SETTINGS)[0]
     wait_for("the settings window to take the focus", lambda: focused_window() == settings)
 
-    press_button(4)  # Quit
+    click_in_window(window, *quit_button)
     wait_for("tavrine to quit", lambda: process.poll() is not None)
     if process.returncode != 0:
         raise Failure(f"Quit ended tavrine with status {process.returncode}")
@@ -653,8 +643,9 @@ def trayless_window_leaves_the_focus_where_it_is(app):
     if not has_focus(backdrop):
         raise Failure(f"the tray-less window {window} took the focus: it is on {focused_window()}, "
                       f"the active window {active_window()}, not the user's window {backdrop}")
-    # The user can still turn to it.
-    focus(window)
+    # The user can still use it, with the mouse.
+    click_in_window(window, *trayless_buttons(app, window)[0])
+    wait_for("the panel from the Search button", lambda: is_visible(PANEL))
 
 
 def window_manager_gives_focus_and_shapes_the_panel(app):
@@ -798,6 +789,28 @@ def click_in_window(window, x, y):
             "--window", window, str(x), str(y), "sleep", "0.1", "click", "1")
 
 
+def trayless_buttons(app, window):
+    """The tray-less window's buttons, top to bottom (Search, Import Markdown Directory..., Rescan, Settings,
+    Quit), as points of the window: they take no keys, so the user clicks them. Read from the screen, down
+    a line inside every button left of its label: each is a run of rows unlike the window's background."""
+    x, y, width, height = client_area(window)
+    column = 16
+    colors = screen_colors(app, "trayless-window", [(x + column, y + row) for row in range(height)])
+    background = colors[0]
+    runs, start = [], None
+    for row, color in enumerate(colors + [background]):
+        if color != background and start is None:
+            start = row
+        elif color == background and start is not None:
+            # Taller than a line of text, which a single column crosses in short strokes.
+            if row - start >= 15:
+                runs.append((start, row))
+            start = None
+    if len(runs) < 5:
+        raise Failure(f"the tray-less window shows {len(runs)} buttons, not 5 (rows {runs})")
+    return [(width // 2, (top + bottom) // 2) for top, bottom in runs[-5:]]
+
+
 def settings_stays_above_the_panel(app, manager, panel):
     """The panel's gear opens Settings above the panel, with the keyboard; after a click on the panel (which
     window managers raise), a click on Settings brings it above the panel again. Where the two overlap the
@@ -915,8 +928,19 @@ def panel_takes_the_keyboard_and_stays_above(app):
         wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected)
         wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
 
-    seat.click(behind)
-    wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+    def focus_behind():
+        # Weston gives every window it maps the keyboard, the tray-less window too, whenever it gets to
+        # it: a click made before that is undone, and the next one holds.
+        for attempt in (1, 2, 3):
+            seat.click(behind)
+            try:
+                return wait_for("the window behind to take the keyboard focus",
+                                lambda: focused_window() == backdrop, timeout=WAIT_LIMIT / 3)
+            except Failure:
+                if attempt == 3:
+                    raise
+
+    focus_behind()
     show_panel()
     check_panel_above("shown")
     copy_typed("flush dns", "resolvectl flush-caches")
@@ -926,8 +950,7 @@ def panel_takes_the_keyboard_and_stays_above(app):
         return
 
     panel = show_panel()
-    seat.click(behind)
-    wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+    focus_behind()
     x, y = check_panel_above("after-a-click-behind")
     # Into the search field, right of the magnifier in the card's header.
     seat.click((x + 200, y + 8 + 32))

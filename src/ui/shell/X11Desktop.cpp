@@ -114,6 +114,24 @@ void setOwnGroup(WindowId window) {
     xcb_flush(c);
 }
 
+void dropTakeFocus(WindowId window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, 64), nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return;
+    const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    QList<xcb_atom_t> kept(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
+    kept.removeAll(atom("WM_TAKE_FOCUS"));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(kept.size()), kept.constData());
+    xcb_flush(c);
+}
+
 void addState(WindowId window, const QList<QByteArray>& states) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)
