@@ -684,8 +684,8 @@ def window_manager_gives_focus_and_shapes_the_panel(app):
     check_panel_surroundings(app, "after-compositor-ended", BACKDROP_COLOR)
 
 
-# Window managers the panel is checked under, and how each starts on the display. Only openbox is
-# installed by scripts/install-deps; a run without another skips it.
+# Window managers the panel is checked under, and how each starts on the display. scripts/test installs
+# them all (scripts/install-deps --window-managers); a run without one skips it.
 WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace"],
@@ -736,7 +736,7 @@ def start_window_manager(app, manager):
     program = command[2] if command[0] == "dbus-run-session" else command[0]
     for tool in (command[0], program, "xprop"):
         if shutil.which(tool) is None:
-            raise Skipped(f"{tool} is not installed")
+            raise Skipped(f"{tool} is not installed (scripts/install-deps --window-managers installs it)")
     if manager == "i3":
         # Without a configuration i3 starts its setup wizard.
         with open(os.path.join(app.home, "i3-config"), "w") as config:
