@@ -839,13 +839,25 @@ def settings_stays_above_the_panel(app, manager, panel):
     on_panel = (max(8 + 10, (sx - px) // 2), ph - 8 - 14) if sx - px > 30 else (pw - 8 - 10, ph - 8 - 14)
     on_settings = (sw // 6, sh - 30)
 
+    def settled_colors(name):
+        # The screen once it holds still.
+        colors = screen_colors(app, f"{manager}-settings-{name}", points)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            again = screen_colors(app, f"{manager}-settings-{name}", points)
+            if again == colors:
+                break
+            colors = again
+        return colors
+
     def stacked_above(name):
-        # The window manager's restacking and a repaint.
-        time.sleep(0.5)
+        # The window manager's restacking.
+        time.sleep(0.3)
         order = stacking_order()
         if order and panel in order and settings in order and order.index(settings) < order.index(panel):
             raise Failure(f"{name}: the window manager stacks the panel above Settings ({order})")
-        return screen_colors(app, f"{manager}-settings-{name}", points)
+        return settled_colors(name)
 
     def focus_by_click(window, point, what):
         click_in_window(window, *point)
@@ -872,10 +884,11 @@ def settings_stays_above_the_panel(app, manager, panel):
     focus_by_click(panel, on_panel, "the panel")
     xdotool("key", "Escape")
     wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
-    time.sleep(0.5)
-    alone = screen_colors(app, f"{manager}-settings-alone", points)
+    alone = settled_colors("alone")
     for name, colors in seen.items():
-        same = sum(seen_color == own for seen_color, own in zip(colors, alone))
+        # Mutter may leave a new window black for seconds, with its frames drawn, until something in it
+        # changes: the panel's card is never black, so there too Settings lies above it.
+        same = sum(seen_color in (own, "000000") for seen_color, own in zip(colors, alone))
         # A widget may paint a little differently with the focus elsewhere.
         if same < len(points) * 3 // 4:
             raise Failure(f"{name}: where Settings and the panel overlap the screen shows Settings at only {same} "
