@@ -1,8 +1,10 @@
 // Opening and closing a large note's detail on the real panel, offscreen: how long the main thread is
 // kept busy, how late it answers a request sent half a second after the click (as `tavrine --toggle`
 // is), what a size query of the Markdown view costs, and the memory it takes.
-// Usage: bench-note [--megabytes M] [--images N]
-//   (defaults: a 5 MB note of ordinary Markdown, a note of 5000 images, and a short note)
+// Usage: bench-note [--megabytes M] [--images N] [--log-lines N] [--references N] [--list-items N]
+//   (defaults: a 5 MB note of ordinary Markdown, a note of 5000 images, a pasted log of 40000 lines in
+//   one paragraph, a note of 40000 link reference definitions used by short paragraphs, a bullet list
+//   of 100000 items, and a short note)
 // For each note it prints:
 //   open: from the click (the detail result set) to the note shown rendered;
 //   longest busy: the longest stretch in which the main thread ran no event, from the click until the
@@ -137,6 +139,44 @@ QString ordinaryMarkdown(qint64 bytes) {
         text += u"| "_qs + word() + u" | "_qs + word() + u" |\n|---|---|\n| "_qs + sentence(3) + u" | "_qs +
                 sentence(3) + u" |\n\n"_qs;
     }
+    return text;
+}
+
+// A pasted log: one paragraph of `lines` lines, 54 characters each.
+QString logMarkdown(int lines) {
+    QString text = u"Worker log of the night run:\n\n"_qs;
+    text.reserve(qsizetype(lines) * 56 + 64);
+    for (int i = 0; i < lines; ++i) {
+        const int seconds = i * 7;
+        text += u"2026-12-15 "_qs + QString::number(7 + seconds / 3600 % 17).rightJustified(2, u'0') + u':' +
+                QString::number(seconds / 60 % 60).rightJustified(2, u'0') + u':' +
+                QString::number(seconds % 60).rightJustified(2, u'0') + u" worker "_qs +
+                QString::number(i % 16) + u" finished job "_qs + QString::number(i) + u" ok\n"_qs;
+    }
+    return text;
+}
+
+// `definitions` link reference definitions at the note's end, each used once by short paragraphs
+// before them, in the full, collapsed and shortcut forms.
+QString referencesMarkdown(int definitions) {
+    QString text = u"# Reading list\n\n"_qs;
+    for (int i = 0; i + 3 < definitions; i += 4) {
+        text += u"Entry "_qs + QString::number(i / 4) + u": see [the manual][r"_qs + QString::number(i) +
+                u"], [r"_qs + QString::number(i + 1) + u"][] and [r"_qs + QString::number(i + 2) +
+                u"], then [the notes][R"_qs + QString::number(i + 3) + u"].\n\n"_qs;
+    }
+    for (int i = 0; i < definitions; ++i)
+        text += u"[r"_qs + QString::number(i) + u"]: https://example.com/docs/"_qs + QString::number(i) +
+                u" \"Page "_qs + QString::number(i) + u"\"\n"_qs;
+    return text;
+}
+
+// One bullet list of `items` items of a link and a few words each.
+QString listMarkdown(int items) {
+    QString text = u"# Links\n\n"_qs;
+    for (int i = 0; i < items; ++i)
+        text += u"- [page "_qs + QString::number(i) + u"](https://example.com/"_qs + QString::number(i) +
+                u") read later\n"_qs;
     return text;
 }
 
@@ -278,11 +318,20 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     double megabytes = 5;
     int images = 5000;
+    int logLines = 40000;
+    int references = 40000;
+    int listItems = 100000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--megabytes"))
             megabytes = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--images"))
             images = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--log-lines"))
+            logLines = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--references"))
+            references = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--list-items"))
+            listItems = std::atoi(argv[i + 1]);
     }
     QTemporaryDir home;
     // The model's settings and data stay in this run's folder.
@@ -292,10 +341,15 @@ int main(int argc, char** argv) {
     const std::vector<Case> cases{
         {"short", ordinaryMarkdown(3000)},
         {"images", imagesMarkdown(images)},
+        {"log", logMarkdown(logLines)},
+        {"references", referencesMarkdown(references)},
+        {"list", listMarkdown(listItems)},
         {"large", ordinaryMarkdown(qint64(megabytes * 1024 * 1024))},
         {"closed", ordinaryMarkdown(qint64(megabytes * 1024 * 1024)), true},
     };
-    std::printf("bench-note: a %.1f MB note of ordinary Markdown, a note of %d images, a 3 kB note\n",
-                megabytes, images);
+    std::printf(
+        "bench-note: a %.1f MB note of ordinary Markdown, a note of %d images, a log of %d lines in one "
+        "paragraph, %d link reference definitions, a list of %d items, a 3 kB note\n",
+        megabytes, images, logLines, references, listItems);
     return run(home.path(), cases);
 }

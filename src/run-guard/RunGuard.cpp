@@ -12,6 +12,7 @@
 // It is a program of its own, not a fork of the application, so that a guard that stays holds none
 // of the application's memory; it uses libc alone, so it starts fast and stays small.
 
+#include "ProcessStat.h"
 #include "RunGuardProtocol.h"
 
 #include <cerrno>
@@ -74,34 +75,6 @@ pid_t parsePid(const char* text) {
     return value;
 }
 
-// The state letter and parent of a process, from /proc/<pid>/stat: "pid (comm) S ppid ...". The
-// command name may hold anything, so the fields are read after its last ')'.
-bool readStat(int proc, const char* name, char& state, pid_t& parent) {
-    char path[48];
-    const std::size_t length = std::strlen(name);
-    if (length > 32)
-        return false;
-    std::memcpy(path, name, length);
-    std::memcpy(path + length, "/stat", 6);
-    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char text[512];
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (got <= 0)
-        return false;
-    text[got] = '\0';
-    const char* end = std::strrchr(text, ')');
-    if (!end || end[1] != ' ' || !end[2] || end[3] != ' ')
-        return false;
-    state = end[2];
-    parent = 0;
-    for (const char* digit = end + 4; *digit >= '0' && *digit <= '9'; ++digit)
-        parent = parent * 10 + (*digit - '0');
-    return true;
-}
-
 bool holds(const pid_t* pids, int count, pid_t pid) {
     for (int i = 0; i < count; ++i)
         if (pids[i] == pid)
@@ -127,10 +100,10 @@ int findRun(pid_t self, pid_t* found, int capacity) {
                 const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
                 offset += entry->d_reclen;
                 const pid_t pid = parsePid(entry->d_name);
-                char state = 0;
-                pid_t parent = 0;
-                if (pid <= 0 || holds(found, count, pid) || !readStat(proc, entry->d_name, state, parent) ||
-                    state == 'Z' || state == 'X' || (parent != self && !holds(found, count, parent)))
+                ProcessStat stat;
+                if (pid <= 0 || holds(found, count, pid) || !readProcessStat(proc, entry->d_name, stat) ||
+                    stat.state == 'Z' || stat.state == 'X' ||
+                    (stat.parent != self && !holds(found, count, stat.parent)))
                     continue;
                 if (count < capacity) {
                     found[count++] = pid;

@@ -33,6 +33,7 @@ SEARCH_SETTLES = 2.0
 PANEL = "^tavrine Search$"
 TRAYLESS = "^tavrine$"
 SETTINGS = "^tavrine Settings$"
+CHOOSER = "^Choose Library$"
 
 
 class Failure(Exception):
@@ -326,31 +327,21 @@ def trayless_window_offers_the_actions(app):
     if said.count("no system tray") != 1:
         raise Failure(f"standard error should mention the missing tray once: {said!r}")
     window = visible_windows(TRAYLESS)[0]
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    search, _, _, settings_button, quit_button = trayless_buttons(app, window)
 
-    # The buttons in tab order: Search, Import Markdown Directory..., Rescan (a library is chosen),
-    # Settings, Quit. The window keeps its focused button between visits.
-    buttons = 5
-    focused = [0]
-
-    def press_button(index):
-        focus(window)
-        for _ in range((index - focused[0]) % buttons):
-            xdotool("key", "Tab")
-        focused[0] = index
-        xdotool("key", "space")
-
-    press_button(0)  # Search
+    click_in_window(window, *search)
     wait_for("the panel from the Search button", lambda: is_visible(PANEL))
     xdotool("key", "Escape")
     wait_for("the panel to hide", lambda: not is_visible(PANEL))
 
-    press_button(3)  # Settings
+    click_in_window(window, *settings_button)
     wait_for("the settings window", lambda: is_visible(SETTINGS))
-    # It takes the focus once it is mapped; only then may the tray-less window have it back.
     settings = visible_windows(SETTINGS)[0]
     wait_for("the settings window to take the focus", lambda: focused_window() == settings)
 
-    press_button(4)  # Quit
+    click_in_window(window, *quit_button)
     wait_for("tavrine to quit", lambda: process.poll() is not None)
     if process.returncode != 0:
         raise Failure(f"Quit ended tavrine with status {process.returncode}")
@@ -838,8 +829,9 @@ def trayless_window_leaves_the_focus_where_it_is(app):
     if not has_focus(backdrop):
         raise Failure(f"the tray-less window {window} took the focus: it is on {focused_window()}, "
                       f"the active window {active_window()}, not the user's window {backdrop}")
-    # The user can still turn to it.
-    focus(window)
+    # The user can still use it, with the mouse.
+    click_in_window(window, *trayless_buttons(app, window)[0])
+    wait_for("the panel from the Search button", lambda: is_visible(PANEL))
 
 
 def window_manager_gives_focus_and_shapes_the_panel(app):
@@ -878,8 +870,8 @@ def window_manager_gives_focus_and_shapes_the_panel(app):
     check_panel_surroundings(app, "after-compositor-ended", BACKDROP_COLOR)
 
 
-# Window managers the panel is checked under, and how each starts on the display. Only openbox is
-# installed by scripts/install-deps; a run without another skips it.
+# Window managers the panel is checked under, and how each starts on the display. scripts/test installs
+# them all (scripts/install-deps --window-managers); a run without one skips it.
 WINDOW_MANAGERS = {
     "openbox": ["openbox", "--sm-disable"],
     "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace"],
@@ -930,7 +922,7 @@ def start_window_manager(app, manager):
     program = command[2] if command[0] == "dbus-run-session" else command[0]
     for tool in (command[0], program, "xprop"):
         if shutil.which(tool) is None:
-            raise Skipped(f"{tool} is not installed")
+            raise Skipped(f"{tool} is not installed (scripts/install-deps --window-managers installs it)")
     if manager == "i3":
         # Without a configuration i3 starts its setup wizard.
         with open(os.path.join(app.home, "i3-config"), "w") as config:
@@ -981,10 +973,144 @@ def copies_land_under_weston(app):
         raise Failure(f"weston ended with status {weston.returncode}")
 
 
+def stacking_order():
+    """The windows the window manager manages, bottom to top, as xdotool writes window ids; None where
+    it does not say."""
+    result = subprocess.run(["xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING"], capture_output=True,
+                            text=True, timeout=10)
+    ids = [str(int(word, 16)) for word in result.stdout.replace(",", " ").split() if word.startswith("0x")]
+    return ids or None
+
+
+def client_area(window):
+    """The window's own area on the screen, without the window manager's frame (xdotool counts a title
+    bar twice)."""
+    lines = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=10).stdout
+    values = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)", lines,
+                             re.MULTILINE))
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]), int(values["Width"]),
+            int(values["Height"]))
+
+
+def click_in_window(window, x, y):
+    """Clicks at a point of the window, coming from elsewhere so the widget there sees the pointer
+    arrive."""
+    # xdotool reads a negative number as an option.
+    xdotool("mousemove", "--window", window, str(max(x - 40, 0)), str(max(y - 40, 0)), "sleep", "0.1", "mousemove",
+            "--window", window, str(x), str(y), "sleep", "0.1", "click", "1")
+
+
+def trayless_buttons(app, window):
+    """The tray-less window's buttons, top to bottom (Search, Import Markdown Directory..., Rescan, Settings,
+    Quit), as points of the window: they take no keys, so the user clicks them. Read from the screen, down
+    a line inside every button left of its label: each is a run of rows unlike the window's background."""
+    x, y, width, height = client_area(window)
+    column = 16
+    colors = screen_colors(app, "trayless-window", [(x + column, y + row) for row in range(height)])
+    background = colors[0]
+    runs, start = [], None
+    for row, color in enumerate(colors + [background]):
+        if color != background and start is None:
+            start = row
+        elif color == background and start is not None:
+            # Taller than a line of text, which a single column crosses in short strokes.
+            if row - start >= 15:
+                runs.append((start, row))
+            start = None
+    if len(runs) < 5:
+        raise Failure(f"the tray-less window shows {len(runs)} buttons, not 5 (rows {runs})")
+    return [(width // 2, (top + bottom) // 2) for top, bottom in runs[-5:]]
+
+
+def settings_stays_above_the_panel(app, manager, panel):
+    """The panel's gear opens Settings above the panel, with the keyboard; after a click on the panel (which
+    window managers raise), a click on Settings brings it above the panel again. Where the two overlap the
+    screen shows Settings as it looks alone, and the window manager stacks it above the panel. A chooser
+    opened from Settings lies above both."""
+    _, _, width, _ = window_geometry(panel)
+    # The gear: left of the create button, in the middle of the card's 64-px header.
+    click_in_window(panel, width - 8 - 18 - 14 - 40, 8 + 32)
+    wait_for("the settings window after a click on the gear", lambda: is_visible(SETTINGS))
+    settings = visible_windows(SETTINGS)[0]
+    wait_for("the settings window to take the keyboard focus", lambda: focused_window() == settings)
+    if manager == "weston":
+        # Weston stacks X11 windows as it likes, names no order and places them where X does not say: the
+        # seat's pixels cannot be matched with X's geometry.
+        return
+
+    px, py, pw, ph = client_area(panel)
+    sx, sy, sw, sh = client_area(settings)
+    # Inside both, below the panel's header (its caret blinks) and above its footer.
+    left, right = max(px, sx) + 20, min(px + pw, sx + sw) - 20
+    top, bottom = max(py + 8 + 64, sy) + 20, min(py + ph - 8 - 28, sy + sh) - 10
+    if right - left < 60 or bottom - top < 60:
+        raise Failure(f"Settings {(sx, sy, sw, sh)} hardly overlaps the panel {(px, py, pw, ph)}")
+    points = [(left + (right - left) * i // 3, top + (bottom - top) * j // 2) for i in range(4) for j in range(3)]
+    # Outside the other window: the panel's card left of Settings, Settings below the panel.
+    on_panel = (max(8 + 10, (sx - px) // 2), ph - 8 - 14) if sx - px > 30 else (pw - 8 - 10, ph - 8 - 14)
+    on_settings = (sw // 6, sh - 30)
+
+    def settled_colors(name):
+        # The screen once it holds still.
+        colors = screen_colors(app, f"{manager}-settings-{name}", points)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            again = screen_colors(app, f"{manager}-settings-{name}", points)
+            if again == colors:
+                break
+            colors = again
+        return colors
+
+    def stacked_above(name):
+        # The window manager's restacking.
+        time.sleep(0.3)
+        order = stacking_order()
+        if order and panel in order and settings in order and order.index(settings) < order.index(panel):
+            raise Failure(f"{name}: the window manager stacks the panel above Settings ({order})")
+        return settled_colors(name)
+
+    def focus_by_click(window, point, what):
+        click_in_window(window, *point)
+        wait_for(f"{what} to take the keyboard focus at a click", lambda: focused_window() == window)
+
+    seen = {"opened": stacked_above("opened")}
+    focus_by_click(panel, on_panel, "the panel")
+    focus_by_click(settings, on_settings, "Settings")
+    seen["clicked"] = stacked_above("clicked")
+
+    # The library's "Change..." in Settings opens a chooser above both.
+    click_in_window(settings, sw - 113, 239)
+    wait_for("the library chooser", lambda: is_visible(CHOOSER))
+    chooser = visible_windows(CHOOSER)[0]
+    wait_for("the chooser to take the keyboard focus", lambda: focused_window() == chooser)
+    order = stacking_order()
+    if order and chooser in order and any(window in order and order.index(window) > order.index(chooser)
+                                          for window in (panel, settings)):
+        raise Failure(f"the window manager stacks the chooser below the panel or Settings ({order})")
+    xdotool("key", "Escape")
+    wait_for("the chooser to close at Escape", lambda: not is_visible(CHOOSER))
+
+    # Settings alone, for the colours it shows there.
+    focus_by_click(panel, on_panel, "the panel")
+    xdotool("key", "Escape")
+    wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+    alone = settled_colors("alone")
+    for name, colors in seen.items():
+        # Mutter may leave a new window black for seconds, with its frames drawn, until something in it
+        # changes: the panel's card is never black, so there too Settings lies above it.
+        same = sum(seen_color in (own, "000000") for seen_color, own in zip(colors, alone))
+        # A widget may paint a little differently with the focus elsewhere.
+        if same < len(points) * 3 // 4:
+            raise Failure(f"{name}: where Settings and the panel overlap the screen shows Settings at only {same} "
+                          f"of {len(points)} points ({points}): {colors}, alone {alone}")
+
+
 def panel_takes_the_keyboard_and_stays_above(app):
     """With a normal window focused, showing the panel gives it the keyboard: the typed query reaches its
     field and Return copies the top result. A click on the window behind leaves the panel above it, and
-    a click back into the field gives the panel the keys again."""
+    a click back into the field gives the panel the keys again. The panel's gear opens Settings above
+    the panel."""
     if not app.scene_helper:
         raise Failure("no --scene-helper was given")
     manager = app.window_manager
@@ -1026,23 +1152,36 @@ def panel_takes_the_keyboard_and_stays_above(app):
         wait_for(f"{expected!r} on the clipboard", lambda: clipboard() == expected)
         wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
 
-    seat.click(behind)
-    wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+    def focus_behind():
+        # Weston gives every window it maps the keyboard, the tray-less window too, whenever it gets to
+        # it: a click made before that is undone, and the next one holds.
+        for attempt in (1, 2, 3):
+            seat.click(behind)
+            try:
+                return wait_for("the window behind to take the keyboard focus",
+                                lambda: focused_window() == backdrop, timeout=WAIT_LIMIT / 3)
+            except Failure:
+                if attempt == 3:
+                    raise
+
+    focus_behind()
     show_panel()
     check_panel_above("shown")
     copy_typed("flush dns", "resolvectl flush-caches")
     if manager == "weston":
         # Weston keeps no X11 window above the others (README).
+        settings_stays_above_the_panel(app, manager, show_panel())
         return
 
     panel = show_panel()
-    seat.click(behind)
-    wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+    focus_behind()
     x, y = check_panel_above("after-a-click-behind")
     # Into the search field, right of the magnifier in the card's header.
     seat.click((x + 200, y + 8 + 32))
     wait_for("the panel to take the keyboard focus at a click", lambda: focused_window() == panel)
     copy_typed("zebra", "ZEBRA-42")
+
+    settings_stays_above_the_panel(app, manager, show_panel())
 
 
 def toggle_focuses_a_covered_panel(app):

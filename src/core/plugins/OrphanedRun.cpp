@@ -1,5 +1,7 @@
 #include "core/plugins/OrphanedRun.h"
 
+#include "run-guard/ProcessStat.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,35 +31,10 @@ bool subreaperBefore = false;
 // last were stopped, so that a few are enough; the bound is for a run that forks without end.
 constexpr int findRounds = 64;
 
-struct ProcessFacts {
-    char state = 0;
-    pid_t parent = 0;
-    pid_t session = 0;
-};
-
-// From /proc/<pid>/stat, "pid (comm) S ppid pgrp session ...". The command name may hold anything, so
-// the fields are read after its last ')'.
-bool readFacts(pid_t pid, ProcessFacts& facts) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char text[512];
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (got <= 0)
-        return false;
-    text[got] = '\0';
-    const char* end = std::strrchr(text, ')');
-    long parent = 0;
-    long group = 0;
-    long session = 0;
-    if (!end || std::sscanf(end + 1, " %c %ld %ld %ld", &facts.state, &parent, &group, &session) != 4)
-        return false;
-    facts.parent = static_cast<pid_t>(parent);
-    facts.session = static_cast<pid_t>(session);
-    return true;
+bool readFacts(pid_t pid, ProcessStat& facts) {
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "/proc/%d", static_cast<int>(pid));
+    return readProcessStat(AT_FDCWD, folder, facts);
 }
 
 // Whether one of the process's environment variables is exactly `variable` ("NAME=value").
@@ -162,14 +139,14 @@ OrphanedRunEnd endOrphanedRun(const OrphanedRun& run, std::chrono::milliseconds 
     addSession(run.command);
     std::vector<OrphanedProcess> found;
     std::set<pid_t> foundPids;
-    const auto belongs = [&](pid_t pid, const ProcessFacts& facts) {
+    const auto belongs = [&](pid_t pid, const ProcessStat& facts) {
         return sessions.count(facts.session) > 0 || foundPids.count(facts.parent) > 0 ||
                (facts.parent == self && !run.runID.empty() && environmentHolds(pid, variable));
     };
     for (int round = 0; round < findRounds; ++round) {
         bool added = false;
         forEachProcess([&](pid_t pid) {
-            ProcessFacts facts;
+            ProcessStat facts;
             if (pid == self || foundPids.count(pid) > 0 || !readFacts(pid, facts) || !belongs(pid, facts))
                 return;
             const int pidfd = openPidfd(pid);

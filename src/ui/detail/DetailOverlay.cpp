@@ -133,6 +133,15 @@ DetailOverlay::DetailOverlay(SearchSession& search, const AppearanceModel& appea
 
     ring_ = new FocusRing(this);
 
+    // Once another entry's detail, or none, is shown, this one is on its way out: a note it still
+    // renders would never be seen.
+    connect(&search_, &SearchSession::detailResultChanged, this, [this] {
+        const std::optional<SearchResult>& shown = search_.detailResult();
+        if (shown && shown->id == result_.id)
+            return;
+        for (NoteMarkdownView* note : findChildren<NoteMarkdownView*>())
+            note->stopRendering();
+    });
     connect(&appearance_, &AppearanceModel::fontPresetChanged, this, &DetailOverlay::applyFontPreset);
     connect(&appearance_, &AppearanceModel::badgeDefaultsRevisionChanged, this,
             [this] { badges_->setBadgeDefaults(appearance_.badgeDefaults()); });

@@ -3,6 +3,7 @@
 #include "core/appearance/CodeBlockColors.h"
 #include "model/detail/MarkdownParts.h"
 #include "model/detail/NoteLinks.h"
+#include "ui/detail/NoteRendering.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/text/CommandLineCapsule.h"
@@ -27,7 +28,9 @@
 #include <QTextTable>
 
 #include <QThread>
-#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <deque>
 
 #include <cmath>
 #include <utility>
@@ -65,7 +68,22 @@ bool isCodeBlock(const QTextBlock& block) {
     return any && !block.textList();
 }
 
-void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
+// Asks `stop` once in so many steps: often enough to stop within milliseconds, seldom enough to cost
+// nothing.
+class StopCheck {
+public:
+    explicit StopCheck(const RenderStop& stop)
+        : stop_(stop) {}
+    bool operator()() { return (++steps_ & 255) == 0 && now(); }
+    // For a step that takes longer.
+    bool now() const { return stop_ && stop_(); }
+
+private:
+    const RenderStop& stop_;
+    unsigned steps_ = 0;
+};
+
+bool removeImagesAndLinks(QTextDocument& document, const QColor& linkColor, StopCheck& stopped) {
     struct Fragment {
         int position;
         int length;
@@ -74,6 +92,8 @@ void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
     std::vector<Fragment> images;
     std::vector<Fragment> links;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (stopped())
+            return false;
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
@@ -85,6 +105,8 @@ void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
     }
     QTextCursor cursor(&document);
     for (const Fragment& link : links) {
+        if (stopped())
+            return false;
         QTextCharFormat format = link.format;
         if (opensNoteLink(QUrl(format.anchorHref()))) {
             format.setForeground(linkColor);
@@ -103,6 +125,8 @@ void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
     // Images last to first, so that the positions before each stay where they were. Each becomes its
     // alternative text, in italics.
     for (auto image = images.rbegin(); image != images.rend(); ++image) {
+        if (stopped())
+            return false;
         QTextCharFormat text;
         for (const auto& [property, value] : image->format.properties().asKeyValueRange()) {
             if (property < QTextFormat::ImageName || property > QTextFormat::ImageQuality)
@@ -114,14 +138,18 @@ void removeImagesAndLinks(QTextDocument& document, const QColor& linkColor) {
         cursor.setPosition(image->position + image->length, QTextCursor::KeepAnchor);
         cursor.insertText(image->format.property(QTextFormat::ImageAltText).toString(), text);
     }
+    return true;
 }
 
-void styleBlocks(QTextDocument& document, const NoteStyle& style) {
+bool styleBlocks(QTextDocument& document, const NoteStyle& style, StopCheck& stopped) {
     QTextCursor cursor(&document);
     bool previousCode = false;
+    bool code = document.begin().isValid() && isCodeBlock(document.begin());
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        const bool code = isCodeBlock(block);
+        if (stopped())
+            return false;
+        const QTextBlockFormat shown = block.blockFormat();
+        QTextBlockFormat format = shown;
         const bool nextCode = block.next().isValid() && isCodeBlock(block.next());
         if (code) {
             // A run of code lines reads as one block on its own background.
@@ -136,8 +164,11 @@ void styleBlocks(QTextDocument& document, const NoteStyle& style) {
             format.setTopMargin(blockSpacing / 3);
             format.setBottomMargin(blockSpacing / 3);
         }
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(format);
+        // Most blocks keep their format: setting it would only cost time.
+        if (format != shown) {
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
         // The code face is the interface's own; code text takes the theme's code colour.
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -153,6 +184,7 @@ void styleBlocks(QTextDocument& document, const NoteStyle& style) {
             cursor.setCharFormat(characters);
         }
         previousCode = code;
+        code = nextCode;
     }
     for (QTextFrame* frame : document.rootFrame()->childFrames()) {
         if (auto* table = qobject_cast<QTextTable*>(frame)) {
@@ -168,6 +200,67 @@ void styleBlocks(QTextDocument& document, const NoteStyle& style) {
             table->setFormat(format);
         }
     }
+    return true;
+}
+
+// Where to cut a long block's text to show it in pieces of at most `piece` characters: at a space near
+// the end of each, or where there is none, between two characters.
+std::vector<int> blockCuts(const QString& text, int piece) {
+    std::vector<int> cuts;
+    for (int from = 0; text.size() - from > piece;) {
+        int cut = from + piece;
+        const int space = int(text.lastIndexOf(u' ', cut));
+        if (space > from + piece / 2)
+            cut = space;
+        else if (text[cut].isLowSurrogate())
+            --cut;
+        cuts.push_back(cut);
+        from = text[cut] == u' ' ? cut + 1 : cut;
+    }
+    return cuts;
+}
+
+// A block longer than `longest` characters as blocks of at most `piece`, which read as one: the first
+// keeps its space above, the last its space below, and none is a new list item.
+bool cutLongBlocks(QTextDocument& document, int longest, int piece, StopCheck& stopped) {
+    std::vector<QTextBlock> longBlocks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (stopped())
+            return false;
+        if (block.length() - 1 > longest)
+            longBlocks.push_back(block);
+    }
+    QTextCursor cursor(&document);
+    // Last to first, so that the positions before each stay where they were.
+    for (auto block = longBlocks.rbegin(); block != longBlocks.rend(); ++block) {
+        const QString text = block->text();
+        const std::vector<int> cuts = blockCuts(text, piece);
+        const int start = block->position();
+        QTextBlockFormat format = block->blockFormat();
+        const QTextCharFormat characters = block->charFormat();
+        if (QTextList* list = block->textList()) {
+            format.clearProperty(QTextFormat::ObjectIndex);
+            format.setIndent(list->format().indent());
+        }
+        format.setTopMargin(0);
+        QTextBlockFormat first = block->blockFormat();
+        first.setBottomMargin(0);
+        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+            if (stopped.now())
+                return false;
+            // A space cut at goes: the block break stands for it. (Selected rather than deleted as a
+            // character, which would look for the next one through the whole block.)
+            cursor.setPosition(start + *cut);
+            if (text[*cut] == u' ')
+                cursor.setPosition(start + *cut + 1, QTextCursor::KeepAnchor);
+            cursor.insertBlock(format, characters);
+            // The blocks after the first: none below but the last.
+            format.setBottomMargin(0);
+        }
+        cursor.setPosition(start);
+        cursor.setBlockFormat(first);
+    }
+    return true;
 }
 
 // Enough of a note to tell its height at the widths a panel gives it: at 13 points, far more than
@@ -209,28 +302,120 @@ std::unique_ptr<NoteDocument> copyHead(const QTextDocument& note, int characters
 
 } // namespace
 
-void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
-                        qsizetype partLength) {
-    // GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
-    const auto features =
-        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
-    const QList<QStringView> parts = markdownParts(markdown, partLength);
-    document.setMarkdown(parts.front().toString(), features);
-    QTextCursor end(&document);
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        QTextDocument part;
-        part.setUndoRedoEnabled(false);
-        part.setMarkdown(parts[i].toString(), features);
-        // A part starts with a heading or a paragraph, in a block of its own.
-        end.movePosition(QTextCursor::End);
-        end.insertBlock(part.begin().blockFormat(), part.begin().charFormat());
-        end.insertFragment(QTextDocumentFragment(&part));
-    }
+namespace {
+
+// GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
+const auto markdownFeatures =
+    QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+
+// Qt's importer places the cursor after each piece of text it inserts, which lays the whole block out
+// again: a paragraph's import takes time with the square of its length. Within an edit block the
+// cursor is placed once, at its end.
+void importWhole(QTextDocument& document, const QString& markdown) {
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    removeImagesAndLinks(document, style.link);
-    styleBlocks(document, style);
+    document.setMarkdown(markdown, markdownFeatures);
     edit.endEditBlock();
+}
+
+} // namespace
+
+namespace {
+
+// What is done to a part's document once imported, before it goes in the note's: nothing for an
+// import, its images, links and styles for a rendering.
+using PartFinish = std::function<void(QTextDocument& part)>;
+
+// A part after the first, imported and finished on its own, and handed to the thread `home`. After a
+// paragraph of its own, as within the note: its first block is then made as the importer makes one
+// that follows another (a heading's block keeps the heading's font).
+std::shared_ptr<QTextDocument> preparedPart(const MarkdownPart& part, const PartFinish& finish,
+                                            QThread* home) {
+    auto document = std::make_shared<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    importWhole(*document, u"x\n\n"_qs + part.markdown());
+    if (finish)
+        finish(*document);
+    document->moveToThread(home);
+    return document;
+}
+
+bool importParts(QTextDocument& document, const QString& markdown, qsizetype partLength,
+                 const RenderStop& stop, const PartFinish& finish) {
+    const QList<MarkdownPart> parts = markdownParts(markdown, partLength);
+    importWhole(document, parts.front().markdown());
+    if (finish)
+        finish(document);
+    // The parts after the first are imported a few ahead, on threads of their own, and go in in order.
+    std::deque<QFuture<std::shared_ptr<QTextDocument>>> ahead;
+    qsizetype next = 1;
+    QThread* here = QThread::currentThread();
+    // One edit block: nothing is laid out, nor a cursor placed, until every part is in.
+    QTextCursor end(&document);
+    end.beginEditBlock();
+    bool done = true;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        for (; next < parts.size() && qsizetype(ahead.size()) < NoteRendering::partThreads; ++next)
+            ahead.push_back(QtConcurrent::run(&NoteRendering::partPool(), [&parts, &finish, next, here] {
+                return preparedPart(parts[next], finish, here);
+            }));
+        if (stop && stop()) {
+            done = false;
+            break;
+        }
+        const std::shared_ptr<QTextDocument> part = ahead.front().result();
+        ahead.pop_front();
+        QTextCursor selection(part.get());
+        if (parts[i].continuesParagraph) {
+            // The line break between two lines of a paragraph, as the importer shows it; then the
+            // part's first paragraph goes on the one the document ends with.
+            end.movePosition(QTextCursor::End);
+            end.insertText(u" "_qs, QTextCharFormat());
+            selection.setPosition(part->begin().next().position());
+        } else {
+            // From the paragraph's end: the part's first block comes as a block of its own.
+            selection.setPosition(part->begin().length() - 1);
+        }
+        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        end.movePosition(QTextCursor::End);
+        end.insertFragment(QTextDocumentFragment(selection));
+    }
+    // What went ahead reads the parts: it is over before they go.
+    for (QFuture<std::shared_ptr<QTextDocument>>& part : ahead)
+        part.waitForFinished();
+    end.endEditBlock();
+    return done;
+}
+
+} // namespace
+
+bool importNoteMarkdown(QTextDocument& document, const QString& markdown, qsizetype partLength,
+                        const RenderStop& stop) {
+    return importParts(document, markdown, partLength, stop, {});
+}
+
+bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
+                        qsizetype partLength, const RenderStop& stop) {
+    // Each part is styled on its own, as it is imported: a part starts with a paragraph or a heading,
+    // so no run of code lines goes over two parts.
+    const auto finish = [&style](QTextDocument& part) {
+        const RenderStop never;
+        StopCheck stopped(never);
+        QTextCursor edit(&part);
+        edit.beginEditBlock();
+        removeImagesAndLinks(part, style.link, stopped);
+        styleBlocks(part, style, stopped);
+        edit.endEditBlock();
+    };
+    if (!importParts(document, markdown, partLength, stop, finish))
+        return false;
+    StopCheck stopped(stop);
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    const bool done = cutLongBlocks(document, NoteMarkdownView::longestWholeBlock,
+                                    NoteMarkdownView::longBlockPiece, stopped);
+    edit.endEditBlock();
+    return done;
 }
 
 NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink,
@@ -287,7 +472,7 @@ void NoteMarkdownView::render() {
     browser_->setPalette(palette);
     // The capsule may be dark on a light panel: the handle follows the note's text, not the panel's.
     static_cast<ScrollBar*>(browser_->verticalScrollBar())->setHandleColor(style.text);
-    if (rendered_ == style)
+    if (stopped_ || rendered_ == style)
         return;
     rendered_ = style;
     // Rendered into a document that no view holds, so that nothing lays it out before its images have
@@ -299,14 +484,22 @@ void NoteMarkdownView::render() {
         present(std::move(document));
         return;
     }
-    if (rendering_)
-        return; // the rendering under way is done again in this style when it comes back
-    rendering_ = true;
-    std::unique_ptr<NoteDocument> waiting = newDocument();
-    waiting->setPlainText(tr("Rendering note…"));
-    present(std::move(waiting));
-    // Started once the view has joined its window and taken its theme, so that it is rendered once.
-    QMetaObject::invokeMethod(this, &NoteMarkdownView::renderInBackground, Qt::QueuedConnection);
+    if (!rendering_) {
+        rendering_ = true;
+        std::unique_ptr<NoteDocument> waiting = newDocument();
+        waiting->setPlainText(tr("Rendering note…"));
+        present(std::move(waiting));
+    }
+    // Started once the view has joined its window and taken its theme, so that it is rendered once;
+    // a render in a style no longer wanted stops.
+    const int generation = ++renderGeneration_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == renderGeneration_)
+                renderInBackground();
+        },
+        Qt::QueuedConnection);
 }
 
 std::unique_ptr<NoteDocument> NoteMarkdownView::newDocument() const {
@@ -314,33 +507,37 @@ std::unique_ptr<NoteDocument> NoteMarkdownView::newDocument() const {
 }
 
 void NoteMarkdownView::renderInBackground() {
+    if (renderStop_)
+        *renderStop_ = true;
     // The document is made on the worker, which owns what it creates, and moves to this thread once
     // rendered; a document that is not laid out needs nothing else of the interface's thread.
-    auto document = std::make_shared<std::unique_ptr<NoteDocument>>();
     QPointer<NoteMarkdownView> view(this);
-    QThreadPool::globalInstance()->start([document, view, home = thread(), markdown = markdown_,
-                                          style = *rendered_, margin = document_->documentMargin(),
-                                          font = document_->defaultFont()] {
-        *document = blankNote(margin, font);
-        renderNoteMarkdown(**document, markdown, style);
-        (*document)->moveToThread(home);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [document, view, style] {
-                if (view)
-                    view->rendered(std::move(*document), style);
-            },
-            Qt::QueuedConnection);
-    });
+    renderStop_ =
+        NoteRendering::start([view, home = thread(), generation = renderGeneration_, markdown = markdown_,
+                              style = *rendered_, margin = document_->documentMargin(),
+                              font = document_->defaultFont()](const NoteRendering::StopFlag& stop) {
+            auto document = std::make_shared<std::unique_ptr<NoteDocument>>(blankNote(margin, font));
+            if (!renderNoteMarkdown(**document, markdown, style, notePartLength,
+                                    [&stop] { return stop.load(); }))
+                return false;
+            (*document)->moveToThread(home);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [document, view, generation] {
+                    if (view)
+                        view->rendered(std::move(*document), generation);
+                },
+                Qt::QueuedConnection);
+            return true;
+        });
 }
 
-void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, const NoteStyle& style) {
-    if (style != rendered_) {
-        // The theme changed meanwhile.
-        renderInBackground();
+void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, int generation) {
+    // A render of a style left since.
+    if (generation != renderGeneration_)
         return;
-    }
     rendering_ = false;
+    renderStop_.reset();
     present(std::move(document));
 }
 
@@ -354,6 +551,20 @@ void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     head_.reset();
     heights_.clear();
     updateGeometry();
+}
+
+void NoteMarkdownView::stopRendering() {
+    // Nor does one start again, in whatever style comes; one queued to start, or on its way back, is
+    // dropped.
+    stopped_ = true;
+    ++renderGeneration_;
+    if (renderStop_)
+        *renderStop_ = true;
+}
+
+NoteMarkdownView::~NoteMarkdownView() {
+    if (renderStop_)
+        *renderStop_ = true;
 }
 
 void NoteMarkdownView::linkClicked(const QUrl& url) {

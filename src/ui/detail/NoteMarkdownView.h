@@ -4,9 +4,10 @@
 // 13 points, padded 12, on the theme's command capsule clipped to a rounded rectangle of radius 9.
 // At most 220 points tall; a longer note scrolls inside it.
 //
-// A long note is rendered on a worker thread, the view saying that it is rendering it meanwhile, so
-// that the interface goes on answering. Its height is measured once per width, on a copy of its first
-// part only: past 220 points the rest does not change it.
+// A long note is rendered on a worker thread (NoteRendering), the view saying that it is rendering it
+// meanwhile, so that the interface goes on answering; a view that goes, is told it goes, or takes
+// another style stops the render it no longer needs. Its height is measured once per width, on a copy of its
+// first part only: past 220 points the rest does not change it.
 //
 // A note is rendered as text only: raw HTML in it is shown as the text it is, images become their
 // alternative text, nothing is ever loaded from a file or the network, and only web and e-mail
@@ -20,6 +21,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,11 +51,28 @@ struct NoteStyle {
     friend bool operator==(const NoteStyle&, const NoteStyle&) = default;
 };
 
+// Asked between steps of a render: whether to stop it.
+using RenderStop = std::function<bool()>;
+
+// A long note is parsed in parts about this long: each takes a few milliseconds, so a render stops
+// soon when asked, and Qt's importer never meets a list or a table long enough to slow it.
+inline constexpr qsizetype notePartLength = 16 * 1024;
+
+// Fills `document` with `markdown` as Qt's importer reads it (GitHub's dialect without raw HTML): the
+// same document as one import of the whole (but for the mark of a task item, which the importer leaves
+// on the blocks after it until the next item and nothing draws there), made part by part (parts of at
+// least `partLength` characters, see markdownParts) in time that grows with the note's length. False
+// when `stop` asked to stop: the document is then incomplete.
+bool importNoteMarkdown(QTextDocument& document, const QString& markdown,
+                        qsizetype partLength = notePartLength, const RenderStop& stop = {});
+
 // Fills `document` with the rendering of `markdown` as described above, spaced and coloured in
 // `style`. The document must not be shown or laid out yet: a layout would look for the images before
-// they are replaced by their text. A long note is parsed in parts of at least `partLength` characters.
-void renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
-                        qsizetype partLength = 16 * 1024);
+// they are replaced by their text. A block longer than `longestWholeBlock` characters is shown as
+// blocks of about `longBlockPiece` characters, one under the other with no space between. False when
+// `stop` asked to stop: the document is then incomplete.
+bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
+                        qsizetype partLength = notePartLength, const RenderStop& stop = {});
 
 class NoteMarkdownView : public QWidget {
     Q_OBJECT
@@ -65,16 +84,25 @@ public:
     static constexpr qreal fontSize = 13;
     // Markdown at least this long is rendered on a worker thread.
     static constexpr qsizetype renderedInBackgroundFrom = 64 * 1024;
+    // Qt lays a block out whole, in time that grows faster than its length: a paragraph of a few
+    // megabytes would hold the interface for seconds. Longer than any paragraph of prose, a block is
+    // shown in pieces short enough that laying out the note's start, or each further step of it, takes
+    // a few milliseconds (a 5 MB paragraph holds the interface some 240 ms at most).
+    static constexpr int longestWholeBlock = 32 * 1024;
+    static constexpr int longBlockPiece = 2 * 1024;
 
     // `openLink` opens a link the user clicked; the desktop's handler when none is given.
     explicit NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink = {},
                               QWidget* parent = nullptr);
+    ~NoteMarkdownView() override;
 
     const QString& markdown() const { return markdown_; }
     QTextBrowser* browser() const { return browser_; }
     QTextDocument* document() const { return document_; }
     // Whether a long note is still being rendered.
     bool isRendering() const { return rendering_; }
+    // Stops the render under way for good: the view is going, and says that it is rendering until then.
+    void stopRendering();
     // How many times the note was laid out to answer size queries.
     int sizeLayouts() const { return sizeLayouts_; }
 
@@ -91,7 +119,7 @@ protected:
 private:
     void render();
     void renderInBackground();
-    void rendered(std::unique_ptr<NoteDocument> document, const NoteStyle& style);
+    void rendered(std::unique_ptr<NoteDocument> document, int generation);
     void present(std::unique_ptr<NoteDocument> document);
     std::unique_ptr<NoteDocument> newDocument() const;
     void linkClicked(const QUrl& url);
@@ -103,6 +131,10 @@ private:
     // The style the note is, or is being, rendered in.
     std::optional<NoteStyle> rendered_;
     bool rendering_ = false;
+    bool stopped_ = false;
+    // The render on the worker, and how many were started: one that comes back late is not shown.
+    std::shared_ptr<std::atomic<bool>> renderStop_;
+    int renderGeneration_ = 0;
     // The note's first part, laid out at the widths asked for, and the heights found.
     mutable std::unique_ptr<NoteDocument> head_;
     mutable int headSize_ = 0;

@@ -24,6 +24,8 @@ constexpr qreal symbolSpacing = 5;
 // The indeterminate spinner: its side and one turn's duration.
 constexpr qreal spinnerSide = 14;
 constexpr int spinnerTurnMilliseconds = 900;
+// How much of its fill a button that cannot be pressed keeps.
+constexpr qreal disabledFillOpacity = 0.45;
 
 } // namespace
 
@@ -139,18 +141,29 @@ void paintButtonFace(QPainter& painter, const QAbstractButton& button, const But
     const QColor accent = theme.system(SystemColor::accent);
     const bool enabled = button.isEnabled();
     const bool hovered = face.hovered && enabled;
-    const qreal dimmed = enabled ? (button.isDown() ? 0.72 : 1.0) : 0.42;
     using Style = Button::Style;
 
     QColor foreground;
     // What the focus ring is drawn over.
     QColor fill = Qt::transparent;
+    // A button that cannot be pressed shows it by a faded fill and grey text; the text still reads (the
+    // theme's own grey, kept readable on the fill).
+    const AppearanceColor unavailable = AppearanceColor::system(SystemColor::secondary);
     switch (face.style) {
     case Style::standard:
+        fill = theme.color(theme.tokens.controlFill);
+        if (!enabled) {
+            painter.save();
+            painter.setOpacity(disabledFillOpacity);
+            paintControlButtonBackground(painter, bounds, theme);
+            painter.restore();
+            fill = withOpacity(fill, fill.alphaF() * disabledFillOpacity);
+            foreground = textColorOn(unavailable, fill, theme);
+            break;
+        }
         paintControlButtonBackground(painter, bounds, theme);
         if (hovered)
             fillRoundedRect(painter, bounds, radius, theme.system(SystemColor::primary, 0.05));
-        fill = theme.color(theme.tokens.controlFill);
         foreground = readableTextOn(fill, theme);
         break;
     case Style::prominent: {
@@ -159,35 +172,39 @@ void paintButtonFace(QPainter& painter, const QAbstractButton& button, const But
             // still reads as a button to press.
             fill = theme.system(SystemColor::gray, 0.22);
             fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
-            foreground = readableTextOn(fill, theme, 0.5);
+            foreground = textColorOn(unavailable, fill, theme);
             break;
         }
-        fill = accent;
+        FilledFace filled = filledFace(surfaceWith(accent, theme));
         if (hovered && !face.busy)
-            fill = fill.lighter(108);
+            // Away from the text: a hover never costs it contrast.
+            filled.fill =
+                filled.text == QColor(Qt::white) ? filled.fill.darker(110) : filled.fill.lighter(108);
+        fill = filled.fill;
         fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
-        foreground = QColor(Qt::white);
+        foreground = filled.text;
         break;
     }
     case Style::borderless:
-        foreground = legibleOn(theme.color(face.tint), textSurface(theme));
+        foreground = textColorOn(enabled ? face.tint : unavailable, Qt::transparent, theme);
         break;
     case Style::destructive:
-        foreground = legibleOn(theme.system(SystemColor::red), textSurface(theme));
+        foreground = textColorOn(enabled ? AppearanceColor::system(SystemColor::red) : unavailable,
+                                 Qt::transparent, theme);
         break;
     case Style::tinted: {
-        const QColor tint = legibleOn(theme.color(face.tint), textSurface(theme));
-        fillCapsule(painter, bounds, withOpacity(tint, hovered ? 0.2 : 0.13));
+        const QColor tint = theme.text(enabled ? face.tint : unavailable);
+        const QColor capsule =
+            withOpacity(tint, (hovered ? 0.2 : 0.13) * (enabled ? 1 : disabledFillOpacity));
+        fillCapsule(painter, bounds, capsule);
         // The ring takes the border's place.
-        fill = withOpacity(tint, 0.45);
+        fill = withOpacity(tint, 0.45 * (enabled ? 1 : disabledFillOpacity));
         strokeCapsule(painter, bounds, fill, StrokeStyle::inner(1));
-        foreground = tint;
+        foreground = legibleOn(tint, surfaceWith(capsule, theme), controlTextContrast);
         break;
     }
     }
-    if (face.style != Style::prominent)
-        foreground = withOpacity(foreground, dimmed);
-    else if (button.isDown())
+    if (button.isDown())
         foreground = withOpacity(foreground, 0.8);
 
     if (button.hasFocus())

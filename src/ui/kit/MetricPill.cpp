@@ -1,8 +1,8 @@
 #include "ui/kit/MetricPill.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolLine.h"
-#include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
@@ -100,8 +100,9 @@ void MetricPill::paintEvent(QPaintEvent*) {
     const ThemeContext theme = ThemeScope::context(this);
     const Metrics metrics = metricsFor(look_);
     const QRectF bounds(rect());
-    fillCapsule(painter, bounds, theme.system(SystemColor::primary, metrics.fillOpacity));
-    const QColor color = legibleOn(theme.text(color_), textSurface(theme));
+    const QColor fill = theme.system(SystemColor::primary, metrics.fillOpacity);
+    fillCapsule(painter, bounds, fill);
+    const QColor color = textColorOn(color_, fill, theme);
     const qreal side = SymbolRegistry::symbolSide(fontSize);
     qreal x = metrics.horizontalPadding;
     SymbolRegistry::paint(painter, QRectF(x, bounds.center().y() - side / 2, side, side), icon_,

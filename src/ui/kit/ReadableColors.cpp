@@ -34,6 +34,22 @@ QColor readableTextOn(const QColor& fill, const ThemeContext& theme, qreal opaci
     return withOpacity(lightReads ? light : dark, opacity);
 }
 
+QColor textColorOn(const AppearanceColor& color, const QColor& fill, const ThemeContext& theme) {
+    return legibleOn(theme.text(color), surfaceWith(fill, theme), controlTextContrast);
+}
+
+FilledFace filledFace(const QColor& fill) {
+    const QColor white(Qt::white);
+    const QColor dark = srgb(0.08, 0.06, 0.05);
+    const double whiteContrast = contrastRatio(white, fill);
+    if (whiteContrast >= controlTextContrast)
+        return {fill, white};
+    if (whiteContrast < legibleSymbolContrast && contrastRatio(dark, fill) >= controlTextContrast)
+        return {fill, dark};
+    // The fill moves away from white: legibleOn darkens it against the white it must stand off.
+    return {legibleOn(fill, white, controlTextContrast), white};
+}
+
 QColor visibleEdge(const QColor& edge, const QColor& fill, const ThemeContext& theme) {
     const QColor outside = over(textSurface(theme), Qt::white);
     const QColor inside = over(fill, outside);

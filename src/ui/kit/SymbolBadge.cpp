@@ -36,7 +36,7 @@ void SymbolBadge::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor tint = legibleOn(theme.color(tint_), textSurface(theme));
+    const QColor tint = legibleOn(theme.color(tint_), textSurface(theme), legibleSymbolContrast);
     if (circleOpacity_ > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(theme.color(tint_), circleOpacity_));

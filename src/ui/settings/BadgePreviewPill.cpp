@@ -3,7 +3,7 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/kit/Fonts.h"
-#include "ui/theme/Contrast.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
@@ -62,10 +62,11 @@ void BadgePreviewPill::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor base = theme.color(badge_.color);
-    const QColor color = legibleOn(base, textSurface(theme));
+    // The badge's own colour fills the capsule; its glyph and label take a shade of it that reads there.
+    const QColor capsule = withOpacity(theme.color(badge_.color), 0.12);
+    const QColor color = textColorOn(badge_.color, capsule, theme);
     const QRectF bounds(rect());
-    fillCapsule(painter, bounds, withOpacity(base, 0.12));
+    fillCapsule(painter, bounds, capsule);
     const bool image = showsImage();
     const QSizeF picture = image ? QSizeF(imageSide, imageSide) : badgeGlyphSize(badge_.icon, glyphSize);
     const QRectF pictureRect(horizontalInset, bounds.center().y() - picture.height() / 2, picture.width(),

@@ -3,6 +3,7 @@
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -57,7 +58,7 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     const ThemeContext theme = ThemeScope::context(this);
     const QColor surface = textSurface(theme);
     chevron_->paint(painter, QRectF(0, (height() - chevronSide) / 2, chevronSide, chevronSide), chevronSide,
-                    legibleOn(theme.system(SystemColor::accent), surface));
+                    legibleOn(theme.system(SystemColor::accent), surface, legibleSymbolContrast));
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), 6, theme);
     const qreal x = chevronSide + chevronSpacing;
@@ -69,7 +70,7 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(x, top, width() - x, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(text(), Qt::ElideRight, width() - x));
     painter.setFont(font());
-    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), Qt::transparent, theme));
     painter.drawText(QRectF(x, top + titleMetrics.height() + 2, width() - x, captionMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      captionMetrics.elidedText(caption_, Qt::ElideRight, width() - x));

@@ -3,6 +3,7 @@
 
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
@@ -66,16 +67,16 @@ void FontPresetCard::paintEvent(QPaintEvent*) {
     const ThemeContext theme = ThemeScope::context(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor accent = theme.system(SystemColor::accent);
-    fillRoundedRect(painter, bounds, fontCardRadius,
-                    selected_ ? withOpacity(accent, 0.13) : theme.system(SystemColor::primary, 0.05));
+    const QColor fill = selected_ ? withOpacity(accent, 0.13) : theme.system(SystemColor::primary, 0.05);
+    fillRoundedRect(painter, bounds, fontCardRadius, fill);
     strokeRoundedRect(painter, bounds, fontCardRadius,
                       selected_ ? withOpacity(accent, 0.45) : theme.system(SystemColor::primary, 0.08),
                       StrokeStyle::inner(1));
     if (hasFocus())
-        paintFocusRing(painter, bounds, fontCardRadius, theme,
-                       selected_ ? withOpacity(accent, 0.13) : theme.system(SystemColor::primary, 0.05));
+        paintFocusRing(painter, bounds, fontCardRadius, theme, fill);
 
-    const QColor surface = textSurface(theme);
+    // Its texts read against its own fill.
+    const QColor surface = surfaceWith(fill, theme);
     const QRectF content =
         QRectF(rect()).adjusted(fontCardInset, fontCardInset, -fontCardInset, -fontCardInset);
     const QFontMetricsF titleMetrics(titleFont(preset_));
@@ -90,10 +91,11 @@ void FontPresetCard::paintEvent(QPaintEvent*) {
         SymbolRegistry::paint(
             painter,
             QRectF(content.right() - mark, content.top() + (titleMetrics.height() - mark) / 2, mark, mark),
-            u"checkmark.circle.fill", SymbolWeight::regular, legibleOn(accent, surface));
+            u"checkmark.circle.fill", SymbolWeight::regular,
+            legibleOn(accent, surface, legibleSymbolContrast));
     const QFontMetricsF sampleMetrics(sampleFont(preset_));
     painter.setFont(sampleFont(preset_));
-    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), fill, theme));
     painter.drawText(QRectF(content.left(), content.top() + titleMetrics.height() + lineSpacing,
                             content.width(), sampleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,

@@ -4,6 +4,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextLabel.h"
 #include "ui/settings/SettingsDivider.h"
 #include "ui/theme/ResourceLocator.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -55,10 +56,8 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
     auto* title = new QLabel(tavrine::title(document));
     title->setTextFormat(Qt::PlainText);
     title->setFont(Fonts::system(20, FontWeight::bold, FontDesign::rounded));
-    auto* caption = new QLabel(subtitle(document));
-    caption->setTextFormat(Qt::PlainText);
-    caption->setFont(Fonts::caption());
-    caption->setForegroundRole(QPalette::PlaceholderText);
+    auto* caption = new TextLabel({}, subtitle(document), Fonts::caption(),
+                                  AppearanceColor::system(SystemColor::secondary));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(title);
@@ -89,7 +88,11 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, QWidget* parent)
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->document()->setDocumentMargin(18);
     text_->viewport()->setAutoFillBackground(false);
-    text_->setStyleSheet(u"QPlainTextEdit { background: transparent; }"_qs);
+    // Only the base goes: its text keeps the sheet's palette, which a style sheet would replace with the
+    // application's (black text on a dark sheet).
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    text_->setPalette(palette);
     ringWhileFocused(text_, 0);
     // Read only: Tab leaves it, as it leaves any control.
     text_->setTabChangesFocus(true);

@@ -3,6 +3,7 @@
 
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -93,20 +94,23 @@ void LibraryButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    fillRoundedRect(painter, bounds, buttonRadius,
-                    theme.system(SystemColor::primary, hovered_ || isDown() ? 0.075 : 0.045));
+    const QColor fill = theme.system(SystemColor::primary, hovered_ || isDown() ? 0.075 : 0.045);
+    fillRoundedRect(painter, bounds, buttonRadius, fill);
     strokeRoundedRect(painter, bounds, buttonRadius, theme.system(SystemColor::primary, 0.1),
                       StrokeStyle::inner(1));
     if (hasFocus())
         paintFocusRing(painter, bounds, buttonRadius, theme, theme.system(SystemColor::primary, 0.045));
 
-    const QColor surface = textSurface(theme);
-    const QColor accent = legibleOn(theme.system(SystemColor::accent), surface);
+    // Its texts read against its own fill.
+    const QColor surface = surfaceWith(fill, theme);
+    const QColor accent = textColorOn(AppearanceColor::system(SystemColor::accent), fill, theme);
     const QRectF disc(buttonPadding, buttonPadding, circle, circle);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.system(SystemColor::accent, 0.14));
     painter.drawEllipse(disc);
-    SymbolRegistry::paintAtFontSize(painter, disc, symbol(), 20, SymbolWeight::bold, accent);
+    SymbolRegistry::paintAtFontSize(
+        painter, disc, symbol(), 20, SymbolWeight::bold,
+        legibleOn(theme.system(SystemColor::accent), surface, legibleSymbolContrast));
 
     const QRectF area = textArea();
     const QFontMetricsF titleMetrics(libraryTitleFont());
@@ -114,12 +118,12 @@ void LibraryButton::paintEvent(QPaintEvent*) {
     const qreal block = titleMetrics.height() + 3 + detailMetrics.height();
     const qreal top = area.center().y() - block / 2;
     painter.setFont(libraryTitleFont());
-    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface));
+    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::primary), fill, theme));
     painter.drawText(QRectF(area.left(), top, area.width(), titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(titleText(), Qt::ElideRight, area.width()));
     painter.setFont(font());
-    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), fill, theme));
     painter.drawText(
         QRectF(area.left(), top + titleMetrics.height() + 3, area.width(), detailMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, displayedDetail());
@@ -128,7 +132,7 @@ void LibraryButton::paintEvent(QPaintEvent*) {
     const qreal chevronLeft = width() - buttonPadding - chevron;
     SymbolRegistry::paint(painter, QRectF(chevronLeft, bounds.center().y() - chevron / 2, chevron, chevron),
                           u"chevron.right", SymbolWeight::bold,
-                          legibleOn(theme.system(SystemColor::tertiary), surface, 3.0));
+                          legibleOn(theme.system(SystemColor::tertiary), surface, legibleSymbolContrast));
     const QFontMetricsF actionMetrics(actionFont());
     const qreal actionWidth = actionMetrics.horizontalAdvance(actionText());
     painter.setFont(actionFont());

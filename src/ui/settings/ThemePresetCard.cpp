@@ -1,9 +1,11 @@
 #include "ui/settings/ThemePresetCard.h"
 #include "ui/kit/CutByDesign.h"
 
+#include "core/appearance/CommandLineStyle.h"
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
@@ -26,9 +28,11 @@ constexpr qreal headerHeight = 34;
 // burnt edge, the pixels) would not be seen.
 constexpr qreal ringLane = 3;
 
-// A badge pill of the preview: glyph and word in the colour, on a capsule of it.
+// A badge pill of the preview: glyph and word in a shade of the colour that reads on a capsule of it.
 qreal paintPreviewPill(QPainter& painter, QPointF origin, const QString& text, const QString& icon,
-                       const QColor& color) {
+                       SystemColor system, const QColor& surface, const ThemeContext& theme) {
+    const QColor capsule = theme.system(system, 0.14);
+    const QColor color = textColorOn(AppearanceColor::system(system), composited(capsule, surface), theme);
     const QFont font = Fonts::system(9, FontWeight::bold, FontDesign::rounded);
     const QFontMetricsF metrics(font);
     const QSizeF glyph = badgeGlyphSize(icon, 9);
@@ -36,7 +40,7 @@ qreal paintPreviewPill(QPainter& painter, QPointF origin, const QString& text, c
     const qreal height = std::max(glyph.height(), metrics.height()) + 6;
     const qreal width = 7 + glyph.width() + spacing + metrics.horizontalAdvance(text) + 7;
     const QRectF pill(origin, QSizeF(width, height));
-    fillCapsule(painter, pill, withOpacity(color, 0.14));
+    fillCapsule(painter, pill, capsule);
     paintBadgeGlyph(painter, QRectF(pill.left() + 7, pill.top(), glyph.width(), height), icon, 9, color);
     painter.setPen(color);
     painter.setFont(font);
@@ -93,7 +97,8 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     painter.save();
     painter.setClipPath(shape);
     background_.paint(painter, picture, theme, 0, false);
-    painter.fillPath(shape, selected_ ? withOpacity(accent, 0.14) : theme.system(SystemColor::primary, 0.05));
+    const QColor cardFill = selected_ ? withOpacity(accent, 0.14) : theme.system(SystemColor::primary, 0.05);
+    painter.fillPath(shape, cardFill);
     painter.restore();
     strokeRoundedRect(painter, bounds, themeCardRadius,
                       selected_ ? withOpacity(accent, 0.52) : theme.color(theme.tokens.panelStroke),
@@ -102,8 +107,8 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), themeCardRadius + ringLane, ThemeScope::context(this));
 
-    // The surface text sits on is the card's own background.
-    const QColor surface = textSurface(theme);
+    // The surface text sits on is the card's own background, as its theme's row with the card's fill.
+    const QColor surface = surfaceWith(cardFill, theme);
     const QRectF content =
         QRectF(rect()).adjusted(themeCardInset, themeCardInset, -themeCardInset, -themeCardInset);
     const qreal mark = 16;
@@ -117,7 +122,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
                      Qt::AlignLeft | Qt::AlignTop,
                      titleMetrics.elidedText(title(preset_), Qt::ElideRight, textWidth));
     painter.setFont(subtitleFont);
-    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), surface, theme));
     const QFontMetricsF subtitleMetrics(subtitleFont);
     painter.drawText(
         QRectF(content.left(), content.top() + titleMetrics.height(), textWidth, subtitleMetrics.height()),
@@ -125,16 +130,17 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
         subtitleMetrics.elidedText(subtitle(preset_), Qt::ElideRight, textWidth));
     if (selected_)
         SymbolRegistry::paint(painter, QRectF(content.right() - mark, content.top(), mark, mark),
-                              u"checkmark.circle.fill", SymbolWeight::regular, legibleOn(accent, surface));
+                              u"checkmark.circle.fill", SymbolWeight::regular,
+                              legibleOn(accent, surface, legibleSymbolContrast));
 
     // The miniature panel, 76 high, under the 34-high header.
     const qreal top = content.top() + headerHeight + 6;
     const bool minimal = recommendedBadgePreset(preset_) == TypeBadgePreset::minimal;
-    const qreal first = paintPreviewPill(painter, QPointF(content.left(), top), u"Command"_qs,
-                                         minimal ? u">"_qs : u"terminal"_qs,
-                                         legibleOn(theme.system(SystemColor::green), surface));
+    const qreal first =
+        paintPreviewPill(painter, QPointF(content.left(), top), u"Command"_qs,
+                         minimal ? u">"_qs : u"terminal"_qs, SystemColor::green, surface, theme);
     paintPreviewPill(painter, QPointF(content.left() + first + 6, top), u"Bug"_qs,
-                     minimal ? u"#"_qs : u"number"_qs, legibleOn(theme.system(SystemColor::orange), surface));
+                     minimal ? u"#"_qs : u"number"_qs, SystemColor::orange, surface, theme);
 
     const qreal rowRadius = std::max(theme.tokens.rowCornerRadius - 2, 3.0);
     const QRectF row(content.left(), top + 24, content.width(), 26);
@@ -143,7 +149,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     paintSearchRowBackground(painter, row, theme);
     painter.restore();
     painter.setFont(Fonts::preset(recommendedFont(preset_), 10, FontWeight::semibold));
-    painter.setPen(legibleOn(theme.system(SystemColor::secondary), surface));
+    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), Qt::transparent, theme));
     painter.drawText(row.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"search result"_qs);
 
     const qreal capsuleRadius = std::max(theme.tokens.rowCornerRadius - 4, 3.0);
@@ -153,7 +159,10 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     paintCommandCapsule(painter, command, theme, true);
     painter.restore();
     painter.setFont(Fonts::system(10, FontWeight::bold, FontDesign::monospaced));
-    painter.setPen(legibleOn(accent, surface));
+    // The prompt's colour of the theme's command lines, on the capsule's own fill.
+    painter.setPen(legibleOn(theme.color(commandPrefixColor(theme.preset(), theme.tokens.accent)),
+                             composited(theme.color(theme.tokens.commandFill), surface),
+                             controlTextContrast));
     painter.drawText(command.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"$ git status"_qs);
 }
 

@@ -69,6 +69,9 @@ bool FloatingSearchPanel::isInDragBand(QPoint point, QSize size) {
 void FloatingSearchPanel::prepareToShow() {
     const auto window = static_cast<x11::WindowId>(winId());
     x11::setWindowTypes(window, windowTypes());
+    // Openbox and mutter stack a utility window above every other window of its group: out of the
+    // application's group, the panel lets Settings and the choosers lie above it.
+    x11::setOwnGroup(window);
     x11::setInitialState(window, desktopStates(), true);
 }
 

@@ -1,11 +1,13 @@
 #include "ui/shell/TraylessWindow.h"
 
 #include "model/StatusTexts.h"
+#include "ui/shell/X11Desktop.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace tavrine {
@@ -32,8 +34,11 @@ TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidge
     , shortcutHint_(new QLabel(this)) {
     setObjectName(u"traylessWindow"_qs);
     setWindowTitle(u"tavrine"_qs);
-    // It comes up at login: whatever the user is typing into keeps the keyboard.
+    // It comes up at login: whatever the user is typing into keeps the keyboard. X11 window managers
+    // read the user time of 0 (this attribute); sway reads the input hint and the protocols, which here
+    // say that the window takes no keys at all (see showEvent). It is used with the mouse.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
@@ -55,6 +60,8 @@ TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidge
         }
         auto* button = new QPushButton(item.text, this);
         button->setObjectName(u"menuAction:"_qs + item.text);
+        // Weston gives every new window the keyboard whatever its hints: a key typed then presses nothing.
+        button->setFocusPolicy(Qt::NoFocus);
         const ShellAction action = *item.action;
         connect(button, &QPushButton::clicked, this, [this, action] { actions_.run(action); });
         layout->addWidget(button);
@@ -83,6 +90,13 @@ QString TraylessWindow::shortcutHint() const {
 } // namespace tavrine
 
 namespace tavrine {
+
+void TraylessWindow::showEvent(QShowEvent* event) {
+    // The native window exists and is not mapped yet; Qt offers WM_TAKE_FOCUS whatever the window's flags.
+    if (!event->spontaneous())
+        x11::dropTakeFocus(static_cast<x11::WindowId>(winId()));
+    QWidget::showEvent(event);
+}
 
 void TraylessWindow::closeEvent(QCloseEvent* event) {
     // Only the user's close (the title bar's button) is turned into minimising; the application's own

@@ -3,9 +3,9 @@
 // Stands in for the tray icon where the desktop has no tray (plain X servers, GNOME without its
 // AppIndicator extension): a small ordinary window holding the menu's items as buttons, with the same
 // texts and the same rule for Rescan, under a line that says which key opens the search panel. It
-// comes up without taking the focus (it appears at login, while the user may be typing elsewhere). The
-// user's close minimises it: it is the application's only handle on such a desktop, and the
-// application keeps running.
+// comes up without taking the focus (it appears at login, while the user may be typing elsewhere) and
+// takes no keys: it is used with the mouse. The user's close minimises it: it is the application's only
+// handle on such a desktop, and the application keeps running.
 
 #include "ui/shell/ShellMenu.h"
 
@@ -35,6 +35,7 @@ public:
     QPushButton* button(ShellAction action) const { return buttons_.value(action); }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

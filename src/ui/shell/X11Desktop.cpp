@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -85,6 +86,49 @@ void setWindowTypes(WindowId window, const QList<QByteArray>& types) {
         atoms.append(atom(type.constData()));
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(atoms.size()), atoms.constData());
+    xcb_flush(c);
+}
+
+void setOwnGroup(WindowId window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, group.
+    constexpr std::uint32_t fields = 9;
+    constexpr std::uint32_t groupHint = 1u << 6;
+    std::uint32_t hints[fields] = {};
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, fields), nullptr),
+        &std::free);
+    if (reply && reply->format == 32) {
+        const auto length = std::min<std::uint32_t>(fields, xcb_get_property_value_length(reply.get()) / 4);
+        std::memcpy(hints, xcb_get_property_value(reply.get()), length * 4);
+    }
+    hints[0] |= groupHint;
+    hints[fields - 1] = window;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, fields,
+                        hints);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW, 32, 1,
+                        &window);
+    xcb_flush(c);
+}
+
+void dropTakeFocus(WindowId window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, 64), nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return;
+    const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    QList<xcb_atom_t> kept(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
+    kept.removeAll(atom("WM_TAKE_FOCUS"));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(kept.size()), kept.constData());
     xcb_flush(c);
 }
 

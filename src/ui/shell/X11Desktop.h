@@ -31,6 +31,14 @@ void setInitialState(WindowId window, const QList<QByteArray>& states, bool allD
 // Sets the window types (`_NET_WM_WINDOW_TYPE`) of a window that is not mapped yet, the preferred first.
 void setWindowTypes(WindowId window, const QList<QByteArray>& types);
 
+// Makes a window that is not mapped yet the leader of a group of its own (`WM_HINTS` and
+// `WM_CLIENT_LEADER`), out of the one Qt puts all of the application's windows in.
+void setOwnGroup(WindowId window);
+
+// Drops WM_TAKE_FOCUS from the protocols of a window that is not mapped yet: with the input hint off
+// the window then asks for no keyboard at all.
+void dropTakeFocus(WindowId window);
+
 // Asks the window manager to add the `_NET_WM_STATE` atoms to a mapped window (at most two per request,
 // as the hint allows).
 void addState(WindowId window, const QList<QByteArray>& states);

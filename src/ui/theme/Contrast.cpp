@@ -27,6 +27,10 @@ QColor over(const QColor& top, const QColor& bottom) {
 
 } // namespace
 
+QColor composited(const QColor& top, const QColor& bottom) {
+    return over(top, over(bottom, Qt::white));
+}
+
 double contrastRatio(const QColor& first, const QColor& second) {
     const double a = luminance(first), b = luminance(second);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
@@ -34,18 +38,27 @@ double contrastRatio(const QColor& first, const QColor& second) {
 
 QColor legibleOn(const QColor& foreground, const QColor& surface, double minimum) {
     const QColor opaqueSurface = over(surface, Qt::white);
-    if (contrastRatio(over(foreground, opaqueSurface), opaqueSurface) >= minimum)
+    const auto reaches = [&](const QColor& candidate) {
+        return contrastRatio(over(candidate, opaqueSurface), opaqueSurface) >= minimum;
+    };
+    if (reaches(foreground))
         return foreground;
+    // Steps of 2 %, of opacity and then of lightness: small enough to stop close to the threshold.
+    QColor opaque = foreground;
+    for (float alpha = foreground.alphaF(); alpha < 1;) {
+        alpha = std::min(alpha + 0.02f, 1.0f);
+        opaque.setAlphaF(alpha);
+        if (reaches(opaque))
+            return opaque;
+    }
     const bool darken = luminance(opaqueSurface) > 0.18;
-    QColor hsl = foreground.toHsl();
-    const float hue = hsl.hslHueF(), saturation = hsl.hslSaturationF(), alpha = foreground.alphaF();
+    QColor hsl = opaque.toHsl();
+    const float hue = hsl.hslHueF(), saturation = hsl.hslSaturationF();
     float lightness = hsl.lightnessF();
-    // Whole steps of 2 % lightness: small enough to stop close to the threshold.
     for (int step = 0; step < 50; ++step) {
         lightness = std::clamp(lightness + (darken ? -0.02f : 0.02f), 0.0f, 1.0f);
-        const QColor candidate = QColor::fromHslF(hue, saturation, lightness, alpha);
-        if (contrastRatio(over(candidate, opaqueSurface), opaqueSurface) >= minimum || lightness <= 0 ||
-            lightness >= 1)
+        const QColor candidate = QColor::fromHslF(hue, saturation, lightness);
+        if (reaches(candidate) || lightness <= 0 || lightness >= 1)
             return candidate.toRgb();
     }
     return foreground;
@@ -74,7 +87,10 @@ QColor textSurface(const ThemeContext& theme) {
         base = srgb(0.99, 0.94, 0.95);
         break;
     }
-    return over(theme.color(theme.tokens.rowFill), base);
+    // Boxes shade what they hold by a few percent of the text colour each (a card's, a row's within it):
+    // two of them.
+    constexpr double boxShade = 0.1;
+    return over(theme.system(SystemColor::primary, boxShade), over(theme.color(theme.tokens.rowFill), base));
 }
 
 } // namespace tavrine

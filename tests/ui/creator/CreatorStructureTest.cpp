@@ -369,16 +369,20 @@ TEST_P(CreatorLook, FieldsThePathAndADisabledCreateShowInEveryTheme) {
     EXPECT_GE(contrastRatio(surfaceWith(harness.footer()->destinationLine()->shownColor(), theme), surface),
               legibleTextContrast);
 
-    // Disabled, Create's label stands out from its fill less than once it can be pressed.
+    // Disabled, Create stands out from the surface less than once it can be pressed (a quiet fill, not
+    // the accent's), and its label still reads.
     Button* create = harness.createButton();
     ASSERT_FALSE(create->isEnabled());
     const QPoint fill(5, create->height() / 2);
-    const double disabled = widestContrast(pictureOf(create, surface), fill);
+    const QImage disabled = pictureOf(create, surface);
+    EXPECT_GE(widestContrast(disabled, fill), legibleTextContrast);
     harness.typeInto(harness.field(u"Name"_qs), u"List"_qs);
     harness.typeInto(harness.editor(u"Command"_qs), u"ls"_qs);
     ASSERT_TRUE(create->isEnabled());
-    const double enabled = widestContrast(pictureOf(create, surface), fill);
-    EXPECT_LT(disabled, enabled);
+    const QImage enabled = pictureOf(create, surface);
+    EXPECT_GE(widestContrast(enabled, fill), legibleTextContrast);
+    EXPECT_LT(contrastRatio(disabled.pixelColor(fill), surface),
+              contrastRatio(enabled.pixelColor(fill), surface));
 }
 
 std::vector<std::pair<AppThemePreset, ColorScheme>> everyThemeAndScheme() {

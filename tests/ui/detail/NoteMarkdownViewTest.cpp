@@ -4,18 +4,24 @@
 #include "DetailTestSupport.h"
 
 #include "core/appearance/CodeBlockColors.h"
+#include "model/detail/MarkdownParts.h"
 #include "ui/detail/CodeBlock.h"
 #include "ui/detail/NoteMarkdownView.h"
+#include "ui/detail/NoteRendering.h"
 #include "ui/text/SelectableText.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFragment>
+#include <QTextList>
+#include <QTextTable>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +309,58 @@ TEST(NoteMarkdown, IsAsTallAsTheWholeNoteUpToItsLargestHeight) {
     }
 }
 
+// Everything a document shows, as a text to compare: each block's format, list and table cell, each
+// fragment's text and format. Lists and tables are named by the order they come in, but for bullet
+// lists: one cut into parts is several lists of one format, which show as one. Qt's importer leaves a
+// task item's mark on the blocks after it until the next item; outside a list nothing draws it, and a
+// part does not take it over: it is left out there.
+QString structureOf(const QTextDocument& document) {
+    QHash<int, int> objects;
+    auto object = [&](int index) {
+        return objects.contains(index) ? objects[index] : objects[index] = int(objects.size());
+    };
+    auto formatText = [&](const QTextFormat& format) {
+        QString text;
+        QDebug out(&text);
+        out.nospace();
+        for (const auto& [property, value] : format.properties().asKeyValueRange()) {
+            if (property == QTextFormat::ObjectIndex)
+                out << property << "=#" << object(value.toInt()) << ' ';
+            else
+                out << property << '=' << value << ' ';
+        }
+        return text;
+    };
+    QString structure;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        QTextList* list = block.textList();
+        if (!list)
+            format.clearProperty(QTextFormat::BlockMarker);
+        const bool bullets = list && list->format().style() >= QTextListFormat::ListSquare;
+        if (bullets)
+            format.clearProperty(QTextFormat::ObjectIndex);
+        structure += u"block "_qs + formatText(format) + u"| "_qs + formatText(block.charFormat());
+        if (bullets)
+            structure += u" bullets "_qs + formatText(list->format());
+        else if (list)
+            structure += u" list #"_qs + QString::number(object(list->objectIndex())) + u' ' +
+                         formatText(list->format()) + u" item "_qs + QString::number(list->itemNumber(block));
+        if (QTextTable* table = QTextCursor(block).currentTable()) {
+            const QTextTableCell cell = table->cellAt(block.position());
+            structure += u" table #"_qs + QString::number(object(table->objectIndex())) + u' ' +
+                         formatText(table->format()) + u" cell "_qs + QString::number(cell.row()) + u',' +
+                         QString::number(cell.column()) + u' ' + QString::number(cell.rowSpan()) + u'x' +
+                         QString::number(cell.columnSpan());
+        }
+        structure += u'\n';
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            structure +=
+                u"  ["_qs + it.fragment().text() + u"] "_qs + formatText(it.fragment().charFormat()) + u'\n';
+    }
+    return structure;
+}
+
 // Every construct a note may hold, with blank lines between, so that it is cut wherever it can be.
 TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
     const QString markdown =
@@ -322,7 +380,147 @@ TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
     NoteDocument parts;
     renderNoteMarkdown(parts, markdown, style, 1);
     EXPECT_EQ(parts.blockCount(), whole.blockCount());
-    EXPECT_EQ(parts.toHtml(), whole.toHtml());
+    EXPECT_EQ(structureOf(parts), structureOf(whole));
+    // And drawn alike, its bullet list cut in two included.
+    auto drawn = [](QTextDocument& document) {
+        document.setTextWidth(600);
+        QImage image(600, int(std::ceil(document.size().height())), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        return image;
+    };
+    EXPECT_EQ(drawn(parts), drawn(whole));
+}
+
+// Lines of a pasted log, numbered from `from`.
+QString logLines(int from, int count) {
+    QString text;
+    for (int i = from; i < from + count; ++i)
+        text += u"2026-12-15 07:00:"_qs + QString::number(i % 60).rightJustified(2, u'0') + u" worker "_qs +
+                QString::number(i % 16) + u" finished job "_qs + QString::number(i) + u" ok\n"_qs;
+    return text;
+}
+
+// Notes of each shape, small, whose parts Qt's importer must read as it reads them within the whole.
+TEST(NoteMarkdown, ImportedInPartsANoteIsTheDocumentOfOneImport) {
+    const struct {
+        const char* name;
+        QString markdown;
+    } notes[] = {
+        {"a pasted log",
+         u"Night run:\n\n"_qs + logLines(0, 30) + u"\nAfter the log.\n\n"_qs + logLines(30, 12)},
+        {"a long paragraph with spans and breaks",
+         u"Text with *emphasis\nover lines* and [a link\nover lines](https://example.com)\n"
+         u"then ~~struck\nthrough~~ words and snake_case names\na [link](https://example.com/a) closed\n"
+         u"and an ![image](shot.png) too\nwww.example.com at the end\na hard break  \nand another\\\n"
+         u"and plain lines\nwith a `span` per line\nand `another` here\nand `code\nover lines` to\nthe end."_qs},
+        {"link reference definitions",
+         u"# Links\n\nSee [the manual][man] and [Docs][] and [docs], or ![a shot][shot].\n\n"
+         u"Another paragraph naming [MAN], [unknown] and [the\nmanual][ man ].\n\n"
+         u"[man]: https://example.com/manual \"The manual\"\n[docs]: <https://example.com/the docs>\n"
+         u"[shot]: shot.png 'A shot'\n[man]: https://example.com/second\n\n"
+         u"A last [man] and [Docs  ][] here, and \\[man\\] escaped.\n\n- a list naming [docs]\n\n"
+         u"| table | [man] |\n|---|---|\n| [shot] | x |\n"_qs},
+        {"definitions first",
+         u"[a]: https://a.example\n[b]: https://b.example (B)\n\nUses [a] and [b].\n\nMore [a][b] and [b][a].\n"_qs},
+        {"a long bullet list",
+         u"To do:\n\n- [ ] buy *milk*\n- [x] call [the bank](https://example.com)\n- a `code` item\n\n"
+         u"- after a blank line\n- more\n  with a second line\n- last\n\n1. one\n2. two\n"_qs},
+        {"text that only looks like definitions",
+         u"[a]: /a b\nText [a].\n\n[12:00:01]: job 5 ok\n[12:00:02]: job 6 ok\n\nEnd.\n"_qs},
+        {"ordinary Markdown",
+         u"# Title\n\nText with **bold**, `code` and a [link](https://example.com).\n\n"
+         u"- one\n- two\n\n  still two\n\n1. first\n2. second\n\nAfter the list.\n\n"
+         u"```sh\nls -la\n\nwords in code\n```\n\nBetween.\n\n> quoted\n\nPlain.\n\n"
+         u"| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter the table.\n\n## Second\n\n"
+         u"![picture](shot.png) alone.\n\n    indented code\n\nSetext\n======\n\nLast ~~words~~.\n\n"
+         u"- [ ] a task\n- [x] done\n\n***\n\nA <b>tag</b> and an autolink <https://example.com>.\n"_qs},
+    };
+    const auto features =
+        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+    for (const auto& note : notes) {
+        QTextDocument whole;
+        whole.setMarkdown(note.markdown, features);
+        for (const qsizetype partLength : {1, 40, 200}) {
+            SCOPED_TRACE(std::string(note.name) + ", parts of " + std::to_string(partLength));
+            QTextDocument parts;
+            ASSERT_TRUE(importNoteMarkdown(parts, note.markdown, partLength));
+            EXPECT_EQ(structureOf(parts), structureOf(whole));
+        }
+        EXPECT_GT(markdownParts(note.markdown, 1).size(), 1) << note.name;
+    }
+}
+
+// A block as long as a pasted log would hold the interface while Qt lays it out whole: it is shown in
+// pieces, which read as one. A paragraph of prose, however long, is not.
+TEST(NoteMarkdown, AVeryLongBlockIsShownInPiecesThatReadAsOne) {
+    const QString prose = QString(u"word "_qs).repeated(NoteMarkdownView::longestWholeBlock / 5).trimmed();
+    const QString code = QString(u'x').repeated(NoteMarkdownView::longestWholeBlock + 1);
+    const QString markdown = u"Before.\n\n"_qs + prose + u"\n\n"_qs + logLines(0, 2000) + u"\n```\n"_qs +
+                             code + u"\n```\n\nAfter.\n"_qs;
+    const NoteStyle style{.text = Qt::black,
+                          .link = Qt::blue,
+                          .codeText = Qt::darkGreen,
+                          .codeBackground = Qt::lightGray,
+                          .tableBorder = Qt::gray,
+                          .code = QFont(u"monospace"_qs)};
+    NoteDocument shown;
+    ASSERT_TRUE(renderNoteMarkdown(shown, markdown, style));
+    QTextDocument imported;
+    ASSERT_TRUE(importNoteMarkdown(imported, markdown));
+    const QTextBlock log = imported.begin().next().next();
+
+    QTextBlock block = shown.begin();
+    EXPECT_EQ(block.text(), u"Before."_qs);
+    block = block.next();
+    EXPECT_EQ(block.text(), prose);
+    QStringList logPieces;
+    for (block = block.next(); !block.blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+         block = block.next()) {
+        SCOPED_TRACE(logPieces.size());
+        EXPECT_LE(block.length() - 1, NoteMarkdownView::longBlockPiece);
+        // The first keeps the space above the paragraph, the last the space below, none between.
+        EXPECT_EQ(block.blockFormat().topMargin(), logPieces.isEmpty() ? log.blockFormat().topMargin() : 0);
+        const bool last = block.next().blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+        EXPECT_EQ(block.blockFormat().bottomMargin(), last ? log.blockFormat().bottomMargin() : 0);
+        logPieces.append(block.text());
+    }
+    EXPECT_GT(logPieces.size(), 10);
+    // Cut at spaces, and at nothing else.
+    EXPECT_EQ(logPieces.join(u' '), log.text());
+    // A line of code with no space in it is cut anywhere, in its code block.
+    QString codePieces;
+    for (; block.blockFormat().hasProperty(QTextFormat::BlockCodeFence); block = block.next()) {
+        EXPECT_LE(block.length() - 1, NoteMarkdownView::longBlockPiece);
+        codePieces += block.text();
+    }
+    EXPECT_EQ(codePieces, code);
+    EXPECT_EQ(block.text(), u"After."_qs);
+    EXPECT_FALSE(block.next().isValid());
+}
+
+// A render that is asked to stop does so before its next part, and leaves the parts before.
+TEST(NoteMarkdown, AnImportAskedToStopStopsBeforeItsNextPart) {
+    const QString markdown = u"Night run:\n\n"_qs + logLines(0, 40);
+    constexpr qsizetype partLength = 200;
+    const QList<MarkdownPart> parts = markdownParts(markdown, partLength);
+    ASSERT_GE(parts.size(), 5);
+    int asked = 0;
+    QTextDocument all;
+    EXPECT_TRUE(importNoteMarkdown(all, markdown, partLength, [&] { return ++asked > 100; }));
+    EXPECT_EQ(asked, parts.size() - 1);
+
+    asked = 0;
+    QTextDocument stopped;
+    EXPECT_FALSE(importNoteMarkdown(stopped, markdown, partLength, [&] { return ++asked == 3; }));
+    EXPECT_EQ(asked, 3);
+    QString firstThree;
+    for (qsizetype i = 0; i < 3; ++i)
+        firstThree += parts[i].text;
+    QTextDocument expected;
+    ASSERT_TRUE(importNoteMarkdown(expected, firstThree, partLength));
+    EXPECT_EQ(stopped.toPlainText(), expected.toPlainText());
 }
 
 // A note long enough to be rendered on a worker thread.
@@ -360,6 +558,50 @@ TEST(NoteMarkdown, ALongNoteIsRenderedOffTheInterfaceThread) {
               dark.view->document()->begin().begin().fragment().charFormat().foreground().color());
     EXPECT_EQ(view->heightForWidth(650), int(NoteMarkdownView::maxHeight));
     EXPECT_EQ(view->browser()->verticalScrollBar()->value(), 0);
+}
+
+// A note the renders below take some time over: a pasted log of about 2 MB.
+QString pastedLog() {
+    return u"Night run:\n\n"_qs + logLines(0, 40000);
+}
+
+// A view on a themed host, rendering a long note.
+struct RenderingNote {
+    explicit RenderingNote(const QString& markdown) {
+        ThemeScope* scope = ThemeScope::attach(&host);
+        scope->setInheritedColorScheme(ColorScheme::light);
+        scope->setPreset(AppThemePreset::nativeGlass);
+        view = new NoteMarkdownView(markdown, {}, &host);
+        host.resize(650, 400);
+        view->setGeometry(0, 0, 650, view->heightForWidth(650));
+        host.show();
+    }
+
+    QWidget host;
+    QPointer<NoteMarkdownView> view;
+};
+
+TEST(NoteMarkdown, AViewThatGoesStopsItsRender) {
+    const NoteRendering::Counts before = NoteRendering::counts();
+    auto note = std::make_unique<RenderingNote>(pastedLog());
+    ASSERT_TRUE(waitUntil([&] { return NoteRendering::counts().running == 1; }, 10000));
+    note.reset();
+    ASSERT_TRUE(waitUntil([&] { return NoteRendering::counts().running == 0; }, 60000));
+    EXPECT_EQ(NoteRendering::counts().started, before.started + 1);
+    EXPECT_EQ(NoteRendering::counts().stopped, before.stopped + 1);
+}
+
+TEST(NoteMarkdown, QuittingStopsTheRenderInsteadOfWaitingForIt) {
+    const NoteRendering::Counts before = NoteRendering::counts();
+    RenderingNote note(pastedLog());
+    ASSERT_TRUE(waitUntil([&] { return NoteRendering::counts().running == 1; }, 10000));
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    // Quitting returned once the render had stopped: nothing of it runs on, nothing comes back.
+    EXPECT_EQ(NoteRendering::counts().running, 0);
+    EXPECT_EQ(NoteRendering::counts().stopped, before.stopped + 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(note.view->isRendering());
 }
 
 // Code blocks

@@ -6,6 +6,8 @@
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/creator/CreatorOverlay.h"
 #include "ui/detail/DetailOverlay.h"
+#include "ui/detail/NoteMarkdownView.h"
+#include "ui/detail/NoteRendering.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/panel/ResultsList.h"
@@ -176,6 +178,42 @@ TEST(PanelDetail, AClosingOverlayFadesOutWithoutTakingInput) {
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(panel.panel().detailOverlay(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return overlay.isNull(); }, 3000));
+    MotionSettings::setReduceMotion(true);
+}
+
+// A note whose render takes a while: a pasted log of about 2 MB.
+TavrineItem pastedLogNote() {
+    QString log = u"Night run:\n\n"_qs;
+    for (int i = 0; i < 40000; ++i)
+        log += u"2026-12-15 07:00:00 worker "_qs + QString::number(i % 16) + u" finished job "_qs +
+               QString::number(i) + u" ok\n"_qs;
+    TavrineItem item = fullNote();
+    item.notes = log;
+    return item;
+}
+
+// Closed, the detail's render stops; opened again at once, the note's new render waits for the old one
+// to have stopped instead of running beside it.
+TEST(PanelDetail, ClosingALongNoteStopsItsRenderAndOpeningItAgainRendersItOnce) {
+    const TavrineItem note = pastedLogNote();
+    PanelWithDetail panel({note});
+    MotionSettings::setReduceMotion(false);
+    const NoteRendering::Counts before = NoteRendering::counts();
+    panel.model().search().setDetailResult(resultOf(note));
+    ASSERT_TRUE(waitUntil([] { return NoteRendering::counts().running == 1; }, 10000));
+    panel.press(Qt::Key_Escape);
+    ASSERT_EQ(panel.panel().detailOverlay(), nullptr);
+    panel.model().search().setDetailResult(resultOf(note));
+    QWidget* overlay = panel.panel().detailOverlay();
+    ASSERT_NE(overlay, nullptr);
+    auto* view = overlay->findChild<NoteMarkdownView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !view->isRendering(); }, 60000));
+    const NoteRendering::Counts after = NoteRendering::counts();
+    EXPECT_EQ(after.started, before.started + 2);
+    EXPECT_EQ(after.stopped, before.stopped + 1);
+    EXPECT_EQ(after.mostAtOnce, 1);
+    EXPECT_TRUE(view->document()->toPlainText().endsWith(u"job 39999 ok"_qs));
     MotionSettings::setReduceMotion(true);
 }
 

@@ -76,5 +76,22 @@ TEST_F(FloatingSearchPanelWindowTest, PanelTypeKeepsTheKeyboardUnderXWaylandAndI
     EXPECT_EQ(*firstStandard, x11::atom("_NET_WM_WINDOW_TYPE_UTILITY"));
 }
 
+// Openbox and mutter stack a utility window above every other window of its application's group: in
+// Qt's one group for all of the application's windows, Settings opened and stayed under the panel.
+TEST_F(FloatingSearchPanelWindowTest, PanelLeadsAWindowGroupOfItsOwn) {
+    const auto panel = static_cast<xcb_window_t>(controller_.panel().winId());
+    EXPECT_EQ(property("WM_CLIENT_LEADER", XCB_ATOM_WINDOW), QList<xcb_window_t>{panel});
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, group.
+    constexpr xcb_window_t inputHint = 1u << 0;
+    constexpr xcb_window_t groupHint = 1u << 6;
+    const QList<xcb_window_t> hints = property("WM_HINTS", XCB_ATOM_WM_HINTS);
+    ASSERT_EQ(hints.size(), 9);
+    EXPECT_EQ(hints[0] & groupHint, groupHint);
+    EXPECT_EQ(hints[8], panel);
+    // Qt's own hints stay: the panel takes the keyboard.
+    EXPECT_EQ(hints[0] & inputHint, inputHint);
+    EXPECT_EQ(hints[1], 1u);
+}
+
 } // namespace
 } // namespace tavrine

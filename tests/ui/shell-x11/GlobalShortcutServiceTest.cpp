@@ -83,6 +83,21 @@ protected:
         service_->registry()->onKeyUp(ShortcutName::showSearch(), [this] { ++fired_; });
     }
 
+    // The bridge the hot key starts, and an activator that hands the keyboard over through it.
+    void connectBridge(KeyboardBridge& bridge, WindowActivator& activator) {
+        service_->setKeyboardBridge(&bridge);
+        activator.setKeyboardBridge(&bridge);
+    }
+    // The hot key shows the field's window at once and activates it, as it does the panel.
+    void showOnHotKey(QLineEdit& field, WindowActivator& activator) {
+        field.resize(300, 40);
+        field.winId();
+        service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+            field.show();
+            activator.activate(field);
+        });
+    }
+
     // Lets the server's events arrive and the queued action run.
     void settle(int ms = 250) { QTest::qWait(ms); }
     bool firesOnce() {
@@ -171,9 +186,8 @@ TEST_F(GlobalShortcutServiceTest, ACombinationAnotherProgramHoldsIsReportedAsNot
 
 TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeTheWindowIsShownReachItInOrder) {
     KeyboardBridge bridge;
-    service_->setKeyboardBridge(&bridge);
     WindowActivator activator;
-    activator.setKeyboardBridge(&bridge);
+    connectBridge(bridge, activator);
     activator.setUserTime([this] { return service_->lastActivationTime(); });
 
     QLineEdit field;
@@ -216,13 +230,9 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedWhileTheBridgeLetsGoAreKeptInOrder) {
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &field, busy);
     KeyboardBridge bridge;
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &field, busy);
-    service_->setKeyboardBridge(&bridge);
     WindowActivator activator;
-    activator.setKeyboardBridge(&bridge);
-    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
-        field.show();
-        activator.activate(field);
-    });
+    connectBridge(bridge, activator);
+    showOnHotKey(field, activator);
     QProcess typing;
     typing.start(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"80"_qs,
                                  u"Kept keys 42"_qs});
@@ -249,9 +259,8 @@ class KeysAfterAHotKeyDuringHideTest : public GlobalShortcutServiceTest,
 
 TEST_P(KeysAfterAHotKeyDuringHideTest, ReachTheShownPanelAfterItsQueryIsCleared) {
     KeyboardBridge bridge;
-    service_->setKeyboardBridge(&bridge);
     WindowActivator activator;
-    activator.setKeyboardBridge(&bridge);
+    connectBridge(bridge, activator);
     QLineEdit field;
     field.setWindowTitle(u"panel leaving"_qs);
     field.resize(300, 40);
@@ -327,17 +336,11 @@ TEST_F(GlobalShortcutServiceTest, TheBridgeHoldsTheKeysUntilTheServerFocusesTheW
 // the keys typed meanwhile wait for it, and none reaches the window that had the focus.
 TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeABusyProgramReadsTheHotKeyReachTheWindowItShows) {
     KeyboardBridge bridge;
-    service_->setKeyboardBridge(&bridge);
     WindowActivator activator;
-    activator.setKeyboardBridge(&bridge);
+    connectBridge(bridge, activator);
     QLineEdit field;
     field.setWindowTitle(u"shown late"_qs);
-    field.resize(300, 40);
-    field.winId();
-    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
-        field.show();
-        activator.activate(field);
-    });
+    showOnHotKey(field, activator);
 
     FrontWindow front;
     QProcess typing;
@@ -355,16 +358,10 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeABusyProgramReadsTheHotKeyReach
 // not to the window the program shows once it answers again.
 TEST_F(GlobalShortcutServiceTest, AProgramThatStopsAnsweringDoesNotHoldTheKeyboardFrozen) {
     KeyboardBridge bridge;
-    service_->setKeyboardBridge(&bridge);
     WindowActivator activator;
-    activator.setKeyboardBridge(&bridge);
+    connectBridge(bridge, activator);
     QLineEdit field;
-    field.resize(300, 40);
-    field.winId();
-    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
-        field.show();
-        activator.activate(field);
-    });
+    showOnHotKey(field, activator);
     FrontWindow front;
     QProcess typing;
     typing.start(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs, u"sleep"_qs, u"3"_qs, u"type"_qs,

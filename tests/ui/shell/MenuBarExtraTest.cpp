@@ -5,12 +5,14 @@
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ResourceLocator.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "support/TableRows.h"
 
@@ -98,6 +100,25 @@ TEST(MenuBarExtraTest, WithoutATrayAWindowOffersTheSameActionsAndSaysSoOnce) {
     // user's close from the title bar is turned into minimising.
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
+}
+
+// Weston gives every new window the keyboard, whatever the window asks for: the keys the user goes on
+// typing reach it, and a space pressed its first button, "Search".
+TEST(MenuBarExtraTest, KeysTypedWhileTheWindowHasTheKeyboardPressNoButton) {
+    Recorder recorder;
+    MenuBarExtra extra(recorder.actions());
+    extra.setLibraryChosen(true);
+    ::testing::internal::CaptureStderr();
+    extra.install(false, false);
+    ::testing::internal::GetCapturedStderr();
+    TraylessWindow* window = extra.traylessWindow();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : window, key);
+    }
+    EXPECT_EQ(recorder.chosen, QStringList());
 }
 
 TEST(MenuBarExtraTest, TheWindowSaysWhichKeyOpensThePanelAndFollowsItsChanges) {

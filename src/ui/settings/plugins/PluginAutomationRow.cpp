@@ -109,7 +109,8 @@ void PluginAutomationRow::refresh() {
     origin_->setText(plugin.manifest.name + u" · "_qs + automation_.command.title);
     status_->setText(row.statusSummary);
     status_->setColor(appearanceColor(row.statusTint));
-    status_->setLegible(row.statusTint == Tint::red);
+    // The fainter grey of an automation that is off, and red, are moved just enough to read.
+    status_->setLegible(row.statusTint != Tint::secondary);
     icon_->setTint(appearanceColor(row.triggerTint), 0.13);
     switch_->setOn(row.switchOn);
     switch_->setEnabled(row.switchEnabled);

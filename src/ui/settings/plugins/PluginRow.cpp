@@ -45,7 +45,7 @@ PluginRow::PluginRow(PluginsModel& plugins, FileManager& fileManager, InstalledP
     , name_(new TextLabel({}, {}, Fonts::system(11, FontWeight::semibold),
                           AppearanceColor::system(SystemColor::primary)))
     , version_(new TextLabel({}, {}, Fonts::system(10, FontWeight::regular, FontDesign::monospaced),
-                             AppearanceColor::system(SystemColor::tertiary)))
+                             AppearanceColor::system(SystemColor::secondary)))
     , status_(new TextLabel({}, {}, Fonts::caption(), AppearanceColor::system(SystemColor::secondary)))
     , switch_(new ToggleSwitch(u"Enable plugin"_qs)) {
     setObjectName(u"pluginRow:"_qs + plugin_.manifest.id);
@@ -207,7 +207,7 @@ void PluginRow::buildExpanded(const InstalledPlugin& plugin) {
         count->setObjectName(u"automationCount"_qs);
         line->addWidget(count);
         enabledAutomations_ =
-            new TextLabel({}, {}, Fonts::caption2(), AppearanceColor::system(SystemColor::tertiary));
+            new TextLabel({}, {}, Fonts::caption2(), AppearanceColor::system(SystemColor::secondary));
         line->addWidget(enabledAutomations_, 1);
         column->addLayout(line);
     }

@@ -46,7 +46,7 @@ PluginRunRow::PluginRunRow(PluginRunRecord run, QWidget* parent)
     line->addLayout(texts, 1);
     duration_ = new TextLabel({}, pluginpage::durationText(run_),
                               Fonts::system(10, FontWeight::regular, FontDesign::monospaced),
-                              AppearanceColor::system(SystemColor::tertiary));
+                              AppearanceColor::system(SystemColor::secondary));
     line->addWidget(duration_);
     status_ = new TextLabel({}, look.word, Fonts::caption2(FontWeight::bold), appearanceColor(look.tint));
     status_->setLegible(true);

@@ -250,7 +250,7 @@ QWidget* PluginSettingsView::overview() {
     auto* format = wrapped(
         new TextLabel({}, u"Folder format: "_qs + PluginManifest::filename + u" + relative entrypoints"_qs,
                       Fonts::system(10, FontWeight::regular, FontDesign::monospaced),
-                      AppearanceColor::system(SystemColor::tertiary)));
+                      AppearanceColor::system(SystemColor::secondary)));
     format->setAlignment(Qt::AlignRight);
     format->setObjectName(u"folderFormat"_qs);
     metrics->addWidget(format, 1);

@@ -6,6 +6,7 @@
 
 #include "support/FocusedKeys.h"
 #include "ui/kit/Button.h"
+#include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
@@ -252,7 +253,9 @@ TEST(SettingsShellTest, InTheConfirmationTheDefaultButtonIsFilledAndTheFocusedOn
     ASSERT_EQ(tavrine::testing::focusName(focused), u"Clear Index"_qs);
     auto* cancel = dialog->findChild<QPushButton*>(u"cancelClearIndex"_qs);
     ASSERT_TRUE(cancel->isDefault());
-    const QColor accent = ThemeScope::context(dialog).system(SystemColor::accent);
+    // The accent, deepened where white text would not read on it.
+    const ThemeContext theme = ThemeScope::context(dialog);
+    const QColor accent = filledFace(surfaceWith(theme.system(SystemColor::accent), theme)).fill;
     // Inside each button, clear of its text and its ring.
     const auto inside = [](QWidget* button) {
         return button->grab().toImage().pixelColor(6, button->height() / 2);

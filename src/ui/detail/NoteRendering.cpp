@@ -1,0 +1,119 @@
+#include "ui/detail/NoteRendering.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <vector>
+
+namespace tavrine::NoteRendering {
+
+namespace {
+
+void stopAllRoutine() {
+    stopAll();
+}
+
+class Queue {
+public:
+    Queue() {
+        pool_.setMaxThreadCount(1);
+        parts_.setMaxThreadCount(partThreads);
+    }
+    ~Queue() { stopAll(); }
+
+    std::shared_ptr<StopFlag> start(Work work) {
+        watchQuit();
+        auto stop = std::make_shared<StopFlag>(false);
+        {
+            QMutexLocker lock(&mutex_);
+            std::erase_if(flags_, [](const std::weak_ptr<StopFlag>& flag) { return flag.expired(); });
+            flags_.push_back(stop);
+        }
+        pool_.start([this, stop, work = std::move(work)] { run(*stop, work); });
+        return stop;
+    }
+
+    QThreadPool& parts() { return parts_; }
+
+    void stopAll() {
+        {
+            QMutexLocker lock(&mutex_);
+            for (const std::weak_ptr<StopFlag>& flag : flags_) {
+                if (const std::shared_ptr<StopFlag> stop = flag.lock())
+                    *stop = true;
+            }
+            flags_.clear();
+        }
+        pool_.waitForDone();
+    }
+
+    Counts counts() {
+        QMutexLocker lock(&mutex_);
+        return counts_;
+    }
+
+private:
+    void run(const StopFlag& stop, const Work& work) {
+        if (stop) {
+            QMutexLocker lock(&mutex_);
+            ++counts_.stopped;
+            return;
+        }
+        {
+            QMutexLocker lock(&mutex_);
+            ++counts_.started;
+            counts_.mostAtOnce = std::max(counts_.mostAtOnce, ++counts_.running);
+        }
+        const bool done = work(stop);
+        {
+            QMutexLocker lock(&mutex_);
+            --counts_.running;
+            if (!done)
+                ++counts_.stopped;
+        }
+    }
+
+    // Stopped when the application quits, before its windows and fonts go.
+    void watchQuit() {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application || application == watched_)
+            return;
+        watched_ = application;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, &stopAllRoutine);
+        qAddPostRoutine(&stopAllRoutine);
+    }
+
+    QThreadPool pool_;
+    QThreadPool parts_;
+    QMutex mutex_;
+    std::vector<std::weak_ptr<StopFlag>> flags_;
+    Counts counts_;
+    QCoreApplication* watched_ = nullptr; // the application whose quit is watched; main thread only
+};
+
+Queue& queue() {
+    static Queue instance;
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<StopFlag> start(Work work) {
+    return queue().start(std::move(work));
+}
+
+QThreadPool& partPool() {
+    return queue().parts();
+}
+
+void stopAll() {
+    queue().stopAll();
+}
+
+Counts counts() {
+    return queue().counts();
+}
+
+} // namespace tavrine::NoteRendering

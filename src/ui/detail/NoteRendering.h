@@ -1,0 +1,43 @@
+#pragma once
+
+// Where long notes are rendered: off the interface's thread, one at a time, on a thread of their own.
+// A note opened again while the render of its closed detail is still stopping waits for that one
+// instead of running beside it, so the memory of two renders is never taken at once.
+//
+// A render is asked to stop through its flag, which it reads between small steps, and frees what it
+// made. When the application quits, every render is stopped and the quit waits for the step under
+// way only.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+namespace tavrine::NoteRendering {
+
+// Set to stop the render it was given to.
+using StopFlag = std::atomic<bool>;
+// The work of one render; it reads the flag often, and returns soon once it is set, with false.
+using Work = std::function<bool(const StopFlag& stop)>;
+
+// Queues a render and returns its flag. A render stopped before its turn never starts.
+std::shared_ptr<StopFlag> start(Work work);
+// Where a render imports the parts of its note ahead of the one it puts in: a few threads of their own,
+// so that a render takes about the time Qt needs to put the parts together.
+inline constexpr int partThreads = 3;
+QThreadPool& partPool();
+// Stops every render, queued or under way, and waits for the one under way to return. Done by
+// itself when the application quits.
+void stopAll();
+
+// What renders did in this process, for tests and benchmarks.
+struct Counts {
+    int started = 0;
+    int stopped = 0; // started and stopped before they were done, or stopped before their turn
+    int running = 0;
+    int mostAtOnce = 0;
+};
+Counts counts();
+
+} // namespace tavrine::NoteRendering
