@@ -3,6 +3,7 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/kit/CutByDesign.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -55,7 +56,7 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
     const qreal top = bounds.center().y() - stackHeight / 2;
     const QRectF picture(bounds.center().x() - 14, top, 28, 28);
     // Picture and title read on the tile, which lies on a card or a sheet.
-    const QColor backing = backingWith(fill, rowBacking(theme));
+    const QColor backing = composited(fill, rowBacking(theme));
     const QColor pictureColor =
         legibleTextOn(on ? accent_ : AppearanceColor::system(SystemColor::secondary), backing, theme);
     if (customTile_) {

@@ -5,6 +5,7 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/badges/ShieldBadgeShape.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
@@ -144,9 +145,9 @@ QColor badgePillForeground(const ResolvedBadge& badge, const ThemeContext& theme
     const BadgePillBackground background = badgePillBackground(theme.preset(), badge.color);
     const QColor under = rowBacking(theme);
     QColor foreground =
-        legibleTextOn(theme.color(badge.color), backingWith(theme.color(background.fill), under));
+        legibleTextOn(theme.color(badge.color), composited(theme.color(background.fill), under));
     if (background.fillGradientEnd)
-        foreground = legibleTextOn(foreground, backingWith(theme.color(*background.fillGradientEnd), under));
+        foreground = legibleTextOn(foreground, composited(theme.color(*background.fillGradientEnd), under));
     return foreground;
 }
 

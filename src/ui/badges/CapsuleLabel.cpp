@@ -2,6 +2,7 @@
 
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/SymbolLine.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
@@ -63,7 +64,7 @@ QString CapsuleLabel::shownText() const {
 QColor CapsuleLabel::shownForeground() const {
     // The text reads against its own capsule, as it comes out over what the capsule lies on.
     const ThemeContext theme = ThemeScope::context(this);
-    return legibleTextOn(style_.foreground, backingWith(theme.color(style_.fill), backing(theme)), theme);
+    return legibleTextOn(style_.foreground, composited(theme.color(style_.fill), backing(theme)), theme);
 }
 
 QColor CapsuleLabel::backing(const ThemeContext& theme) const {

@@ -4,6 +4,7 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/kit/CutByDesign.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -34,7 +35,7 @@ constexpr qreal fillOpacity = 0.14;
 
 // The badge's colour as its label and glyph: read on the pill's tint over a row or a card.
 QColor foregroundOn(const QColor& color, const ThemeContext& theme) {
-    return legibleTextOn(color, backingWith(withOpacity(color, fillOpacity), rowBacking(theme)));
+    return legibleTextOn(color, composited(withOpacity(color, fillOpacity), rowBacking(theme)));
 }
 
 bool imageLoads(const std::optional<QString>& imagePath) {

@@ -1,6 +1,7 @@
 #include "ui/creator/CreatorNoIdentityPill.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -62,7 +63,7 @@ void CreatorNoIdentityPill::paintEvent(QPaintEvent*) {
     const QColor base = theme.color(named);
     // The label reads on the pill's tint over the creator's card.
     const QColor color =
-        legibleTextOn(named, backingWith(withOpacity(base, fillOpacity), rowBacking(theme)), theme);
+        legibleTextOn(named, composited(withOpacity(base, fillOpacity), rowBacking(theme)), theme);
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
     fillCapsule(painter, bounds, withOpacity(base, fillOpacity));
     if (selected_)

@@ -25,8 +25,6 @@ constexpr qreal iconPointSize = 13;
 constexpr qreal itemSpacing = 8;
 constexpr qreal lineSpacing = 2;
 constexpr qreal cornerRadius = 12;
-// What the type's symbol keeps against the card: that of a glyph that is not text.
-constexpr double symbolContrast = 3.0;
 const AppearanceAnimation selectionSpring = AppearanceAnimation::spring(0.18, 0.85);
 
 QFont titleFont() {
@@ -114,10 +112,10 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
 
     // The texts sit on the card's own fill over the creator's surface: at its darkest, and on a light
     // page at its lightest too.
-    const QColor surface = backingWith(fill, rowBacking(theme));
+    const QColor surface = composited(fill, rowBacking(theme));
     auto textOn = [&](const QColor& text) {
         const QColor onSurface = legibleTextOn(text, surface);
-        return theme.dark() ? onSurface : legibleTextOn(onSurface, backingWith(fill, Qt::white));
+        return theme.dark() ? onSurface : legibleTextOn(onSurface, composited(fill, Qt::white));
     };
     const qreal centreY = bounds.center().y();
     const QRectF icon(cardPadding, centreY - iconFrame / 2, iconFrame, iconFrame);
@@ -125,7 +123,7 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
     painter.setBrush(withOpacity(color, 0.18));
     painter.drawEllipse(icon);
     SymbolRegistry::paintAtFontSize(painter, icon, option_.icon, iconPointSize, SymbolWeight::bold,
-                                    legibleOn(color, surface, symbolContrast));
+                                    legibleOn(color, surface, legibleSymbolContrast));
 
     const qreal textX = icon.right() + itemSpacing;
     const qreal textWidth = std::max<qreal>(0, bounds.width() - textX - cardPadding);

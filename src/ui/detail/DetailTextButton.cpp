@@ -2,6 +2,7 @@
 
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/kit/Fonts.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/TextBacking.h"
@@ -53,7 +54,7 @@ void DetailTextButton::paintEvent(QPaintEvent*) {
         paintControlButtonBackground(painter, rect(), theme);
         // As the panel's header buttons, in a shade that reads on the button over the card.
         color = legibleTextOn(panelThemeColors(theme.preset()).headerControl,
-                              backingWith(theme.color(theme.tokens.controlFill), rowBacking(theme)), theme);
+                              composited(theme.color(theme.tokens.controlFill), rowBacking(theme)), theme);
     } else {
         color = legibleTextOn(theme.tokens.accent, rowBacking(theme), theme);
     }

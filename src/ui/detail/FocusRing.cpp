@@ -17,8 +17,6 @@ namespace {
 
 constexpr qreal ringWidth = 2;
 constexpr qreal ringOutset = 2;
-// What a ring, which is no text, keeps against the surface.
-constexpr double ringContrast = 3.0;
 
 // Controls get a ring; text views show their focus by their selection.
 bool ringed(const QWidget* widget) {
@@ -95,8 +93,8 @@ void FocusRing::paintEvent(QPaintEvent*) {
     const QRectF control(target_->mapTo(parentWidget(), QPoint(0, 0)), target_->size());
     const QRectF ring = control.adjusted(-ringOutset, -ringOutset, ringOutset, ringOutset);
     const qreal radius = std::min(theme.tokens.controlCornerRadius, ring.height() / 2) + ringOutset;
-    const QColor color =
-        withOpacity(legibleOn(theme.color(theme.tokens.accent), textSurface(theme), ringContrast), 0.85);
+    const QColor color = withOpacity(
+        legibleOn(theme.color(theme.tokens.accent), textSurface(theme), legibleSymbolContrast), 0.85);
     strokeRoundedRect(painter, ring, radius, color, StrokeStyle::inner(ringWidth));
 }
 

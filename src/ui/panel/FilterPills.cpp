@@ -4,6 +4,7 @@
 #include "model/panel/FilterPillRules.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBacking.h"
@@ -48,7 +49,7 @@ void paintPill(QPainter& painter, const QRectF& rect, const QColor& color) {
 
 // What a pill's text lies on: its tint, in the search field over `panel`.
 QColor pillBacking(const QColor& color, const ThemeContext& theme, const QColor& panel) {
-    return backingWith(withOpacity(color, pillFillOpacity), searchInputBacking(theme, panel));
+    return composited(withOpacity(color, pillFillOpacity), searchInputBacking(theme, panel));
 }
 
 QColor pillBacking(const QColor& color, const ThemeContext& theme) {

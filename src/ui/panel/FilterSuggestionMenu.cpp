@@ -3,6 +3,7 @@
 #include "core/appearance/FilterColor.h"
 #include "model/panel/FilterPillRules.h"
 #include "ui/kit/Fonts.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shadows.h"
 #include "ui/theme/Shapes.h"
@@ -74,8 +75,8 @@ void SuggestionRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     // Text reads on the menu's fill under the pressed row's shade, the darkest the row gets.
-    const QColor row = backingWith(theme.system(SystemColor::primary, pressedFill),
-                                   theme.system(SystemColor::windowBackground));
+    const QColor row = composited(theme.system(SystemColor::primary, pressedFill),
+                                  theme.system(SystemColor::windowBackground));
     if (hovered_ || isDown())
         fillRoundedRect(painter, rect(), 8,
                         theme.system(SystemColor::primary, isDown() ? pressedFill : hoveredFill));
@@ -101,7 +102,7 @@ void SuggestionRow::paintEvent(QPaintEvent*) {
     const QRectF chip(inner.left(), inner.center().y() - chipHeight / 2, chipWidth, chipHeight);
     fillCapsule(painter, chip, withOpacity(color, chipFillOpacity));
     painter.setFont(chipFont());
-    painter.setPen(legibleTextOn(color, backingWith(withOpacity(color, chipFillOpacity), row)));
+    painter.setPen(legibleTextOn(color, composited(withOpacity(color, chipFillOpacity), row)));
     painter.drawText(chip.marginsRemoved(QMarginsF(chipPadding)), Qt::AlignLeft | Qt::AlignVCenter,
                      chipShown);
 

@@ -34,8 +34,6 @@ QFont prefixFont(bool compact) {
 
 // Token colours read as body text does on their capsule.
 constexpr double commandTextContrast = 4.5;
-// The copy button's glyph is no text: it keeps what a symbol needs.
-constexpr double symbolContrast = 3.0;
 
 } // namespace
 
@@ -109,7 +107,7 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
     const QColor fill = theme.color(theme.tokens.highlightFill);
     // Matches read on the highlight over the capsule, which is dark on some themes.
     const QColor matchedText = legibleTextOn(theme.color(shellHighlightTextColor(preset)),
-                                             backingWith(fill, commandCapsuleSurface(theme)));
+                                             composited(fill, commandCapsuleSurface(theme)));
     const QFont bold = Fonts::bold(font);
     // The formats of the first `end` characters of the shown text.
     auto formatsUpTo = [&](int end) {
@@ -266,7 +264,7 @@ void CommandLineCapsule::setCopied(bool copied) {
     // The accent, unless it is too dark for the theme's capsule (medievalScroll's brown on its
     // near-black capsule): then the prompt glyph's colour, made to be read there.
     AppearanceColor idle = theme.tokens.accent;
-    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < symbolContrast)
+    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < legibleSymbolContrast)
         idle = commandPrefixColor(theme.preset(), theme.tokens.accent);
     if (!copied) {
         copyButton_->setColor(idle);
@@ -274,7 +272,7 @@ void CommandLineCapsule::setCopied(bool copied) {
     }
     // The confirmation's green, darkened where the capsule is light enough to swallow it.
     const QColor green = legibleOn(theme.color(AppearanceColor::system(SystemColor::green)),
-                                   commandCapsuleSurface(theme), symbolContrast);
+                                   commandCapsuleSurface(theme), legibleSymbolContrast);
     copyButton_->setColor(AppearanceColor::rgb(green.redF(), green.greenF(), green.blueF()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/TextBacking.h"
 
 #include <QEvent>
@@ -38,7 +39,7 @@ qreal layOut(QTextLayout& layout, const QString& text, const QFont& font,
 // Matched characters: the primary text colour on the highlight over a row.
 QColor matchedTextColor(const ThemeContext& theme) {
     return legibleTextOn(AppearanceColor::system(SystemColor::primary),
-                         backingWith(theme.color(theme.tokens.highlightFill), rowBacking(theme)), theme);
+                         composited(theme.color(theme.tokens.highlightFill), rowBacking(theme)), theme);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ui/kit/CutByDesign.h"
 
 #include "ui/text/HighlightedText.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/TextBacking.h"
 
 #include <QPainter>
@@ -146,7 +147,7 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
         laid->breaksAgain = !text_.contains(QChar::SoftHyphen);
         // Rows and cards hold the view, under the fill it lies on and its own background.
         const QColor under =
-            backingWith(theme.color(background_), backingWith(theme.color(backing_), rowBacking(theme)));
+            composited(theme.color(background_), composited(theme.color(backing_), rowBacking(theme)));
         const QColor color = legibleTextOn(textColor_, under, theme);
         const QColor highlight = theme.color(theme.tokens.highlightFill);
         laid->color = color;
@@ -156,7 +157,7 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
         laid->layout.setText(laidOutText(text_));
         laid->layout.setFont(font_);
         laid->layout.setFormats(
-            highlightFormats(ranges_, font_, highlight, legibleTextOn(color, backingWith(highlight, under))));
+            highlightFormats(ranges_, font_, highlight, legibleTextOn(color, composited(highlight, under))));
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         laid->layout.setTextOption(option);

@@ -10,15 +10,8 @@ namespace {
 constexpr double selectionTint = 0.11;
 constexpr double boxShade = 0.08;
 
-QColor over(const QColor& top, const QColor& bottom) {
-    const double alpha = top.alphaF();
-    auto blend = [&](double a, double b) { return float(a * alpha + b * (1 - alpha)); };
-    return QColor::fromRgbF(blend(top.redF(), bottom.redF()), blend(top.greenF(), bottom.greenF()),
-                            blend(top.blueF(), bottom.blueF()));
-}
-
 bool keeps(const QColor& color, const QColor& backing, double minimum) {
-    return contrastRatio(over(color, backing), backing) >= minimum;
+    return contrastRatio(composited(color, backing), backing) >= minimum;
 }
 
 } // namespace
@@ -44,35 +37,31 @@ QColor panelBacking(const ThemeContext& theme) {
 }
 
 QColor footerBacking(const ThemeContext& theme) {
-    return over(theme.color(theme.tokens.footerFill), panelBacking(theme));
+    return composited(theme.color(theme.tokens.footerFill), panelBacking(theme));
 }
 
 QColor rowBacking(const ThemeContext& theme) {
-    const QColor row = over(theme.color(theme.tokens.rowFill), panelBacking(theme));
-    const QColor selected = over(withOpacity(theme.color(theme.tokens.accent), selectionTint), row);
-    return over(theme.system(SystemColor::primary, boxShade), selected);
-}
-
-QColor backingWith(const QColor& fill, const QColor& backing) {
-    return over(fill, over(backing, Qt::white));
+    const QColor row = composited(theme.color(theme.tokens.rowFill), panelBacking(theme));
+    const QColor selected = composited(withOpacity(theme.color(theme.tokens.accent), selectionTint), row);
+    return composited(theme.system(SystemColor::primary, boxShade), selected);
 }
 
 QColor legibleTextOn(const QColor& color, const QColor& backing, double minimum) {
-    const QColor opaqueBacking = over(backing, Qt::white);
+    const QColor opaqueBacking = composited(backing, Qt::white);
     if (keeps(color, opaqueBacking, minimum))
         return color;
     // A faint colour is mostly its backing: only its solid equivalent can be darkened or lightened.
-    const QColor solid = color.alphaF() < 1 ? over(color, opaqueBacking) : color;
+    const QColor solid = color.alphaF() < 1 ? composited(color, opaqueBacking) : color;
     return legibleOn(solid, opaqueBacking, minimum);
 }
 
 QColor legibleTextOn(const AppearanceColor& color, const QColor& backing, const ThemeContext& theme,
                      double minimum) {
     const QColor shade = theme.text(color);
-    if (keeps(shade, over(backing, Qt::white), minimum))
+    if (keeps(shade, composited(backing, Qt::white), minimum))
         return shade;
     const QColor plain = theme.color(color);
-    if (keeps(plain, over(backing, Qt::white), minimum))
+    if (keeps(plain, composited(backing, Qt::white), minimum))
         return plain;
     return legibleTextOn(shade, backing, minimum);
 }

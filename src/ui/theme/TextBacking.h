@@ -4,7 +4,8 @@
 // surfaces are not flat: parchment has burnt patches, pixel art darker blocks and specks, the navy its
 // grid lines, the rose paper its petals, and a selected row carries the accent's tint. Text that keeps
 // its contrast against the part of its surface nearest its own lightness keeps it over the rest, so
-// each backing here is that part: the darkest of a light look, the lightest of a dark one.
+// each backing here is that part: the darkest of a light look, the lightest of a dark one. A fill over a
+// backing is `composited` (Contrast.h).
 
 #include "core/appearance/AppearanceColor.h"
 #include "ui/theme/ThemeScope.h"
@@ -25,9 +26,6 @@ QColor footerBacking(const ThemeContext& theme);
 // A selected result row over the panel, shaded as a row's foot and the boxes in cards are: what text
 // in rows, cards, sheets and their boxes sits on at its faintest.
 QColor rowBacking(const ThemeContext& theme);
-
-// `fill` (translucent or not) laid over the opaque `backing`.
-QColor backingWith(const QColor& fill, const QColor& backing);
 
 // `color` as text over the opaque `backing`: as it is where it keeps `minimum` there, else made solid
 // over the backing, its lightness moved just enough. Hue and saturation are kept.

@@ -1,5 +1,6 @@
 #include "ui/theme/ThemedCommandCapsule.h"
 
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBacking.h"
@@ -37,9 +38,9 @@ void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeConte
 }
 
 QColor commandCapsuleMiddle(const ThemeContext& theme, const QColor& under) {
-    const QColor fill = backingWith(theme.color(theme.tokens.commandFill), under);
+    const QColor fill = composited(theme.color(theme.tokens.commandFill), under);
     const auto stops = sheen(theme.preset());
-    return stops ? backingWith((*stops)[1], fill) : fill;
+    return stops ? composited((*stops)[1], fill) : fill;
 }
 
 ThemedCommandCapsule::ThemedCommandCapsule(bool compact, QWidget* parent)

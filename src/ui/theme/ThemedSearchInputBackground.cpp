@@ -1,5 +1,6 @@
 #include "ui/theme/ThemedSearchInputBackground.h"
 
+#include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeGeometry.h"
@@ -19,7 +20,7 @@ void paintSearchInputBackground(QPainter& painter, const QRectF& rect, const The
 QColor searchInputBacking(const ThemeContext& theme, const QColor& under) {
     if (theme.preset() == AppThemePreset::nativeGlass)
         return under;
-    return backingWith(theme.color(theme.tokens.commandFill), under);
+    return composited(theme.color(theme.tokens.commandFill), under);
 }
 
 void ThemedSearchInputBackground::paintSurface(QPainter& painter, const QRectF& rect,

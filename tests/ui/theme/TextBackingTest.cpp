@@ -21,7 +21,7 @@ ThemeContext contextOf(AppThemePreset preset, ColorScheme scheme = ColorScheme::
 }
 
 double shownContrast(const QColor& text, const QColor& backing) {
-    return contrastRatio(backingWith(text, backing), backing);
+    return contrastRatio(composited(text, backing), backing);
 }
 
 struct GivenColour {
