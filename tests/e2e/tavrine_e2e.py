@@ -1053,13 +1053,14 @@ def settings_stays_above_the_panel(app, manager, panel):
     on_settings = (sw // 6, sh - 30)
 
     def settled_colors(name):
-        # The screen once it holds still.
+        # The screen once it holds still; black (a window the compositor shows before its first paint) is
+        # given the same few seconds to go.
         colors = screen_colors(app, f"{manager}-settings-{name}", points)
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
             time.sleep(0.3)
             again = screen_colors(app, f"{manager}-settings-{name}", points)
-            if again == colors:
+            if again == colors and "000000" not in again:
                 break
             colors = again
         return colors
@@ -1099,9 +1100,11 @@ def settings_stays_above_the_panel(app, manager, panel):
     wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
     alone = settled_colors("alone")
     for name, colors in seen.items():
-        # Mutter may leave a new window black for seconds, with its frames drawn, until something in it
-        # changes: the panel's card is never black, so there too Settings lies above it.
-        same = sum(seen_color in (own, "000000") for seen_color, own in zip(colors, alone))
+        black = [point for point, seen_color, own in zip(points, colors, alone) if seen_color == "000000" != own]
+        if black:
+            raise Failure(f"{name}: Settings shows black at {len(black)} of {len(points)} points ({black}) "
+                          f"seconds after it opened: {colors}, alone {alone}")
+        same = sum(seen_color == own for seen_color, own in zip(colors, alone))
         # A widget may paint a little differently with the focus elsewhere.
         if same < len(points) * 3 // 4:
             raise Failure(f"{name}: where Settings and the panel overlap the screen shows Settings at only {same} "
@@ -1240,8 +1243,11 @@ def typed_line_lands_while_tavrine_starts(app):
     if landed.strip() != typed:
         raise Failure(f"keys typed in an X11 window while tavrine started were lost: it got {landed!r}, "
                       f"not {typed!r}")
-    # With the mouse: under weston the seat's pixels and pointer are those of weston's output, on which
-    # the unmanaged tray-less window lies where X places it.
+    if manager != "weston":
+        # Elsewhere the tray-less window may come up behind the window typed in.
+        return
+    # With the mouse: the seat's pixels and pointer are those of weston's output, on which the unmanaged
+    # tray-less window lies where X places it.
     trayless = visible_windows(TRAYLESS)[0]
     x, y, _, _ = client_area(trayless)
     search_x, search_y = trayless_buttons(app, trayless, env=seat.env)[0]
@@ -1249,8 +1255,6 @@ def typed_line_lands_while_tavrine_starts(app):
     wait_for("the panel from the Search button", lambda: is_visible(PANEL))
     panel = visible_windows(PANEL)[0]
     wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
-    if manager != "weston":
-        return
 
     process.terminate()
     process.wait(timeout=10)
