@@ -949,6 +949,13 @@ def start_window_manager(app, manager):
     return seat
 
 
+def backdrop_point(manager):
+    """A point of the backdrop, on the seat, that neither the panel nor the tray-less window covers: under
+    weston the unmanaged tray-less window lies in the bottom right corner."""
+    width, height = screen_size()
+    return (60, height - 60) if manager == "weston" else (width - 60, height - 60)
+
+
 def copies_land_under_weston(app):
     """Under weston, whose XWayland takes a clipboard left without an owner: copy after copy lands, and
     weston lives on."""
@@ -1122,9 +1129,7 @@ def panel_takes_the_keyboard_and_stays_above(app):
     seat = start_window_manager(app, manager)
     backdrop = show_backdrop(app)
     app.start_with_library()
-    width, height = screen_size()
-    # A point of the backdrop that neither the panel nor the tray-less window covers.
-    behind = (width - 60, height - 60)
+    behind = backdrop_point(manager)
 
     def show_panel():
         # Under Wayland the hot key is a desktop binding to tavrine (README): the grab sees keys only
@@ -1290,8 +1295,7 @@ def toggle_focuses_a_covered_panel(app):
     seat = start_window_manager(app, app.window_manager)
     backdrop = show_backdrop(app)
     app.start_with_library()
-    width, height = screen_size()
-    behind = (width - 60, height - 60)
+    behind = backdrop_point(app.window_manager)
     toggle(app)
     wait_for("the search panel", lambda: is_visible(PANEL))
     panel = visible_windows(PANEL)[0]
