@@ -27,6 +27,7 @@
 #include "ui/shell/QuitCoordinator.h"
 #include "ui/shell/SessionBusCheck.h"
 #include "ui/shell/ShellWindows.h"
+#include "ui/shell/ShownWindowRepaint.h"
 #include "ui/shell/SingleInstance.h"
 #include "ui/shell/TavrineWindowLevel.h"
 #include "ui/shell/TerminationSignals.h"
@@ -169,6 +170,8 @@ int main(int argc, char** argv) {
     AppModel& model = *creation.model;
 
     CompositorWatch compositor;
+    ShownWindowRepaint shownWindowRepaint([&compositor] { return compositor.composited(); });
+    application.installEventFilter(&shownWindowRepaint);
     windows->setSearchPanelContent(
         [&model, &compositor](std::function<void()> close) {
             // The application's panel opens a result's entry in the detail overlay, and the creator.

@@ -17,6 +17,7 @@ import argparse
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -948,6 +949,13 @@ def start_window_manager(app, manager):
     return seat
 
 
+def backdrop_point(manager):
+    """A point of the backdrop, on the seat, that neither the panel nor the tray-less window covers: under
+    weston the unmanaged tray-less window lies in the bottom right corner."""
+    width, height = screen_size()
+    return (60, height - 60) if manager == "weston" else (width - 60, height - 60)
+
+
 def copies_land_under_weston(app):
     """Under weston, whose XWayland takes a clipboard left without an owner: copy after copy lands, and
     weston lives on."""
@@ -1000,13 +1008,14 @@ def click_in_window(window, x, y):
             "--window", window, str(x), str(y), "sleep", "0.1", "click", "1")
 
 
-def trayless_buttons(app, window):
+def trayless_buttons(app, window, env=None):
     """The tray-less window's buttons, top to bottom (Search, Import Markdown Directory..., Rescan, Settings,
-    Quit), as points of the window: they take no keys, so the user clicks them. Read from the screen, down
-    a line inside every button left of its label: each is a run of rows unlike the window's background."""
+    Quit), as points of the window: they take no keys, so the user clicks them. Read from the screen (of
+    the display in `env`, else tavrine's), down a line inside every button left of its label: each is a
+    run of rows unlike the window's background."""
     x, y, width, height = client_area(window)
     column = 16
-    colors = screen_colors(app, "trayless-window", [(x + column, y + row) for row in range(height)])
+    colors = screen_colors(app, "trayless-window", [(x + column, y + row) for row in range(height)], env=env)
     background = colors[0]
     runs, start = [], None
     for row, color in enumerate(colors + [background]):
@@ -1051,13 +1060,14 @@ def settings_stays_above_the_panel(app, manager, panel):
     on_settings = (sw // 6, sh - 30)
 
     def settled_colors(name):
-        # The screen once it holds still.
+        # The screen once it holds still; black (a window the compositor shows before its first paint) is
+        # given the same few seconds to go.
         colors = screen_colors(app, f"{manager}-settings-{name}", points)
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
             time.sleep(0.3)
             again = screen_colors(app, f"{manager}-settings-{name}", points)
-            if again == colors:
+            if again == colors and "000000" not in again:
                 break
             colors = again
         return colors
@@ -1097,9 +1107,11 @@ def settings_stays_above_the_panel(app, manager, panel):
     wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
     alone = settled_colors("alone")
     for name, colors in seen.items():
-        # Mutter may leave a new window black for seconds, with its frames drawn, until something in it
-        # changes: the panel's card is never black, so there too Settings lies above it.
-        same = sum(seen_color in (own, "000000") for seen_color, own in zip(colors, alone))
+        black = [point for point, seen_color, own in zip(points, colors, alone) if seen_color == "000000" != own]
+        if black:
+            raise Failure(f"{name}: Settings shows black at {len(black)} of {len(points)} points ({black}) "
+                          f"seconds after it opened: {colors}, alone {alone}")
+        same = sum(seen_color == own for seen_color, own in zip(colors, alone))
         # A widget may paint a little differently with the focus elsewhere.
         if same < len(points) * 3 // 4:
             raise Failure(f"{name}: where Settings and the panel overlap the screen shows Settings at only {same} "
@@ -1117,9 +1129,7 @@ def panel_takes_the_keyboard_and_stays_above(app):
     seat = start_window_manager(app, manager)
     backdrop = show_backdrop(app)
     app.start_with_library()
-    width, height = screen_size()
-    # A point of the backdrop that neither the panel nor the tray-less window covers.
-    behind = (width - 60, height - 60)
+    behind = backdrop_point(manager)
 
     def show_panel():
         # Under Wayland the hot key is a desktop binding to tavrine (README): the grab sees keys only
@@ -1184,6 +1194,97 @@ def panel_takes_the_keyboard_and_stays_above(app):
     settings_stays_above_the_panel(app, manager, show_panel())
 
 
+TYPING = "^tavrine e2e typing$"
+
+
+def type_while_tavrine_starts(app, seat):
+    """Starts tavrine and types a line, word by word, from before its tray-less window comes up until a
+    moment after; answers the line typed and the tavrine started."""
+    process = app.start("--library", app.library)
+    words = []
+
+    def type_word(word):
+        seat.xdotool("type", "--delay", "20", word + " ")
+        words.append(word)
+
+    deadline = time.monotonic() + WAIT_LIMIT
+    while not is_visible(TRAYLESS):
+        if process.poll() is not None:
+            raise Failure(f"tavrine ended at start with status {process.returncode}: {app.stderr_of(process)}")
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for the tray-less window")
+        type_word(f"w{len(words)}")
+    # A window manager hands a new window the keyboard once it has mapped it.
+    for word in ("echo", "typed-after-start"):
+        time.sleep(0.3)
+        type_word(word)
+    seat.xdotool("key", "Return")
+    return " ".join(words), process
+
+
+def read_line(stream, what, timeout=5.0):
+    ready, _, _ = select.select([stream], [], [], timeout)
+    if not ready:
+        raise Failure(f"nothing reached {what} in {timeout:.0f} s")
+    return stream.readline().rstrip("\n")
+
+
+def typed_line_lands_while_tavrine_starts(app):
+    """Under the window manager named, with the user typing in a window while tavrine starts (at login):
+    the tray-less window comes up and the whole line lands in the user's window, an X11 one and, under
+    weston, a native Wayland terminal too. The tray-less window still works with the mouse."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    manager = app.window_manager
+    seat = start_window_manager(app, manager)
+    typing = app.start_other([app.scene_helper, "typing", TYPING[1:-1]], stdout=subprocess.PIPE)
+    wait_for("the typing window", lambda: is_visible(TYPING))
+    window = visible_windows(TYPING)[0]
+    width, height = screen_size()
+    seat.click((width // 2, height // 2))
+    wait_for("the typing window to take the keyboard focus", lambda: focused_window() == window)
+    typed, process = type_while_tavrine_starts(app, seat)
+    landed = read_line(typing.stdout, "the X11 window typed in")
+    if landed.strip() != typed:
+        raise Failure(f"keys typed in an X11 window while tavrine started were lost: it got {landed!r}, "
+                      f"not {typed!r}")
+    if manager != "weston":
+        # Elsewhere the tray-less window may come up behind the window typed in.
+        return
+    # With the mouse: the seat's pixels and pointer are those of weston's output, on which the unmanaged
+    # tray-less window lies where X places it.
+    trayless = visible_windows(TRAYLESS)[0]
+    x, y, _, _ = client_area(trayless)
+    search_x, search_y = trayless_buttons(app, trayless, env=seat.env)[0]
+    seat.click((x + search_x, y + search_y))
+    wait_for("the panel from the Search button", lambda: is_visible(PANEL))
+    panel = visible_windows(PANEL)[0]
+    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+
+    process.terminate()
+    process.wait(timeout=10)
+    # A terminal of weston's own: its shell writes each line it reads to a file.
+    lines = os.path.join(app.home, "terminal-lines")
+    shell = os.path.join(app.home, "terminal-shell")
+    with open(shell, "w") as script:
+        script.write(f"#!/bin/sh\nstty -echo\n: > {lines}.ready\n"
+                     f"while IFS= read -r line; do printf '%s\\n' \"$line\" >> {lines}; done\n")
+    os.chmod(shell, 0o755)
+    # As in a Wayland session, tavrine too is told of weston's socket.
+    app.env["WAYLAND_DISPLAY"] = "tavrine-e2e"
+    app.start_other(["weston-terminal", "--maximized", f"--shell={shell}"])
+    wait_for("the terminal's shell", lambda: os.path.exists(lines + ".ready"))
+    # Weston gives the new terminal the keyboard as it maps it.
+    time.sleep(0.5)
+    typed, _ = type_while_tavrine_starts(app, seat)
+    wait_for("the line typed in the terminal", lambda: os.path.exists(lines))
+    time.sleep(0.2)
+    landed = read_text(lines).rstrip("\n")
+    if landed.strip() != typed:
+        raise Failure(f"keys typed in a Wayland terminal while tavrine started were lost: it got {landed!r}, "
+                      f"not {typed!r}")
+
+
 def toggle_focuses_a_covered_panel(app):
     """Under the window manager named, with the panel shown while another window has the keyboard (and
     may cover it): --toggle gives the panel the keyboard, also where the window manager refuses to
@@ -1194,8 +1295,7 @@ def toggle_focuses_a_covered_panel(app):
     seat = start_window_manager(app, app.window_manager)
     backdrop = show_backdrop(app)
     app.start_with_library()
-    width, height = screen_size()
-    behind = (width - 60, height - 60)
+    behind = backdrop_point(app.window_manager)
     toggle(app)
     wait_for("the search panel", lambda: is_visible(PANEL))
     panel = visible_windows(PANEL)[0]
@@ -1256,6 +1356,7 @@ SCENARIOS = {
     "focus-returns-without-window-manager": focus_returns_without_a_window_manager,
     "toggle-soon-after-hide": toggle_soon_after_a_hide,
     "toggle-focuses-covered-panel": toggle_focuses_a_covered_panel,
+    "typed-line-lands-while-starting": typed_line_lands_while_tavrine_starts,
 }
 
 

@@ -3,6 +3,9 @@
 //
 //   x11-scene-helper backdrop RRGGBB TITLE     maps a window of that colour as large as the screen,
 //                                             named TITLE; runs until it is killed
+//   x11-scene-helper typing TITLE             maps a window as large as the screen, named TITLE, that
+//                                             prints each line typed into it at Return; runs until it
+//                                             is killed
 //   x11-scene-helper capture FILE [X,Y ...]   saves the screen as a PNG file and prints the colour of
 //                                             each point as RRGGBB, one line each
 //   x11-scene-helper claim-compositor         owns the screen's _NET_WM_CM_S<n> selection, as a
@@ -13,7 +16,12 @@
 //                                             (and serves nothing); prints "watching" once it watches,
 //                                             then "took" at each take, and runs until it is killed
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +79,39 @@ int backdrop(xcb_connection_t* c, const xcb_screen_t& screen, const QString& col
     xcb_map_window(c, window);
     xcb_flush(c);
     return waitForever(c);
+}
+
+// A window the user types into, as into a terminal: each line goes to standard output at Return.
+class TypingWindow : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(), size()), QColor(0x30, 0x30, 0x60));
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(QPoint(), size()), Qt::AlignCenter, line_);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            std::printf("%s\n", line_.toUtf8().constData());
+            std::fflush(stdout);
+            line_.clear();
+        } else {
+            line_ += event->text();
+        }
+        update();
+    }
+
+private:
+    QString line_;
+};
+
+int typing(int argc, char** argv, const QString& title) {
+    QGuiApplication application(argc, argv);
+    TypingWindow window;
+    window.setTitle(title);
+    window.setGeometry(application.primaryScreen()->geometry());
+    window.show();
+    return application.exec();
 }
 
 int capture(xcb_connection_t* c, const xcb_screen_t& screen, const QString& file, const QStringList& points) {
@@ -189,6 +230,8 @@ int main(int argc, char** argv) {
     int status = 0;
     if (command == u"backdrop" && arguments.size() == 3)
         status = backdrop(c, screen, arguments[1], arguments[2]);
+    else if (command == u"typing" && arguments.size() == 2)
+        status = typing(argc, argv, arguments[1]);
     else if (command == u"capture" && arguments.size() >= 2)
         status = capture(c, screen, arguments[1], arguments.mid(2));
     else if (command == u"claim-compositor" && arguments.size() == 1)
@@ -196,9 +239,9 @@ int main(int argc, char** argv) {
     else if (command == u"keep-clipboard" && arguments.size() == 1)
         status = keepClipboard(c, screen);
     else
-        status =
-            fail("usage: x11-scene-helper backdrop RRGGBB TITLE | capture FILE [X,Y ...] | claim-compositor "
-                 "| keep-clipboard");
+        status = fail("usage: x11-scene-helper backdrop RRGGBB TITLE | typing TITLE | capture FILE [X,Y ...] "
+                      "| claim-compositor "
+                      "| keep-clipboard");
     xcb_disconnect(c);
     return status;
 }

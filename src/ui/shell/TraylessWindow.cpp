@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -15,6 +16,8 @@ namespace tavrine {
 namespace {
 // The advice for Wayland wraps at this width.
 constexpr int waylandHintWidth = 300;
+// An unmanaged window's distance from the screen's edges.
+constexpr int unmanagedMargin = 16;
 } // namespace
 
 QString traylessShortcutHint(const QString& shortcutDescription, bool waylandSession) {
@@ -25,6 +28,10 @@ QString traylessShortcutHint(const QString& shortcutDescription, bool waylandSes
                u"desktop's keyboard settings."_qs.arg(none ? u"a key"_qs : shortcutDescription);
     return none ? u"No key opens the search panel: choose one in Settings."_qs
                 : u"%1 opens the search panel."_qs.arg(shortcutDescription);
+}
+
+bool traylessWindowUnmanaged(const QByteArray& windowManagerName) {
+    return windowManagerName == "Weston WM";
 }
 
 TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidget* parent)
@@ -39,6 +46,9 @@ TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidge
     // say that the window takes no keys at all (see showEvent). It is used with the mouse.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    unmanaged_ = traylessWindowUnmanaged(x11::windowManagerName());
+    if (unmanaged_)
+        setWindowFlag(Qt::X11BypassWindowManagerHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
@@ -95,6 +105,11 @@ void TraylessWindow::showEvent(QShowEvent* event) {
     // The native window exists and is not mapped yet; Qt offers WM_TAKE_FOCUS whatever the window's flags.
     if (!event->spontaneous())
         x11::dropTakeFocus(static_cast<x11::WindowId>(winId()));
+    // Nothing places an unmanaged window: it goes to the screen's bottom right corner, above the others.
+    if (!event->spontaneous() && unmanaged_ && screen()) {
+        const QRect area = screen()->availableGeometry();
+        move(area.right() + 1 - width() - unmanagedMargin, area.bottom() + 1 - height() - unmanagedMargin);
+    }
     QWidget::showEvent(event);
 }
 

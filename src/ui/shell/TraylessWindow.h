@@ -22,6 +22,11 @@ namespace tavrine {
 // from X11 windows: the line says how to bind `tavrine --toggle` in the desktop instead.
 QString traylessShortcutHint(const QString& shortcutDescription, bool waylandSession);
 
+// Whether the window is mapped unmanaged (override-redirect) under the window manager of that name.
+// Weston gives every X11 window it manages the keyboard when it maps it, whatever the window asks for,
+// so the keys the user types at login would be lost; an unmanaged window it shows and never focuses.
+bool traylessWindowUnmanaged(const QByteArray& windowManagerName);
+
 class TraylessWindow : public QWidget {
 public:
     TraylessWindow(ShellActions actions, bool waylandSession, QWidget* parent = nullptr);
@@ -41,6 +46,7 @@ protected:
 private:
     ShellActions actions_;
     bool waylandSession_;
+    bool unmanaged_ = false;
     QHash<ShellAction, QPushButton*> buttons_;
     QLabel* shortcutHint_;
 };

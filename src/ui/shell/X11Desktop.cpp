@@ -39,16 +39,41 @@ bool available() {
     return connection() != nullptr;
 }
 
-bool windowManagerPresent() {
-    xcb_connection_t* c = connection();
-    if (!c)
-        return false;
+namespace {
+
+// The window the window manager names on the root window as its own, or 0.
+xcb_window_t supportingWindow(xcb_connection_t* c) {
     const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
     ReplyPtr<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, rootWindow(), check, XCB_ATOM_WINDOW, 0, 1),
                                nullptr),
         &std::free);
-    return reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply.get()) >= 4;
+    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace
+
+bool windowManagerPresent() {
+    xcb_connection_t* c = connection();
+    return c && supportingWindow(c) != 0;
+}
+
+QByteArray windowManagerName() {
+    xcb_connection_t* c = connection();
+    const xcb_window_t window = c ? supportingWindow(c) : 0;
+    if (window == 0)
+        return {};
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+            nullptr),
+        &std::free);
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
 }
 
 void setInitialState(WindowId window, const QList<QByteArray>& states, bool allDesktops) {

@@ -24,6 +24,9 @@ bool available();
 // A window manager that follows the desktop hints (EWMH) is running.
 bool windowManagerPresent();
 
+// The running window manager's name (`_NET_WM_NAME` of its `_NET_SUPPORTING_WM_CHECK` window), or empty.
+QByteArray windowManagerName();
+
 // Properties of a window that is not mapped yet: adds the `_NET_WM_STATE` atoms (keeping any already
 // set) and sets `_NET_WM_DESKTOP` to every desktop when `allDesktops`.
 void setInitialState(WindowId window, const QList<QByteArray>& states, bool allDesktops);

@@ -192,6 +192,15 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{{u"WAYLAND_DISPLAY=wayland-0"_qs}, u"Not set"_qs, bindAKey},
         HintCase{{u"XDG_SESSION_TYPE=wayland"_qs}, QString(), bindAKey}));
 
+TEST(MenuBarExtraTest, OnlyWestonHasTheWindowMappedUnmanaged) {
+    // The names the window managers give on _NET_SUPPORTING_WM_CHECK; sway's XWayland (wlroots) leaves an
+    // unfocusable window the keyboard it has.
+    for (const char* name : {"", "Openbox", "GNOME Shell", "Mutter (Muffin)", "KWin", "Xfwm4", "i3",
+                             "wlroots wm", "weston", "Weston WM "})
+        EXPECT_FALSE(traylessWindowUnmanaged(name)) << name;
+    EXPECT_TRUE(traylessWindowUnmanaged("Weston WM"));
+}
+
 TEST(MenuBarExtraTest, UnderWaylandTheWindowWrapsTheAdviceAndShowsItWhole) {
     Recorder recorder;
     MenuBarExtra extra(recorder.actions());
