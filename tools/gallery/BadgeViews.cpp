@@ -58,7 +58,7 @@ GALLERY_VIEW(badgeSets, 560, 270) {
                               column++);
         ++row;
     }
-    return grid;
+    return onRow(grid);
 }
 
 // Stacks as result rows show them: with an identity badge (a hexadecimal colour, a name colour, a
@@ -91,20 +91,23 @@ GALLERY_VIEW(badgeStacks, 560, 150) {
             item(TavrineItemType::commandGroup, TavrineDisplay{u"Ops"_qs, u"OP"_qs, {}, {}, u"green"_qs}),
             defaults, font),
     });
-    return holder;
+    return onRow(holder);
 }
 
 GALLERY_VIEW(pillsAndHints, 600, 250) {
     auto* hints =
         new FooterStrip({new KeyHint(u"return"_qs, u"Copy"_qs), new KeyHint(u"arrow.right"_qs, u"Details"_qs),
                          new KeyHint(u"escape"_qs, u"Close"_qs)});
+    // The row's badges on a row; the header's status pills on the bare panel, as in the search header.
     return column({
-        row({new BugIDBadge(u"BUG-2041"_qs, true), new BugIDBadge(u"INC-77120"_qs, false)}),
-        row({new ScriptLanguagePill(u" Python "_qs, true), new ScriptLanguagePill(u"bash"_qs, true),
-             new ScriptLanguagePill(u"TS"_qs, true), new ScriptLanguagePill(u"ruby"_qs, true),
-             new ScriptLanguagePill(u"perl"_qs, true), new ScriptLanguagePill(u""_qs, false)}),
-        row({new InlineBadge(u"COMMAND"_qs), new InlineBadge(u"3 variants"_qs),
-             new StatusPill(u"exclamationmark.triangle.fill"_qs, u"2 issues"_qs, true),
+        onRow(column({
+            row({new BugIDBadge(u"BUG-2041"_qs, true), new BugIDBadge(u"INC-77120"_qs, false)}),
+            row({new ScriptLanguagePill(u" Python "_qs, true), new ScriptLanguagePill(u"bash"_qs, true),
+                 new ScriptLanguagePill(u"TS"_qs, true), new ScriptLanguagePill(u"ruby"_qs, true),
+                 new ScriptLanguagePill(u"perl"_qs, true), new ScriptLanguagePill(u""_qs, false)}),
+            row({new InlineBadge(u"COMMAND"_qs), new InlineBadge(u"3 variants"_qs)}),
+        })),
+        row({new StatusPill(u"exclamationmark.triangle.fill"_qs, u"2 issues"_qs, true),
              new StatusPill(u"checkmark.circle"_qs, u"Indexed 240 items"_qs, false)}),
         hints,
     });

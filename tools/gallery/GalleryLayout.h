@@ -4,6 +4,7 @@
 
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedSearchRowBackground.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,16 @@ inline QWidget* column(std::initializer_list<QWidget*> widgets, int spacing = 10
         layout->addWidget(widget);
     layout->addStretch();
     return container;
+}
+
+// Widgets on a result row, where the app shows badges, pills and pickers (on a row, a card or a
+// sheet's box, never on the bare panel background).
+inline QWidget* onRow(QWidget* content) {
+    auto* surface = new ThemedSearchRowBackground;
+    auto* layout = new QVBoxLayout(surface);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(content);
+    return surface;
 }
 
 // Text in one of the panel's per-theme colours, as the panel draws it on that surface.

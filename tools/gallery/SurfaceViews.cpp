@@ -3,11 +3,11 @@
 #include "Gallery.h"
 #include "GalleryLayout.h"
 
+#include "ui/detail/DetailTextButton.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemedArtworkRail.h"
 #include "ui/theme/ThemedBorder.h"
 #include "ui/theme/ThemedCommandCapsule.h"
-#include "ui/theme/ThemedControlButtonBackground.h"
 #include "ui/theme/ThemedGlassPanel.h"
 #include "ui/theme/ThemedOverlayChrome.h"
 #include "ui/theme/ThemedPanelBackground.h"
@@ -76,11 +76,7 @@ GALLERY_VIEW(surfaces, 620, 470) {
         sized(withText(new ThemedSearchInputBackground, inputText(u"Search within filters"_qs)), 560, 40),
         row({sized(withText(new ThemedCommandCapsule(false), inputText(u"kubectl get pods -A"_qs)), 260, 36),
              sized(withText(new ThemedCommandCapsule(true), inputText(u"ls -la"_qs), 8), 120, 26),
-             sized(withText(
-                       new ThemedControlButtonBackground,
-                       new ThemedText(u"Copy"_qs, [](const PanelThemeColors& c) { return c.headerControl; }),
-                       14),
-                   72, 28)}),
+             new DetailTextButton(u"doc.on.doc"_qs, u"Copy"_qs, DetailTextButton::Style::bordered)}),
         glass,
     });
 }

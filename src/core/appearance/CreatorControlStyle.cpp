@@ -45,7 +45,8 @@ AppearanceColor fieldTextColor(AppThemePreset preset) {
 }
 
 AppearanceColor editorFill(const ThemeTokens& tokens) {
-    return tokens.commandFill.opacity(0.55);
+    // The pixel theme's card is light: its editors take a deeper box for their white text to read.
+    return tokens.commandFill.opacity(tokens.preset == AppThemePreset::pixelArt ? 0.68 : 0.55);
 }
 
 AppearanceColor editorTextColor(AppThemePreset preset) {

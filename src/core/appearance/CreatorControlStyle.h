@@ -21,7 +21,8 @@ AppearanceColor fieldStroke(const ThemeTokens& tokens);
 // fields, where it is the light ink its editors use.
 AppearanceColor fieldTextColor(AppThemePreset preset);
 
-// Editors lie on the command fill at 0.55, bordered by the command stroke.
+// Editors lie on the command fill at 0.55 (0.68 on the pixel theme's light card), bordered by the
+// command stroke.
 AppearanceColor editorFill(const ThemeTokens& tokens);
 AppearanceColor editorTextColor(AppThemePreset preset);
 

@@ -3,9 +3,11 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/kit/CutByDesign.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontMetricsF>
@@ -41,8 +43,8 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
     const bool on = isChecked();
     const QRectF bounds = rect();
     const QColor accent = theme.color(accent_);
-    fillRoundedRect(painter, bounds, 10,
-                    on ? withOpacity(accent, 0.16) : theme.system(SystemColor::primary, 0.05));
+    const QColor fill = on ? withOpacity(accent, 0.16) : theme.system(SystemColor::primary, 0.05);
+    fillRoundedRect(painter, bounds, 10, fill);
     strokeRoundedRect(painter, bounds, 10,
                       on ? withOpacity(accent, 0.55) : theme.system(SystemColor::primary, 0.08),
                       StrokeStyle::inner(on ? 1.5 : 1));
@@ -53,7 +55,10 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
     const qreal stackHeight = 28 + 4 + metrics.height();
     const qreal top = bounds.center().y() - stackHeight / 2;
     const QRectF picture(bounds.center().x() - 14, top, 28, 28);
-    const QColor pictureColor = on ? accent : theme.system(SystemColor::secondary);
+    // Picture and title read on the tile, which lies on a card or a sheet.
+    const QColor backing = composited(fill, rowBacking(theme));
+    const QColor pictureColor =
+        legibleTextOn(on ? accent_ : AppearanceColor::system(SystemColor::secondary), backing, theme);
     if (customTile_) {
         const bool drewImage = imagePath_ && BadgeImage::paint(painter, picture, *imagePath_);
         if (!drewImage)
@@ -63,7 +68,8 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
         paintBadgeGlyph(painter, picture, icon_, 15, pictureColor);
     }
     painter.setFont(titleFont);
-    painter.setPen(on ? theme.system(SystemColor::primary) : theme.system(SystemColor::tertiary));
+    painter.setPen(legibleTextOn(AppearanceColor::system(on ? SystemColor::primary : SystemColor::tertiary),
+                                 backing, theme));
     const QRectF titleRect(bounds.left() + 2, picture.bottom() + 4, bounds.width() - 4, metrics.height());
     painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(title_, Qt::ElideRight, titleRect.width()));

@@ -9,6 +9,7 @@
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
+#include "ui/theme/TextBacking.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -138,9 +139,21 @@ FittedLabel fittedLabel(const QString& label, AppFontPreset fontPreset, qreal ro
 
 } // namespace
 
+QColor badgePillForeground(const ResolvedBadge& badge, const ThemeContext& theme) {
+    // The badge's own colour, deepened or lightened just enough to read on its fill over a row; a
+    // gradient fill is read at both its ends.
+    const BadgePillBackground background = badgePillBackground(theme.preset(), badge.color);
+    const QColor under = rowBacking(theme);
+    QColor foreground =
+        legibleTextOn(theme.color(badge.color), composited(theme.color(background.fill), under));
+    if (background.fillGradientEnd)
+        foreground = legibleTextOn(foreground, composited(theme.color(*background.fillGradientEnd), under));
+    return foreground;
+}
+
 void paintBadgePillContent(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
                            AppFontPreset fontPreset, const ThemeContext& theme) {
-    const QColor foreground = legibleOn(theme.color(badge.color), textSurface(theme));
+    const QColor foreground = badgePillForeground(badge, theme);
     const qreal iconWidth = badgeIconWidth(badge);
     // The label gets what the icon leaves of the pill; it shrinks, then is cut off.
     const qreal labelRoom = std::max(qreal(0), rect.width() - iconWidth - badgePillSpacing - 8);

@@ -28,6 +28,9 @@ void paintBadgeIcon(QPainter& painter, const QRectF& rect, const ResolvedBadge& 
 
 void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePreset preset,
                               const ThemeContext& theme, const AppearanceColor& color);
+// The icon's and the label's colour: the badge colour, deepened or lightened just enough to read
+// on the theme's badge background over a row.
+QColor badgePillForeground(const ResolvedBadge& badge, const ThemeContext& theme);
 // The icon and the label, centred together.
 void paintBadgePillContent(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
                            AppFontPreset fontPreset, const ThemeContext& theme);

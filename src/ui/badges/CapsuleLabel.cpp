@@ -1,12 +1,12 @@
 #include "ui/badges/CapsuleLabel.h"
 
 #include "ui/kit/CutByDesign.h"
-#include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolLine.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontInfo>
@@ -62,10 +62,13 @@ QString CapsuleLabel::shownText() const {
 }
 
 QColor CapsuleLabel::shownForeground() const {
-    // The text reads against its own capsule, not the surface around it, as body text does.
+    // The text reads against its own capsule, as it comes out over what the capsule lies on.
     const ThemeContext theme = ThemeScope::context(this);
-    return legibleOn(theme.color(style_.foreground), surfaceWith(theme.color(style_.fill), theme),
-                     controlTextContrast);
+    return legibleTextOn(style_.foreground, composited(theme.color(style_.fill), backing(theme)), theme);
+}
+
+QColor CapsuleLabel::backing(const ThemeContext& theme) const {
+    return rowBacking(theme);
 }
 
 QSize CapsuleLabel::minimumSizeHint() const {

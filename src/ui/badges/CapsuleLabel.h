@@ -4,6 +4,7 @@
 // badge, the script-language pill, the inline badge and the status pill share.
 
 #include "core/appearance/AppearanceColor.h"
+#include "ui/theme/ThemeScope.h"
 
 #include <QFont>
 #include <QMarginsF>
@@ -44,6 +45,8 @@ public:
 
 protected:
     void setContent(const QString& icon, const QString& text, const CapsuleLabelStyle& style);
+    // What the capsule lies on at its faintest: a row, a card or a box in one.
+    virtual QColor backing(const ThemeContext& theme) const;
     // Lets the label be narrower than its text, which is then cut at its end with an ellipsis. By
     // default it is never narrower than its text.
     void setCutsText(bool cuts);

@@ -8,6 +8,7 @@
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontMetricsF>
@@ -28,6 +29,13 @@ constexpr qreal checkmarkFontSize = 10;
 
 QFont labelFont() {
     return toQFont(FontDesign::rounded, 10, FontWeight::bold);
+}
+
+constexpr qreal fillOpacity = 0.14;
+
+// The badge's colour as its label and glyph: read on the pill's tint over a row or a card.
+QColor foregroundOn(const QColor& color, const ThemeContext& theme) {
+    return legibleTextOn(color, composited(withOpacity(color, fillOpacity), rowBacking(theme)));
 }
 
 bool imageLoads(const std::optional<QString>& imagePath) {
@@ -57,7 +65,7 @@ QSizeF identityBadgePillSize(const IdentityBadgePreset& badge, const std::option
 void paintIdentityBadgePill(QPainter& painter, const QRectF& rect, const IdentityBadgePreset& badge,
                             const std::optional<QString>& imagePath, const QColor& color,
                             const QColor& foreground) {
-    fillCapsule(painter, rect, withOpacity(color, 0.14));
+    fillCapsule(painter, rect, withOpacity(color, fillOpacity));
     strokeCapsule(painter, rect, withOpacity(color, 0.22), StrokeStyle::inner(1));
     const QSizeF icon = iconSize(badge, imagePath);
     const QRectF content = rect.marginsRemoved(pillPadding);
@@ -99,7 +107,7 @@ void IdentityBadgePill::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     const QColor color = theme.color(identityBadgeColor(badge_));
-    paintIdentityBadgePill(painter, rect(), badge_, imagePath_, color, legibleOn(color, textSurface(theme)));
+    paintIdentityBadgePill(painter, rect(), badge_, imagePath_, color, foregroundOn(color, theme));
 }
 
 IdentityBadgePillChoice::IdentityBadgePillChoice(const IdentityBadgePreset& badge,
@@ -137,7 +145,7 @@ void IdentityBadgePillChoice::paintEvent(QPaintEvent*) {
     const QSizeF pill = identityBadgePillSize(badge_, imagePath_);
     const QRectF pillRect(bounds.left() + choicePadding, bounds.center().y() - pill.height() / 2,
                           pill.width(), pill.height());
-    const QColor foreground = legibleOn(color, textSurface(theme));
+    const QColor foreground = foregroundOn(color, theme);
     paintIdentityBadgePill(painter, pillRect, badge_, imagePath_, color, foreground);
     if (selected_) {
         const qreal side = SymbolRegistry::symbolSide(checkmarkFontSize);

@@ -2,6 +2,7 @@
 
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontMetricsF>
@@ -22,7 +23,8 @@ KeyHint::KeyHint(const QString& symbol, const QString& text, QWidget* parent)
 
 QColor KeyHint::hintColor() const {
     const ThemeContext theme = ThemeScope::context(this);
-    return theme.color(panelThemeColors(theme.preset()).keyHint);
+    // The theme's faint hint colour, as far as it reads on the footer's fill.
+    return legibleTextOn(panelThemeColors(theme.preset()).keyHint, footerBacking(theme), theme);
 }
 
 QSize KeyHint::sizeHint() const {

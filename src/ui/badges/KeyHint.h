@@ -1,7 +1,7 @@
 #pragma once
 
-// A footer key hint: a symbol and a word ("Copy", "Details") in the theme's hint colour, in the
-// font its host gives it.
+// A footer key hint: a symbol and a word ("Copy", "Details") in the theme's hint colour (a shade
+// of it that reads on the footer where it does not), in the font its host gives it.
 
 #include <QWidget>
 

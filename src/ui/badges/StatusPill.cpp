@@ -1,6 +1,7 @@
 #include "ui/badges/StatusPill.h"
 
 #include "ui/theme/QtAppearance.h"
+#include "ui/theme/TextBacking.h"
 
 namespace tavrine {
 
@@ -24,6 +25,10 @@ StatusPill::StatusPill(const QString& icon, const QString& text, bool emphasized
 void StatusPill::setStatus(const QString& icon, const QString& text, bool emphasized) {
     emphasized_ = emphasized;
     setContent(icon, text, statusPillStyle(emphasized));
+}
+
+QColor StatusPill::backing(const ThemeContext& theme) const {
+    return panelBacking(theme);
 }
 
 } // namespace tavrine

@@ -16,6 +16,10 @@ public:
     void setStatus(const QString& icon, const QString& text, bool emphasized);
     bool emphasized() const { return emphasized_; }
 
+protected:
+    // The header lies on the bare panel background.
+    QColor backing(const ThemeContext& theme) const override;
+
 private:
     bool emphasized_ = false;
 };

@@ -4,7 +4,9 @@
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/theme/TextBacking.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -25,9 +27,6 @@ CreatorFooter::CreatorFooter(QWidget* parent)
     create_->setObjectName(u"createButton"_qs);
     destination_->setElideMode(Qt::ElideMiddle);
     setCutByDesign(destination_);
-    // Quieter than the state line, yet small mono text in the plain tertiary grey fades on the paper
-    // and dark themes.
-    destination_->setLegible(true);
     destination_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     stateLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     create_->setToolTip(u"Create & Index (Ctrl+Return)"_qs);
@@ -78,6 +77,17 @@ void CreatorFooter::setState(const CreatorFooterState& state, bool isSaving) {
     create_->setEnabled(state.createEnabled);
     create_->setBusy(isSaving);
     create_->setAccessibleName(isSaving ? u"Creating"_qs : u"Create & Index"_qs);
+}
+
+bool CreatorFooter::event(QEvent* event) {
+    if (event->type() == QEvent::Polish || event->type() == QEvent::PaletteChange) {
+        // Quieter than the state line, yet small mono text in the plain tertiary grey fades on the
+        // paper and dark themes: it takes the shade that still reads on the card.
+        const ThemeContext theme = ThemeScope::context(this);
+        destination_->setColor(fixedColor(
+            legibleTextOn(AppearanceColor::system(SystemColor::tertiary), rowBacking(theme), theme)));
+    }
+    return QWidget::event(event);
 }
 
 } // namespace tavrine

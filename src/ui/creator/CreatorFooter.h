@@ -28,6 +28,9 @@ public:
     // An error is cut after this many lines.
     static constexpr int errorLineLimit = 2;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     CreatorFooterState state_;
     TextLabel* stateLine_;

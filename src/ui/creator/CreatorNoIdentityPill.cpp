@@ -5,6 +5,7 @@
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QPainter>
@@ -20,6 +21,7 @@ constexpr qreal checkSize = 10; // the caption style
 constexpr qreal partGap = 5;
 constexpr qreal horizontalPadding = 9;
 constexpr qreal verticalPadding = 5;
+constexpr qreal fillOpacity = 0.12;
 
 QFont labelFont() {
     return Fonts::system(10, FontWeight::bold, FontDesign::rounded);
@@ -56,10 +58,14 @@ void CreatorNoIdentityPill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor base = theme.system(selected_ ? SystemColor::accent : SystemColor::secondary);
-    const QColor color = legibleOn(base, textSurface(theme));
+    const AppearanceColor named =
+        AppearanceColor::system(selected_ ? SystemColor::accent : SystemColor::secondary);
+    const QColor base = theme.color(named);
+    // The label reads on the pill's tint over the creator's card.
+    const QColor color =
+        legibleTextOn(named, composited(withOpacity(base, fillOpacity), rowBacking(theme)), theme);
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
-    fillCapsule(painter, bounds, withOpacity(base, 0.12));
+    fillCapsule(painter, bounds, withOpacity(base, fillOpacity));
     if (selected_)
         strokeCapsule(painter, bounds, withOpacity(base, 0.55), StrokeStyle::inner(1.5));
     else

@@ -8,6 +8,7 @@
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeAnimation.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -98,22 +99,31 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
     const QColor color = theme.system(option_.color);
     const QRectF bounds = rect();
 
-    const QColor fill =
-        mix(theme.color(theme.tokens.controlFill.opacity(0.58)), withOpacity(color, 0.16), amount_);
+    // A dark control fill (leather, navy) on a light page takes more body, or its light text would
+    // fade over the page's lightest parts.
+    const QColor control = theme.color(theme.tokens.controlFill);
+    const bool darkOnLight = !theme.dark() && control.lightnessF() < 0.4;
+    const QColor fill = mix(withOpacity(control, control.alphaF() * (darkOnLight ? 0.82 : 0.58)),
+                            withOpacity(color, 0.16), amount_);
     const QColor border =
         mix(theme.color(theme.tokens.rowStroke.opacity(0.65)), withOpacity(color, 0.48), amount_);
     fillRoundedRect(painter, bounds, cornerRadius, fill);
     strokeRoundedRect(painter, bounds, cornerRadius, border, StrokeStyle::inner(1));
 
-    // The texts sit on the card's own fill over the theme's surface.
-    const QColor surface = surfaceWith(fill, theme);
+    // The texts sit on the card's own fill over the creator's surface: at its darkest, and on a light
+    // page at its lightest too.
+    const QColor surface = composited(fill, rowBacking(theme));
+    auto textOn = [&](const QColor& text) {
+        const QColor onSurface = legibleTextOn(text, surface);
+        return theme.dark() ? onSurface : legibleTextOn(onSurface, composited(fill, Qt::white));
+    };
     const qreal centreY = bounds.center().y();
     const QRectF icon(cardPadding, centreY - iconFrame / 2, iconFrame, iconFrame);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(color, 0.18));
     painter.drawEllipse(icon);
     SymbolRegistry::paintAtFontSize(painter, icon, option_.icon, iconPointSize, SymbolWeight::bold,
-                                    legibleOn(color, surface));
+                                    legibleOn(color, surface, legibleSymbolContrast));
 
     const qreal textX = icon.right() + itemSpacing;
     const qreal textWidth = std::max<qreal>(0, bounds.width() - textX - cardPadding);
@@ -124,12 +134,12 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
     const qreal textHeight = titleMetrics.height() + lineSpacing + subtitleMetrics.height();
     qreal y = centreY - textHeight / 2;
     painter.setFont(title);
-    painter.setPen(readableTextOn(fill, theme));
+    painter.setPen(textOn(readableTextOn(fill, theme)));
     painter.drawText(QPointF(textX, y + titleMetrics.ascent()),
                      titleMetrics.elidedText(option_.title, Qt::ElideRight, textWidth));
     y += titleMetrics.height() + lineSpacing;
     painter.setFont(subtitle);
-    painter.setPen(readableTextOn(fill, theme, 0.68));
+    painter.setPen(textOn(readableTextOn(fill, theme, 0.68)));
     painter.drawText(QPointF(textX, y + subtitleMetrics.ascent()),
                      subtitleMetrics.elidedText(option_.subtitle, Qt::ElideRight, textWidth));
 

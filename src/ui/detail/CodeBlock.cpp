@@ -11,6 +11,27 @@
 #include <QVBoxLayout>
 
 namespace tavrine {
+namespace {
+
+// The border lies over the text: a line scrolled to the block's foot passes under it.
+class CodeBlockBorder : public QWidget {
+public:
+    explicit CodeBlockBorder(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ThemeContext theme = ThemeScope::context(this);
+        strokeRoundedRect(painter, rect(), theme.tokens.rowCornerRadius,
+                          theme.color(theme.tokens.commandStroke), StrokeStyle::inner(1));
+    }
+};
+
+} // namespace
 
 CodeBlock::CodeBlock(const QString& text, const SearchHighlight& highlight, QWidget* parent)
     : QWidget(parent)
@@ -26,11 +47,14 @@ CodeBlock::CodeBlock(const QString& text, const SearchHighlight& highlight, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text_);
+    border_ = new CodeBlockBorder(this);
     followTheme();
 }
 
 void CodeBlock::followTheme() {
-    text_->setTextColor(codeBlockColors(ThemeScope::context(this).preset()).text);
+    const CodeBlockColors colors = codeBlockColors(ThemeScope::context(this).preset());
+    text_->setTextColor(colors.text);
+    text_->setBacking(colors.background);
 }
 
 bool CodeBlock::event(QEvent* event) {
@@ -49,8 +73,12 @@ void CodeBlock::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
     const qreal radius = theme.tokens.rowCornerRadius;
     fillRoundedRect(painter, bounds, radius, theme.color(codeBlockColors(theme.preset()).background));
-    strokeRoundedRect(painter, bounds, radius, theme.color(theme.tokens.commandStroke),
-                      StrokeStyle::inner(1));
+}
+
+void CodeBlock::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    border_->setGeometry(rect());
+    border_->raise();
 }
 
 } // namespace tavrine

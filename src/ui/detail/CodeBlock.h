@@ -26,11 +26,13 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followTheme();
 
     SelectableText* text_;
+    QWidget* border_;
 };
 
 } // namespace tavrine

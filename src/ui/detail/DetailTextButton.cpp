@@ -5,6 +5,7 @@
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedControlButtonBackground.h"
 
@@ -51,10 +52,11 @@ void DetailTextButton::paintEvent(QPaintEvent*) {
     QColor color;
     if (style_ == Style::bordered) {
         paintControlButtonBackground(painter, rect(), theme);
-        // As the panel's header buttons on the same background.
-        color = theme.color(panelThemeColors(theme.preset()).headerControl);
+        // As the panel's header buttons, in a shade that reads on the button over the card.
+        color = legibleTextOn(panelThemeColors(theme.preset()).headerControl,
+                              composited(theme.color(theme.tokens.controlFill), rowBacking(theme)), theme);
     } else {
-        color = legibleOn(theme.color(theme.tokens.accent), textSurface(theme));
+        color = legibleTextOn(theme.tokens.accent, rowBacking(theme), theme);
     }
     if (isDown())
         color = withOpacity(color, 0.7);

@@ -93,7 +93,8 @@ void FocusRing::paintEvent(QPaintEvent*) {
     const QRectF control(target_->mapTo(parentWidget(), QPoint(0, 0)), target_->size());
     const QRectF ring = control.adjusted(-ringOutset, -ringOutset, ringOutset, ringOutset);
     const qreal radius = std::min(theme.tokens.controlCornerRadius, ring.height() / 2) + ringOutset;
-    const QColor color = withOpacity(legibleOn(theme.color(theme.tokens.accent), textSurface(theme)), 0.85);
+    const QColor color = withOpacity(
+        legibleOn(theme.color(theme.tokens.accent), textSurface(theme), legibleSymbolContrast), 0.85);
     strokeRoundedRect(painter, ring, radius, color, StrokeStyle::inner(ringWidth));
 }
 

@@ -4,9 +4,12 @@
 #include "model/panel/FilterPillRules.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedSearchInputBackground.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -42,6 +45,24 @@ qreal markWidth() {
 void paintPill(QPainter& painter, const QRectF& rect, const QColor& color) {
     painter.setRenderHint(QPainter::Antialiasing);
     fillCapsule(painter, rect, withOpacity(color, pillFillOpacity));
+}
+
+// What a pill's text lies on: its tint, in the search field over `panel`.
+QColor pillBacking(const QColor& color, const ThemeContext& theme, const QColor& panel) {
+    return composited(withOpacity(color, pillFillOpacity), searchInputBacking(theme, panel));
+}
+
+QColor pillBacking(const QColor& color, const ThemeContext& theme) {
+    return pillBacking(color, theme, panelBacking(theme));
+}
+
+// The filter's colour as text on its pill. A filled field lets a little of the panel through, whose
+// lightest parts matter to light text on a dark field.
+QColor pillTextColor(const QColor& color, const ThemeContext& theme) {
+    const QColor text = legibleTextOn(color, pillBacking(color, theme));
+    if (theme.preset() == AppThemePreset::nativeGlass)
+        return text;
+    return legibleTextOn(text, pillBacking(color, theme, Qt::white));
 }
 
 } // namespace
@@ -83,7 +104,7 @@ void SearchFilterPill::paintEvent(QPaintEvent*) {
     const QColor color = theme.color(filterColor(value_));
     paintPill(painter, rect(), color);
     painter.setFont(pillFont());
-    painter.setPen(color);
+    painter.setPen(pillTextColor(color, theme));
     painter.drawText(QRectF(pillPadding.left(), 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      u"@"_qs + value_);
 }
@@ -139,9 +160,10 @@ void FilterDraftPill::applyColor() {
     const ThemeContext theme = ThemeScope::context(this);
     const QColor color = theme.color(filterColor(draft_));
     QPalette palette = field_->palette();
-    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::Text, pillTextColor(color, theme));
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, withOpacity(color, 0.55));
+    palette.setColor(QPalette::PlaceholderText,
+                     legibleTextOn(withOpacity(color, 0.55), pillBacking(color, theme)));
     field_->setPalette(palette);
     update();
 }
@@ -152,7 +174,7 @@ void FilterDraftPill::paintEvent(QPaintEvent*) {
     const QColor color = theme.color(filterColor(draft_));
     paintPill(painter, rect(), color);
     painter.setFont(draftMarkFont());
-    painter.setPen(color);
+    painter.setPen(pillTextColor(color, theme));
     painter.drawText(QRectF(pillPadding.left(), 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      u"@"_qs);
 }

@@ -3,9 +3,11 @@
 #include "core/appearance/FilterColor.h"
 #include "model/panel/FilterPillRules.h"
 #include "ui/kit/Fonts.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shadows.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QPainter>
@@ -21,6 +23,9 @@ const QMargins rowPadding(8, 5, 8, 5);
 const QMargins chipPadding(8, 4, 8, 4);
 constexpr int rowItemSpacing = 8;
 constexpr qreal chipFillOpacity = 0.18;
+// The primary colour over a row under the pointer, and while pressed.
+constexpr qreal hoveredFill = 0.06;
+constexpr qreal pressedFill = 0.1;
 const QMargins emptyPadding(10, 8, 10, 8);
 // The shadow: black at 24%, blurred 18, 10 points down.
 constexpr qreal shadowBlur = 18;
@@ -69,8 +74,12 @@ void SuggestionRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
+    // Text reads on the menu's fill under the pressed row's shade, the darkest the row gets.
+    const QColor row = composited(theme.system(SystemColor::primary, pressedFill),
+                                  theme.system(SystemColor::windowBackground));
     if (hovered_ || isDown())
-        fillRoundedRect(painter, rect(), 8, theme.system(SystemColor::primary, isDown() ? 0.1 : 0.06));
+        fillRoundedRect(painter, rect(), 8,
+                        theme.system(SystemColor::primary, isDown() ? pressedFill : hoveredFill));
 
     const QColor color = theme.color(filterColor(suggestion_.value));
     const QString chipText = u"@"_qs + suggestion_.value;
@@ -93,17 +102,17 @@ void SuggestionRow::paintEvent(QPaintEvent*) {
     const QRectF chip(inner.left(), inner.center().y() - chipHeight / 2, chipWidth, chipHeight);
     fillCapsule(painter, chip, withOpacity(color, chipFillOpacity));
     painter.setFont(chipFont());
-    painter.setPen(color);
+    painter.setPen(legibleTextOn(color, composited(withOpacity(color, chipFillOpacity), row)));
     painter.drawText(chip.marginsRemoved(QMarginsF(chipPadding)), Qt::AlignLeft | Qt::AlignVCenter,
                      chipShown);
 
     painter.setFont(kindFont());
-    painter.setPen(theme.system(SystemColor::secondary));
+    painter.setPen(legibleTextOn(AppearanceColor::system(SystemColor::secondary), row, theme));
     painter.drawText(QRectF(chip.right() + rowItemSpacing, inner.top(), kindWidth + 1, inner.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, kind);
 
     painter.setFont(countFont());
-    painter.setPen(theme.system(SystemColor::tertiary));
+    painter.setPen(legibleTextOn(AppearanceColor::system(SystemColor::tertiary), row, theme));
     painter.drawText(QRectF(inner.right() - countWidth - 1, inner.top(), countWidth + 1, inner.height()),
                      Qt::AlignRight | Qt::AlignVCenter, count);
 }
@@ -195,7 +204,8 @@ void FilterSuggestionMenu::paintEvent(QPaintEvent*) {
     strokeRoundedRect(painter, bounds, cornerRadius, QColor::fromRgbF(1, 1, 1, 0.22f), StrokeStyle::inner(1));
     if (!emptyText_.isEmpty()) {
         painter.setFont(emptyFont());
-        painter.setPen(theme.system(SystemColor::secondary));
+        painter.setPen(legibleTextOn(AppearanceColor::system(SystemColor::secondary),
+                                     theme.system(SystemColor::windowBackground), theme));
         const QRectF line =
             bounds.marginsRemoved(QMarginsF(padding, padding, padding, padding)).marginsRemoved(emptyPadding);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, emptyText_);

@@ -6,6 +6,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QEvent>
@@ -54,8 +55,11 @@ KeyHint* PanelFooter::escapeHint() const {
 
 void PanelFooter::applyColors() {
     const ThemeContext theme = ThemeScope::context(this);
-    status_->setColor(hasIssues_ ? AppearanceColor::system(SystemColor::orange)
-                                 : panelThemeColors(theme.preset()).footerForeground);
+    // The shade reads on the footer's fill, which is dark on some light themes: the theme's dark
+    // orange for the paper would vanish there.
+    const AppearanceColor color = hasIssues_ ? AppearanceColor::system(SystemColor::orange)
+                                             : panelThemeColors(theme.preset()).footerForeground;
+    status_->setColor(fixedColor(legibleTextOn(color, footerBacking(theme), theme)));
 }
 
 void PanelFooter::paintEvent(QPaintEvent*) {

@@ -17,6 +17,7 @@
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeAnimation.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedSearchRowBackground.h"
@@ -101,7 +102,6 @@ SearchResultRow::SearchResultRow(QWidget* parent)
     // The metadata line keeps to one line.
     setCutByDesign(location_);
     location_->setFont(Fonts::caption2());
-    location_->setColor(metadataColor());
     tags_->setFont(Fonts::caption2());
     tags_->setForeground(metadataColor());
     more_->setObjectName(u"moreButton"_qs);
@@ -344,6 +344,10 @@ bool SearchResultRow::event(QEvent* event) {
     // A new theme may change the preview's text colour.
     if (event->type() == QEvent::PaletteChange && !result_.id.isEmpty())
         showPreview();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::Polish) {
+        const ThemeContext theme = ThemeScope::context(this);
+        location_->setColor(fixedColor(legibleTextOn(metadataColor(), rowBacking(theme), theme)));
+    }
     return QWidget::event(event);
 }
 

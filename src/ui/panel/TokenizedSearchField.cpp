@@ -3,6 +3,7 @@
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/kit/Fonts.h"
 #include "ui/panel/FilterPills.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedSearchInputBackground.h"
 
@@ -110,8 +111,10 @@ void TokenizedSearchField::applyTheme() {
     const ThemeContext theme = ThemeScope::context(this);
     const PanelThemeColors colors = panelThemeColors(theme.preset());
     QPalette palette = main_->palette();
-    palette.setColor(QPalette::Text, theme.color(colors.searchInputText));
-    palette.setColor(QPalette::PlaceholderText, theme.color(colors.searchPlaceholder));
+    // The placeholder's faint colour, as far as it reads on the field.
+    const QColor field = searchInputBacking(theme, panelBacking(theme));
+    palette.setColor(QPalette::Text, legibleTextOn(colors.searchInputText, field, theme));
+    palette.setColor(QPalette::PlaceholderText, legibleTextOn(colors.searchPlaceholder, field, theme));
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Highlight, theme.color(theme.tokens.accent));
     main_->setPalette(palette);

@@ -6,6 +6,7 @@
 #include "ui/kit/SymbolButton.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/SurfaceCache.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemedCommandCapsule.h"
 
 #include <QEvent>
@@ -27,13 +28,6 @@ QFont commandFont(bool compact) {
     return Fonts::system(compact ? 12 : 14, FontWeight::semibold, FontDesign::monospaced);
 }
 
-QColor over(const QColor& top, const QColor& bottom) {
-    const qreal a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
-                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
-                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
-}
-
 QFont prefixFont(bool compact) {
     return Fonts::system(compact ? 12 : 14, FontWeight::black, FontDesign::monospaced);
 }
@@ -44,7 +38,7 @@ constexpr double commandTextContrast = 4.5;
 } // namespace
 
 QColor commandCapsuleSurface(const ThemeContext& theme) {
-    return over(theme.color(theme.tokens.commandFill), theme.system(SystemColor::windowBackground));
+    return commandCapsuleMiddle(theme, rowBacking(theme));
 }
 
 QColor commandTokenColor(ShellTokenKind kind, const ThemeContext& theme) {
@@ -110,8 +104,10 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
     const AppThemePreset preset = theme.preset();
 
     const CommandLineText coloured = commandLineText(tokens_, ranges_);
-    const QColor matchedText = theme.color(shellHighlightTextColor(preset));
     const QColor fill = theme.color(theme.tokens.highlightFill);
+    // Matches read on the highlight over the capsule, which is dark on some themes.
+    const QColor matchedText = legibleTextOn(theme.color(shellHighlightTextColor(preset)),
+                                             composited(fill, commandCapsuleSurface(theme)));
     const QFont bold = Fonts::bold(font);
     // The formats of the first `end` characters of the shown text.
     auto formatsUpTo = [&](int end) {
@@ -268,15 +264,15 @@ void CommandLineCapsule::setCopied(bool copied) {
     // The accent, unless it is too dark for the theme's capsule (medievalScroll's brown on its
     // near-black capsule): then the prompt glyph's colour, made to be read there.
     AppearanceColor idle = theme.tokens.accent;
-    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < legibleTextContrast)
+    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < legibleSymbolContrast)
         idle = commandPrefixColor(theme.preset(), theme.tokens.accent);
     if (!copied) {
         copyButton_->setColor(idle);
         return;
     }
     // The confirmation's green, darkened where the capsule is light enough to swallow it.
-    const QColor green =
-        legibleOn(theme.color(AppearanceColor::system(SystemColor::green)), commandCapsuleSurface(theme));
+    const QColor green = legibleOn(theme.color(AppearanceColor::system(SystemColor::green)),
+                                   commandCapsuleSurface(theme), legibleSymbolContrast);
     copyButton_->setColor(AppearanceColor::rgb(green.redF(), green.greenF(), green.blueF()));
 }
 

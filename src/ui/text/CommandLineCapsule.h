@@ -32,8 +32,8 @@ struct CommandLineMetrics {
     static CommandLineMetrics forSize(bool compact);
 };
 
-// A capsule's fill as it comes out over the panel, and the colour a word of `kind` is drawn in on
-// it: the theme's token colour, darkened in its hue where the capsule would swallow it.
+// A capsule's fill as it comes out over a row or a card at its faintest, and the colour a word of `kind` is
+// drawn in on it: the theme's token colour, darkened in its hue where the capsule would swallow it.
 QColor commandCapsuleSurface(const ThemeContext& theme);
 QColor commandTokenColor(ShellTokenKind kind, const ThemeContext& theme);
 

@@ -2,6 +2,8 @@
 
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/TextBacking.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -32,6 +34,12 @@ qreal layOut(QTextLayout& layout, const QString& text, const QFont& font,
         textLine.setPosition(QPointF(0, 0));
     layout.endLayout();
     return textLine.isValid() ? textLine.naturalTextWidth() : 0;
+}
+
+// Matched characters: the primary text colour on the highlight over a row.
+QColor matchedTextColor(const ThemeContext& theme) {
+    return legibleTextOn(AppearanceColor::system(SystemColor::primary),
+                         composited(theme.color(theme.tokens.highlightFill), rowBacking(theme)), theme);
 }
 
 } // namespace
@@ -120,7 +128,7 @@ const HighlightedText::Natural& HighlightedText::natural(const ThemeContext& the
     const QFont textFont = font();
     natural->width = layOut(natural->layout, text_, textFont,
                             highlightFormats(ranges_, textFont, theme.color(theme.tokens.highlightFill),
-                                             theme.system(SystemColor::primary)));
+                                             matchedTextColor(theme)));
     natural_ = std::move(natural);
     return *natural_;
 }
@@ -156,7 +164,7 @@ const HighlightedText::Line& HighlightedText::line() const {
         }
         line->displayed = text_.left(cut) + ellipsisMark;
         const QColor fill = theme.color(theme.tokens.highlightFill);
-        const QColor matched = theme.system(SystemColor::primary);
+        const QColor matched = matchedTextColor(theme);
         layOut(line->cut, line->displayed, textFont, highlightFormats(kept, textFont, fill, matched));
         line->layout = &line->cut;
     }
@@ -186,7 +194,8 @@ void HighlightedText::paintEvent(QPaintEvent*) {
         return;
     const Line& current = line();
     QPainter painter(this);
-    painter.setPen(current.theme.color(foreground_));
+    // Rows and cards hold these lines.
+    painter.setPen(legibleTextOn(foreground_, rowBacking(current.theme), current.theme));
     const qreal top = (height() - current.layout->lineAt(0).height()) / 2;
     current.layout->draw(&painter, QPointF(0, top));
 }

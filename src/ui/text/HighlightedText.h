@@ -33,7 +33,8 @@ public:
     // The ranges come from the highlight, for this text.
     void setText(const QString& text, const SearchHighlight& highlight);
     void setText(const QString& text, std::vector<text::TextRange> ranges);
-    // The colour of the characters outside the ranges; the primary text colour unless set.
+    // The colour of the characters outside the ranges; the primary text colour unless set. A shade
+    // that reads on a row is drawn where the colour does not.
     void setForeground(const AppearanceColor& color);
 
     const QString& text() const { return text_; }

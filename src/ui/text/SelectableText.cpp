@@ -2,6 +2,8 @@
 #include "ui/kit/CutByDesign.h"
 
 #include "ui/text/HighlightedText.h"
+#include "ui/theme/Contrast.h"
+#include "ui/theme/TextBacking.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -42,6 +44,7 @@ qreal SelectableTextMetrics::height(qreal usedHeight, qreal maxHeight) {
 struct SelectableText::Laid {
     QTextLayout layout;
     ThemeContext theme;
+    QColor color;   // the text's, as it reads on what the view lies on
     Breaking lines; // what the layout's lines are broken for now
     // Drawing a line that ends after a soft hyphen marks the hyphen's glyph as shown, and that mark
     // would stay where the line no longer ends: such a text is shaped again for each width.
@@ -97,6 +100,15 @@ void SelectableText::setTextColor(const AppearanceColor& color) {
 
 void SelectableText::setBackgroundColor(const AppearanceColor& color) {
     background_ = color;
+    laid_.reset();
+    update();
+}
+
+void SelectableText::setBacking(const AppearanceColor& fill) {
+    if (fill == backing_)
+        return;
+    backing_ = fill;
+    laid_.reset();
     update();
 }
 
@@ -133,14 +145,19 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
         auto laid = std::make_unique<Laid>();
         laid->theme = theme;
         laid->breaksAgain = !text_.contains(QChar::SoftHyphen);
-        const QColor color = theme.color(textColor_);
+        // Rows and cards hold the view, under the fill it lies on and its own background.
+        const QColor under =
+            composited(theme.color(background_), composited(theme.color(backing_), rowBacking(theme)));
+        const QColor color = legibleTextOn(textColor_, under, theme);
+        const QColor highlight = theme.color(theme.tokens.highlightFill);
+        laid->color = color;
         // Kept glyphs: without them the text would be shaped again each time it is drawn or its
         // lines are broken for another width.
         laid->layout.setCacheEnabled(true);
         laid->layout.setText(laidOutText(text_));
         laid->layout.setFont(font_);
         laid->layout.setFormats(
-            highlightFormats(ranges_, font_, theme.color(theme.tokens.highlightFill), color));
+            highlightFormats(ranges_, font_, highlight, legibleTextOn(color, composited(highlight, under))));
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         laid->layout.setTextOption(option);
@@ -223,7 +240,7 @@ void SelectableText::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), background);
     if (text_.isEmpty())
         return;
-    painter.setPen(laid.theme.color(textColor_));
+    painter.setPen(laid.color);
     painter.setClipRect(rect());
     drawText(painter);
 }

@@ -40,6 +40,8 @@ public:
     void setTextFont(const QFont& font);
     void setTextColor(const AppearanceColor& color);
     void setBackgroundColor(const AppearanceColor& color);
+    // The fill the view lies on (a code block's), which its text reads against over the row or card.
+    void setBacking(const AppearanceColor& fill);
     void setMaxHeight(qreal maxHeight);
 
     const QString& text() const { return text_; }
@@ -82,6 +84,7 @@ private:
     QFont font_;
     AppearanceColor textColor_ = AppearanceColor::system(SystemColor::secondary);
     AppearanceColor background_ = AppearanceColor::clear();
+    AppearanceColor backing_ = AppearanceColor::clear();
     qreal maxHeight_ = 40;
     qreal scroll_ = 0;
     mutable qreal depth_ = 0; // how far down lines are wanted, beyond the view's own height

@@ -1,13 +1,30 @@
 #include "ui/theme/ThemedCommandCapsule.h"
 
+#include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeGeometry.h"
 #include "ui/theme/ThemedBorder.h"
 
 #include <QPainter>
 
+#include <array>
+#include <optional>
+
 namespace tavrine {
+namespace {
+
+// The sheen over the fill, top, middle and bottom, where the theme has one.
+std::optional<std::array<QColor, 3>> sheen(AppThemePreset preset) {
+    if (preset == AppThemePreset::medievalScroll)
+        return std::array{srgb(1, 1, 1, 0.04), srgb(0, 0, 0, 0), srgb(0, 0, 0, 0.16)};
+    if (preset == AppThemePreset::pixelArt)
+        return std::array{srgb(1, 1, 1, 0.06), srgb(0.96, 0.48, 0.08, 0.08), srgb(0, 0, 0, 0.16)};
+    return std::nullopt;
+}
+
+} // namespace
 
 void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeContext& theme, bool compact) {
     const qreal radius = ThemeGeometry::commandCapsuleRadius(theme.tokens, compact);
@@ -15,14 +32,15 @@ void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeConte
     painter.fillPath(shape, theme.color(theme.tokens.commandFill));
     const QPointF top(rect.center().x(), rect.top());
     const QPointF bottom(rect.center().x(), rect.bottom());
-    if (theme.preset() == AppThemePreset::medievalScroll)
-        painter.fillPath(
-            shape, evenGradient(top, bottom, {srgb(1, 1, 1, 0.04), srgb(0, 0, 0, 0), srgb(0, 0, 0, 0.16)}));
-    else if (theme.preset() == AppThemePreset::pixelArt)
-        painter.fillPath(
-            shape, evenGradient(top, bottom,
-                                {srgb(1, 1, 1, 0.06), srgb(0.96, 0.48, 0.08, 0.08), srgb(0, 0, 0, 0.16)}));
+    if (const auto stops = sheen(theme.preset()))
+        painter.fillPath(shape, evenGradient(top, bottom, {(*stops)[0], (*stops)[1], (*stops)[2]}));
     paintThemedBorder(painter, rect, radius, true, theme);
+}
+
+QColor commandCapsuleMiddle(const ThemeContext& theme, const QColor& under) {
+    const QColor fill = composited(theme.color(theme.tokens.commandFill), under);
+    const auto stops = sheen(theme.preset());
+    return stops ? composited((*stops)[1], fill) : fill;
 }
 
 ThemedCommandCapsule::ThemedCommandCapsule(bool compact, QWidget* parent)

@@ -6,6 +6,8 @@ namespace tavrine {
 
 // The background of a capsule showing a command line; `compact` takes the smaller radius.
 void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeContext& theme, bool compact);
+// The capsule's colour at half its height, where its line of text sits, over the opaque `under`.
+QColor commandCapsuleMiddle(const ThemeContext& theme, const QColor& under);
 
 class ThemedCommandCapsule : public ThemedSurfaceWidget {
 public:

@@ -1,6 +1,8 @@
 #include "ui/theme/ThemedSearchInputBackground.h"
 
+#include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
+#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeGeometry.h"
 #include "ui/theme/ThemedBorder.h"
 
@@ -13,6 +15,12 @@ void paintSearchInputBackground(QPainter& painter, const QRectF& rect, const The
     if (theme.preset() != AppThemePreset::nativeGlass)
         fillRoundedRect(painter, rect, radius, theme.color(theme.tokens.commandFill));
     paintThemedBorder(painter, rect, radius, true, theme);
+}
+
+QColor searchInputBacking(const ThemeContext& theme, const QColor& under) {
+    if (theme.preset() == AppThemePreset::nativeGlass)
+        return under;
+    return composited(theme.color(theme.tokens.commandFill), under);
 }
 
 void ThemedSearchInputBackground::paintSurface(QPainter& painter, const QRectF& rect,

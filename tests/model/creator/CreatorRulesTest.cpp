@@ -91,7 +91,8 @@ TEST(CreatorControlStyleTest, FieldsTakeTheRowFillOnlyUnderPixelArt) {
             (preset == AppThemePreset::pixelArt ? tokens.rowFill : tokens.controlFill).opacity(0.78);
         EXPECT_EQ(CreatorControlStyle::fieldFill(tokens), expected) << rawValue(preset).toStdString();
         EXPECT_EQ(CreatorControlStyle::fieldStroke(tokens), tokens.rowStroke.opacity(0.72));
-        EXPECT_EQ(CreatorControlStyle::editorFill(tokens), tokens.commandFill.opacity(0.55));
+        EXPECT_EQ(CreatorControlStyle::editorFill(tokens),
+                  tokens.commandFill.opacity(preset == AppThemePreset::pixelArt ? 0.68 : 0.55));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/theme/Contrast.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
+#include "ui/theme/TextBacking.h"
 
 #include "ui/theme/UiTestSupport.h"
 
@@ -246,12 +247,23 @@ TEST(CapsuleLabelTest, ABugIDIsCutWhereItsBadgeHasNoMoreRoom) {
     EXPECT_EQ(pill.minimumSizeHint(), pill.sizeHint());
 }
 
-TEST(KeyHintTest, TheHintColourFollowsTheTheme) {
+// The hint keeps the theme's faint colour where it reads on the footer (the paper themes' light
+// words on their dark footers), and a shade of it that reads elsewhere.
+TEST(KeyHintTest, TheHintColourFollowsTheThemeAndReadsOnTheFooter) {
     for (AppThemePreset preset : allAppThemePresets) {
-        testing::ScopedFrame frame(preset);
-        auto* hint = new KeyHint(u"return"_qs, u"Copy"_qs, &frame.frame);
-        EXPECT_EQ(hint->hintColor(), frame.scope->context().color(panelThemeColors(preset).keyHint))
-            << rawValue(preset).toStdString();
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            testing::ScopedFrame frame(preset, scheme);
+            auto* hint = new KeyHint(u"return"_qs, u"Copy"_qs, &frame.frame);
+            const ThemeContext theme = frame.scope->context();
+            const QColor footer = footerBacking(theme);
+            const QColor own = theme.color(panelThemeColors(preset).keyHint);
+            const QColor shown = hint->hintColor();
+            SCOPED_TRACE(rawValue(preset).toStdString() + (scheme == ColorScheme::dark ? " dark" : " light"));
+            EXPECT_GE(contrastRatio(composited(shown, footer), footer), bodyTextContrast);
+            if (contrastRatio(composited(own, footer), footer) >= bodyTextContrast) {
+                EXPECT_EQ(shown, own);
+            }
+        }
     }
     testing::ScopedFrame pixel(AppThemePreset::pixelArt);
     auto* hint = new KeyHint(u"return"_qs, u"Copy"_qs, &pixel.frame);

@@ -184,12 +184,32 @@ TEST(ImportIssues, ShowInTheHeaderFooterAndEmptyState) {
     EXPECT_TRUE(issues->emphasized());
     auto* status = harness.find<TextLabel>(u"footerStatus"_qs);
     EXPECT_EQ(status->symbol(), u"exclamationmark.triangle"_qs);
-    EXPECT_EQ(status->color(), AppearanceColor::system(SystemColor::orange));
+    // Orange, in the shade that reads on the footer.
+    const QColor orange = ThemeScope::context(status).system(SystemColor::orange);
+    EXPECT_NEAR(status->shownColor().hslHueF(), orange.hslHueF(), 0.05);
     EXPECT_EQ(status->text(), harness.model().statusText());
     harness.type(u"qqqzzz"_qs);
     ASSERT_TRUE(emptyContent(harness).has_value());
     EXPECT_EQ(emptyContent(harness)->title, u"No matching indexed items"_qs);
     EXPECT_EQ(emptyContent(harness)->message, u"1 file need attention."_qs);
+}
+
+// The status line with an issue reads on the footer in every theme: the paper themes' dark orange
+// for text on their pages would vanish on their dark footers.
+TEST(ImportIssues, TheFooterStatusReadsOnTheFooterInEveryTheme) {
+    for (const AppThemePreset preset : allAppThemePresets) {
+        SCOPED_TRACE(rawValue(preset).toStdString());
+        PanelHarness harness({{commandItem(u"List files"_qs, u"ls"_qs)}, preset});
+        PanelFooter* footer = harness.panel().footer();
+        const QString text = u"Indexed 43 items with 1 issue"_qs;
+        footer->setStatus(text, true);
+        auto* status = harness.find<TextLabel>(u"footerStatus"_qs);
+        const QRect words(0, 0, std::min(status->width(), status->naturalWidth()), status->height());
+        const double worst = worstContrastBehind(
+            status, status->shownColor(), [&] { status->setColor(AppearanceColor::clear()); },
+            [&] { footer->setStatus(text, true); }, words);
+        EXPECT_GE(worst, 4.5);
+    }
 }
 
 TEST(Rescan, TheButtonAppearsWithALibraryAndTurnsItsGlyphOncePerPress) {
