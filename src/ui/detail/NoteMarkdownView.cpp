@@ -10,6 +10,7 @@
 #include "ui/theme/Contrast.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
+#include "ui/theme/ThemedBorder.h"
 #include "ui/theme/ThemedCommandCapsule.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,6 +19,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -624,6 +626,10 @@ void NoteMarkdownView::paintEvent(QPaintEvent*) {
 
 void NoteMarkdownView::resizeEvent(QResizeEvent* event) {
     browser_->setGeometry(rect());
+    // A line scrolled to the capsule's top or bottom stops short of its outline instead of running
+    // through it; the document's margin keeps the unscrolled text clear of the strips.
+    const int depth = int(std::ceil(themedBorderDepth));
+    browser_->viewport()->setMask(QRegion(0, depth, width(), std::max(0, height() - 2 * depth)));
     QWidget::resizeEvent(event);
 }
 

@@ -14,6 +14,10 @@ class QPainter;
 
 namespace tavrine {
 
+// How far any theme's outline reaches into its rect along the sides (sakura's inner rule lies 5 in and
+// is 0.8 wide): content that scrolls inside an outlined surface stops short of it.
+inline constexpr qreal themedBorderDepth = 6;
+
 // Rows and overlay cards use the theme's rowStroke; fields and command capsules (commandStyle) its
 // commandStroke.
 void paintThemedBorder(QPainter& painter, const QRectF& rect, qreal cornerRadius, bool commandStyle,
