@@ -275,5 +275,27 @@ TEST(MarkdownParts, ALongPastedLogAndANoteOfManyDefinitionsComeInSmallParts) {
     // The last part holds the definitions themselves and whatever paragraphs came before them.
     EXPECT_EQ(named + parts.back().definitions.count(u'\n') - 1, 40000);
 }
+
+// Qt takes time with the square of a list's length: however short its items, a long list comes in parts
+// of a few hundred items, and a numbered list's parts count the items before them.
+TEST(MarkdownParts, ALongListComesInPartsOfAFewHundredItems) {
+    for (const bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered ? "numbered" : "bullets");
+        QString list = u"Steps:\n\n"_qs;
+        for (int i = 1; i <= 5000; ++i)
+            list += (numbered ? QString::number(i) + u". "_qs : u"- "_qs) + u"step "_qs + QString::number(i) +
+                    u'\n';
+        const QList<MarkdownPart> parts = markdownParts(list, 1 << 30);
+        ASSERT_GE(parts.size(), 5);
+        qsizetype items = 0;
+        for (const MarkdownPart& part : parts) {
+            const qsizetype inPart = part.text.count(u"step "_qs);
+            EXPECT_LE(inPart, 513);
+            EXPECT_EQ(part.listItemsBefore, numbered ? items : 0);
+            items += inPart;
+        }
+        EXPECT_EQ(items, 5000);
+    }
+}
 } // namespace
 } // namespace tavrine
