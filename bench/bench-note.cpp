@@ -2,9 +2,10 @@
 // kept busy, how late it answers a request sent half a second after the click (as `tavrine --toggle`
 // is), what a size query of the Markdown view costs, and the memory it takes.
 // Usage: bench-note [--megabytes M] [--images N] [--log-lines N] [--references N] [--list-items N]
+//                   [--numbered-items N]
 //   (defaults: a 5 MB note of ordinary Markdown, a note of 5000 images, a pasted log of 40000 lines in
 //   one paragraph, a note of 40000 link reference definitions used by short paragraphs, a bullet list
-//   of 100000 items, and a short note)
+//   of 100000 items, a numbered list of 100000 items, and a short note)
 // For each note it prints:
 //   open: from the click (the detail result set) to the note shown rendered;
 //   longest busy: the longest stretch in which the main thread ran no event, from the click until the
@@ -14,8 +15,12 @@
 //   size query: the Markdown view's height for a width it was not asked before, then the same again;
 //   close: from closing the detail to the detail gone, and the longest busy until the panel has been
 //     idle for a second;
-// The last note is the large one again, closed as soon as its detail is on screen.
+//   stop: from closing the detail to no render running (0 for a note already shown);
 //   resident memory before the click, once opened and after the close.
+// The notes "closed" (the large one again) and "stop-..." are closed as soon as their detail is on
+// screen, while they render: the numbered list, and two notes as large as the large one that are parsed
+// whole (a paragraph with a span over all its lines, and ordinary Markdown with a link reference
+// definition not told for certain).
 
 #include "core/ProcessMemory.h"
 #include "core/library/MarkdownParser.h"
@@ -26,6 +31,7 @@
 #include "support/PanelPorts.h"
 #include "ui/detail/DetailOverlay.h"
 #include "ui/detail/NoteMarkdownView.h"
+#include "ui/detail/NoteRendering.h"
 #include "ui/panel/SearchPanelView.h"
 #include "ui/theme/MotionSettings.h"
 
@@ -180,6 +186,30 @@ QString listMarkdown(int items) {
     return text;
 }
 
+// One numbered list of `items` items of a few words each.
+QString numberedMarkdown(int items) {
+    QString text = u"# Steps\n\n"_qs;
+    for (int i = 0; i < items; ++i)
+        text +=
+            QString::number(i + 1) + u". check the run of job "_qs + QString::number(i) + u" and go on\n"_qs;
+    return text;
+}
+
+// One paragraph of about `bytes` bytes whose emphasis opens on its first line and closes on its last:
+// nowhere can it be cut.
+QString spanningParagraphMarkdown(qint64 bytes) {
+    QString text = logMarkdown(int(bytes / 56));
+    text.insert(text.indexOf(u"\n\n"_qs) + 2, u'*');
+    text.insert(text.size() - 1, u'*');
+    return text;
+}
+
+// Ordinary Markdown of about `bytes` bytes, with a link reference definition whose destination is on
+// the line after its label: the note is parsed whole.
+QString unsureDefinitionMarkdown(qint64 bytes) {
+    return u"See [the manual].\n\n[the manual]:\nhttps://example.com/manual\n\n"_qs + ordinaryMarkdown(bytes);
+}
+
 QString imagesMarkdown(int images) {
     QString text = u"# Screenshots\n\n"_qs;
     for (int i = 0; i < images; ++i)
@@ -233,8 +263,9 @@ int run(const QString& library, const std::vector<Case>& cases) {
     watch.start();
     watch.runUntil([] { return true; }, 500, 5000);
 
-    std::printf("%-10s %9s %12s %10s %8s %13s %11s %9s %12s %16s\n", "note", "open ms", "longest ms",
-                "answer ms", "layouts", "size query ms", "again ms", "close ms", "close busy", "memory MB");
+    std::printf("%-13s %9s %12s %10s %8s %13s %11s %9s %12s %8s %16s\n", "note", "open ms", "longest ms",
+                "answer ms", "layouts", "size query ms", "again ms", "close ms", "close busy", "stop ms",
+                "memory MB");
     for (size_t index = 0; index < cases.size(); ++index) {
         const Case& note = cases[index];
         const long before = residentMegabytes();
@@ -292,6 +323,7 @@ int run(const QString& library, const std::vector<Case>& cases) {
         clock.start();
         model.search().closeDetail();
         double closed = -1;
+        double stopped = -1;
         watch.runUntil(
             [&] {
                 // A view closed at once counts the layouts of its whole life.
@@ -299,14 +331,16 @@ int run(const QString& library, const std::vector<Case>& cases) {
                     layouts = view->sizeLayouts();
                 if (closed < 0 && !panel.detailOverlay())
                     closed = double(clock.nsecsElapsed()) / 1e6;
-                return closed >= 0 && answer >= 0;
+                if (stopped < 0 && NoteRendering::counts().running == 0)
+                    stopped = double(clock.nsecsElapsed()) / 1e6;
+                return closed >= 0 && stopped >= 0 && answer >= 0;
             },
             1000, 300000);
         watch.stop();
         const long after = residentMegabytes();
-        std::printf("%-10s %9.0f %12.0f %10.0f %8d %13.2f %11.3f %9.0f %12.0f %5ld/%4ld/%4ld\n", note.name,
-                    opened, openBusy, answer.load(), layouts, first, again, closed, watch.longest(), before,
-                    open, after);
+        std::printf("%-13s %9.0f %12.0f %10.0f %8d %13.2f %11.3f %9.0f %12.0f %8.0f %5ld/%4ld/%4ld\n",
+                    note.name, opened, openBusy, answer.load(), layouts, first, again, closed,
+                    watch.longest(), stopped, before, open, after);
         std::fflush(stdout);
     }
     return 0;
@@ -321,6 +355,7 @@ int main(int argc, char** argv) {
     int logLines = 40000;
     int references = 40000;
     int listItems = 100000;
+    int numberedItems = 100000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--megabytes"))
             megabytes = std::atof(argv[i + 1]);
@@ -332,24 +367,32 @@ int main(int argc, char** argv) {
             references = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--list-items"))
             listItems = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--numbered-items"))
+            numberedItems = std::atoi(argv[i + 1]);
     }
     QTemporaryDir home;
     // The model's settings and data stay in this run's folder.
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qputenv(variable, QFile::encodeName(home.path()));
     QApplication application(argc, argv);
+    const qint64 bytes = qint64(megabytes * 1024 * 1024);
     const std::vector<Case> cases{
         {"short", ordinaryMarkdown(3000)},
         {"images", imagesMarkdown(images)},
         {"log", logMarkdown(logLines)},
         {"references", referencesMarkdown(references)},
         {"list", listMarkdown(listItems)},
-        {"large", ordinaryMarkdown(qint64(megabytes * 1024 * 1024))},
-        {"closed", ordinaryMarkdown(qint64(megabytes * 1024 * 1024)), true},
+        {"numbered", numberedMarkdown(numberedItems)},
+        {"large", ordinaryMarkdown(bytes)},
+        {"closed", ordinaryMarkdown(bytes), true},
+        {"stop-numbered", numberedMarkdown(numberedItems), true},
+        {"stop-spans", spanningParagraphMarkdown(bytes), true},
+        {"stop-unsure", unsureDefinitionMarkdown(bytes), true},
     };
     std::printf(
         "bench-note: a %.1f MB note of ordinary Markdown, a note of %d images, a log of %d lines in one "
-        "paragraph, %d link reference definitions, a list of %d items, a 3 kB note\n",
-        megabytes, images, logLines, references, listItems);
+        "paragraph, %d link reference definitions, a bullet list of %d items, a numbered list of %d items, "
+        "a 3 kB note\n",
+        megabytes, images, logLines, references, listItems, numberedItems);
     return run(home.path(), cases);
 }

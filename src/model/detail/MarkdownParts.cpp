@@ -98,6 +98,92 @@ bool isBulletItem(QStringView line, QChar mark = {}) {
            !std::all_of(text.begin(), text.end(), [&](QChar c) { return c == line[0] || c == u' '; });
 }
 
+// A thematic break: three or more of one of "-", "*" and "_", and spaces or tabs.
+bool isThematicBreak(QStringView text) {
+    const QStringView marks = text.trimmed();
+    if (marks.isEmpty() || !QStringView(u"-*_").contains(marks[0]))
+        return false;
+    qsizetype count = 0;
+    for (QChar c : marks) {
+        if (c == marks[0])
+            ++count;
+        else if (!isSpaceOrTab(c))
+            return false;
+    }
+    return count >= 3;
+}
+
+// A line that may start an item of a list, at most three spaces in: a bullet or a number, then a space,
+// a tab or the line's end.
+bool mayStartListItem(QStringView line) {
+    qsizetype end = indentOf(line);
+    if (end > 3 || end == line.size())
+        return false;
+    if (QStringView(u"-*+").contains(line[end])) {
+        ++end;
+    } else if (startsListNumber(line, end)) {
+        while (isAsciiDigit(line[end]))
+            ++end;
+        ++end;
+    } else {
+        return false;
+    }
+    return end == line.size() || isSpaceOrTab(line[end]);
+}
+
+// An item of a numbered list at the margin, on one line: one to nine digits, "." or ")", a space, then
+// text that starts no block of its own (a list, a quote, a heading, code or a rule). Its delimiter, or
+// none.
+QChar numberedItemDelimiter(QStringView line) {
+    qsizetype digits = 0;
+    while (digits < line.size() && isAsciiDigit(line[digits]))
+        ++digits;
+    if (digits == 0 || digits > 9 || digits + 2 >= line.size())
+        return {};
+    const QChar delimiter = line[digits];
+    if ((delimiter != u'.' && delimiter != u')') || line[digits + 1] != u' ')
+        return {};
+    // Four more spaces or a tab would start code.
+    const QStringView text = line.sliced(digits + 2);
+    if (isSpaceOrTab(text[0]) && (indentOf(text) == 4 || text.trimmed().isEmpty() || text.contains(u'\t')))
+        return {};
+    const QStringView first = text.trimmed();
+    if (first.isEmpty() || QStringView(u"#>").contains(first[0]) || !fenceOf(first).isEmpty() ||
+        mayStartListItem(first) || isThematicBreak(first))
+        return {};
+    return delimiter;
+}
+
+// The delimiter of an item of a numbered list the line starts, at most three spaces in: one to nine
+// digits, "." or ")", then a space, a tab or the line's end. None if it starts none.
+QChar listNumberDelimiter(QStringView line) {
+    const qsizetype first = indentOf(line);
+    qsizetype end = first;
+    while (end < line.size() && isAsciiDigit(line[end]))
+        ++end;
+    if (first > 3 || end == first || end - first > 9 || end == line.size())
+        return {};
+    const QChar delimiter = line[end];
+    if (delimiter != u'.' && delimiter != u')')
+        return {};
+    return end + 1 == line.size() || isSpaceOrTab(line[end + 1]) ? delimiter : QChar();
+}
+
+// Whether any letter of `text` is written from right to left.
+bool hasRightToLeft(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x0590)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        const QChar::Direction direction = QChar::direction(c);
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
 // A line that can only go on with the paragraph above it: one that may start another block (a
 // heading, a quote, a list item, a fence, a rule) or make the paragraph a heading or a table may not.
 bool goesOnParagraph(QStringView line) {
@@ -345,9 +431,17 @@ struct Definition {
     qsizetype start;
 };
 
+// Qt's importer takes time with the square of a list's length: however short its items, a part holds
+// no more of them than it takes a few milliseconds to import.
+constexpr qsizetype mostListItemsInPart = 512;
+
 struct Cut {
     qsizetype at;
     bool inParagraph;
+    // The items before it of the numbered list it is within.
+    qsizetype listItemsBefore = 0;
+    // Before an item of a list.
+    bool beforeItem = false;
 };
 
 // The lines of a paragraph that may be cut between, while it is read.
@@ -442,6 +536,16 @@ QList<MarkdownPart> markdownParts(QStringView markdown, qsizetype partLength) {
     bool inRun = false;
     // The marker of the bullet list whose items so far were each one line, or none.
     QChar bulletRun;
+    // The delimiter of the numbered list whose items so far were each one line, or none, and how many
+    // items it has had. A list cut in parts is drawn as lists that each show a few of its numbers
+    // between a prefix and a suffix, which Qt swaps round in an item written from right to left: a note
+    // with a letter written so keeps its numbered lists whole.
+    QChar numberedRun;
+    qsizetype numberedItems = 0;
+    const bool cutsNumberedLists = !hasRightToLeft(markdown);
+    // The delimiter of the numbered list at the margin that may go on here, none, or "?" when one
+    // might whose delimiter is not known: an item counted from one must surely start its list.
+    QChar openList;
     QStringView fence;           // the opening run while inside fenced code
     bool afterBlank = true;      // the line before was blank, or this is the first
     bool inDefinitions = false;  // the lines since the last blank are link reference definitions
@@ -490,6 +594,9 @@ QList<MarkdownPart> markdownParts(QStringView markdown, qsizetype partLength) {
             case DefinitionRead::one:
                 definitions.push_back({labelKey(label), line, lineStart});
                 bulletRun = {};
+                numberedRun = {};
+                if (afterBlank && indent == 0)
+                    openList = {};
                 inDefinitions = true;
                 afterBlank = false;
                 lineStart = nextStart;
@@ -519,11 +626,37 @@ QList<MarkdownPart> markdownParts(QStringView markdown, qsizetype partLength) {
         // shows alike (Qt draws a loose list as a tight one). Not a numbered list: its numbers would
         // start again.
         if (!bulletRun.isNull() && isBulletItem(line, bulletRun))
-            cuts.push_back({lineStart, false});
+            cuts.push_back({lineStart, false, 0, true});
         else if (afterBlank && isBulletItem(line))
             bulletRun = line[0];
         else
             bulletRun = {};
+        // Between the one-line items of a numbered list at the margin that surely starts where it seems
+        // to (after a blank line or at a "1", which ends a paragraph), counting them: the part after a
+        // cut numbers its items on from there.
+        const bool atMargin = !isSpaceOrTab(line[0]);
+        if (const QChar delimiter = listNumberDelimiter(line); !delimiter.isNull()) {
+            const bool startsList = atMargin && openList != delimiter && openList != u'?' &&
+                                    (afterBlank || (line[0] == u'1' && line[1] == delimiter));
+            const bool oneLine = cutsNumberedLists && atMargin && numberedItemDelimiter(line) == delimiter;
+            if (oneLine && numberedRun == delimiter && openList == delimiter) {
+                cuts.push_back({lineStart, false, numberedItems++, true});
+            } else if (oneLine && startsList) {
+                numberedRun = delimiter;
+                numberedItems = 1;
+            } else {
+                numberedRun = {};
+            }
+            // An item further in may be nested in one before, or go on with it.
+            if (openList != delimiter)
+                openList = startsList ? delimiter : u'?';
+        } else {
+            numberedRun = {};
+            // An item of a bullet list at the margin starts a list of its own; so does any line there
+            // after a blank line, which no list item goes on with.
+            if (atMargin && (afterBlank || isBulletItem(line)))
+                openList = {};
+        }
         fence = fenceOf(line);
         afterBlank = false;
         inDefinitions = false;
@@ -535,16 +668,23 @@ QList<MarkdownPart> markdownParts(QStringView markdown, qsizetype partLength) {
     QList<MarkdownPart> parts;
     qsizetype partStart = 0;
     bool continues = false;
+    qsizetype listItemsBefore = 0;
+    qsizetype itemsInPart = 0;
     for (const Cut& cut : cuts) {
-        if (cut.at - partStart < partLength)
+        if (cut.at - partStart < partLength && !(cut.beforeItem && itemsInPart >= mostListItemsInPart)) {
+            itemsInPart += cut.beforeItem ? 1 : 0;
             continue;
+        }
+        itemsInPart = 0;
         // Definitions alone show nothing: no part of their own.
         if (partStart > 0 || (firstContent >= 0 && firstContent < cut.at))
-            parts.append(MarkdownPart{markdown.sliced(partStart, cut.at - partStart), {}, continues});
+            parts.append(
+                MarkdownPart{markdown.sliced(partStart, cut.at - partStart), {}, continues, listItemsBefore});
         partStart = cut.at;
         continues = cut.inParagraph;
+        listItemsBefore = cut.listItemsBefore;
     }
-    parts.append(MarkdownPart{markdown.sliced(partStart), {}, continues});
+    parts.append(MarkdownPart{markdown.sliced(partStart), {}, continues, listItemsBefore});
     if (!definitions.empty() && parts.front().text.size() < markdown.size()) {
         QHash<QString, std::vector<int>> byKey;
         for (size_t i = 0; i < definitions.size(); ++i)

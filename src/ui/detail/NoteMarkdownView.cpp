@@ -3,6 +3,7 @@
 #include "core/appearance/CodeBlockColors.h"
 #include "model/detail/MarkdownParts.h"
 #include "model/detail/NoteLinks.h"
+#include "ui/detail/NoteLists.h"
 #include "ui/detail/NoteRendering.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
@@ -328,18 +329,25 @@ namespace {
 // import, its images, links and styles for a rendering.
 using PartFinish = std::function<void(QTextDocument& part)>;
 
-// A part after the first, imported and finished on its own, and handed to the thread `home`. After a
-// paragraph of its own, as within the note: its first block is then made as the importer makes one
-// that follows another (a heading's block keeps the heading's font).
-std::shared_ptr<QTextDocument> preparedPart(const MarkdownPart& part, const PartFinish& finish,
-                                            QThread* home) {
+// A part after the first, imported and finished on its own, its lists made of small ones, and handed
+// to the thread `home`.
+struct PreparedPart {
+    std::shared_ptr<QTextDocument> document;
+    SplitLists lists;
+};
+
+// After a paragraph of its own, as within the note: its first block is then made as the importer
+// makes one that follows another (a heading's block keeps the heading's font).
+PreparedPart preparedPart(const MarkdownPart& part, const PartFinish& finish, QThread* home) {
     auto document = std::make_shared<QTextDocument>();
     document->setUndoRedoEnabled(false);
     importWhole(*document, u"x\n\n"_qs + part.markdown());
     if (finish)
         finish(*document);
+    QTextList* continued = part.listItemsBefore > 0 ? document->begin().next().textList() : nullptr;
+    const SplitLists lists = splitLists(*document, continued, part.listItemsBefore);
     document->moveToThread(home);
-    return document;
+    return {std::move(document), lists};
 }
 
 bool importParts(QTextDocument& document, const QString& markdown, qsizetype partLength,
@@ -348,8 +356,10 @@ bool importParts(QTextDocument& document, const QString& markdown, qsizetype par
     importWhole(document, parts.front().markdown());
     if (finish)
         finish(document);
+    NumberedListJoin numbered;
+    numbered.add(document, splitLists(document, nullptr, 0), 0, false);
     // The parts after the first are imported a few ahead, on threads of their own, and go in in order.
-    std::deque<QFuture<std::shared_ptr<QTextDocument>>> ahead;
+    std::deque<QFuture<PreparedPart>> ahead;
     qsizetype next = 1;
     QThread* here = QThread::currentThread();
     // One edit block: nothing is laid out, nor a cursor placed, until every part is in.
@@ -365,25 +375,27 @@ bool importParts(QTextDocument& document, const QString& markdown, qsizetype par
             done = false;
             break;
         }
-        const std::shared_ptr<QTextDocument> part = ahead.front().result();
+        const PreparedPart part = ahead.front().result();
         ahead.pop_front();
-        QTextCursor selection(part.get());
+        QTextCursor selection(part.document.get());
         if (parts[i].continuesParagraph) {
             // The line break between two lines of a paragraph, as the importer shows it; then the
             // part's first paragraph goes on the one the document ends with.
             end.movePosition(QTextCursor::End);
             end.insertText(u" "_qs, QTextCharFormat());
-            selection.setPosition(part->begin().next().position());
+            selection.setPosition(part.document->begin().next().position());
         } else {
             // From the paragraph's end: the part's first block comes as a block of its own.
-            selection.setPosition(part->begin().length() - 1);
+            selection.setPosition(part.document->begin().length() - 1);
         }
         selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         end.movePosition(QTextCursor::End);
+        const int shift = end.position() - selection.anchor();
         end.insertFragment(QTextDocumentFragment(selection));
+        numbered.add(document, part.lists, shift, parts[i].listItemsBefore > 0);
     }
     // What went ahead reads the parts: it is over before they go.
-    for (QFuture<std::shared_ptr<QTextDocument>>& part : ahead)
+    for (QFuture<PreparedPart>& part : ahead)
         part.waitForFinished();
     end.endEditBlock();
     return done;

@@ -11,16 +11,25 @@
 namespace tavrine {
 namespace {
 
-// A part as expected: its text, whether it goes on the paragraph before, the definitions before it.
+// A part as expected: its text, whether it goes on the paragraph before, the definitions before it, the
+// items before it of the numbered list it starts within.
 struct Part {
-    Part(const char* partText, bool goesOn = false, const char* partDefinitions = "")
+    Part(const char* partText, bool goesOn = false, const char* partDefinitions = "",
+         qsizetype itemsBefore = 0)
         : text(partText)
         , continues(goesOn)
-        , definitions(partDefinitions) {}
+        , definitions(partDefinitions)
+        , listItemsBefore(itemsBefore) {}
     const char* text;
     bool continues;
     const char* definitions;
+    qsizetype listItemsBefore;
 };
+
+// A part within a numbered list, after `itemsBefore` of its items.
+Part inList(const char* text, qsizetype itemsBefore) {
+    return Part(text, false, "", itemsBefore);
+}
 
 struct PartsCase {
     const char* name;
@@ -35,20 +44,25 @@ void PrintTo(const PartsCase& c, std::ostream* out) {
 
 class MarkdownPartsTable : public ::testing::TestWithParam<PartsCase> {};
 
-QString described(const QString& text, bool continues, const QString& definitions) {
+QString described(const QString& text, bool continues, const QString& definitions,
+                  qsizetype listItemsBefore) {
     return (continues ? u"+ "_qs : QString()) +
-           (definitions.isEmpty() ? QString() : u"{"_qs + definitions + u"} "_qs) + text;
+           (definitions.isEmpty() ? QString() : u"{"_qs + definitions + u"} "_qs) +
+           (listItemsBefore > 0 ? u"<after "_qs + QString::number(listItemsBefore) + u" items> "_qs
+                                : QString()) +
+           text;
 }
 
 TEST_P(MarkdownPartsTable, CutsOnlyWhereEachPartStandsAlone) {
     const QString markdown = QString::fromUtf8(GetParam().markdown);
     QStringList parts;
     for (const MarkdownPart& part : markdownParts(markdown, GetParam().partLength))
-        parts.append(described(part.text.toString(), part.continuesParagraph, part.definitions));
+        parts.append(
+            described(part.text.toString(), part.continuesParagraph, part.definitions, part.listItemsBefore));
     QStringList expected;
     for (const Part& part : GetParam().parts)
-        expected.append(
-            described(QString::fromUtf8(part.text), part.continues, QString::fromUtf8(part.definitions)));
+        expected.append(described(QString::fromUtf8(part.text), part.continues,
+                                  QString::fromUtf8(part.definitions), part.listItemsBefore));
     EXPECT_EQ(parts, expected);
 }
 
@@ -80,12 +94,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "- b\n\n  indented\n\n1. one\n\n2) two\n\n> quote\n\n| a |\n|---|\n\n    code\n\n"
                    "*em* or _em_\n\n#tag\n\n",
                    "end\n"}},
-        PartsCase{"a bullet list is cut between its one-line items, a numbered one is not",
+        PartsCase{"a bullet list is cut between its one-line items",
                   "- a\n- [ ] b\n\n- c\n* d\n* e\n  more\n* f\n\n+ g\n+ * * *\n+ h\n- i\n\n1. j\n2. k\n\n* * "
                   "*\n* l\n",
                   1,
                   {"- a\n", "- [ ] b\n\n", "- c\n* d\n* e\n  more\n* f\n\n+ g\n", "+ * * *\n",
-                   "+ h\n- i\n\n1. j\n2. k\n\n* * *\n* l\n"}},
+                   "+ h\n- i\n\n1. j\n", inList("2. k\n\n* * *\n* l\n", 1)}},
+        PartsCase{"a numbered list is cut between its one-line items, counting them",
+                  "Steps:\n\n1. a\n2. [b](https://b.example) `c`\n\n3. *d*\n7. e\n",
+                  1,
+                  {"Steps:\n\n1. a\n", inList("2. [b](https://b.example) `c`\n\n", 1), inList("3. *d*\n", 2),
+                   inList("7. e\n", 3)}},
+        PartsCase{"a numbered list in parts as long as asked",
+                  "1. a\n2. b\n3. c\n4. d\n",
+                  10,
+                  {"1. a\n2. b\n", inList("3. c\n4. d\n", 2)}},
+        PartsCase{"a numbered list starting with 1 ends the paragraph above it",
+                  "Steps:\n1) a\n2) b\n\nNot\n2. a list\n",
+                  1,
+                  {"Steps:\n1) a\n", inList("2) b\n\n", 1), "Not\n2. a list\n"}},
+        PartsCase{"the counting stops at a line between items, a multi-line item or another delimiter",
+                  "1) a\n2) b\n3. c\n4. d\n  more\n5. e\n\nText\n\n6. f\n7. g\n",
+                  1,
+                  {"1) a\n", inList("2) b\n3. c\n4. d\n  more\n5. e\n\n", 1), "Text\n\n6. f\n",
+                   inList("7. g\n", 1)}},
+        PartsCase{"no count where the list may have begun before",
+                  "- a\n\n   1. b\n\n2. c\n3. d\n\nA\n5. e\n6. f\n\n7. g\n8. h\n\nB\n\n1. i\n\n   1) j\n\n2. "
+                  "k\n3. l\n",
+                  1,
+                  {"- a\n\n   1. b\n\n2. c\n3. d\n\n", "A\n5. e\n6. f\n\n7. g\n8. h\n\n",
+                   "B\n\n1. i\n\n   1) j\n\n2. k\n3. l\n"}},
+        PartsCase{
+            "no cut around an item whose text starts a block of its own",
+            "1. a\n2. - b\n\n1. c\n2. > d\n3. # e\n4. ```\n5. * * *\n6. ***\n7.     code\n8. 9. f\n9. \tg\n",
+            1,
+            {"1. a\n2. - b\n\n1. c\n2. > d\n3. # e\n4. ```\n5. * * *\n6. ***\n7.     code\n8. 9. "
+             "f\n9. \tg\n"}},
+        PartsCase{"a note with a letter written from right to left keeps its numbered lists whole",
+                  "1. a\n2. b\n\n\u05e9\u05dc\u05d5\u05dd\n",
+                  1,
+                  {"1. a\n2. b\n\n", "\u05e9\u05dc\u05d5\u05dd\n"}},
         PartsCase{"no blank line, no cut", "one\ntwo\n# three\n", 1, {"one\ntwo\n# three\n"}},
         PartsCase{"a setext heading's underline stays with it",
                   "a\n\nTitle\n===\n\nb\n",
@@ -226,6 +274,28 @@ TEST(MarkdownParts, ALongPastedLogAndANoteOfManyDefinitionsComeInSmallParts) {
     }
     // The last part holds the definitions themselves and whatever paragraphs came before them.
     EXPECT_EQ(named + parts.back().definitions.count(u'\n') - 1, 40000);
+}
+
+// Qt takes time with the square of a list's length: however short its items, a long list comes in parts
+// of a few hundred items, and a numbered list's parts count the items before them.
+TEST(MarkdownParts, ALongListComesInPartsOfAFewHundredItems) {
+    for (const bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered ? "numbered" : "bullets");
+        QString list = u"Steps:\n\n"_qs;
+        for (int i = 1; i <= 5000; ++i)
+            list += (numbered ? QString::number(i) + u". "_qs : u"- "_qs) + u"step "_qs + QString::number(i) +
+                    u'\n';
+        const QList<MarkdownPart> parts = markdownParts(list, 1 << 30);
+        ASSERT_GE(parts.size(), 5);
+        qsizetype items = 0;
+        for (const MarkdownPart& part : parts) {
+            const qsizetype inPart = part.text.count(u"step "_qs);
+            EXPECT_LE(inPart, 513);
+            EXPECT_EQ(part.listItemsBefore, numbered ? items : 0);
+            items += inPart;
+        }
+        EXPECT_EQ(items, 5000);
+    }
 }
 } // namespace
 } // namespace tavrine

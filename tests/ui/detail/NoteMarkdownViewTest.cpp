@@ -310,10 +310,10 @@ TEST(NoteMarkdown, IsAsTallAsTheWholeNoteUpToItsLargestHeight) {
 }
 
 // Everything a document shows, as a text to compare: each block's format, list and table cell, each
-// fragment's text and format. Lists and tables are named by the order they come in, but for bullet
-// lists: one cut into parts is several lists of one format, which show as one. Qt's importer leaves a
-// task item's mark on the blocks after it until the next item; outside a list nothing draws it, and a
-// part does not take it over: it is left out there.
+// fragment's text and format. Tables are named by the order they come in; a list's item by its list's
+// format and the number it shows, whichever list holds it: a long list is made of short ones. Qt's importer
+// leaves a task item's mark on the blocks after it until the next item; outside a list nothing draws it, and
+// a part does not take it over: it is left out there.
 QString structureOf(const QTextDocument& document) {
     QHash<int, int> objects;
     auto object = [&](int index) {
@@ -337,15 +337,17 @@ QString structureOf(const QTextDocument& document) {
         QTextList* list = block.textList();
         if (!list)
             format.clearProperty(QTextFormat::BlockMarker);
-        const bool bullets = list && list->format().style() >= QTextListFormat::ListSquare;
-        if (bullets)
+        else
             format.clearProperty(QTextFormat::ObjectIndex);
         structure += u"block "_qs + formatText(format) + u"| "_qs + formatText(block.charFormat());
-        if (bullets)
-            structure += u" bullets "_qs + formatText(list->format());
-        else if (list)
-            structure += u" list #"_qs + QString::number(object(list->objectIndex())) + u' ' +
-                         formatText(list->format()) + u" item "_qs + QString::number(list->itemNumber(block));
+        if (list) {
+            QTextListFormat shown = list->format();
+            shown.clearProperty(QTextFormat::ListNumberPrefix);
+            shown.clearProperty(QTextFormat::ListNumberSuffix);
+            structure += u" list "_qs + formatText(shown);
+            if (shown.style() == QTextListFormat::ListDecimal)
+                structure += u" shows "_qs + list->itemText(block);
+        }
         if (QTextTable* table = QTextCursor(block).currentTable()) {
             const QTextTableCell cell = table->cellAt(block.position());
             structure += u" table #"_qs + QString::number(object(table->objectIndex())) + u' ' +
@@ -359,6 +361,20 @@ QString structureOf(const QTextDocument& document) {
                 u"  ["_qs + it.fragment().text() + u"] "_qs + formatText(it.fragment().charFormat()) + u'\n';
     }
     return structure;
+}
+
+// The dialect notes are imported in.
+const auto noteFeatures =
+    QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+
+// The document as drawn 600 points wide.
+QImage drawn(QTextDocument& document) {
+    document.setTextWidth(600);
+    QImage image(600, int(std::ceil(document.size().height())), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    document.drawContents(&painter);
+    return image;
 }
 
 // Every construct a note may hold, with blank lines between, so that it is cut wherever it can be.
@@ -382,14 +398,6 @@ TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
     EXPECT_EQ(parts.blockCount(), whole.blockCount());
     EXPECT_EQ(structureOf(parts), structureOf(whole));
     // And drawn alike, its bullet list cut in two included.
-    auto drawn = [](QTextDocument& document) {
-        document.setTextWidth(600);
-        QImage image(600, int(std::ceil(document.size().height())), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        document.drawContents(&painter);
-        return image;
-    };
     EXPECT_EQ(drawn(parts), drawn(whole));
 }
 
@@ -450,6 +458,38 @@ TEST(NoteMarkdown, ImportedInPartsANoteIsTheDocumentOfOneImport) {
         }
         EXPECT_GT(markdownParts(note.markdown, 1).size(), 1) << note.name;
     }
+}
+
+// Items "1. step 1" on, one a line, with `delimiter`.
+QString numberedItems(int from, int count, QChar delimiter = u'.') {
+    QString text;
+    for (int i = from; i < from + count; ++i)
+        text += QString::number(i) + delimiter + u" step "_qs + QString::number(i) + u'\n';
+    return text;
+}
+
+// A long numbered list is cut between its items and made of short lists; each item shows the number and
+// the indent it shows when the list is imported whole, past 9, 99 and 999, whichever part it is in.
+TEST(NoteMarkdown, ANumberedListInPartsShowsWhatOneImportShows) {
+    const QString markdown =
+        u"Steps:\n\n"_qs + numberedItems(1, 1010) + u"\nBetween.\n\n"_qs + numberedItems(1, 12, u')') +
+        u"\nThen a loose one:\n\n1. a\n\n2. b\n3. *c*\n\n"_qs + u"- a bullet\n\n7. from seven\n8. on\n"_qs;
+    QTextDocument whole;
+    whole.setMarkdown(markdown, noteFeatures);
+    for (const qsizetype partLength : {1, 300, 5000}) {
+        SCOPED_TRACE("parts of " + std::to_string(partLength));
+        ASSERT_GT(markdownParts(markdown, partLength).size(), 2);
+        QTextDocument parts;
+        ASSERT_TRUE(importNoteMarkdown(parts, markdown, partLength));
+        EXPECT_EQ(structureOf(parts), structureOf(whole));
+    }
+    // Drawn alike: the numbers in the margin, the text indented.
+    const QString shorter = numberedItems(1, 120) + u"\nText.\n\n"_qs + numberedItems(1, 11, u')');
+    QTextDocument shorterWhole;
+    shorterWhole.setMarkdown(shorter, noteFeatures);
+    QTextDocument shorterParts;
+    ASSERT_TRUE(importNoteMarkdown(shorterParts, shorter, 1));
+    EXPECT_EQ(drawn(shorterParts), drawn(shorterWhole));
 }
 
 // A block as long as a pasted log would hold the interface while Qt lays it out whole: it is shown in
@@ -521,6 +561,24 @@ TEST(NoteMarkdown, AnImportAskedToStopStopsBeforeItsNextPart) {
     QTextDocument expected;
     ASSERT_TRUE(importNoteMarkdown(expected, firstThree, partLength));
     EXPECT_EQ(stopped.toPlainText(), expected.toPlainText());
+}
+
+// Stopped part-way, a long numbered list shows the items it has as the whole list shows them.
+TEST(NoteMarkdown, ALongNumberedListStoppedPartWayShowsItsFirstItems) {
+    const QString markdown = u"Steps:\n\n"_qs + numberedItems(1, 3000);
+    constexpr qsizetype partLength = 2000;
+    const QList<MarkdownPart> parts = markdownParts(markdown, partLength);
+    ASSERT_GE(parts.size(), 5);
+    int asked = 0;
+    QTextDocument stopped;
+    EXPECT_FALSE(importNoteMarkdown(stopped, markdown, partLength, [&] { return ++asked == 3; }));
+    QString firstThree;
+    for (qsizetype i = 0; i < 3; ++i)
+        firstThree += parts[i].text;
+    QTextDocument expected;
+    expected.setMarkdown(firstThree, noteFeatures);
+    EXPECT_EQ(structureOf(stopped), structureOf(expected));
+    EXPECT_GT(stopped.blockCount(), 100);
 }
 
 // A note long enough to be rendered on a worker thread.
