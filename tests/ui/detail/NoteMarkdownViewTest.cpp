@@ -377,6 +377,16 @@ QImage drawn(QTextDocument& document) {
     return image;
 }
 
+// Colours that tell the note's kinds of text apart, on white.
+NoteStyle plainStyle() {
+    return {.text = Qt::black,
+            .link = Qt::blue,
+            .codeText = Qt::darkGreen,
+            .codeBackground = Qt::lightGray,
+            .tableBorder = Qt::gray,
+            .code = QFont(u"monospace"_qs)};
+}
+
 // Every construct a note may hold, with blank lines between, so that it is cut wherever it can be.
 TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
     const QString markdown =
@@ -385,12 +395,7 @@ TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
         u"```sh\nls -la\n\nwords in code\n```\n\nBetween.\n\n> quoted\n\nPlain.\n\n"
         u"| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter the table.\n\n## Second\n\n"
         u"![picture](shot.png) alone.\n\n    indented code\n\nSetext\n======\n\nLast ~~words~~.\n"_qs;
-    const NoteStyle style{.text = Qt::black,
-                          .link = Qt::blue,
-                          .codeText = Qt::darkGreen,
-                          .codeBackground = Qt::lightGray,
-                          .tableBorder = Qt::gray,
-                          .code = QFont(u"monospace"_qs)};
+    const NoteStyle style = plainStyle();
     NoteDocument whole;
     renderNoteMarkdown(whole, markdown, style, markdown.size() + 1);
     NoteDocument parts;
@@ -499,12 +504,7 @@ TEST(NoteMarkdown, AVeryLongBlockIsShownInPiecesThatReadAsOne) {
     const QString code = QString(u'x').repeated(NoteMarkdownView::longestWholeBlock + 1);
     const QString markdown = u"Before.\n\n"_qs + prose + u"\n\n"_qs + logLines(0, 2000) + u"\n```\n"_qs +
                              code + u"\n```\n\nAfter.\n"_qs;
-    const NoteStyle style{.text = Qt::black,
-                          .link = Qt::blue,
-                          .codeText = Qt::darkGreen,
-                          .codeBackground = Qt::lightGray,
-                          .tableBorder = Qt::gray,
-                          .code = QFont(u"monospace"_qs)};
+    const NoteStyle style = plainStyle();
     NoteDocument shown;
     ASSERT_TRUE(renderNoteMarkdown(shown, markdown, style));
     QTextDocument imported;
