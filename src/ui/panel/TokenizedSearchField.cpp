@@ -111,9 +111,9 @@ void TokenizedSearchField::applyTheme() {
     const ThemeContext theme = ThemeScope::context(this);
     const PanelThemeColors colors = panelThemeColors(theme.preset());
     QPalette palette = main_->palette();
-    // The placeholder's faint colour, as far as it reads on the field.
     const QColor field = searchInputBacking(theme, panelBacking(theme));
     palette.setColor(QPalette::Text, legibleTextOn(colors.searchInputText, field, theme));
+    // The empty field's hint text: faint, as far as it still reads on the field.
     palette.setColor(QPalette::PlaceholderText, legibleTextOn(colors.searchPlaceholder, field, theme));
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Highlight, theme.color(theme.tokens.accent));
