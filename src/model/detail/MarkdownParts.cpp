@@ -63,12 +63,19 @@ QStringView fenceOf(QStringView line) {
     return line.mid(indent, end - indent);
 }
 
-// Digits at `from` followed by "." or ")", as an ordered list item starts.
-bool startsListNumber(QStringView line, qsizetype from) {
+// Digits at `from` followed by "." or ")", as an ordered list item starts: where they end, past the
+// delimiter, or -1.
+qsizetype listNumberEnd(QStringView line, qsizetype from) {
     qsizetype end = from;
     while (end < line.size() && isAsciiDigit(line[end]))
         ++end;
-    return end > from && end < line.size() && (line[end] == u'.' || line[end] == u')');
+    if (end == from || end == line.size() || (line[end] != u'.' && line[end] != u')'))
+        return -1;
+    return end + 1;
+}
+
+bool startsListNumber(QStringView line, qsizetype from) {
+    return listNumberEnd(line, from) >= 0;
 }
 
 // A line that starts a paragraph at the margin: a letter, or digits that start no list item.
@@ -121,10 +128,8 @@ bool mayStartListItem(QStringView line) {
         return false;
     if (QStringView(u"-*+").contains(line[end])) {
         ++end;
-    } else if (startsListNumber(line, end)) {
-        while (isAsciiDigit(line[end]))
-            ++end;
-        ++end;
+    } else if (const qsizetype number = listNumberEnd(line, end); number >= 0) {
+        end = number;
     } else {
         return false;
     }
@@ -135,16 +140,12 @@ bool mayStartListItem(QStringView line) {
 // text that starts no block of its own (a list, a quote, a heading, code or a rule). Its delimiter, or
 // none.
 QChar numberedItemDelimiter(QStringView line) {
-    qsizetype digits = 0;
-    while (digits < line.size() && isAsciiDigit(line[digits]))
-        ++digits;
-    if (digits == 0 || digits > 9 || digits + 2 >= line.size())
+    const qsizetype end = listNumberEnd(line, 0);
+    if (end < 0 || end > 10 || end + 1 >= line.size() || line[end] != u' ')
         return {};
-    const QChar delimiter = line[digits];
-    if ((delimiter != u'.' && delimiter != u')') || line[digits + 1] != u' ')
-        return {};
+    const QChar delimiter = line[end - 1];
     // Four more spaces or a tab would start code.
-    const QStringView text = line.sliced(digits + 2);
+    const QStringView text = line.sliced(end + 1);
     if (isSpaceOrTab(text[0]) && (indentOf(text) == 4 || text.trimmed().isEmpty() || text.contains(u'\t')))
         return {};
     const QStringView first = text.trimmed();
@@ -158,15 +159,10 @@ QChar numberedItemDelimiter(QStringView line) {
 // digits, "." or ")", then a space, a tab or the line's end. None if it starts none.
 QChar listNumberDelimiter(QStringView line) {
     const qsizetype first = indentOf(line);
-    qsizetype end = first;
-    while (end < line.size() && isAsciiDigit(line[end]))
-        ++end;
-    if (first > 3 || end == first || end - first > 9 || end == line.size())
+    const qsizetype end = listNumberEnd(line, first);
+    if (first > 3 || end < 0 || end - first > 10)
         return {};
-    const QChar delimiter = line[end];
-    if (delimiter != u'.' && delimiter != u')')
-        return {};
-    return end + 1 == line.size() || isSpaceOrTab(line[end + 1]) ? delimiter : QChar();
+    return end == line.size() || isSpaceOrTab(line[end]) ? line[end - 1] : QChar();
 }
 
 // Whether any letter of `text` is written from right to left.
@@ -410,10 +406,8 @@ bool mayHideDefinition(QStringView line, bool inParagraph) {
                    isSpaceOrTab(line[i + 1])) {
             i += 2;
             container = true;
-        } else if (startsListNumber(line, i)) {
-            while (isAsciiDigit(line[i]))
-                ++i;
-            ++i;
+        } else if (const qsizetype number = listNumberEnd(line, i); number >= 0) {
+            i = number;
             container = true;
         } else {
             break;

@@ -1,5 +1,6 @@
 #include "ui/detail/NoteLists.h"
 
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -83,11 +84,11 @@ SplitLists splitLists(QTextDocument& document, QTextList* continued, qsizetype i
     // Each list once, before any is changed: a list whose items all went is deleted.
     std::vector<Found> lists;
     QTextList* const last = document.lastBlock().textList();
-    QHash<QTextList*, bool> seen;
+    QSet<QTextList*> seen;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         QTextList* list = block.textList();
         if (list && !seen.contains(list)) {
-            seen.insert(list, true);
+            seen.insert(list);
             lists.push_back({list, list == continued, list == last});
         }
     }

@@ -33,9 +33,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <deque>
-
 #include <cmath>
+#include <deque>
 #include <utility>
 
 namespace tavrine {
@@ -303,10 +302,6 @@ std::unique_ptr<NoteDocument> copyHead(const QTextDocument& note, int characters
     return head;
 }
 
-} // namespace
-
-namespace {
-
 // GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
 const auto markdownFeatures =
     QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
@@ -320,10 +315,6 @@ void importWhole(QTextDocument& document, const QString& markdown) {
     document.setMarkdown(markdown, markdownFeatures);
     edit.endEditBlock();
 }
-
-} // namespace
-
-namespace {
 
 // What is done to a part's document once imported, before it goes in the note's: nothing for an
 // import, its images, links and styles for a rendering.

@@ -11,10 +11,6 @@ namespace tavrine::NoteRendering {
 
 namespace {
 
-void stopAllRoutine() {
-    stopAll();
-}
-
 class Queue {
 public:
     Queue() {
@@ -81,8 +77,8 @@ private:
         if (!application || application == watched_)
             return;
         watched_ = application;
-        QObject::connect(application, &QCoreApplication::aboutToQuit, application, &stopAllRoutine);
-        qAddPostRoutine(&stopAllRoutine);
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, &NoteRendering::stopAll);
+        qAddPostRoutine(&NoteRendering::stopAll);
     }
 
     QThreadPool pool_;
