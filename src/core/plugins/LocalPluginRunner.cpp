@@ -478,7 +478,7 @@ void LocalPluginRunner::Engine::begin(std::unique_ptr<Run> owned) {
         const QString entrypoint =
             PluginPackageValidator().entrypointPath(run.command, run.plugin.packagePath);
         launch = launchCommand(run.command, entrypoint, programs_);
-        run.document = runContextDocument(fittedRunContext(run.context, maximumContextBytes));
+        run.document = fittedRunContextDocument(run.context, maximumContextBytes);
         if (run.document.size() > maximumContextBytes)
             throw PluginSystemError::executionFailed(u"Plugin context is larger than 1 MB."_qs);
     } catch (const Error& error) {

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <optional>
+
 namespace tavrine {
 
 PluginEventContext decodePluginEventContext(const JsonReader& reader) {
@@ -94,27 +96,38 @@ QString shortLibraryFingerprint(const QString& fingerprint) {
     return u"sha256:"_qs + QString::fromLatin1(digest.result().toHex());
 }
 
-PluginRunContext fittedRunContext(PluginRunContext context, qsizetype maximumBytes) {
+namespace {
+
+// Fits the context in place; returns its document when that was written on the way (the last one
+// that fitted), so that it need not be written again.
+std::optional<QByteArray> fit(PluginRunContext& context, qsizetype maximumBytes) {
     if (!context.event)
-        return context;
+        return std::nullopt;
     PluginEventContext& event = *context.event;
-    const auto fits = [&] { return runContextDocument(context).size() <= maximumBytes; };
+    std::optional<QByteArray> fitting;
+    const auto fits = [&] {
+        QByteArray document = runContextDocument(context);
+        if (document.size() > maximumBytes)
+            return false;
+        fitting = std::move(document);
+        return true;
+    };
     // A fingerprint longer than the whole document may be, in UTF-16 code units and so in UTF-8 bytes
     // too, is not encoded only to be measured.
     const bool fingerprintTooLong =
         event.libraryFingerprint && event.libraryFingerprint->size() > maximumBytes;
     if (!fingerprintTooLong && fits())
-        return context;
+        return fitting;
     if (event.libraryFingerprint) {
         const QString shortForm = shortLibraryFingerprint(*event.libraryFingerprint);
         if (shortForm.size() < event.libraryFingerprint->size()) {
             event.libraryFingerprint = shortForm;
             if (fits())
-                return context;
+                return fitting;
         }
     }
     if (event.changedPaths.isEmpty())
-        return context;
+        return std::nullopt;
     // The most paths that fit, at least one fewer than all: the flag only adds to the document.
     const QStringList paths = event.changedPaths;
     event.changedPathsWereTruncated = true;
@@ -128,7 +141,21 @@ PluginRunContext fittedRunContext(PluginRunContext context, qsizetype maximumByt
             most = tried - 1;
     }
     event.changedPaths = paths.first(kept);
+    // Only tries that fitted were kept, the last of them with `kept` paths; none when none fitted.
+    return fitting;
+}
+
+} // namespace
+
+PluginRunContext fittedRunContext(PluginRunContext context, qsizetype maximumBytes) {
+    fit(context, maximumBytes);
     return context;
+}
+
+QByteArray fittedRunContextDocument(PluginRunContext context, qsizetype maximumBytes) {
+    if (std::optional<QByteArray> document = fit(context, maximumBytes))
+        return *std::move(document);
+    return runContextDocument(context);
 }
 
 } // namespace tavrine

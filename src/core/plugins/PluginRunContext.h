@@ -77,5 +77,7 @@ QString shortLibraryFingerprint(const QString& fingerprint);
 // as many as fit, with changedPathsWereTruncated set. Nothing else is cut: a context too long for
 // other reasons stays too long.
 PluginRunContext fittedRunContext(PluginRunContext context, qsizetype maximumBytes);
+// runContextDocument(fittedRunContext(context, maximumBytes)), without writing the document twice.
+QByteArray fittedRunContextDocument(PluginRunContext context, qsizetype maximumBytes);
 
 } // namespace tavrine

@@ -53,6 +53,17 @@ xcb_window_t supportingWindow(xcb_connection_t* c) {
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+// The atoms a window's property lists; none when it is not set or is no list of atoms.
+std::optional<QList<xcb_atom_t>> atomList(xcb_connection_t* c, WindowId window, xcb_atom_t property) {
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return std::nullopt;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    return QList<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+}
+
 } // namespace
 
 bool windowManagerPresent() {
@@ -81,14 +92,7 @@ void setInitialState(WindowId window, const QList<QByteArray>& states, bool allD
     if (!c || window == 0)
         return;
     const xcb_atom_t stateAtom = atom("_NET_WM_STATE");
-    QList<xcb_atom_t> atoms;
-    ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, stateAtom, XCB_ATOM_ATOM, 0, 1024), nullptr),
-        &std::free);
-    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-        atoms = QList<xcb_atom_t>(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
-    }
+    QList<xcb_atom_t> atoms = atomList(c, window, stateAtom).value_or(QList<xcb_atom_t>());
     for (const QByteArray& state : states) {
         const xcb_atom_t wanted = atom(state.constData());
         if (!atoms.contains(wanted))
@@ -144,16 +148,12 @@ void dropTakeFocus(WindowId window) {
     if (!c || window == 0)
         return;
     const xcb_atom_t protocols = atom("WM_PROTOCOLS");
-    ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, 64), nullptr),
-        &std::free);
-    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+    std::optional<QList<xcb_atom_t>> kept = atomList(c, window, protocols);
+    if (!kept)
         return;
-    const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    QList<xcb_atom_t> kept(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
-    kept.removeAll(atom("WM_TAKE_FOCUS"));
+    kept->removeAll(atom("WM_TAKE_FOCUS"));
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(kept.size()), kept.constData());
+                        static_cast<std::uint32_t>(kept->size()), kept->constData());
     xcb_flush(c);
 }
 

@@ -207,6 +207,15 @@ TEST(PluginRunContextTest, AContextTooLongForOtherReasonsStaysTooLong) {
     EXPECT_EQ(fittedRunContext(context, smallLimit), context);
 }
 
+TEST(PluginRunContextTest, TheFittedDocumentIsTheFittedContextsDocument) {
+    // Each way of fitting: as it is, the short fingerprint, cut paths, too long anyway, no event.
+    for (const PluginRunContext& context :
+         {libraryContext(100, 3, smallLimit), libraryContext(2000, 3), libraryContext(100, 2000),
+          libraryContext(0, 2000), libraryContext(0, 0, smallLimit + 1), manualContext()})
+        EXPECT_EQ(fittedRunContextDocument(context, smallLimit),
+                  runContextDocument(fittedRunContext(context, smallLimit)));
+}
+
 TEST(PluginRunContextTest, TheShortFingerprintIsTheDigestOfTheWholeOne) {
     const QString fingerprint = u"Notes/a.md:1714555790.25:2048|Scripts/\u00E9t\u00E9.md:1714555791:12"_qs;
     EXPECT_EQ(shortLibraryFingerprint(fingerprint),
