@@ -31,6 +31,7 @@ void CapsuleLabel::setContent(const QString& icon, const QString& text, const Ca
     text_ = text;
     style_ = style;
     content_.reset();
+    foreground_.reset();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -62,9 +63,14 @@ QString CapsuleLabel::shownText() const {
 }
 
 QColor CapsuleLabel::shownForeground() const {
-    // The text reads against its own capsule, as it comes out over what the capsule lies on.
+    // The text reads against its own capsule, as it comes out over what the capsule lies on. Found
+    // once per theme and style: finding it searches for a contrast, and rows paint their badges often.
     const ThemeContext theme = ThemeScope::context(this);
-    return legibleTextOn(style_.foreground, composited(theme.color(style_.fill), backing(theme)), theme);
+    if (!foreground_ || foreground_->theme != theme)
+        foreground_ =
+            Shown{theme, legibleTextOn(style_.foreground,
+                                       composited(theme.color(style_.fill), backing(theme)), theme)};
+    return foreground_->color;
 }
 
 QColor CapsuleLabel::backing(const ThemeContext& theme) const {

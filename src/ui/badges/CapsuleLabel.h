@@ -55,11 +55,18 @@ protected:
 private:
     QSizeF contentSize() const;
 
+    // The text's colour on one theme.
+    struct Shown {
+        ThemeContext theme;
+        QColor color;
+    };
+
     QString icon_;
     QString text_;
     CapsuleLabelStyle style_;
     bool cutsText_ = false;
     mutable std::optional<QSizeF> content_;
+    mutable std::optional<Shown> foreground_;
 };
 
 } // namespace tavrine
