@@ -63,14 +63,10 @@ QString CapsuleLabel::shownText() const {
 }
 
 QColor CapsuleLabel::shownForeground() const {
-    // The text reads against its own capsule, as it comes out over what the capsule lies on. Found
-    // once per theme and style: finding it searches for a contrast, and rows paint their badges often.
-    const ThemeContext theme = ThemeScope::context(this);
-    if (!foreground_ || foreground_->theme != theme)
-        foreground_ =
-            Shown{theme, legibleTextOn(style_.foreground,
-                                       composited(theme.color(style_.fill), backing(theme)), theme)};
-    return foreground_->color;
+    // The text reads against its own capsule, as it comes out over what the capsule lies on.
+    return foreground_.get(ThemeScope::context(this), [&](const ThemeContext& theme) {
+        return legibleTextOn(style_.foreground, composited(theme.color(style_.fill), backing(theme)), theme);
+    });
 }
 
 QColor CapsuleLabel::backing(const ThemeContext& theme) const {

@@ -4,6 +4,7 @@
 // badge, the script-language pill, the inline badge and the status pill share.
 
 #include "core/appearance/AppearanceColor.h"
+#include "ui/theme/PerThemeColor.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFont>
@@ -55,18 +56,12 @@ protected:
 private:
     QSizeF contentSize() const;
 
-    // The text's colour on one theme.
-    struct Shown {
-        ThemeContext theme;
-        QColor color;
-    };
-
     QString icon_;
     QString text_;
     CapsuleLabelStyle style_;
     bool cutsText_ = false;
     mutable std::optional<QSizeF> content_;
-    mutable std::optional<Shown> foreground_;
+    mutable PerThemeColor foreground_;
 };
 
 } // namespace tavrine
