@@ -152,8 +152,7 @@ QColor badgePillForeground(const ResolvedBadge& badge, const ThemeContext& theme
 }
 
 void paintBadgePillContent(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
-                           AppFontPreset fontPreset, const ThemeContext& theme) {
-    const QColor foreground = badgePillForeground(badge, theme);
+                           AppFontPreset fontPreset, const QColor& foreground) {
     const qreal iconWidth = badgeIconWidth(badge);
     // The label gets what the icon leaves of the pill; it shrinks, then is cut off.
     const qreal labelRoom = std::max(qreal(0), rect.width() - iconWidth - badgePillSpacing - 8);
@@ -169,7 +168,7 @@ void paintBadgePillContent(QPainter& painter, const QRectF& rect, const Resolved
 }
 
 void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
-                    AppFontPreset fontPreset, const ThemeContext& theme) {
+                    AppFontPreset fontPreset, const ThemeContext& theme, const QColor& foreground) {
     const BadgePillBackground background = badgePillBackground(theme.preset(), badge.color);
     // The background's shapes are kept as a picture; a colour names it, whatever token it came from.
     PictureKey key(u"badgePill");
@@ -180,7 +179,7 @@ void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& 
     paintCachedPicture(painter, rect, key, [&](QPainter& picture, const QRectF& area) {
         paintBadgePillBackground(picture, area, theme.preset(), theme, badge.color);
     });
-    paintBadgePillContent(painter, rect, badge, fontPreset, theme);
+    paintBadgePillContent(painter, rect, badge, fontPreset, foreground);
 }
 
 BadgePill::BadgePill(const ResolvedBadge& badge, AppFontPreset fontPreset, QWidget* parent)
@@ -196,6 +195,7 @@ BadgePill::BadgePill(const ResolvedBadge& badge, AppFontPreset fontPreset, QWidg
 
 void BadgePill::setBadge(const ResolvedBadge& badge) {
     badge_ = badge;
+    foreground_.reset();
     setAccessibleName(badge.label);
     updateGeometry();
     update();
@@ -213,7 +213,10 @@ QSize BadgePill::sizeHint() const {
 void BadgePill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintBadgePill(painter, rect(), badge_, fontPreset_, ThemeScope::context(this));
+    const ThemeContext theme = ThemeScope::context(this);
+    const QColor foreground =
+        foreground_.get(theme, [&](const ThemeContext& on) { return badgePillForeground(badge_, on); });
+    paintBadgePill(painter, rect(), badge_, fontPreset_, theme, foreground);
 }
 
 } // namespace tavrine

@@ -6,6 +6,7 @@
 
 #include "core/appearance/AppFontResolver.h"
 #include "core/appearance/ResolvedBadge.h"
+#include "ui/theme/PerThemeColor.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QWidget>
@@ -31,12 +32,12 @@ void paintBadgePillBackground(QPainter& painter, const QRectF& rect, AppThemePre
 // The icon's and the label's colour: the badge colour, deepened or lightened just enough to read
 // on the theme's badge background over a row.
 QColor badgePillForeground(const ResolvedBadge& badge, const ThemeContext& theme);
-// The icon and the label, centred together.
+// The icon and the label, centred together, in `foreground` (badgePillForeground's).
 void paintBadgePillContent(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
-                           AppFontPreset fontPreset, const ThemeContext& theme);
+                           AppFontPreset fontPreset, const QColor& foreground);
 // The background, then the content.
 void paintBadgePill(QPainter& painter, const QRectF& rect, const ResolvedBadge& badge,
-                    AppFontPreset fontPreset, const ThemeContext& theme);
+                    AppFontPreset fontPreset, const ThemeContext& theme, const QColor& foreground);
 
 class BadgePill : public QWidget {
     Q_OBJECT
@@ -57,6 +58,7 @@ protected:
 private:
     ResolvedBadge badge_;
     AppFontPreset fontPreset_;
+    PerThemeColor foreground_;
 };
 
 } // namespace tavrine

@@ -31,6 +31,7 @@ void CapsuleLabel::setContent(const QString& icon, const QString& text, const Ca
     text_ = text;
     style_ = style;
     content_.reset();
+    foreground_.reset();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -63,8 +64,9 @@ QString CapsuleLabel::shownText() const {
 
 QColor CapsuleLabel::shownForeground() const {
     // The text reads against its own capsule, as it comes out over what the capsule lies on.
-    const ThemeContext theme = ThemeScope::context(this);
-    return legibleTextOn(style_.foreground, composited(theme.color(style_.fill), backing(theme)), theme);
+    return foreground_.get(ThemeScope::context(this), [&](const ThemeContext& theme) {
+        return legibleTextOn(style_.foreground, composited(theme.color(style_.fill), backing(theme)), theme);
+    });
 }
 
 QColor CapsuleLabel::backing(const ThemeContext& theme) const {

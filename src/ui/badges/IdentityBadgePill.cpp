@@ -107,7 +107,9 @@ void IdentityBadgePill::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     const QColor color = theme.color(identityBadgeColor(badge_));
-    paintIdentityBadgePill(painter, rect(), badge_, imagePath_, color, foregroundOn(color, theme));
+    paintIdentityBadgePill(
+        painter, rect(), badge_, imagePath_, color,
+        foreground_.get(theme, [&](const ThemeContext& on) { return foregroundOn(color, on); }));
 }
 
 IdentityBadgePillChoice::IdentityBadgePillChoice(const IdentityBadgePreset& badge,
@@ -145,7 +147,8 @@ void IdentityBadgePillChoice::paintEvent(QPaintEvent*) {
     const QSizeF pill = identityBadgePillSize(badge_, imagePath_);
     const QRectF pillRect(bounds.left() + choicePadding, bounds.center().y() - pill.height() / 2,
                           pill.width(), pill.height());
-    const QColor foreground = foregroundOn(color, theme);
+    const QColor foreground =
+        foreground_.get(theme, [&](const ThemeContext& on) { return foregroundOn(color, on); });
     paintIdentityBadgePill(painter, pillRect, badge_, imagePath_, color, foreground);
     if (selected_) {
         const qreal side = SymbolRegistry::symbolSide(checkmarkFontSize);

@@ -7,6 +7,7 @@
 #include "core/appearance/AppearanceColor.h"
 #include "core/appearance/IdentityBadgePreset.h"
 #include "ui/badges/PickerButton.h"
+#include "ui/theme/PerThemeColor.h"
 
 #include <QWidget>
 
@@ -38,6 +39,7 @@ protected:
 private:
     IdentityBadgePreset badge_;
     std::optional<QString> imagePath_;
+    PerThemeColor foreground_;
 };
 
 class IdentityBadgePillChoice : public PickerButton {
@@ -58,6 +60,7 @@ protected:
 private:
     IdentityBadgePreset badge_;
     std::optional<QString> imagePath_;
+    PerThemeColor foreground_;
     bool selected_;
 };
 

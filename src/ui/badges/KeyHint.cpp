@@ -22,9 +22,10 @@ KeyHint::KeyHint(const QString& symbol, const QString& text, QWidget* parent)
 }
 
 QColor KeyHint::hintColor() const {
-    const ThemeContext theme = ThemeScope::context(this);
     // The theme's faint hint colour, as far as it reads on the footer's fill.
-    return legibleTextOn(panelThemeColors(theme.preset()).keyHint, footerBacking(theme), theme);
+    return color_.get(ThemeScope::context(this), [](const ThemeContext& theme) {
+        return legibleTextOn(panelThemeColors(theme.preset()).keyHint, footerBacking(theme), theme);
+    });
 }
 
 QSize KeyHint::sizeHint() const {

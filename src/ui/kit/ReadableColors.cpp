@@ -9,28 +9,21 @@ namespace {
 // Enough difference for a hairline to be seen, not read.
 constexpr double edgeContrast = 1.25;
 
-QColor over(const QColor& top, const QColor& bottom) {
-    const qreal alpha = top.alphaF();
-    auto blend = [&](qreal a, qreal b) { return float(a * alpha + b * (1 - alpha)); };
-    return QColor::fromRgbF(blend(top.redF(), bottom.redF()), blend(top.greenF(), bottom.greenF()),
-                            blend(top.blueF(), bottom.blueF()));
-}
-
 } // namespace
 
 QColor surfaceWith(const QColor& fill, const ThemeContext& theme) {
-    return over(fill, over(textSurface(theme), Qt::white));
+    return composited(fill, textSurface(theme));
 }
 
 QColor readableTextOn(const QColor& fill, const ThemeContext& theme, qreal opacity) {
     const QColor surface = surfaceWith(fill, theme);
     const QColor primary = theme.system(SystemColor::primary);
-    if (contrastRatio(over(primary, surface), surface) >= controlTextContrast)
+    if (contrastRatio(composited(primary, surface), surface) >= controlTextContrast)
         return withOpacity(primary, opacity);
     const QColor light = srgb(1, 1, 1, 0.96);
     const QColor dark = srgb(0.08, 0.06, 0.05, 0.92);
-    const bool lightReads =
-        contrastRatio(over(light, surface), surface) >= contrastRatio(over(dark, surface), surface);
+    const bool lightReads = contrastRatio(composited(light, surface), surface) >=
+                            contrastRatio(composited(dark, surface), surface);
     return withOpacity(lightReads ? light : dark, opacity);
 }
 
@@ -51,10 +44,10 @@ FilledFace filledFace(const QColor& fill) {
 }
 
 QColor visibleEdge(const QColor& edge, const QColor& fill, const ThemeContext& theme) {
-    const QColor outside = over(textSurface(theme), Qt::white);
-    const QColor inside = over(fill, outside);
+    const QColor outside = composited(textSurface(theme), Qt::white);
+    const QColor inside = composited(fill, outside);
     if (contrastRatio(inside, outside) >= edgeContrast ||
-        contrastRatio(over(edge, inside), inside) >= edgeContrast)
+        contrastRatio(composited(edge, inside), inside) >= edgeContrast)
         return edge;
     return theme.system(SystemColor::secondary, 0.35);
 }

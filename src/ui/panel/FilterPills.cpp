@@ -104,7 +104,7 @@ void SearchFilterPill::paintEvent(QPaintEvent*) {
     const QColor color = theme.color(filterColor(value_));
     paintPill(painter, rect(), color);
     painter.setFont(pillFont());
-    painter.setPen(pillTextColor(color, theme));
+    painter.setPen(textColor_.get(theme, [&](const ThemeContext& on) { return pillTextColor(color, on); }));
     painter.drawText(QRectF(pillPadding.left(), 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      u"@"_qs + value_);
 }

@@ -66,7 +66,7 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     const QFontMetricsF captionMetrics(font());
     const qreal top = (height() - titleMetrics.height() - 2 - captionMetrics.height()) / 2;
     painter.setFont(rowTitleFont());
-    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface, 4.5));
+    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface));
     painter.drawText(QRectF(x, top, width() - x, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(text(), Qt::ElideRight, width() - x));
     painter.setFont(font());

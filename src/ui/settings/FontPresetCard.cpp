@@ -82,7 +82,7 @@ void FontPresetCard::paintEvent(QPaintEvent*) {
     const QFontMetricsF titleMetrics(titleFont(preset_));
     const qreal mark = SymbolRegistry::symbolSide(10);
     painter.setFont(titleFont(preset_));
-    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface, 4.5));
+    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface));
     const qreal titleWidth = content.width() - (selected_ ? mark + 6 : 0);
     painter.drawText(QRectF(content.left(), content.top(), titleWidth, titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,

@@ -116,7 +116,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     const QFont subtitleFont = Fonts::caption2();
     const qreal textWidth = content.width() - mark - 6;
     painter.setFont(titleFont);
-    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface, 4.5));
+    painter.setPen(legibleOn(theme.system(SystemColor::primary), surface));
     const QFontMetricsF titleMetrics(titleFont);
     painter.drawText(QRectF(content.left(), content.top(), textWidth, titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignTop,

@@ -70,6 +70,14 @@ struct HighlightedText::Natural {
     ThemeContext theme;
 };
 
+// The line's colours on the theme, kept across texts: finding them searches for a contrast, and a row's
+// lines are laid out again at each keystroke.
+struct HighlightedText::Inks {
+    ThemeContext theme;
+    QColor text;    // the characters outside the ranges
+    QColor matched; // those inside
+};
+
 // The text as drawn at one width: the natural line when it fits, else its own cut line.
 struct HighlightedText::Line {
     QTextLayout cut;
@@ -108,8 +116,21 @@ void HighlightedText::setForeground(const AppearanceColor& color) {
     if (color == foreground_)
         return;
     foreground_ = color;
+    inks_.reset();
     invalidate();
     update();
+}
+
+const HighlightedText::Inks& HighlightedText::inks(const ThemeContext& theme) const {
+    if (inks_ && inks_->theme == theme)
+        return *inks_;
+    auto inks = std::make_unique<Inks>();
+    inks->theme = theme;
+    // Rows and cards hold these lines.
+    inks->text = legibleTextOn(foreground_, rowBacking(theme), theme);
+    inks->matched = matchedTextColor(theme);
+    inks_ = std::move(inks);
+    return *inks_;
 }
 
 void HighlightedText::invalidate() {
@@ -126,9 +147,9 @@ const HighlightedText::Natural& HighlightedText::natural(const ThemeContext& the
     auto natural = std::make_unique<Natural>();
     natural->theme = theme;
     const QFont textFont = font();
-    natural->width = layOut(natural->layout, text_, textFont,
-                            highlightFormats(ranges_, textFont, theme.color(theme.tokens.highlightFill),
-                                             matchedTextColor(theme)));
+    natural->width = layOut(
+        natural->layout, text_, textFont,
+        highlightFormats(ranges_, textFont, theme.color(theme.tokens.highlightFill), inks(theme).matched));
     natural_ = std::move(natural);
     return *natural_;
 }
@@ -164,7 +185,7 @@ const HighlightedText::Line& HighlightedText::line() const {
         }
         line->displayed = text_.left(cut) + ellipsisMark;
         const QColor fill = theme.color(theme.tokens.highlightFill);
-        const QColor matched = matchedTextColor(theme);
+        const QColor matched = inks(theme).matched;
         layOut(line->cut, line->displayed, textFont, highlightFormats(kept, textFont, fill, matched));
         line->layout = &line->cut;
     }
@@ -194,8 +215,7 @@ void HighlightedText::paintEvent(QPaintEvent*) {
         return;
     const Line& current = line();
     QPainter painter(this);
-    // Rows and cards hold these lines.
-    painter.setPen(legibleTextOn(foreground_, rowBacking(current.theme), current.theme));
+    painter.setPen(inks(current.theme).text);
     const qreal top = (height() - current.layout->lineAt(0).height()) / 2;
     current.layout->draw(&painter, QPointF(0, top));
 }

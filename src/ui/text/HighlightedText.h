@@ -3,7 +3,8 @@
 // One line of text with a result's matched characters drawn bold, in the primary text colour, on
 // the theme's highlight fill. A line too long for its width is cut with an ellipsis. The laid-out
 // line is kept until the text, the ranges, the font, the width or the theme changes, with its glyphs,
-// so a line is shaped once per content, not at each paint.
+// so a line is shaped once per content, not at each paint; its colours are kept until the theme or the
+// foreground changes.
 
 #include "core/appearance/AppearanceColor.h"
 #include "core/text/TextRange.h"
@@ -52,6 +53,8 @@ protected:
 private:
     struct Natural;
     struct Line;
+    struct Inks;
+    const Inks& inks(const ThemeContext& theme) const;
     const Natural& natural(const ThemeContext& theme) const;
     const Line& line() const;
     void invalidate();
@@ -61,6 +64,7 @@ private:
     AppearanceColor foreground_ = AppearanceColor::system(SystemColor::primary);
     mutable std::unique_ptr<Natural> natural_;
     mutable std::unique_ptr<Line> line_;
+    mutable std::unique_ptr<Inks> inks_;
     mutable QSize naturalSize_;
 };
 

@@ -8,14 +8,12 @@
 // backing is `composited` (Contrast.h).
 
 #include "core/appearance/AppearanceColor.h"
+#include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QColor>
 
 namespace tavrine {
-
-// The contrast body text keeps.
-inline constexpr double bodyTextContrast = 4.5;
 
 // The bare panel background, where the search header and the empty panel's lines sit.
 QColor panelBacking(const ThemeContext& theme);
@@ -29,13 +27,13 @@ QColor rowBacking(const ThemeContext& theme);
 
 // `color` as text over the opaque `backing`: as it is where it keeps `minimum` there, else made solid
 // over the backing, its lightness moved just enough. Hue and saturation are kept.
-QColor legibleTextOn(const QColor& color, const QColor& backing, double minimum = bodyTextContrast);
+QColor legibleTextOn(const QColor& color, const QColor& backing, double minimum = legibleTextContrast);
 
 // A named colour as text over `backing`: the theme's own shade of it where that keeps `minimum`
 // (ThemeTextShades), else the colour itself where it does (the desktop's orange on a dark footer),
 // else the theme's shade moved just enough.
 QColor legibleTextOn(const AppearanceColor& color, const QColor& backing, const ThemeContext& theme,
-                     double minimum = bodyTextContrast);
+                     double minimum = legibleTextContrast);
 
 // `color` as a fixed colour, for a label that draws the colour it is handed.
 AppearanceColor fixedColor(const QColor& color);

@@ -259,8 +259,8 @@ TEST(KeyHintTest, TheHintColourFollowsTheThemeAndReadsOnTheFooter) {
             const QColor own = theme.color(panelThemeColors(preset).keyHint);
             const QColor shown = hint->hintColor();
             SCOPED_TRACE(rawValue(preset).toStdString() + (scheme == ColorScheme::dark ? " dark" : " light"));
-            EXPECT_GE(contrastRatio(composited(shown, footer), footer), bodyTextContrast);
-            if (contrastRatio(composited(own, footer), footer) >= bodyTextContrast) {
+            EXPECT_GE(contrastRatio(composited(shown, footer), footer), legibleTextContrast);
+            if (contrastRatio(composited(own, footer), footer) >= legibleTextContrast) {
                 EXPECT_EQ(shown, own);
             }
         }

@@ -42,13 +42,13 @@ class LegibleText : public ::testing::TestWithParam<GivenColour> {};
 TEST_P(LegibleText, KeepsWhatReadsAndMovesWhatDoesNot) {
     const GivenColour given = GetParam();
     const QColor shown = legibleTextOn(given.color, given.backing);
-    EXPECT_GE(shownContrast(shown, given.backing), bodyTextContrast);
+    EXPECT_GE(shownContrast(shown, given.backing), legibleTextContrast);
     if (given.kept) {
         EXPECT_EQ(shown, given.color);
         return;
     }
     EXPECT_EQ(shown.alphaF(), 1.0);
-    EXPECT_LT(shownContrast(shown, given.backing), bodyTextContrast + 1) << "moved further than needed";
+    EXPECT_LT(shownContrast(shown, given.backing), legibleTextContrast + 1) << "moved further than needed";
     if (given.color.hslSaturationF() > 0.2) {
         EXPECT_NEAR(shown.hslHueF(), given.color.hslHueF(), 0.02);
     }
@@ -80,7 +80,7 @@ TEST(LegibleNamedText, PrefersTheThemesShadeThenTheDesktopsColour) {
     }
     const ThemeContext glass = contextOf(AppThemePreset::nativeGlass);
     const QColor moved = legibleTextOn(tertiary, rowBacking(glass), glass);
-    EXPECT_GE(shownContrast(moved, rowBacking(glass)), bodyTextContrast);
+    EXPECT_GE(shownContrast(moved, rowBacking(glass)), legibleTextContrast);
     EXPECT_EQ(moved.alphaF(), 1.0);
 }
 
