@@ -114,14 +114,19 @@ int main(int argc, char** argv) {
         reachable = false;
     }
 
-    // Qt waits without end on a session bus that takes the connection and never answers (the tray
-    // check first, then every label the accessibility bridge hears of): ask the bus before anything
-    // connects to it, and do without it when it stays silent.
-    const SessionBusCheck bus = SessionBusCheck::ask(
-        SessionBusCheck::socketsIn(QProcessEnvironment::systemEnvironment()), SessionBusCheck::answerLimit);
-    if (bus.outcome == SessionBusCheck::Outcome::silent) {
+    // Qt waits on the main thread for every answer of the session bus, and without end for one that
+    // takes the connection and never answers: ask the bus before anything connects to it, and do
+    // without it when it stays silent.
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    SessionBusCheck bus(SessionBusCheck::addressIn(environment));
+    const SessionBusCheck::Outcome busOutcome = bus.waitForBus();
+    if (busOutcome == SessionBusCheck::Outcome::silent) {
         SessionBusCheck::leaveBusAlone();
         printLine(stderr, u"tavrine: "_qs + bus.message());
+    } else if (busOutcome == SessionBusCheck::Outcome::answered && !bus.answeredPromptly() &&
+               !bus.accessibilityEnabled()) {
+        // A slow bus is kept, but its answers must not hold up the event loop's start.
+        SessionBusCheck::keepAccessibilityOffTheBus();
     }
 
     // Under Wayland the panel goes through XWayland, where a window may place itself and stay on top.
@@ -216,10 +221,24 @@ int main(int argc, char** argv) {
     menuBarExtra.setShortcutDescription(model.shell().shortcutDescription());
     QObject::connect(&model.shell(), &ShellSettings::shortcutDescriptionChanged,
                      [&] { menuBarExtra.setShortcutDescription(model.shell().shortcutDescription()); });
-    // Without the bus no tray can show the icon: an XEmbed tray may be a proxy to the bus's.
-    menuBarExtra.install(bus.outcome != SessionBusCheck::Outcome::silent &&
-                             QSystemTrayIcon::isSystemTrayAvailable(),
-                         isWaylandSession(QProcessEnvironment::systemEnvironment()));
+    const bool waylandSession = isWaylandSession(environment);
+    if (busOutcome == SessionBusCheck::Outcome::answered) {
+        // Qt's tray asks the watcher on the main thread, one question after the other: only once it
+        // answers promptly. The panel works meanwhile, and the window stands in while it is slow.
+        QObject::connect(&bus, &SessionBusCheck::trayKnown, &menuBarExtra,
+                         [&menuBarExtra, &bus, waylandSession](SessionBusCheck::Tray tray) {
+                             const bool prompt =
+                                 tray == SessionBusCheck::Tray::hosted || tray == SessionBusCheck::Tray::none;
+                             menuBarExtra.install(prompt && QSystemTrayIcon::isSystemTrayAvailable(),
+                                                  waylandSession, prompt ? QString() : bus.whyNoTray());
+                         });
+        bus.watchTray();
+    } else {
+        // Without the bus no tray can show the icon: an XEmbed tray may be a proxy to the bus's.
+        menuBarExtra.install(busOutcome != SessionBusCheck::Outcome::silent &&
+                                 QSystemTrayIcon::isSystemTrayAvailable(),
+                             waylandSession);
+    }
 
     const auto act = [&](const InstanceRequest& request) {
         switch (request.kind) {

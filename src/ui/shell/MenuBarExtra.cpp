@@ -28,8 +28,12 @@ MenuBarExtra::MenuBarExtra(ShellActions actions, QObject* parent)
 
 MenuBarExtra::~MenuBarExtra() = default;
 
-void MenuBarExtra::install(bool trayAvailable, bool waylandSession) {
+void MenuBarExtra::install(bool trayAvailable, bool waylandSession, const QString& whyNoTray) {
+    if (tray_ || (window_ && !trayAvailable))
+        return;
     if (trayAvailable) {
+        // A tray that came after the window takes its place.
+        window_.reset();
         tray_ = std::make_unique<QSystemTrayIcon>(AppImages::menuBarIcon());
         tray_->setToolTip(u"Tavrine"_qs);
         tray_->setContextMenu(&menu_);
@@ -47,8 +51,9 @@ void MenuBarExtra::install(bool trayAvailable, bool waylandSession) {
     window_->setShortcutDescription(shortcutDescription_);
     if (const std::optional<QIcon> icon = AppImages::appIcon())
         window_->setWindowIcon(*icon);
+    const QString why = whyNoTray.isEmpty() ? u"this desktop has no system tray"_qs : whyNoTray;
     std::fputs(
-        "tavrine: this desktop has no system tray, so the menu's actions are in the \"tavrine\" window.\n",
+        qPrintable(u"tavrine: "_qs + why + u", so the menu's actions are in the \"tavrine\" window.\n"_qs),
         stderr);
     window_->show();
 }
