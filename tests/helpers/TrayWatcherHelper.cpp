@@ -71,7 +71,8 @@ public:
         }
         message.setDelayedReply(true);
         const bool slow = slowFor_ < 0 || clock_.elapsed() < slowFor_;
-        QTimer::singleShot(slow ? answerAfter_ : 0, [connection, reply] { QDBusConnection(connection).send(reply); });
+        QTimer::singleShot(slow ? answerAfter_ : 0,
+                           [connection, reply] { QDBusConnection(connection).send(reply); });
         return true;
     }
 
