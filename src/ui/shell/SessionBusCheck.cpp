@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -86,15 +87,38 @@ struct SessionBusCheck::State {
         const std::lock_guard lock(mutex);
         return abandoned || outcome == Outcome::silent;
     }
-    Clock::time_point lastAnswerAt() {
+    Clock::time_point quietUntil() {
         const std::lock_guard lock(mutex);
-        return lastAnswer;
+        return quietLimitLocked().first;
+    }
+    bool silentAt(Clock::time_point now) {
+        const std::lock_guard lock(mutex);
+        return silentAtLocked(now);
+    }
+
+    // When the start stops waiting, and which limit that is.
+    std::pair<Clock::time_point, std::chrono::milliseconds> quietLimitLocked() const {
+        const Clock::time_point quiet = lastAnswer + limits.answer;
+        const Clock::time_point all = started + limits.start;
+        return quiet <= all ? std::pair{quiet, limits.answer} : std::pair{all, limits.start};
+    }
+    // The bus is silent once the limit has passed.
+    bool silentAtLocked(Clock::time_point now) {
+        const auto [until, limit] = quietLimitLocked();
+        if (now < until)
+            return false;
+        if (outcome == Outcome::pending)
+            silentAfter = limit;
+        decideLocked(Outcome::silent);
+        return true;
     }
 
     const Limits limits;
+    const Clock::time_point started = Clock::now();
     std::mutex mutex;
     std::condition_variable changed;
-    Clock::time_point lastAnswer = Clock::now();
+    Clock::time_point lastAnswer = started;
+    std::chrono::milliseconds silentAfter{0};
     Clock::duration slowestAnswer{0};
     QString awaited = theBus;
     Outcome outcome = Outcome::pending;
@@ -247,11 +271,9 @@ public:
                 state_.reportTray(Tray::silent);
                 return;
             }
-            Clock::time_point deadline = started ? now + lookAgain : state_.lastAnswerAt() + limits.answer;
-            if (!started && now >= deadline) {
-                state_.decide(Outcome::silent);
+            if (!started && state_.silentAt(now))
                 return;
-            }
+            Clock::time_point deadline = started ? now + lookAgain : state_.quietUntil();
             deadline = std::min(deadline, askAgainAt);
             turn(std::min<Clock::duration>(deadline - now, lookAgain));
         }
@@ -350,12 +372,9 @@ SessionBusCheck::Outcome SessionBusCheck::waitForBus() {
     for (;;) {
         if (state.outcome != Outcome::pending)
             return state.outcome;
-        const Clock::time_point quietUntil = state.lastAnswer + state.limits.answer;
-        if (Clock::now() >= quietUntil) {
-            state.decideLocked(Outcome::silent);
+        if (state.silentAtLocked(Clock::now()))
             return state.outcome;
-        }
-        state.changed.wait_until(lock, quietUntil);
+        state.changed.wait_until(lock, state.quietLimitLocked().first);
     }
 }
 
@@ -376,7 +395,7 @@ bool SessionBusCheck::accessibilityEnabled() const {
 
 QString SessionBusCheck::message() const {
     const std::lock_guard lock(state_->mutex);
-    return state_->awaited + u" did not answer within "_qs + secondsOf(state_->limits.answer) +
+    return state_->awaited + u" did not answer within "_qs + secondsOf(state_->silentAfter) +
            u" s; tavrine goes on without the session bus."_qs;
 }
 

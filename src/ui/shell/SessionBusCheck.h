@@ -23,6 +23,9 @@ namespace tavrine {
 struct SessionBusLimits {
     // How long a working bus takes at most to open the connection or to answer one message.
     std::chrono::milliseconds answer{2000};
+    // How long the start waits for the bus in all, however it keeps answering: a second start hands
+    // its request over within 10 s.
+    std::chrono::milliseconds start{8000};
     // How long the tray's watcher may take to answer.
     std::chrono::milliseconds tray{10000};
     // The slowest answer of a bus that Qt may ask on the main thread.

@@ -194,7 +194,7 @@ private:
                     const char* line = behaviour == Behaviour::greetsThenFallsSilent
                                            ? "OK 0123456789abcdef0123456789abcdef\r\n"
                                            : "REJECTED EXTERNAL\r\n";
-                    (void)::write(connection, line, std::strlen(line));
+                    (void)::send(connection, line, std::strlen(line), MSG_NOSIGNAL);
                 }
             }
             connections.push_back(connection);
@@ -371,14 +371,14 @@ private:
                 const ssize_t count = ::read(client, bytes, sizeof bytes);
                 if (count <= 0)
                     break;
-                (void)::write(bus, bytes, std::size_t(count));
+                (void)::send(bus, bytes, std::size_t(count), MSG_NOSIGNAL);
             }
             if (ends[1].revents) {
                 const ssize_t count = ::read(bus, bytes, sizeof bytes);
                 if (count <= 0)
                     break;
                 std::this_thread::sleep_for(delay_);
-                (void)::write(client, bytes, std::size_t(count));
+                (void)::send(client, bytes, std::size_t(count), MSG_NOSIGNAL);
             }
         }
         ::close(client);
@@ -484,6 +484,16 @@ TEST_F(SessionBusCheckOnADaemonTest, ABusThatAnswersEachMessageLateIsKept) {
     EXPECT_EQ(check.waitForBus(), Outcome::answered);
     EXPECT_FALSE(check.answeredPromptly());
     EXPECT_EQ(trayReports(check, Tray::slow).front(), Tray::slow);
+
+    // However it keeps answering, the start waits so long at most.
+    const SlowRelay slower(bus_.address(), 150ms);
+    SessionBusLimits limits = shortLimits();
+    limits.start = 250ms;
+    SessionBusCheck impatient(slower.address(), limits);
+    EXPECT_EQ(impatient.waitForBus(), Outcome::silent);
+    EXPECT_EQ(impatient.message(),
+              u"the session bus did not answer within 0.25 s; tavrine goes on without the "
+              u"session bus."_qs);
 }
 
 TEST_F(SessionBusCheckOnADaemonTest, TheTrayComesOnceTheWatcherAnswersPromptly) {
