@@ -224,13 +224,18 @@ int main(int argc, char** argv) {
     const bool waylandSession = isWaylandSession(environment);
     if (busOutcome == SessionBusCheck::Outcome::answered) {
         // Qt's tray asks the watcher on the main thread, one question after the other: only once it
-        // answers promptly. The panel works meanwhile, and the window stands in while it is slow.
+        // answers promptly. The panel works meanwhile, and the window stands in while it is slow. Qt
+        // keeps its first answer on the tray for good, so it is not asked before a tray is known to be
+        // there: one that starts later still gets the icon.
         QObject::connect(&bus, &SessionBusCheck::trayKnown, &menuBarExtra,
                          [&menuBarExtra, &bus, waylandSession](SessionBusCheck::Tray tray) {
-                             const bool prompt =
-                                 tray == SessionBusCheck::Tray::hosted || tray == SessionBusCheck::Tray::none;
-                             menuBarExtra.install(prompt && QSystemTrayIcon::isSystemTrayAvailable(),
-                                                  waylandSession, prompt ? QString() : bus.whyNoTray());
+                             using Tray = SessionBusCheck::Tray;
+                             const bool trayAvailable =
+                                 (tray == Tray::hosted && QSystemTrayIcon::isSystemTrayAvailable()) ||
+                                 MenuBarExtra::hasXEmbedTray();
+                             menuBarExtra.install(trayAvailable, waylandSession,
+                                                  tray == Tray::slow || tray == Tray::silent ? bus.whyNoTray()
+                                                                                             : QString());
                          });
         bus.watchTray();
     } else {

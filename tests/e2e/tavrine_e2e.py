@@ -524,22 +524,30 @@ class SlowBus:
 
 
 def slow_session_bus_keeps_the_tray(app):
-    """A session bus that answers every message a second late, and a tray's watcher that answers 2.5 s
-    late: tavrine keeps the bus (it says nothing of a silent one), opens the panel at --toggle from a
-    second start while it starts, ends on SIGTERM, and registers its tray icon once the tray answers
-    promptly; while it does not, the tray-less window stands in."""
+    """A session bus that answers every message a second late, a tray's watcher that answers 2.5 s
+    late, and one that starts after tavrine: tavrine keeps the bus (it says nothing of a silent one),
+    opens the panel at --toggle from a second start while it starts, ends on SIGTERM, and registers its
+    tray icon once the tray answers promptly; while it does not, the tray-less window stands in."""
     if app.tray_watcher is None:
         raise Skipped("needs --tray-watcher")
     address = start_private_bus(app)
     upstream = address.split("=", 1)[1].split(",")[0]
-    # The bus's delay and for how long, the watcher's and for how long, whether the icon comes.
-    rows = ((1.0, 8, 0, None, True), (0, None, 2500, 4000, True), (1.0, None, 0, None, False))
-    for index, (delay, slow_for, answer_after, answer_for, icon) in enumerate(rows):
+    # The bus's delay and for how long, the watcher's and for how long, when the watcher starts,
+    # whether the icon comes.
+    rows = ((1.0, 8, 0, None, 0, True), (0, None, 2500, 4000, 0, True), (0, None, 0, None, 3, True),
+            (1.0, None, 0, None, 0, False))
+    for index, (delay, slow_for, answer_after, answer_for, later, icon) in enumerate(rows):
         app.env["DBUS_SESSION_BUS_ADDRESS"] = address
         arguments = ["--answer-after", str(answer_after)] + (["--for", str(answer_for)] if answer_for else [])
-        watcher = app.start_other([app.tray_watcher, *arguments], stdout=subprocess.PIPE)
-        if line_within(watcher.stdout, 10).strip() != "ready":
-            raise Failure("the tray's watcher did not start")
+
+        def start_watcher():
+            app.env["DBUS_SESSION_BUS_ADDRESS"] = address
+            started = app.start_other([app.tray_watcher, *arguments], stdout=subprocess.PIPE)
+            if line_within(started.stdout, 10).strip() != "ready":
+                raise Failure("the tray's watcher did not start")
+            return started
+
+        watcher = None if later else start_watcher()
         slow = SlowBus(os.path.join(app.home, f"slow-{index}"), upstream, delay, slow_for) if delay else None
         app.env["DBUS_SESSION_BUS_ADDRESS"] = slow.address if slow else address
         try:
@@ -548,6 +556,10 @@ def slow_session_bus_keeps_the_tray(app):
                 os.path.join(app.env["XDG_RUNTIME_DIR"], "tavrine.lock")))
             toggle(app)
             wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+            if later:
+                wait_for("the tray-less window before the tray starts", lambda: is_visible(TRAYLESS))
+                time.sleep(later)
+                watcher = start_watcher()
             registered = line_within(watcher.stdout, WAIT_LIMIT if icon else 3)
             if icon and not registered.startswith("registered "):
                 raise Failure(f"no tray icon registered with the watcher: {registered!r}")
@@ -557,7 +569,7 @@ def slow_session_bus_keeps_the_tray(app):
             if "did not answer" in said:
                 raise Failure(f"tavrine gave the bus up: {said!r}")
             if icon:
-                holds("no tray-less window beside the icon", lambda: not is_visible(TRAYLESS))
+                wait_for("the tray-less window to give way to the icon", lambda: not is_visible(TRAYLESS))
             process.terminate()
             wait_for("tavrine to end on SIGTERM", lambda: process.poll() is not None, timeout=10)
             if process.returncode != 0:
@@ -565,8 +577,9 @@ def slow_session_bus_keeps_the_tray(app):
         finally:
             if slow:
                 slow.close()
-            watcher.terminate()
-            watcher.wait()
+            if watcher:
+                watcher.terminate()
+                watcher.wait()
 
 
 def open_creator():

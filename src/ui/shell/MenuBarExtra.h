@@ -27,6 +27,10 @@ public:
     // tray has come, the icon takes the window's place.
     void install(bool trayAvailable, bool waylandSession, const QString& whyNoTray = {});
 
+    // A tray of the older X11 kind runs (one that takes icons as embedded windows), found without
+    // asking the session bus.
+    static bool hasXEmbedTray();
+
     // Rescan can be chosen only while a library folder is chosen.
     void setLibraryChosen(bool chosen);
     // The text of the key that opens the search panel (the model's description of the shortcut), which

@@ -83,6 +83,10 @@ struct SessionBusCheck::State {
         QMetaObject::invokeMethod(
             to, [to, known] { emit to->trayKnown(known); }, Qt::QueuedConnection);
     }
+    bool trayIs(Tray known) {
+        const std::lock_guard lock(mutex);
+        return tray == known;
+    }
     bool abandonedOrSilent() {
         const std::lock_guard lock(mutex);
         return abandoned || outcome == Outcome::silent;
@@ -215,6 +219,8 @@ public:
     ~Conversation() {
         for (Question* question : {&hello_, &accessibility_, &watcher_})
             question->drop();
+        if (following_)
+            dbus_connection_remove_filter(connection_, noteTray, this);
         dbus_connection_close(connection_);
         dbus_connection_unref(connection_);
     }
@@ -231,7 +237,7 @@ public:
         askWatcher();
         const SessionBusCheck::Limits& limits = state_.limits;
         bool started = false;
-        bool trayDone = false;
+        Clock::duration askAgainAfter = limits.askAgain;
         Clock::time_point askAgainAt = Clock::time_point::max();
         for (;;) {
             if (!started && hello_.answered()) {
@@ -245,15 +251,20 @@ public:
             if (watcher_.answered()) {
                 const bool prompt = Clock::now() - watcher_.sentAt() <= limits.prompt;
                 const bool hosted = watcher_.answerIsTrue();
-                if (prompt) {
-                    state_.reportTray(hosted ? Tray::hosted : Tray::none);
-                    trayDone = true;
+                if (prompt && hosted) {
+                    state_.reportTray(Tray::hosted);
+                } else if (prompt) {
+                    // A tray may start later: the watcher's arrival or a tray's says so.
+                    state_.reportTray(Tray::none);
+                    followTheTray();
                 } else {
+                    // A bus or a tray still starting: asked again, less often the longer it stays slow.
                     state_.reportTray(Tray::slow);
-                    askAgainAt = Clock::now() + limits.askAgain;
+                    askAgainAt = Clock::now() + askAgainAfter;
+                    askAgainAfter = std::min<Clock::duration>(askAgainAfter * 2, std::chrono::minutes(1));
                 }
             }
-            if (started && trayDone)
+            if (started && state_.trayIs(Tray::hosted))
                 return;
             if (!dbus_connection_get_is_connected(connection_)) {
                 state_.decide(Outcome::absent);
@@ -263,13 +274,15 @@ public:
             if (state_.abandonedOrSilent())
                 return;
             const Clock::time_point now = Clock::now();
-            if (now >= askAgainAt) {
+            if (!watcher_.asked() && (now >= askAgainAt || trayMayHaveCome_)) {
                 askAgainAt = Clock::time_point::max();
+                trayMayHaveCome_ = false;
                 askWatcher();
             }
             if (started && watcher_.asked() && now >= watcher_.sentAt() + limits.tray) {
                 state_.reportTray(Tray::silent);
-                return;
+                watcher_.drop();
+                followTheTray();
             }
             if (!started && state_.silentAt(now))
                 return;
@@ -286,6 +299,29 @@ private:
     }
     static void removeWatch(DBusWatch* watch, void* watches) {
         std::erase(*static_cast<std::vector<DBusWatch*>*>(watches), watch);
+    }
+
+    // From now on a watcher that starts (or starts again) or a tray that comes is asked about anew.
+    void followTheTray() {
+        if (following_)
+            return;
+        following_ = true;
+        dbus_connection_add_filter(connection_, noteTray, this, nullptr);
+        // Without an error to fill in, libdbus sends these without waiting for the bus.
+        dbus_bus_add_match(connection_,
+                           "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                           "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
+                           nullptr);
+        dbus_bus_add_match(connection_,
+                           "type='signal',interface='org.kde.StatusNotifierWatcher',"
+                           "member='StatusNotifierHostRegistered'",
+                           nullptr);
+    }
+    static DBusHandlerResult noteTray(DBusConnection*, DBusMessage* message, void* conversation) {
+        if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged") ||
+            dbus_message_is_signal(message, "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered"))
+            static_cast<Conversation*>(conversation)->trayMayHaveCome_ = true;
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
 
     void askWatcher() {
@@ -335,6 +371,8 @@ private:
     Question hello_;
     Question accessibility_;
     Question watcher_;
+    bool following_ = false;
+    bool trayMayHaveCome_ = false;
 };
 
 void converse(const std::shared_ptr<SessionBusCheck::State>& state, const QByteArray& address) {

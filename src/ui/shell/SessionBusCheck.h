@@ -52,16 +52,18 @@ public:
         absent,
     };
 
+    // What is known of the tray; anything but `hosted` may change later.
     enum class Tray {
         pending,
         // The watcher says, promptly, that a tray shows icons.
         hosted,
         // No watcher, or no tray behind it (said promptly); a tray of the older X11 kind may exist.
+        // The watcher is asked again when it or a tray starts.
         none,
-        // The watcher answers, but too slowly for Qt's tray; it is asked again until it answers
-        // promptly.
+        // The watcher answers, but too slowly for Qt's tray; it is asked again, less and less often,
+        // until it answers promptly.
         slow,
-        // The watcher did not answer in time.
+        // The watcher did not answer in time; it is asked again when it starts anew.
         silent,
     };
 

@@ -504,6 +504,21 @@ TEST_F(SessionBusCheckOnADaemonTest, TheTrayComesOnceTheWatcherAnswersPromptly) 
     EXPECT_EQ(trayReports(check, Tray::hosted), (std::vector<Tray>{Tray::slow, Tray::hosted}));
 }
 
+TEST_F(SessionBusCheckOnADaemonTest, ATrayThatStartsLaterIsHeardOf) {
+    SessionBusCheck check(bus_.address(), shortLimits());
+    EXPECT_EQ(check.waitForBus(), Outcome::answered);
+    std::vector<Tray> reports;
+    QObject::connect(&check, &SessionBusCheck::trayKnown, [&reports](Tray tray) { reports.push_back(tray); });
+    check.watchTray();
+    ASSERT_TRUE(testing::waitUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, std::vector<Tray>{Tray::none});
+
+    Service watcher(0, 0);
+    offer(watcher, u"org.kde.StatusNotifierWatcher"_qs, u"/StatusNotifierWatcher"_qs);
+    EXPECT_TRUE(testing::waitUntil([&] { return reports.back() == Tray::hosted; }, 3000));
+    EXPECT_EQ(reports, (std::vector<Tray>{Tray::none, Tray::hosted}));
+}
+
 TEST_F(SessionBusCheckOnADaemonTest, AWatcherThatNeverAnswersCostsTheTrayAlone) {
     Service watcher(-1, 1);
     offer(watcher, u"org.kde.StatusNotifierWatcher"_qs, u"/StatusNotifierWatcher"_qs);
