@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -123,11 +124,11 @@ int main(int argc, char** argv) {
     if (busOutcome == SessionBusCheck::Outcome::silent) {
         SessionBusCheck::leaveBusAlone();
         printLine(stderr, u"tavrine: "_qs + bus.message());
-    } else if (busOutcome == SessionBusCheck::Outcome::answered && !bus.answeredPromptly() &&
-               !bus.accessibilityEnabled()) {
-        // A slow bus is kept, but its answers must not hold up the event loop's start.
-        SessionBusCheck::keepAccessibilityOffTheBus();
     }
+    // A slow bus is kept, but its answers must not hold up the event loop's start.
+    const bool accessibilityKeptOff = busOutcome == SessionBusCheck::Outcome::answered &&
+                                      !bus.answeredPromptly() && !bus.accessibilityEnabled() &&
+                                      SessionBusCheck::keepAccessibilityOffTheBus();
 
     // Under Wayland the panel goes through XWayland, where a window may place itself and stay on top.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -274,6 +275,10 @@ int main(int argc, char** argv) {
         measurement->start();
     }
 
+    if (accessibilityKeptOff) {
+        // The bridge starts as the event loop does, before this.
+        QTimer::singleShot(0, [] { SessionBusCheck::letAccessibilityBe(); });
+    }
     const int status = QApplication::exec();
     // The windows hold views of the model: they go first.
     measurement.reset();

@@ -27,8 +27,10 @@ const QString theBus = u"the session bus"_qs;
 const QString accessibilityBus = u"org.a11y.Bus on the session bus"_qs;
 const QString trayWatcher = u"org.kde.StatusNotifierWatcher on the session bus"_qs;
 
-// The longest the thread sleeps before it looks whether anyone still waits for it.
+// The longest the thread sleeps before it looks whether anyone still waits for it: while the start
+// waits, and while it only follows the tray.
 constexpr std::chrono::milliseconds lookAgain{100};
+constexpr std::chrono::milliseconds lookAgainLater{1000};
 
 QString secondsOf(std::chrono::milliseconds limit) {
     return QString::number(double(limit.count()) / 1000.0, 'g', 3);
@@ -286,9 +288,11 @@ public:
             }
             if (!started && state_.silentAt(now))
                 return;
-            Clock::time_point deadline = started ? now + lookAgain : state_.quietUntil();
+            Clock::time_point deadline = started ? now + lookAgainLater : state_.quietUntil();
+            if (started && watcher_.asked())
+                deadline = std::min(deadline, watcher_.sentAt() + limits.tray);
             deadline = std::min(deadline, askAgainAt);
-            turn(std::min<Clock::duration>(deadline - now, lookAgain));
+            turn(std::min<Clock::duration>(deadline - now, started ? lookAgainLater : lookAgain));
         }
     }
 
@@ -474,9 +478,16 @@ QString SessionBusCheck::addressIn(const QProcessEnvironment& environment) {
     return u"autolaunch:"_qs;
 }
 
-void SessionBusCheck::keepAccessibilityOffTheBus() {
+bool SessionBusCheck::keepAccessibilityOffTheBus() {
+    if (qEnvironmentVariableIsSet("AT_SPI_BUS_ADDRESS"))
+        return false;
     // The bridge takes this address instead of asking the session bus for one; nothing listens there.
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/dev/null");
+    return true;
+}
+
+void SessionBusCheck::letAccessibilityBe() {
+    qunsetenv("AT_SPI_BUS_ADDRESS");
 }
 
 void SessionBusCheck::leaveBusAlone() {

@@ -98,8 +98,12 @@ public:
     // names a file no bus listens on.
     static void leaveBusAlone();
     // Qt's accessibility bridge finds no accessibility bus and leaves the session bus alone: for a slow
-    // bus, which it would otherwise ask on the main thread as the event loop starts.
-    static void keepAccessibilityOffTheBus();
+    // bus, which it would otherwise ask on the main thread as the event loop starts. False when the
+    // bridge has an address of its own anyway.
+    static bool keepAccessibilityOffTheBus();
+    // Once the bridge has started: the programs started later (a file manager) find the desktop's
+    // accessibility as it is.
+    static void letAccessibilityBe();
 
 signals:
     void trayKnown(tavrine::SessionBusCheck::Tray tray);
