@@ -231,9 +231,10 @@ int main(int argc, char** argv) {
         QObject::connect(&bus, &SessionBusCheck::trayKnown, &menuBarExtra,
                          [&menuBarExtra, &bus, waylandSession](SessionBusCheck::Tray tray) {
                              using Tray = SessionBusCheck::Tray;
+                             // An icon in an XEmbed tray still has Qt ask the watcher first.
                              const bool trayAvailable =
-                                 (tray == Tray::hosted && QSystemTrayIcon::isSystemTrayAvailable()) ||
-                                 MenuBarExtra::hasXEmbedTray();
+                                 tray == Tray::hosted ? QSystemTrayIcon::isSystemTrayAvailable()
+                                                      : tray == Tray::none && MenuBarExtra::hasXEmbedTray();
                              menuBarExtra.install(trayAvailable, waylandSession,
                                                   tray == Tray::slow || tray == Tray::silent ? bus.whyNoTray()
                                                                                              : QString());

@@ -110,11 +110,12 @@ struct SessionBusCheck::State {
     }
     // The bus is silent once the limit has passed.
     bool silentAtLocked(Clock::time_point now) {
+        if (outcome != Outcome::pending)
+            return outcome == Outcome::silent;
         const auto [until, limit] = quietLimitLocked();
         if (now < until)
             return false;
-        if (outcome == Outcome::pending)
-            silentAfter = limit;
+        silentAfter = limit;
         decideLocked(Outcome::silent);
         return true;
     }
