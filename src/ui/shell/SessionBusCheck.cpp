@@ -240,10 +240,13 @@ public:
         askWatcher();
         const SessionBusCheck::Limits& limits = state_.limits;
         bool started = false;
+        Clock::time_point greeted = Clock::time_point::min();
         Clock::duration askAgainAfter = limits.askAgain;
         Clock::time_point askAgainAt = Clock::time_point::max();
         for (;;) {
             if (!started && hello_.answered()) {
+                if (greeted == Clock::time_point::min())
+                    greeted = Clock::now();
                 state_.awaiting(accessibilityBus);
                 if (accessibility_.answered()) {
                     started = true;
@@ -252,7 +255,8 @@ public:
                 }
             }
             if (watcher_.answered()) {
-                const bool prompt = Clock::now() - watcher_.sentAt() <= limits.prompt;
+                // Counted from the greeting: the first question waits for it.
+                const bool prompt = Clock::now() - std::max(watcher_.sentAt(), greeted) <= limits.prompt;
                 const bool hosted = watcher_.answerIsTrue();
                 if (prompt && hosted) {
                     state_.reportTray(Tray::hosted);

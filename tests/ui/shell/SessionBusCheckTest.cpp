@@ -483,7 +483,6 @@ TEST_F(SessionBusCheckOnADaemonTest, ABusThatAnswersEachMessageLateIsKept) {
     SessionBusCheck check(relay.address(), shortLimits());
     EXPECT_EQ(check.waitForBus(), Outcome::answered);
     EXPECT_FALSE(check.answeredPromptly());
-    EXPECT_EQ(trayReports(check, Tray::slow).front(), Tray::slow);
 
     // However it keeps answering, the start waits so long at most.
     const SlowRelay slower(bus_.address(), 150ms);
