@@ -3,6 +3,8 @@
 #include "ui/shell/MenuBarExtra.h"
 #include "ui/shell/X11Connection.h"
 
+#include <QTest>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -50,7 +52,9 @@ TEST(MenuBarExtraX11Test, AnXEmbedTrayIsFoundByItsSelection) {
         const XEmbedTrayOwner tray;
         EXPECT_TRUE(MenuBarExtra::hasXEmbedTray());
     }
-    EXPECT_FALSE(MenuBarExtra::hasXEmbedTray()) << "the tray's client has ended";
+    // The server lets the selection go once it has seen the client end.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !MenuBarExtra::hasXEmbedTray(); }, 3000))
+        << "the tray's client has ended";
 }
 
 } // namespace
