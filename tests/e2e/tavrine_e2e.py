@@ -8,7 +8,8 @@ The window manager scenarios also need --scene-helper (tests/helpers/X11SceneHel
 the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the pictures it takes.
 window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager and
 toggle-focuses-covered-panel under the one named by --window-manager (openbox, mutter, kwin_x11, xfwm4,
-i3, or weston nested on the X server).
+i3, or weston nested on the X server). slow-session-bus needs --tray-watcher
+(tests/helpers/TrayWatcherHelper.cpp), a tray's watcher on a session bus of the scenario's own.
 
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """
