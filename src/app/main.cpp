@@ -125,10 +125,16 @@ int main(int argc, char** argv) {
         SessionBusCheck::leaveBusAlone();
         printLine(stderr, u"tavrine: "_qs + bus.message());
     }
-    // A slow bus is kept, but its answers must not hold up the event loop's start.
-    const bool accessibilityKeptOff = busOutcome == SessionBusCheck::Outcome::answered &&
-                                      !bus.answeredPromptly() && !bus.accessibilityEnabled() &&
-                                      SessionBusCheck::keepAccessibilityOffTheBus();
+    // A slow bus is kept, and a silent accessibility bus costs the accessibility alone: neither may
+    // hold up the event loop's start, where Qt's accessibility bridge asks them.
+    using Accessibility = SessionBusCheck::Accessibility;
+    const bool accessibilityKeptOff =
+        busOutcome == SessionBusCheck::Outcome::answered &&
+        (bus.accessibility() == Accessibility::silent ||
+         (!bus.answeredPromptly() && bus.accessibility() != Accessibility::on)) &&
+        SessionBusCheck::keepAccessibilityOffTheBus();
+    if (accessibilityKeptOff && bus.accessibility() == Accessibility::silent)
+        printLine(stderr, u"tavrine: "_qs + bus.accessibilityMessage());
 
     // Under Wayland the panel goes through XWayland, where a window may place itself and stay on top.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))

@@ -25,6 +25,7 @@ using Tray = SessionBusCheck::Tray;
 
 const QString theBus = u"the session bus"_qs;
 const QString accessibilityBus = u"org.a11y.Bus on the session bus"_qs;
+using Accessibility = SessionBusCheck::Accessibility;
 const QString trayWatcher = u"org.kde.StatusNotifierWatcher on the session bus"_qs;
 
 // The longest the thread sleeps before it looks whether anyone still waits for it: while the start
@@ -51,10 +52,6 @@ struct SessionBusCheck::State {
         lastAnswer = now;
         changed.notify_all();
     }
-    void awaiting(const QString& party) {
-        const std::lock_guard lock(mutex);
-        awaited = party;
-    }
     void decide(Outcome decided) {
         const std::lock_guard lock(mutex);
         decideLocked(decided);
@@ -65,9 +62,10 @@ struct SessionBusCheck::State {
         outcome = decided;
         changed.notify_all();
     }
-    void answeredAccessibility(bool enabled) {
+    void answeredAccessibility(Accessibility answer) {
         const std::lock_guard lock(mutex);
-        accessibilityEnabled = enabled;
+        accessibility = answer;
+        changed.notify_all();
     }
     void reportTray(Tray known) {
         const std::lock_guard lock(mutex);
@@ -127,9 +125,8 @@ struct SessionBusCheck::State {
     Clock::time_point lastAnswer = started;
     std::chrono::milliseconds silentAfter{0};
     Clock::duration slowestAnswer{0};
-    QString awaited = theBus;
     Outcome outcome = Outcome::pending;
-    bool accessibilityEnabled = false;
+    Accessibility accessibility = Accessibility::pending;
     Tray tray = Tray::pending;
     SessionBusCheck* owner = nullptr;
     bool abandoned = false;
@@ -220,7 +217,7 @@ public:
             nullptr);
     }
     ~Conversation() {
-        for (Question* question : {&hello_, &accessibility_, &watcher_})
+        for (Question* question : {&hello_, &busId_, &accessibility_, &watcher_})
             question->drop();
         if (following_)
             dbus_connection_remove_filter(connection_, noteTray, this);
@@ -231,10 +228,12 @@ public:
     Conversation& operator=(const Conversation&) = delete;
 
     void run() {
-        // The greeting first, then what Qt's accessibility bridge asks as the event loop starts, then
-        // the tray's question, all at once.
+        // The greeting and a question the bus answers itself, then what Qt's accessibility bridge asks
+        // as the event loop starts, then the tray's question, all at once.
         hello_.ask(connection_, dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                              "org.freedesktop.DBus", "Hello"));
+        busId_.ask(connection_, dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                             "org.freedesktop.DBus", "GetId"));
         accessibility_.ask(connection_,
                            propertyCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled"));
         askWatcher();
@@ -244,14 +243,21 @@ public:
         Clock::duration askAgainAfter = limits.askAgain;
         Clock::time_point askAgainAt = Clock::time_point::max();
         for (;;) {
-            if (!started && hello_.answered()) {
-                if (greeted == Clock::time_point::min())
-                    greeted = Clock::now();
-                state_.awaiting(accessibilityBus);
+            if (greeted == Clock::time_point::min() && hello_.answered() && busId_.answered()) {
+                // The bus answers: what stays silent from now on costs the one who asked it alone.
+                greeted = Clock::now();
+                busId_.drop();
+                state_.decide(Outcome::answered);
+            }
+            if (!started && greeted != Clock::time_point::min()) {
                 if (accessibility_.answered()) {
                     started = true;
-                    state_.answeredAccessibility(accessibility_.answerIsTrue());
-                    state_.decide(Outcome::answered);
+                    state_.answeredAccessibility(accessibility_.answerIsTrue() ? Accessibility::on
+                                                                               : Accessibility::off);
+                } else if (Clock::now() >= greeted + limits.answer) {
+                    started = true;
+                    accessibility_.drop();
+                    state_.answeredAccessibility(Accessibility::silent);
                 }
             }
             if (watcher_.answered()) {
@@ -291,9 +297,11 @@ public:
                 watcher_.drop();
                 followTheTray();
             }
-            if (!started && state_.silentAt(now))
+            if (greeted == Clock::time_point::min() && state_.silentAt(now))
                 return;
-            Clock::time_point deadline = started ? now + lookAgainLater : state_.quietUntil();
+            Clock::time_point deadline = started                               ? now + lookAgainLater
+                                         : greeted == Clock::time_point::min() ? state_.quietUntil()
+                                                                               : greeted + limits.answer;
             if (started && watcher_.asked())
                 deadline = std::min(deadline, watcher_.sentAt() + limits.tray);
             deadline = std::min(deadline, askAgainAt);
@@ -378,6 +386,7 @@ private:
     DBusConnection* connection_;
     std::vector<DBusWatch*> watches_;
     Question hello_;
+    Question busId_;
     Question accessibility_;
     Question watcher_;
     bool following_ = false;
@@ -398,6 +407,12 @@ void converse(const std::shared_ptr<SessionBusCheck::State>& state, const QByteA
     }
     state->heard();
     Conversation(*state, connection).run();
+    // A bus that went away meanwhile has nothing to say of the accessibility bus either.
+    const std::lock_guard lock(state->mutex);
+    if (state->accessibility == Accessibility::pending) {
+        state->accessibility = Accessibility::off;
+        state->changed.notify_all();
+    }
 }
 
 } // namespace
@@ -417,17 +432,17 @@ SessionBusCheck::Outcome SessionBusCheck::waitForBus() {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
     for (;;) {
-        if (state.outcome != Outcome::pending)
-            return state.outcome;
-        if (state.silentAtLocked(Clock::now()))
+        if (state.outcome == Outcome::answered) {
+            // The thread decides on the accessibility bus within the limit.
+            if (state.accessibility != Accessibility::pending)
+                return state.outcome;
+            state.changed.wait_for(lock, lookAgain);
+            continue;
+        }
+        if (state.outcome != Outcome::pending || state.silentAtLocked(Clock::now()))
             return state.outcome;
         state.changed.wait_until(lock, state.quietLimitLocked().first);
     }
-}
-
-QString SessionBusCheck::silentParty() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->outcome == Outcome::silent ? state_->awaited : QString();
 }
 
 bool SessionBusCheck::answeredPromptly() const {
@@ -435,15 +450,20 @@ bool SessionBusCheck::answeredPromptly() const {
     return state_->slowestAnswer <= state_->limits.prompt;
 }
 
-bool SessionBusCheck::accessibilityEnabled() const {
+SessionBusCheck::Accessibility SessionBusCheck::accessibility() const {
     const std::lock_guard lock(state_->mutex);
-    return state_->accessibilityEnabled;
+    return state_->accessibility;
 }
 
 QString SessionBusCheck::message() const {
     const std::lock_guard lock(state_->mutex);
-    return state_->awaited + u" did not answer within "_qs + secondsOf(state_->silentAfter) +
+    return theBus + u" did not answer within "_qs + secondsOf(state_->silentAfter) +
            u" s; tavrine goes on without the session bus."_qs;
+}
+
+QString SessionBusCheck::accessibilityMessage() const {
+    return accessibilityBus + u" did not answer within "_qs + secondsOf(state_->limits.answer) +
+           u" s; tavrine goes on without the accessibility bus."_qs;
 }
 
 void SessionBusCheck::watchTray() {

@@ -6,9 +6,9 @@
 // manager's call. So the start asks first, on a thread of its own, through libdbus as Qt will (every
 // address form libdbus knows, opened the way Qt's connection will open it), and waits for it only as
 // long as each answer comes within a limit. A bus that stays silent longer is left alone for good; a
-// slow one is kept. The tray's watcher is asked too, but the start does not wait for it: the tray comes
-// once the watcher answers promptly enough for Qt's tray, which asks it some twenty questions on the
-// main thread one after the other.
+// slow one is kept; a silent accessibility bus costs the accessibility alone. The tray's watcher is asked
+// too, but the start does not wait for it: the tray comes once the watcher answers promptly enough for Qt's
+// tray, which asks it some twenty questions on the main thread one after the other.
 
 #include <QObject>
 #include <QString>
@@ -67,21 +67,30 @@ public:
         silent,
     };
 
+    // What the accessibility bus said, once the bus has answered.
+    enum class Accessibility {
+        pending,
+        off,
+        on,
+        // It did not answer in time: Qt's accessibility bridge would wait for it at start.
+        silent,
+    };
+
     // Starts asking the bus at `address` (as DBUS_SESSION_BUS_ADDRESS names it).
     explicit SessionBusCheck(const QString& address, Limits limits = {});
     // Leaves a thread that is stuck in opening the connection to end with the process.
     ~SessionBusCheck() override;
 
-    // Waits until the bus has answered what the start needs, or a limit has passed.
+    // Waits until the bus has answered what the start needs (the accessibility bus's state too), or a
+    // limit has passed.
     Outcome waitForBus();
-    // What stayed silent, once the bus has.
-    QString silentParty() const;
     // Every answer while the start waited came within the prompt limit.
     bool answeredPromptly() const;
-    // The accessibility bus said that accessibility is on.
-    bool accessibilityEnabled() const;
+    Accessibility accessibility() const;
     // The one line logged when the bus is left alone.
     QString message() const;
+    // The one line logged when the accessibility bus is left alone.
+    QString accessibilityMessage() const;
 
     // From now on `trayKnown` is emitted on this object's thread whenever what is known of the tray
     // changes (at once when something is known already).
@@ -98,8 +107,8 @@ public:
     // names a file no bus listens on.
     static void leaveBusAlone();
     // Qt's accessibility bridge finds no accessibility bus and leaves the session bus alone: for a slow
-    // bus, which it would otherwise ask on the main thread as the event loop starts. False when the
-    // bridge has an address of its own anyway.
+    // bus or a silent accessibility bus, which it would otherwise ask on the main thread as the event
+    // loop starts. False when the bridge has an address of its own anyway.
     static bool keepAccessibilityOffTheBus();
     // Once the bridge has started: the programs started later (a file manager) find the desktop's
     // accessibility as it is.

@@ -211,7 +211,6 @@ private:
 
 struct Asked {
     Outcome outcome;
-    QString silentParty;
     qint64 milliseconds;
 };
 
@@ -220,7 +219,7 @@ Asked ask(const QString& address, SessionBusLimits limits = shortLimits()) {
     clock.start();
     SessionBusCheck check(address, limits);
     const Outcome outcome = check.waitForBus();
-    return {outcome, check.silentParty(), clock.elapsed()};
+    return {outcome, clock.elapsed()};
 }
 
 TEST(SessionBusCheckTest, EveryAddressFormIsAnsweredForWithinTheLimit) {
@@ -298,7 +297,6 @@ TEST(SessionBusCheckTest, EveryAddressFormIsAnsweredForWithinTheLimit) {
         const TroubledBus bus(row.behaviour, row.where);
         const Asked asked = ask(bus.address());
         EXPECT_STREQ(nameOf(asked.outcome), nameOf(row.outcome));
-        EXPECT_EQ(asked.silentParty, row.outcome == Outcome::silent ? u"the session bus"_qs : QString());
         EXPECT_LT(asked.milliseconds, 3000);
     }
 }
@@ -473,6 +471,7 @@ TEST_F(SessionBusCheckOnADaemonTest, AWorkingBusIsKeptInEveryForm) {
         SessionBusCheck check(address, shortLimits());
         EXPECT_EQ(check.waitForBus(), Outcome::answered);
         EXPECT_TRUE(check.answeredPromptly());
+        EXPECT_EQ(check.accessibility(), SessionBusCheck::Accessibility::off) << "no accessibility bus";
         EXPECT_EQ(trayReports(check, Tray::none), std::vector<Tray>{Tray::none}) << "no watcher on this bus";
     }
 }
@@ -528,12 +527,17 @@ TEST_F(SessionBusCheckOnADaemonTest, AWatcherThatNeverAnswersCostsTheTrayAlone) 
         check.whyNoTray().startsWith(u"org.kde.StatusNotifierWatcher on the session bus did not answer"_qs));
 }
 
-TEST_F(SessionBusCheckOnADaemonTest, AnAccessibilityBusThatQtAsksAtStartIsNamedWhenSilent) {
+TEST_F(SessionBusCheckOnADaemonTest, ASilentAccessibilityBusCostsTheAccessibilityAlone) {
     Service hung(-1, 1);
     offer(hung, u"org.a11y.Bus"_qs, u"/org/a11y/bus"_qs);
     SessionBusCheck check(bus_.address(), shortLimits());
-    EXPECT_EQ(check.waitForBus(), Outcome::silent);
-    EXPECT_EQ(check.silentParty(), u"org.a11y.Bus on the session bus"_qs);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(check.waitForBus(), Outcome::answered);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(check.accessibility(), SessionBusCheck::Accessibility::silent);
+    EXPECT_EQ(check.accessibilityMessage(), u"org.a11y.Bus on the session bus did not answer within 0.4 s; "
+                                            u"tavrine goes on without the accessibility bus."_qs);
 }
 
 TEST_F(SessionBusCheckOnADaemonTest, AnAccessibilityBusThatIsOnIsHeard) {
@@ -541,7 +545,7 @@ TEST_F(SessionBusCheckOnADaemonTest, AnAccessibilityBusThatIsOnIsHeard) {
     offer(accessibility, u"org.a11y.Bus"_qs, u"/org/a11y/bus"_qs);
     SessionBusCheck check(bus_.address(), shortLimits());
     EXPECT_EQ(waitServing(check), Outcome::answered);
-    EXPECT_TRUE(check.accessibilityEnabled());
+    EXPECT_EQ(check.accessibility(), SessionBusCheck::Accessibility::on);
 }
 
 } // namespace
