@@ -1,9 +1,11 @@
 // A tray's watcher on the session bus, as a desktop's panel runs it: it says a tray shows icons and
 // takes the icons that register. With --answer-after MS it answers every call that late, as a panel
-// still starting does, for its first --for MS (for good without). Prints "ready" once it owns its name
-// and "registered <service>" for each icon.
+// still starting does, for its first --for MS (for good without); with a negative delay it never
+// answers, as a hung service. --as NAME PATH offers the same object under another name and path (the
+// accessibility bus's, say). Prints "ready" once it owns its name and "registered <service>" for each
+// icon.
 //
-//     tray-watcher-helper [--answer-after MS [--for MS]]
+//     tray-watcher-helper [--answer-after MS [--for MS]] [--as NAME PATH]
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -71,6 +73,10 @@ public:
         }
         message.setDelayedReply(true);
         const bool slow = slowFor_ < 0 || clock_.elapsed() < slowFor_;
+        if (slow && answerAfter_ < 0) {
+            held_.append(message);
+            return true;
+        }
         QTimer::singleShot(slow ? answerAfter_ : 0,
                            [connection, reply] { QDBusConnection(connection).send(reply); });
         return true;
@@ -81,6 +87,7 @@ private:
     int slowFor_;
     QElapsedTimer clock_;
     QStringList items_;
+    QList<QDBusMessage> held_;
 };
 
 } // namespace
@@ -93,11 +100,14 @@ int main(int argc, char** argv) {
     const qsizetype forAt = arguments.indexOf(u"--for"_qs);
     const int slowFor = forAt >= 0 ? arguments.value(forAt + 1).toInt() : -1;
 
+    const qsizetype asAt = arguments.indexOf(u"--as"_qs);
+    const QString name = asAt >= 0 ? arguments.value(asAt + 1) : watcherInterface;
+    const QString path = asAt >= 0 ? arguments.value(asAt + 2) : u"/StatusNotifierWatcher"_qs;
+
     QDBusConnection bus = QDBusConnection::sessionBus();
     Watcher watcher(answerAfter, slowFor);
-    if (!bus.isConnected() || !bus.registerVirtualObject(u"/StatusNotifierWatcher"_qs, &watcher) ||
-        !bus.registerService(watcherInterface)) {
-        std::fprintf(stderr, "tray-watcher-helper: cannot take org.kde.StatusNotifierWatcher on the bus\n");
+    if (!bus.isConnected() || !bus.registerVirtualObject(path, &watcher) || !bus.registerService(name)) {
+        std::fprintf(stderr, "tray-watcher-helper: cannot take %s on the bus\n", qPrintable(name));
         return 1;
     }
     std::puts("ready");
