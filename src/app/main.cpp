@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -114,15 +115,26 @@ int main(int argc, char** argv) {
         reachable = false;
     }
 
-    // Qt waits without end on a session bus that takes the connection and never answers (the tray
-    // check first, then every label the accessibility bridge hears of): ask the bus before anything
-    // connects to it, and do without it when it stays silent.
-    const SessionBusCheck bus = SessionBusCheck::ask(
-        SessionBusCheck::socketsIn(QProcessEnvironment::systemEnvironment()), SessionBusCheck::answerLimit);
-    if (bus.outcome == SessionBusCheck::Outcome::silent) {
+    // Qt waits on the main thread for every answer of the session bus, and without end for one that
+    // takes the connection and never answers: ask the bus before anything connects to it, and do
+    // without it when it stays silent.
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    SessionBusCheck bus(SessionBusCheck::addressIn(environment));
+    const SessionBusCheck::Outcome busOutcome = bus.waitForBus();
+    if (busOutcome == SessionBusCheck::Outcome::silent) {
         SessionBusCheck::leaveBusAlone();
         printLine(stderr, u"tavrine: "_qs + bus.message());
     }
+    // A slow bus is kept, and a silent accessibility bus costs the accessibility alone: neither may
+    // hold up the event loop's start, where Qt's accessibility bridge asks them.
+    using Accessibility = SessionBusCheck::Accessibility;
+    const bool accessibilityKeptOff =
+        busOutcome == SessionBusCheck::Outcome::answered &&
+        (bus.accessibility() == Accessibility::silent ||
+         (!bus.answeredPromptly() && bus.accessibility() != Accessibility::on)) &&
+        SessionBusCheck::keepAccessibilityOffTheBus();
+    if (accessibilityKeptOff && bus.accessibility() == Accessibility::silent)
+        printLine(stderr, u"tavrine: "_qs + bus.accessibilityMessage());
 
     // Under Wayland the panel goes through XWayland, where a window may place itself and stay on top.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -216,10 +228,30 @@ int main(int argc, char** argv) {
     menuBarExtra.setShortcutDescription(model.shell().shortcutDescription());
     QObject::connect(&model.shell(), &ShellSettings::shortcutDescriptionChanged,
                      [&] { menuBarExtra.setShortcutDescription(model.shell().shortcutDescription()); });
-    // Without the bus no tray can show the icon: an XEmbed tray may be a proxy to the bus's.
-    menuBarExtra.install(bus.outcome != SessionBusCheck::Outcome::silent &&
-                             QSystemTrayIcon::isSystemTrayAvailable(),
-                         isWaylandSession(QProcessEnvironment::systemEnvironment()));
+    const bool waylandSession = isWaylandSession(environment);
+    if (busOutcome == SessionBusCheck::Outcome::answered) {
+        // Qt's tray asks the watcher on the main thread, one question after the other: only once it
+        // answers promptly. The panel works meanwhile, and the window stands in while it is slow. Qt
+        // keeps its first answer on the tray for good, so it is not asked before a tray is known to be
+        // there: one that starts later still gets the icon.
+        QObject::connect(&bus, &SessionBusCheck::trayKnown, &menuBarExtra,
+                         [&menuBarExtra, &bus, waylandSession](SessionBusCheck::Tray tray) {
+                             using Tray = SessionBusCheck::Tray;
+                             // An icon in an XEmbed tray still has Qt ask the watcher first.
+                             const bool trayAvailable =
+                                 tray == Tray::hosted ? QSystemTrayIcon::isSystemTrayAvailable()
+                                                      : tray == Tray::none && MenuBarExtra::hasXEmbedTray();
+                             menuBarExtra.install(trayAvailable, waylandSession,
+                                                  tray == Tray::slow || tray == Tray::silent ? bus.whyNoTray()
+                                                                                             : QString());
+                         });
+        bus.watchTray();
+    } else {
+        // Without the bus no tray can show the icon: an XEmbed tray may be a proxy to the bus's.
+        menuBarExtra.install(busOutcome != SessionBusCheck::Outcome::silent &&
+                                 QSystemTrayIcon::isSystemTrayAvailable(),
+                             waylandSession);
+    }
 
     const auto act = [&](const InstanceRequest& request) {
         switch (request.kind) {
@@ -250,6 +282,10 @@ int main(int argc, char** argv) {
         measurement->start();
     }
 
+    if (accessibilityKeptOff) {
+        // The bridge starts as the event loop does, before this.
+        QTimer::singleShot(0, [] { SessionBusCheck::letAccessibilityBe(); });
+    }
     const int status = QApplication::exec();
     // The windows hold views of the model: they go first.
     measurement.reset();

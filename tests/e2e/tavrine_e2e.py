@@ -8,7 +8,8 @@ The window manager scenarios also need --scene-helper (tests/helpers/X11SceneHel
 the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the pictures it takes.
 window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager and
 toggle-focuses-covered-panel under the one named by --window-manager (openbox, mutter, kwin_x11, xfwm4,
-i3, or weston nested on the X server).
+i3, or weston nested on the X server). slow-session-bus needs --tray-watcher
+(tests/helpers/TrayWatcherHelper.cpp), a tray's watcher on a session bus of the scenario's own.
 
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """
@@ -121,6 +122,7 @@ class Tavrine:
         self.processes = []
         self.automation_setup = None
         self.scene_helper = None
+        self.tray_watcher = None
         self.window_manager = None
         self.screenshots = None
         self.others = []
@@ -362,13 +364,19 @@ def start_up_failure_says_why(app):
 
 class SilentBus:
     """A session bus that takes every connection and never answers, as one whose daemon hangs; with
-    greets, it answers the client's authentication and falls silent after."""
+    greets, it answers the client's authentication and falls silent after. It listens on a Unix socket
+    at path, or with tcp on a port of the loopback address."""
 
-    def __init__(self, path, greets):
-        self.path = path
+    def __init__(self, path, greets, tcp=False):
         self.greets = greets
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind(path)
+        if tcp:
+            self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self.listener.bind(("127.0.0.1", 0))
+            self.address = f"tcp:host=127.0.0.1,port={self.listener.getsockname()[1]}"
+        else:
+            self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.listener.bind(path)
+            self.address = f"unix:path={path}"
         self.listener.listen(16)
         self.connections = []
         threading.Thread(target=self.serve, daemon=True).start()
@@ -398,11 +406,13 @@ class SilentBus:
 
 
 def start_on_a_silent_session_bus(app):
-    """A session bus that takes the connection and never answers: tavrine starts anyway within a few
-    seconds, with the tray-less window, says so once, answers --toggle and ends on SIGTERM."""
-    for greets in (False, True):
-        bus = SilentBus(os.path.join(app.home, f"bus-{int(greets)}"), greets)
-        app.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus.path}"
+    """A session bus that takes the connection and never answers, over a Unix socket or (after a dead
+    one) over tcp: tavrine starts anyway within a few seconds, with the tray-less window, says so once,
+    answers --toggle and ends on SIGTERM."""
+    dead = os.path.join(app.home, "no-bus-here")
+    for greets, tcp in ((False, False), (True, False), (False, True)):
+        bus = SilentBus(os.path.join(app.home, f"bus-{int(greets)}"), greets, tcp)
+        app.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={dead};{bus.address}" if tcp else bus.address
         try:
             process = app.start("--library", app.library)
             wait_for("the tray-less window", lambda: is_visible(TRAYLESS) or process.poll() is not None,
@@ -420,6 +430,157 @@ def start_on_a_silent_session_bus(app):
                 raise Failure(f"SIGTERM ended tavrine with status {process.returncode}")
         finally:
             bus.close()
+
+
+def start_private_bus(app):
+    """A session bus of the scenario's own, with no services that start on demand; returns its address."""
+    config = os.path.join(app.home, "bus.conf")
+    with open(config, "w") as file:
+        file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir={app.home}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+""")
+    if shutil.which("dbus-daemon") is None:
+        raise Skipped("dbus-daemon is not installed")
+    daemon = app.start_other(["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile",
+                              "--print-address=1"], stdout=subprocess.PIPE)
+    return line_within(daemon.stdout, 10).strip()
+
+
+def line_within(stream, timeout):
+    """The next line a program writes, or "" when none comes within timeout seconds."""
+    ready, _, _ = select.select([stream], [], [], timeout)
+    return stream.readline() if ready else ""
+
+
+class SlowBus:
+    """Stands between its clients and a real bus, and hands each client every line of the
+    authentication and every message after `delay` seconds, one after the other, for its first
+    `slow_for` seconds (for good when None), as the bus of a session still starting."""
+
+    def __init__(self, path, upstream, delay, slow_for=None):
+        self.upstream = upstream
+        self.delay = delay
+        self.slow_until = None if slow_for is None else time.monotonic() + slow_for
+        self.address = f"unix:path={path}"
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(16)
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            bus.connect(self.upstream)
+            threading.Thread(target=self.relay, args=(client, bus), daemon=True).start()
+            threading.Thread(target=self.relay_slowly, args=(bus, client), daemon=True).start()
+
+    @staticmethod
+    def relay(source, target):
+        try:
+            while data := source.recv(65536):
+                target.sendall(data)
+        except OSError:
+            pass
+        for end in (source, target):
+            end.close()
+
+    @staticmethod
+    def next_piece(buffer):
+        """The length of the first whole line or message in buffer, or 0."""
+        if buffer[:1] in (b"l", b"B"):
+            if len(buffer) < 16:
+                return 0
+            order = "little" if buffer[:1] == b"l" else "big"
+            body = int.from_bytes(buffer[4:8], order)
+            fields = int.from_bytes(buffer[12:16], order)
+            length = 16 + (fields + 7) // 8 * 8 + body
+            return length if len(buffer) >= length else 0
+        end = buffer.find(b"\r\n")
+        return end + 2 if end >= 0 else 0
+
+    def relay_slowly(self, source, target):
+        buffer = b""
+        try:
+            while data := source.recv(65536):
+                buffer += data
+                while length := self.next_piece(buffer):
+                    if self.slow_until is None or time.monotonic() < self.slow_until:
+                        time.sleep(self.delay)
+                    target.sendall(buffer[:length])
+                    buffer = buffer[length:]
+        except OSError:
+            pass
+        for end in (source, target):
+            end.close()
+
+    def close(self):
+        self.listener.close()
+
+
+def slow_session_bus_keeps_the_tray(app):
+    """A session bus that answers every message a second late, a tray's watcher that answers 2.5 s
+    late, and one that starts after tavrine: tavrine keeps the bus (it says nothing of a silent one),
+    opens the panel at --toggle from a second start while it starts, ends on SIGTERM, and registers its
+    tray icon once the tray answers promptly; while it does not, the tray-less window stands in."""
+    if app.tray_watcher is None:
+        raise Skipped("needs --tray-watcher")
+    address = start_private_bus(app)
+    upstream = address.split("=", 1)[1].split(",")[0]
+    # The bus's delay and for how long, the watcher's and for how long, when the watcher starts,
+    # whether the icon comes.
+    rows = ((1.0, 8, 0, None, 0, True), (0, None, 2500, 4000, 0, True), (0, None, 0, None, 3, True),
+            (1.0, None, 0, None, 0, False))
+    for index, (delay, slow_for, answer_after, answer_for, later, icon) in enumerate(rows):
+        app.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        arguments = ["--answer-after", str(answer_after)] + (["--for", str(answer_for)] if answer_for else [])
+
+        def start_watcher():
+            app.env["DBUS_SESSION_BUS_ADDRESS"] = address
+            started = app.start_other([app.tray_watcher, *arguments], stdout=subprocess.PIPE)
+            if line_within(started.stdout, 10).strip() != "ready":
+                raise Failure("the tray's watcher did not start")
+            return started
+
+        watcher = None if later else start_watcher()
+        slow = SlowBus(os.path.join(app.home, f"slow-{index}"), upstream, delay, slow_for) if delay else None
+        app.env["DBUS_SESSION_BUS_ADDRESS"] = slow.address if slow else address
+        try:
+            process = app.start("--library", app.library)
+            wait_for("the instance lock", lambda: os.path.exists(
+                os.path.join(app.env["XDG_RUNTIME_DIR"], "tavrine.lock")))
+            toggle(app)
+            wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+            if later:
+                wait_for("the tray-less window before the tray starts", lambda: is_visible(TRAYLESS))
+                time.sleep(later)
+                watcher = start_watcher()
+            registered = line_within(watcher.stdout, WAIT_LIMIT if icon else 3)
+            if icon and not registered.startswith("registered "):
+                raise Failure(f"no tray icon registered with the watcher: {registered!r}")
+            if not icon and (registered or not is_visible(TRAYLESS)):
+                raise Failure(f"a watcher slow for good should leave the window: {registered!r}")
+            said = app.stderr_of(process)
+            if "did not answer" in said:
+                raise Failure(f"tavrine gave the bus up: {said!r}")
+            if icon:
+                wait_for("the tray-less window to give way to the icon", lambda: not is_visible(TRAYLESS))
+            process.terminate()
+            wait_for("tavrine to end on SIGTERM", lambda: process.poll() is not None, timeout=10)
+            if process.returncode != 0:
+                raise Failure(f"SIGTERM ended tavrine with status {process.returncode}")
+        finally:
+            if slow:
+                slow.close()
+            if watcher:
+                watcher.terminate()
+                watcher.wait()
 
 
 def open_creator():
@@ -1345,6 +1506,7 @@ SCENARIOS = {
     "trayless-window": trayless_window_offers_the_actions,
     "start-up-failure": start_up_failure_says_why,
     "silent-session-bus": start_on_a_silent_session_bus,
+    "slow-session-bus": slow_session_bus_keeps_the_tray,
     "creator-writes-entries": creator_writes_entries_found_at_once,
     "automations-run": automations_run_through_the_ledger,
     "window-manager-focus-and-shape": window_manager_gives_focus_and_shapes_the_panel,
@@ -1366,6 +1528,7 @@ def main():
     parser.add_argument("--library", required=True)
     parser.add_argument("--automation-setup", help="the helper that prepares the automations scenario")
     parser.add_argument("--scene-helper", help="the helper that paints and reads the screen")
+    parser.add_argument("--tray-watcher", help="the helper that stands for a tray's watcher on the bus")
     parser.add_argument("--screenshots", help="a folder that keeps the pictures of the screen taken")
     parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS), default="openbox",
                         help="the window manager of the panel-focus scenario")
@@ -1381,6 +1544,7 @@ def main():
     app = Tavrine(os.path.abspath(options.tavrine), os.path.abspath(options.library))
     app.automation_setup = options.automation_setup and os.path.abspath(options.automation_setup)
     app.scene_helper = options.scene_helper and os.path.abspath(options.scene_helper)
+    app.tray_watcher = options.tray_watcher and os.path.abspath(options.tray_watcher)
     app.window_manager = options.window_manager
     if options.screenshots:
         app.screenshots = os.path.abspath(options.screenshots)

@@ -2,10 +2,14 @@
 
 #include "ui/shell/AppImages.h"
 #include "ui/shell/TraylessWindow.h"
+#include "ui/shell/X11Connection.h"
 
 #include <QCursor>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace tavrine {
 
@@ -28,8 +32,12 @@ MenuBarExtra::MenuBarExtra(ShellActions actions, QObject* parent)
 
 MenuBarExtra::~MenuBarExtra() = default;
 
-void MenuBarExtra::install(bool trayAvailable, bool waylandSession) {
+void MenuBarExtra::install(bool trayAvailable, bool waylandSession, const QString& whyNoTray) {
+    if (tray_ || (window_ && !trayAvailable))
+        return;
     if (trayAvailable) {
+        // A tray that came after the window takes its place.
+        window_.reset();
         tray_ = std::make_unique<QSystemTrayIcon>(AppImages::menuBarIcon());
         tray_->setToolTip(u"Tavrine"_qs);
         tray_->setContextMenu(&menu_);
@@ -47,10 +55,22 @@ void MenuBarExtra::install(bool trayAvailable, bool waylandSession) {
     window_->setShortcutDescription(shortcutDescription_);
     if (const std::optional<QIcon> icon = AppImages::appIcon())
         window_->setWindowIcon(*icon);
+    const QString why = whyNoTray.isEmpty() ? u"this desktop has no system tray"_qs : whyNoTray;
     std::fputs(
-        "tavrine: this desktop has no system tray, so the menu's actions are in the \"tavrine\" window.\n",
+        qPrintable(u"tavrine: "_qs + why + u", so the menu's actions are in the \"tavrine\" window.\n"_qs),
         stderr);
     window_->show();
+}
+
+bool MenuBarExtra::hasXEmbedTray() {
+    xcb_connection_t* c = x11::connection();
+    if (!c)
+        return false;
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(x11::screenNumber());
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x11::atom(name.c_str())), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 void MenuBarExtra::setLibraryChosen(bool chosen) {

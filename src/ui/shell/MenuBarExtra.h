@@ -22,8 +22,14 @@ public:
     ~MenuBarExtra() override;
 
     // Shows the tray icon when the desktop has a tray, else the window, whose line on the key that
-    // opens the panel suits a Wayland session when `waylandSession`.
-    void install(bool trayAvailable, bool waylandSession);
+    // opens the panel suits a Wayland session when `waylandSession`; the note on standard error says
+    // why there is no tray icon (`whyNoTray`, else that the desktop has no tray). Called again once a
+    // tray has come, the icon takes the window's place.
+    void install(bool trayAvailable, bool waylandSession, const QString& whyNoTray = {});
+
+    // A tray of the older X11 kind runs (one that takes icons as embedded windows), found without
+    // asking the session bus.
+    static bool hasXEmbedTray();
 
     // Rescan can be chosen only while a library folder is chosen.
     void setLibraryChosen(bool chosen);
