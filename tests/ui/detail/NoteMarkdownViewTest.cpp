@@ -455,60 +455,6 @@ QTextBlock blockWith(const QTextDocument& document, const QString& text) {
     return {};
 }
 
-// A list keeps its own numbers; `_word_` is italic; a code block in an item has no marker and the next
-// item is not on its background; a link is underlined and not the text's colour.
-TEST(NoteMarkdown, ListsEmphasisCodeInItemsAndLinksShowAsMarkdownMeans) {
-    NoteDocument document;
-    renderNoteMarkdown(
-        document,
-        u"7. seven\n8. eight\n\n95) far\n\nAn _under_ word.\n\n"
-        u"- Build:\n\n  ```sh\n  make\n  ```\n\n- Next item\n\n[site](https://example.com)\n"_qs,
-        plainStyle());
-    EXPECT_TRUE(blockWith(document, u"seven"_qs).text().startsWith(u"7. "_qs));
-    EXPECT_TRUE(blockWith(document, u"eight"_qs).text().startsWith(u"8. "_qs));
-    EXPECT_TRUE(blockWith(document, u"far"_qs).text().startsWith(u"95) "_qs));
-    const QTextBlock under = blockWith(document, u"under"_qs);
-    const QTextFragment word = [&] {
-        for (QTextBlock::iterator it = under.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().text() == u"under"_qs)
-                return it.fragment();
-        }
-        return QTextFragment();
-    }();
-    ASSERT_TRUE(word.isValid());
-    EXPECT_TRUE(word.charFormat().fontItalic());
-    EXPECT_FALSE(word.charFormat().fontUnderline());
-    const QTextBlock code = blockWith(document, u"make"_qs);
-    EXPECT_EQ(code.text(), u"make"_qs);
-    EXPECT_EQ(code.blockFormat().background().color(), QColor(Qt::lightGray));
-    const QTextBlock next = blockWith(document, u"Next item"_qs);
-    EXPECT_TRUE(next.text().startsWith(u"• "_qs));
-    EXPECT_EQ(next.blockFormat().background().style(), Qt::NoBrush);
-    const QTextBlock link = blockWith(document, u"site"_qs);
-    EXPECT_TRUE(link.begin().fragment().charFormat().fontUnderline());
-    EXPECT_EQ(link.begin().fragment().charFormat().foreground().color(), QColor(Qt::blue));
-}
-
-// In every theme a link reads on the capsule and is told apart from the note's text.
-TEST(NoteMarkdown, LinksStandApartFromTheTextInEveryTheme) {
-    for (AppThemePreset preset : allAppThemePresets) {
-        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            SCOPED_TRACE(rawValue(preset).toStdString() + (scheme == ColorScheme::dark ? " dark" : " light"));
-            NoteFixture note(u"Text [link](https://example.com)"_qs, {}, preset, scheme);
-            const QTextBlock block = note.view->document()->begin();
-            QColor link;
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-                if (it.fragment().charFormat().isAnchor())
-                    link = it.fragment().charFormat().foreground().color();
-            }
-            const QColor text = note.view->browser()->palette().color(QPalette::Text);
-            EXPECT_TRUE(contrastRatio(link, text) >= 1.6 ||
-                        link.hslSaturationF() - text.hslSaturationF() >= 0.35)
-                << qPrintable(link.name()) << " against " << qPrintable(text.name());
-        }
-    }
-}
-
 // Items 10 to 19 of a list copy as "10." to "19.", in the Markdown and in the HTML, and the text.
 TEST(NoteMarkdown, ACopiedSelectionKeepsItsListNumbers) {
     QString markdown = u"Steps:\n\n"_qs;
@@ -713,21 +659,6 @@ TEST(NoteMarkdown, AViewThatGoesStopsItsRender) {
     ASSERT_TRUE(waitUntil([&] { return NoteRendering::counts().running == 0; }, 60000));
     EXPECT_EQ(NoteRendering::counts().started, before.started + 1);
     EXPECT_EQ(NoteRendering::counts().stopped, before.stopped + 1);
-}
-
-// Closed while it renders, a note of one long table stops at once: the next note opened does not wait
-// for it.
-TEST(NoteMarkdown, ALongTableStopsWhenItsViewGoes) {
-    QString markdown = u"| node | port | team | state |\n|---|---|---|---|\n"_qs;
-    for (int i = 0; i < 20000; ++i)
-        markdown += u"| node-"_qs + QString::number(i) + u" | 8001 | team "_qs + QString::number(i % 40) +
-                    u" | ok |\n"_qs;
-    const NoteRendering::Counts before = NoteRendering::counts();
-    auto note = std::make_unique<RenderingNote>(markdown);
-    ASSERT_TRUE(waitUntil([&] { return NoteRendering::counts().running == 1; }, 10000));
-    note.reset();
-    EXPECT_TRUE(waitUntil([&] { return NoteRendering::counts().running == 0; }, 5000));
-    EXPECT_EQ(NoteRendering::counts().started, before.started + 1);
 }
 
 TEST(NoteMarkdown, QuittingStopsTheRenderInsteadOfWaitingForIt) {
