@@ -203,6 +203,10 @@ private:
             table_.clear();
             tableColumns_ = int(static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail)->col_count);
             inTable_ = true;
+            // Its cells take nothing of the block before it (a heading's size, say).
+            closeLeaf();
+            base_ = QTextCharFormat();
+            formats_.assign(1, base_);
             break;
         case MD_BLOCK_THEAD:
             header_ = true;

@@ -27,6 +27,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -42,23 +43,48 @@ namespace {
 // (pixelArt's blue on its dark brown).
 constexpr double linkContrast = 4.5;
 
-// Whether a link colour stands apart from the text around it: of another hue, or of another lightness.
-bool standsApart(const QColor& link, const QColor& text) {
-    return contrastRatio(link, text) >= 1.6 || link.hslSaturationF() - text.hslSaturationF() >= 0.35;
+// A colour in CIE L*a*b*, where distances are about as large as they look.
+std::array<double, 3> lab(const QColor& color) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(color.redF()), g = linear(color.greenF()), b = linear(color.blueF());
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
-// The first of the theme's colours for links that reads on the capsule and is told apart from the
-// note's text; links are underlined besides.
+// How far apart two colours look.
+double lookDistance(const QColor& first, const QColor& second) {
+    const std::array<double, 3> a = lab(first), b = lab(second);
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+// How far a link's colour looks from the text's at least: enough to tell them apart at a glance,
+// which a dark blue beside black text is not, whatever its saturation.
+constexpr double linkDistance = 35;
+
+// The first of the theme's colours for links that reads on the capsule and looks apart from the
+// note's text; the one that looks furthest from it where none does. Links are underlined besides.
 QColor noteLinkColor(const ThemeContext& theme, const QColor& text, const QColor& surface) {
-    const QColor candidates[] = {theme.color(theme.tokens.accent),  theme.color(theme.tokens.secondaryAccent),
-                                 theme.system(SystemColor::blue),   theme.system(SystemColor::cyan),
-                                 theme.system(SystemColor::purple), theme.system(SystemColor::orange)};
+    const QColor candidates[] = {theme.color(theme.tokens.accent), theme.color(theme.tokens.secondaryAccent),
+                                 theme.system(SystemColor::blue),  theme.system(SystemColor::purple),
+                                 theme.system(SystemColor::cyan),  theme.system(SystemColor::pink)};
+    QColor furthest;
+    double furthestDistance = -1;
     for (const QColor& candidate : candidates) {
         const QColor link = legibleOn(candidate, surface, linkContrast);
-        if (standsApart(link, text))
+        const double distance = lookDistance(link, text);
+        if (distance >= linkDistance)
             return link;
+        if (distance > furthestDistance) {
+            furthestDistance = distance;
+            furthest = link;
+        }
     }
-    return legibleOn(candidates[0], surface, linkContrast);
+    return furthest;
 }
 
 // Enough of a note to tell its height at the widths a panel gives it: at 13 points, far more than

@@ -5,7 +5,6 @@
 
 #include "ui/detail/NoteMarkdownView.h"
 #include "ui/detail/NoteRendering.h"
-#include "ui/theme/Contrast.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QApplication>
@@ -18,8 +17,28 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 namespace tavrine::testing {
 namespace {
+
+// The distance of two colours as they look (CIE76 in L*a*b*).
+double lookDistance(const QColor& first, const QColor& second) {
+    const auto lab = [](const QColor& color) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const double r = linear(color.redF()), g = linear(color.greenF()), b = linear(color.blueF());
+        const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+        const double x = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+        const double y = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+        const double z = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+        return std::array<double, 3>{116 * y - 16, 500 * (x - y), 200 * (y - z)};
+    };
+    const auto a = lab(first), b = lab(second);
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
 
 // A note view on a themed host, 650 wide, once its note is shown.
 struct ShownNote {
@@ -138,8 +157,8 @@ TEST(NoteShapes, LinksAreToldApartFromTheTextInEveryTheme) {
             const QColor text = note.view->browser()->palette().color(QPalette::Text);
             const QColor color = link.foreground().color();
             EXPECT_TRUE(link.fontUnderline());
-            EXPECT_TRUE(contrastRatio(color, text) >= 1.6 ||
-                        color.hslSaturationF() - text.hslSaturationF() >= 0.35)
+            // Plainly another colour than the text's (the capsule's contrast is checked elsewhere).
+            EXPECT_GE(lookDistance(color, text), 35)
                 << qPrintable(color.name()) << " against the text's " << qPrintable(text.name());
         }
     }
