@@ -61,6 +61,53 @@ QString attributeText(const MD_ATTRIBUTE& attribute) {
     return text;
 }
 
+// Where a paragraph that wraps at `width` is cut into pieces of whole lines, at most `longBlockPiece`
+// characters long but for a longer line. The paragraph is laid out a piece at a time, each from the
+// start of a line, as Qt would lay it out whole (a line's breaks depend only on where it starts).
+std::vector<int> lineCuts(const QString& text, const QList<QTextLayout::FormatRange>& formats,
+                          const QFont& font, qreal firstIndent, qreal width, const RenderStop& stop) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    std::vector<int> cuts;
+    int from = 0;
+    qsizetype firstRange = 0;
+    while (text.size() - from > longBlockPiece) {
+        if (stop && stop())
+            return {};
+        const int window = longBlockPiece;
+        QTextLayout layout(text.mid(from, window), font);
+        QList<QTextLayout::FormatRange> ranges;
+        while (firstRange < formats.size() && formats[firstRange].start + formats[firstRange].length <= from)
+            ++firstRange;
+        for (qsizetype i = firstRange; i < formats.size() && formats[i].start < from + window; ++i) {
+            const int start = std::max(formats[i].start, from);
+            const int end = std::min(formats[i].start + formats[i].length, from + window);
+            if (start < end)
+                ranges.append({start - from, end - start, formats[i].format});
+        }
+        layout.setFormats(ranges);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int cut = -1;
+        bool first = from == 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width - (first ? firstIndent : 0));
+            first = false;
+            // A line that reaches the window's end may wrap otherwise within the whole.
+            if (line.textStart() + line.textLength() >= window)
+                break;
+            // The start of the line after it.
+            cut = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        if (cut <= 0)
+            break; // no line ends in the window: one line longer than it, left whole
+        from += cut;
+        cuts.push_back(from);
+    }
+    return cuts;
+}
+
 // One cell of a table being collected: its text in runs of one format.
 struct TableCell {
     QString text;
@@ -70,11 +117,12 @@ struct TableCell {
 
 class Builder {
 public:
-    Builder(QTextDocument& document, const NoteStyle& style, const RenderStop& stop)
+    Builder(QTextDocument& document, const NoteStyle& style, const RenderStop& stop, qreal width)
         : document_(document)
         , cursor_(&document)
         , style_(style)
         , stop_(stop)
+        , width_(width)
         , metrics_(document.defaultFont()) {
         codeFamilies_ = QStringList{style.code.family()} + style.code.families();
     }
@@ -98,8 +146,7 @@ public:
             return 0;
         };
         parser.text = [](MD_TEXTTYPE type, const MD_CHAR* characters, MD_SIZE size, void* self) {
-            static_cast<Builder*>(self)->addText(type, characters, size);
-            return 0;
+            return static_cast<Builder*>(self)->text(type, characters, size);
         };
         const int result = md_parse(text.constData(), MD_SIZE(text.size()), &parser, this);
         return result == 0 && !stopped_;
@@ -337,6 +384,12 @@ private:
 
     void leaveSpan(MD_SPANTYPE) { popFormat(); }
 
+    int text(MD_TEXTTYPE type, const MD_CHAR* characters, MD_SIZE size) {
+        addText(type, characters, size);
+        // A code block or a paragraph may be the whole note: asked within it too.
+        return (++texts_ & 1023) == 0 && stopping() ? 1 : 0;
+    }
+
     void addText(MD_TEXTTYPE type, const MD_CHAR* characters, MD_SIZE size) {
         const QString text = QString::fromUtf8(characters, qsizetype(size));
         if (inCode_) {
@@ -517,12 +570,14 @@ private:
         if (!marker.isEmpty()) {
             QTextCharFormat shown = characters;
             shown.setFontItalic(false);
-            cursor_.insertText(marker, shown);
+            leafRuns_.append({0, int(marker.size()), shown});
+            leafText_ = marker;
         }
     }
 
     void closeLeaf() {
         flush();
+        insertLeaf();
         leafOpen_ = false;
         implicitParagraph_ = false;
         inCode_ = false;
@@ -565,9 +620,57 @@ private:
                 cell.runs.emplace_back(int(pending_.size()), format);
             }
         } else {
-            cursor_.insertText(pending_, format);
+            leafRuns_.append({int(leafText_.size()), int(pending_.size()), format});
+            leafText_ += pending_;
         }
         pending_.clear();
+    }
+
+    // The text of the block just closed goes in: a paragraph too long to lay out whole as blocks of
+    // whole lines as it wraps at the note's width, each after the first marked as going on.
+    void insertLeaf() {
+        if (leafText_.isEmpty())
+            return;
+        std::vector<int> cuts;
+        if (width_ > 0 && leafText_.size() > longestWholeBlock) {
+            const QTextBlockFormat format = cursor_.blockFormat();
+            const qreal available = width_ - 2 * document_.documentMargin() - format.leftMargin() -
+                                    format.rightMargin() - format.indent() * document_.indentWidth();
+            cuts = lineCuts(leafText_, leafRuns_,
+                            cursor_.blockCharFormat().font().resolve(document_.defaultFont()),
+                            format.textIndent(), available, stop_);
+        }
+        QTextBlockFormat piece = cursor_.blockFormat();
+        const QTextCharFormat characters = cursor_.blockCharFormat();
+        if (!cuts.empty()) {
+            QTextBlockFormat first = piece;
+            first.setBottomMargin(0);
+            cursor_.setBlockFormat(first);
+            piece.setTextIndent(0);
+            piece.setTopMargin(0);
+            piece.clearProperty(NoteBlock::markerLength);
+            piece.clearProperty(NoteBlock::markdownPrefix);
+            piece.setProperty(NoteBlock::continuesParagraph, true);
+            document_.setProperty(cutWidthProperty, width_);
+        }
+        const qreal bottom = piece.bottomMargin();
+        auto cut = cuts.begin();
+        for (const QTextLayout::FormatRange& run : leafRuns_) {
+            int at = run.start;
+            const int end = run.start + run.length;
+            while (at < end) {
+                if (cut != cuts.end() && *cut == at) {
+                    piece.setBottomMargin(cut + 1 == cuts.end() ? bottom : 0);
+                    cursor_.insertBlock(piece, characters);
+                    ++cut;
+                }
+                const int next = cut != cuts.end() ? std::min(end, *cut) : end;
+                cursor_.insertText(leafText_.mid(at, next - at), run.format);
+                at = next;
+            }
+        }
+        leafText_.clear();
+        leafRuns_.clear();
     }
 
     // The collected table, as tables of at most `tableRowsPerPiece` rows; a long one's columns take
@@ -666,6 +769,7 @@ private:
     QTextCursor cursor_;
     const NoteStyle& style_;
     const RenderStop& stop_;
+    qreal width_;
     QFontMetricsF metrics_;
     QHash<QString, qreal> advances_;
     QStringList codeFamilies_;
@@ -673,6 +777,9 @@ private:
     std::vector<QTextCharFormat> formats_;
     QTextCharFormat base_;
     QString pending_;
+    // The block being made, its text in runs of one format; in once it is whole.
+    QString leafText_;
+    QList<QTextLayout::FormatRange> leafRuns_;
     bool opened_ = false;     // the document's first block is taken
     bool reuseEmpty_ = false; // the empty block after a table is the next block
     bool leafOpen_ = false;
@@ -686,101 +793,10 @@ private:
     int tableColumns_ = 0;
     std::vector<std::vector<TableCell>> table_;
     bool stopped_ = false;
+    unsigned texts_ = 0;
 };
 
-// Where a paragraph that wraps at `width` is cut into pieces of whole lines: the start of a line at
-// about every `longBlockPiece` characters. The paragraph is laid out a window at a time, each from the
-// start of a line, as Qt would lay it out whole (a line's breaks depend only on where it starts).
-std::vector<int> lineCuts(const QTextBlock& block, qreal width, const RenderStop& stop) {
-    const QTextBlockFormat format = block.blockFormat();
-    const QString text = block.text();
-    QTextOption option = block.document()->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(block.textDirection());
-    QList<QTextLayout::FormatRange> formats = block.textFormats();
-    std::vector<int> cuts;
-    int from = 0;
-    const qreal firstIndent = format.textIndent();
-    while (text.size() - from > longBlockPiece) {
-        if (stop && stop())
-            return {};
-        const int window = int(std::min<qsizetype>(text.size() - from, 2 * longBlockPiece));
-        QTextLayout layout(text.mid(from, window), block.charFormat().font());
-        QList<QTextLayout::FormatRange> ranges;
-        for (const QTextLayout::FormatRange& range : formats) {
-            const int start = std::max(range.start, from);
-            const int end = std::min(range.start + range.length, from + window);
-            if (start < end)
-                ranges.append({start - from, end - start, range.format});
-        }
-        layout.setFormats(ranges);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int cut = -1;
-        bool first = from == 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width - (first ? firstIndent : 0));
-            first = false;
-            // A line that reaches the window's end may wrap otherwise within the whole.
-            if (line.textStart() + line.textLength() >= window)
-                break;
-            if (line.textStart() > 0)
-                cut = line.textStart();
-            if (line.textStart() >= longBlockPiece)
-                break;
-        }
-        layout.endLayout();
-        if (cut <= 0)
-            break; // no line ends in the window: one line longer than it, left whole
-        from += cut;
-        cuts.push_back(from);
-    }
-    return cuts;
-}
-
 } // namespace
-
-bool cutLongParagraphs(QTextDocument& document, qreal width, const RenderStop& stop) {
-    std::vector<QTextBlock> longBlocks;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.length() - 1 > longestWholeBlock && !QTextCursor(block).currentTable())
-            longBlocks.push_back(block);
-    }
-    if (longBlocks.empty())
-        return true;
-    QTextCursor cursor(&document);
-    for (const QTextBlock& block : longBlocks) {
-        const QTextBlockFormat format = block.blockFormat();
-        const qreal available = width - 2 * document.documentMargin() - format.leftMargin() -
-                                format.rightMargin() - format.indent() * document.indentWidth();
-        const std::vector<int> cuts = lineCuts(block, available, stop);
-        if (stop && stop())
-            return false;
-        // The pieces after the first: no marker, no space above, and none below but the last's.
-        QTextBlockFormat piece = format;
-        piece.setTextIndent(0);
-        piece.setTopMargin(0);
-        piece.clearProperty(NoteBlock::markerLength);
-        piece.clearProperty(NoteBlock::markdownPrefix);
-        piece.setProperty(NoteBlock::continuesParagraph, true);
-        const QTextCharFormat characters = block.charFormat();
-        const int start = block.position();
-        // Last to first, so that the positions before each stay where they were.
-        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
-            cursor.setPosition(start + *cut);
-            cursor.insertBlock(piece, characters);
-            piece.setBottomMargin(0);
-        }
-        if (!cuts.empty()) {
-            QTextBlockFormat first = format;
-            first.setBottomMargin(0);
-            cursor.setPosition(start);
-            cursor.setBlockFormat(first);
-        }
-    }
-    document.setProperty(cutWidthProperty, width);
-    return true;
-}
 
 qreal noteCutWidth(const QTextDocument& document) {
     return document.property(cutWidthProperty).toReal();
@@ -791,10 +807,8 @@ bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const 
     QTextCursor edit(&document);
     // One edit block: nothing is laid out, nor a cursor placed, until every block is in.
     edit.beginEditBlock();
-    Builder builder(document, style, stop);
-    bool done = builder.build(markdown);
-    if (done && width > 0)
-        done = cutLongParagraphs(document, width, stop);
+    Builder builder(document, style, stop, width);
+    const bool done = builder.build(markdown);
     edit.endEditBlock();
     return done;
 }

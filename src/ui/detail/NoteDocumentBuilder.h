@@ -56,8 +56,8 @@ enum Property {
 inline constexpr int tableRowsPerPiece = 64;
 // A paragraph longer than this (in characters) is laid out in pieces when a width is given.
 inline constexpr int longestWholeBlock = 32 * 1024;
-// About how long those pieces are.
-inline constexpr int longBlockPiece = 4 * 1024;
+// How long those pieces are at most (but for a line longer than that).
+inline constexpr int longBlockPiece = 8 * 1024;
 
 // Fills the empty `document` with `markdown` as described above, spaced and coloured in `style`.
 // With a `width` (the width the document will be laid out at), a paragraph longer than
@@ -66,10 +66,6 @@ inline constexpr int longBlockPiece = 4 * 1024;
 // milliseconds. False when `stop` asked to stop: the document is then incomplete.
 bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
                         const RenderStop& stop = {}, qreal width = 0);
-
-// Cuts the paragraphs of `document` longer than `longestWholeBlock` into pieces of whole lines at `width`
-// (done by renderNoteMarkdown when given a width). False when `stop` asked to stop.
-bool cutLongParagraphs(QTextDocument& document, qreal width, const RenderStop& stop = {});
 
 // The width at which the long paragraphs of a rendered note were cut into pieces; 0 when none was.
 qreal noteCutWidth(const QTextDocument& document);

@@ -105,9 +105,12 @@ std::unique_ptr<NoteDocument> blankNote(qreal margin, const QFont& font) {
 std::unique_ptr<NoteDocument> copyHead(const QTextDocument& note, int characters, bool& whole) {
     int end = note.characterCount() - 1;
     for (QTextFrame::iterator it = note.rootFrame()->begin(); !it.atEnd(); ++it) {
+        // A block, or a table: a long one is made of many.
         const QTextBlock block = it.currentBlock();
-        if (block.isValid() && block.position() + block.length() - 1 >= characters) {
-            end = std::min(end, block.position() + block.length() - 1);
+        const int blockEnd =
+            block.isValid() ? block.position() + block.length() - 1 : it.currentFrame()->lastPosition() + 1;
+        if (blockEnd >= characters) {
+            end = std::min(end, blockEnd);
             break;
         }
     }
@@ -208,14 +211,20 @@ void NoteMarkdownView::render() {
         waiting->setPlainText(tr("Rendering note…"));
         present(std::move(waiting));
     }
-    // Started once the view has joined its window and taken its theme, so that it is rendered once;
-    // a render in a style no longer wanted stops.
+    // Started once the view has joined its window, taken its theme and its width, so that it is
+    // rendered once; a render in a style no longer wanted stops.
     const int generation = ++renderGeneration_;
     QMetaObject::invokeMethod(
         this,
         [this, generation] {
-            if (generation == renderGeneration_)
-                renderInBackground();
+            if (generation != renderGeneration_)
+                return;
+            if (!testAttribute(Qt::WA_Resized)) {
+                awaitingWidth_ = true;
+                return;
+            }
+            renderedWidth_ = wrapWidth();
+            renderInBackground();
         },
         Qt::QueuedConnection);
 }
@@ -294,6 +303,7 @@ void NoteMarkdownView::stopRendering() {
     // Nor does one start again, in whatever style comes; one queued to start, or on its way back, is
     // dropped.
     stopped_ = true;
+    awaitingWidth_ = false;
     ++renderGeneration_;
     if (renderStop_)
         *renderStop_ = true;
@@ -361,6 +371,10 @@ void NoteMarkdownView::paintEvent(QPaintEvent*) {
 
 void NoteMarkdownView::resizeEvent(QResizeEvent* event) {
     browser_->setGeometry(rect());
+    if (std::exchange(awaitingWidth_, false)) {
+        renderedWidth_ = wrapWidth();
+        renderInBackground();
+    }
     // A line scrolled to the capsule's top or bottom stops short of its outline instead of running
     // through it; the document's margin keeps the unscrolled text clear of the strips.
     const int depth = int(std::ceil(themedBorderDepth));

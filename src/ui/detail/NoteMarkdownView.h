@@ -94,6 +94,8 @@ private:
     std::optional<NoteStyle> rendered_;
     // The width its long paragraphs are, or are being, cut into pieces at.
     qreal renderedWidth_ = 0;
+    // A render waits for the view's first width.
+    bool awaitingWidth_ = false;
     bool rendering_ = false;
     bool stopped_ = false;
     // The render on the worker, and how many were started: one that comes back late is not shown.

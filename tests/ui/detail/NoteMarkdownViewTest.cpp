@@ -547,7 +547,7 @@ TEST(NoteMarkdown, AVeryLongParagraphStaysOneParagraph) {
         ++pieces;
         lines += block.layout()->lineCount();
     }
-    EXPECT_GT(pieces, 5);
+    EXPECT_GT(pieces, 3);
     EXPECT_EQ(lines, whole.begin().layout()->lineCount());
 }
 
