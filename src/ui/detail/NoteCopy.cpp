@@ -216,9 +216,24 @@ Piece pieceOf(const QTextBlock& block, int from, int to) {
     }
     const int marker = format.intProperty(NoteBlock::markerLength);
     const QString text = block.text();
+    // A numbered item's marker gives its numbers to the Markdown; the spaces that line it up go.
+    const QString shownMarker = text.left(marker).trimmed();
+    qsizetype digit = 0;
+    for (qsizetype at = piece.prefix.indexOf(noteNumberMark); at >= 0;
+         at = piece.prefix.indexOf(noteNumberMark)) {
+        while (digit < shownMarker.size() && !shownMarker[digit].isDigit())
+            ++digit;
+        qsizetype end = digit;
+        while (end < shownMarker.size() && shownMarker[end].isDigit())
+            ++end;
+        piece.prefix.replace(at, 1, end > digit ? shownMarker.mid(digit, end - digit) : u"1"_qs);
+        digit = end;
+    }
     piece.plain = text.mid(from, to - from).replace(QChar::LineSeparator, u'\n');
+    if (from < marker)
+        piece.plain = shownMarker + u' ' + piece.plain.mid(marker - from);
     // The HTML shows the item's number as the note does, whatever list a paste makes of it.
-    piece.html = text.left(marker).toHtmlEscaped();
+    piece.html = marker > 0 ? (shownMarker + u' ').toHtmlEscaped() : QString();
     InlineWriter writer(!piece.continues && piece.kind == Piece::text, piece.kind == Piece::cell);
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();

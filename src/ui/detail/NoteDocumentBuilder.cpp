@@ -29,6 +29,8 @@ constexpr int deepestIndent = 10;
 
 const char* const cutWidthProperty = "noteCutWidth";
 
+constexpr QChar figureSpace(0x2007);
+
 // GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
 constexpr unsigned markdownFlags = MD_DIALECT_GITHUB | MD_FLAG_NOHTML;
 
@@ -165,6 +167,7 @@ private:
         unsigned next = 1; // a list's next number
         // An item's markers, Markdown and shown, until its first block takes them.
         QString markdownMarker;
+        qsizetype markdownWidth = 0; // of the marker as written, number and all
         QString shownMarker;
         bool markerUsed = false;
         int depth = 0;    // a list's depth among the lists around it
@@ -232,7 +235,6 @@ private:
         case MD_BLOCK_CODE: {
             const auto* code = static_cast<const MD_BLOCK_CODE_DETAIL*>(detail);
             codeInfo_ = code->fence_char ? attributeText(code->info) : QString();
-            fenced_ = code->fence_char != 0;
             openCodeLine(true);
             break;
         }
@@ -246,6 +248,9 @@ private:
             openLeaf(format, QTextCharFormat());
             break;
         }
+        case MD_BLOCK_THEAD:
+        case MD_BLOCK_TBODY:
+            break;
         case MD_BLOCK_TABLE:
             table_.clear();
             tableColumns_ = int(static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail)->col_count);
@@ -254,12 +259,6 @@ private:
             closeLeaf();
             base_ = QTextCharFormat();
             formats_.assign(1, base_);
-            break;
-        case MD_BLOCK_THEAD:
-            header_ = true;
-            break;
-        case MD_BLOCK_TBODY:
-            header_ = false;
             break;
         case MD_BLOCK_TR:
             table_.emplace_back();
@@ -473,9 +472,13 @@ private:
         Container item(Container::item);
         static const QString bullets[] = {u"•"_qs, u"◦"_qs, u"▪"_qs};
         if (list.ordered) {
-            const QString number = QString::number(list.next++) + QChar::fromLatin1(list.delimiter);
-            item.markdownMarker = number;
-            item.shownMarker = number;
+            // The number in the Markdown is the one shown: the block's format names no number, so that
+            // the items of a list share one format (a format per item costs time and memory).
+            const QString number = QString::number(list.next++);
+            item.markdownMarker = QString(noteNumberMark) + QChar::fromLatin1(list.delimiter);
+            // Numbers of up to three digits end where the text starts, padded with spaces of a digit's width.
+            item.shownMarker = QString(std::max<qsizetype>(0, 3 - number.size()), figureSpace) + number +
+                               QChar::fromLatin1(list.delimiter);
         } else {
             item.markdownMarker = QString(QChar::fromLatin1(list.bulletMark));
             item.shownMarker = bullets[list.depth % 3];
@@ -486,17 +489,12 @@ private:
             item.shownMarker =
                 (list.ordered ? item.shownMarker + u' ' : QString()) + (done ? u"☑"_qs : u"☐"_qs);
         }
+        item.markdownWidth =
+            item.markdownMarker.size() + (list.ordered ? QString::number(list.next - 1).size() - 1 : 0);
         item.tight = list.tight;
         // The items of a list line up: a numbered one's text after three digits, or as many as its
-        // number has, its numbers ending where the text starts.
-        QString widest = item.shownMarker + u' ';
-        if (list.ordered) {
-            qsizetype digits = 0;
-            while (widest[digits].isDigit())
-                widest[digits++] = u'0';
-            widest = QString(std::max<qsizetype>(0, 3 - digits), u'0') + widest;
-        }
-        item.column = std::max(itemIndent, advance(widest));
+        // number has.
+        item.column = std::max(itemIndent, advance(item.shownMarker + u' '));
         containers_.push_back(item);
     }
 
@@ -505,10 +503,16 @@ private:
         return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
     }
 
+    // The width of a marker; digits are all as wide as a figure space.
     qreal advance(const QString& text) {
-        auto known = advances_.constFind(text);
+        QString key = text;
+        for (QChar& c : key) {
+            if (c.isDigit())
+                c = figureSpace;
+        }
+        auto known = advances_.constFind(key);
         if (known == advances_.cend())
-            known = advances_.insert(text, metrics_.horizontalAdvance(text));
+            known = advances_.insert(key, metrics_.horizontalAdvance(key));
         return *known;
     }
 
@@ -533,7 +537,7 @@ private:
                     prefix += container.markdownMarker + u' ';
                     marker += container.shownMarker + u' ';
                 } else {
-                    prefix += QString(container.markdownMarker.size() + 1, u' ');
+                    prefix += QString(container.markdownWidth + 1, u' ');
                 }
             }
         }
@@ -786,10 +790,8 @@ private:
     bool implicitParagraph_ = false;
     bool inCode_ = false;
     bool pendingCodeBreak_ = false;
-    bool fenced_ = false;
     QString codeInfo_;
     bool inTable_ = false;
-    bool header_ = false;
     int tableColumns_ = 0;
     std::vector<std::vector<TableCell>> table_;
     bool stopped_ = false;

@@ -39,7 +39,8 @@ using RenderStop = std::function<bool()>;
 // What a note's blocks carry besides their look.
 namespace NoteBlock {
 enum Property {
-    // The Markdown of the containers in front of the block's text: "> ", "10. ", "   - [x] ".
+    // The Markdown of the containers in front of the block's text: "> ", "   - [x] ", or "\x01. " for a
+    // numbered item, whose number is the one its marker shows.
     markdownPrefix = QTextFormat::UserProperty + 0x4e00,
     // How many characters of the block's text are its list marker and the space after it.
     markerLength,
@@ -51,6 +52,9 @@ enum Property {
     codeStart,
 };
 } // namespace NoteBlock
+
+// Stands in a numbered item's Markdown prefix for the number its marker shows.
+inline constexpr QChar noteNumberMark(0x1);
 
 // A table longer than this is made of tables this long.
 inline constexpr int tableRowsPerPiece = 64;

@@ -311,7 +311,7 @@ TEST(NoteMarkdown, IsAsTallAsTheWholeNoteUpToItsLargestHeight) {
 
 // What a note's document shows, compactly: one line a block with its kind (heading, code line, rule,
 // table cell), its quote level and indents, then its text with its inline styles marked: **bold**,
-// _italic_, ~~struck~~, `code`, [link](href), and a hard break as "⏎".
+// _italic_, ~~struck~~, `code`, [link](href), a hard break as "⏎" and a space of a digit's width as "·".
 QString structureOf(const QTextDocument& document) {
     QHash<QTextTable*, int> tables;
     QString out;
@@ -340,7 +340,8 @@ QString structureOf(const QTextDocument& document) {
         QString text;
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat characters = it.fragment().charFormat();
-            QString piece = it.fragment().text().replace(QChar::LineSeparator, u"⏎"_qs);
+            QString piece =
+                it.fragment().text().replace(QChar::LineSeparator, u"⏎"_qs).replace(QChar(0x2007), u"·"_qs);
             const bool codeLine = format.hasProperty(NoteBlock::codeInfo);
             if (characters.fontFixedPitch() && !codeLine)
                 piece = u'`' + piece + u'`';
@@ -482,9 +483,8 @@ TEST(NoteMarkdown, ACopiedSelectionKeepsItsListNumbers) {
     // Read back, the Markdown is the same list, from 10.
     NoteDocument again;
     renderNoteMarkdown(again, copy.markdown, plainStyle());
-    EXPECT_TRUE(again.begin().text().startsWith(u"10. "_qs));
-    EXPECT_EQ(again.lastBlock().previous().isValid() ? blockWith(again, u"step 19"_qs).text() : QString(),
-              u"19. step 19"_qs);
+    EXPECT_TRUE(again.begin().text().trimmed().startsWith(u"10. "_qs));
+    EXPECT_EQ(blockWith(again, u"step 19"_qs).text().trimmed(), u"19. step 19"_qs);
 }
 
 // A selection of each kind of block copies as the Markdown it came from.
