@@ -2,16 +2,18 @@
 // Markdown: how long until the note is shown, how long the main thread is kept busy, how late it
 // answers a request sent half a second after the click (as `tavrine --toggle` is), how soon a render
 // stops once its detail closes and once the application quits, and the memory it takes.
-// Usage: bench-note [--megabytes M] [--only NAME] [--limit MS]
-//   (defaults: notes of about 5 MB of each shape, and a short note; every shape; 60000 ms)
+// Usage: bench-note [--megabytes M] [--only NAME] [--limit MS] [--settle MS] [--request-after MS]
+//   (defaults: notes of about 5 MB of each shape, and a short note; every shape; 60000 ms; 1000 ms;
+//   500 ms)
 // For each note it prints:
 //   shown: from the click (the detail result set) to the note shown rendered;
 //   longest busy: the longest stretch in which the main thread ran no event, from the click until the
-//     panel has been idle for a second (so the layout that goes on after the note is shown counts);
-//   answer at 0.5 s: how long a call queued to the main thread 0.5 s after the click waited;
+//     panel has been idle for the settling time (so the layout that goes on after the note is shown
+//     counts);
+//   answer: how long a call queued to the main thread 0.5 s (the request delay) after the click waited;
 //   layouts: how many times the Markdown view laid the note out to answer size queries while it opened;
 //   size query: the Markdown view's height for a width it was not asked before;
-//   close busy: the longest busy from closing the detail until the panel has been idle for a second;
+//   close busy: the longest busy from closing the detail until the panel has been idle as long again;
 //   stop: opened again and closed as soon as the detail is on screen, from the close to no render
 //     running (0 for a note rendered at once);
 //   quit: opened again, from asking every render to stop (as quitting does) to none running;
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,11 +197,12 @@ QString numberedMarkdown(qint64 bytes) {
     });
 }
 
-// Lists nested 1,000 deep, one after the other.
+// Lists nested 1,000 deep (less in a note under 1 MB), one after the other.
 QString nestedMarkdown(qint64 bytes) {
-    return repeated(bytes, {}, [](int i) {
+    const int deepest = std::min(1000, int(std::sqrt(double(bytes))));
+    return repeated(bytes, {}, [deepest](int i) {
         QString text = u"Tree "_qs + QString::number(i) + u":\n\n"_qs;
-        for (int depth = 0; depth < 1000; ++depth)
+        for (int depth = 0; depth < deepest; ++depth)
             text += QString(2 * depth, u' ') + u"- level "_qs + QString::number(depth) + u'\n';
         return text + u'\n';
     });
@@ -288,7 +292,7 @@ struct Case {
     QString markdown;
 };
 
-int run(const QString& library, const std::vector<Case>& cases, int limit) {
+int run(const QString& library, const std::vector<Case>& cases, int limit, int settle, int requestAfter) {
     MotionSettings::setReduceMotion(false);
     auto settings = std::make_shared<QSettings>(library + u"/settings.ini"_qs, QSettings::IniFormat);
     auto store = NativeSearchStore::inMemory();
@@ -343,8 +347,8 @@ int run(const QString& library, const std::vector<Case>& cases, int limit) {
         // A request queued half a second after the click, as the second instance's --toggle is.
         std::atomic<double> answer = -1;
         QElapsedTimer clock;
-        std::jthread request([&answer, &clock] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::jthread request([&answer, &clock, requestAfter] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(requestAfter));
             const qint64 sent = clock.nsecsElapsed();
             QMetaObject::invokeMethod(
                 qApp, [&answer, &clock, sent] { answer = double(clock.nsecsElapsed() - sent) / 1e6; },
@@ -361,7 +365,7 @@ int run(const QString& library, const std::vector<Case>& cases, int limit) {
                     shown = double(clock.nsecsElapsed()) / 1e6;
                 return shown >= 0 && answer >= 0;
             },
-            1000, limit);
+            settle, limit);
         watch.stop();
         const double openBusy = watch.longest();
         const long open = residentMegabytes();
@@ -377,7 +381,7 @@ int run(const QString& library, const std::vector<Case>& cases, int limit) {
         }
         watch.start();
         model.search().closeDetail();
-        watch.runUntil([&] { return !panel.detailOverlay() && !rendersRunning(); }, 1000, limit);
+        watch.runUntil([&] { return !panel.detailOverlay() && !rendersRunning(); }, settle, limit);
         watch.stop();
         const double closeBusy = watch.longest();
         const long after = residentMegabytes();
@@ -394,7 +398,7 @@ int run(const QString& library, const std::vector<Case>& cases, int limit) {
                     stopped = double(clock.nsecsElapsed()) / 1e6;
                 return stopped >= 0 && !panel.detailOverlay();
             },
-            200, limit);
+            settle, limit);
 
         // Again, stopped as a quit stops it, once its render runs.
         model.search().setDetailResult(result);
@@ -403,7 +407,7 @@ int run(const QString& library, const std::vector<Case>& cases, int limit) {
         wait.start();
         while (!rendersRunning() && noteView() && noteView()->isRendering() && wait.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, settle)));
         clock.start();
         std::jthread quit([] { NoteRendering::stopAll(); });
         double quitting = -1;
@@ -414,7 +418,7 @@ int run(const QString& library, const std::vector<Case>& cases, int limit) {
         }
         quit.join();
         model.search().closeDetail();
-        watch.runUntil([&] { return !panel.detailOverlay(); }, 200, limit);
+        watch.runUntil([&] { return !panel.detailOverlay(); }, settle, limit);
 
         std::printf("%-15s %6.1f %9.0f %11.0f %10.0f %8d %11.2f %11.0f %8.0f %8.0f %5ld/%4ld/%4ld\n",
                     note.name, double(note.markdown.size()) / 1024 / 1024, shown, openBusy, answer.load(),
@@ -431,6 +435,8 @@ int main(int argc, char** argv) {
     double megabytes = 5;
     QString only;
     int limit = 60000;
+    int settle = 1000;
+    int requestAfter = 500;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--megabytes"))
             megabytes = std::atof(argv[i + 1]);
@@ -438,6 +444,10 @@ int main(int argc, char** argv) {
             only = QString::fromUtf8(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--limit"))
             limit = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--settle"))
+            settle = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--request-after"))
+            requestAfter = std::atoi(argv[i + 1]);
     }
     QTemporaryDir home;
     // The model's settings and data stay in this run's folder.
@@ -471,5 +481,5 @@ int main(int argc, char** argv) {
     }
     std::printf("bench-note: a note of about %.1f MB of each shape of Markdown, and a 3 kB note\n",
                 megabytes);
-    return run(home.path(), cases, limit);
+    return run(home.path(), cases, limit, settle, requestAfter);
 }

@@ -89,7 +89,7 @@ QColor noteLinkColor(const ThemeContext& theme, const QColor& text, const QColor
 
 // Enough of a note to tell its height at the widths a panel gives it: at 13 points, far more than
 // 220 points of text.
-constexpr int headCharacters = 16 * 1024;
+constexpr int headCharacters = 4 * 1024;
 
 std::unique_ptr<NoteDocument> blankNote(qreal margin, const QFont& font) {
     auto document = std::make_unique<NoteDocument>();
