@@ -257,6 +257,10 @@ Piece pieceOf(const QTextBlock& block, int from, int to) {
     }
     piece.markdown += writer.markdown();
     piece.html += writer.html();
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        piece.markdown = u"---"_qs;
+        piece.html = u"<hr>"_qs;
+    }
     return piece;
 }
 
@@ -283,7 +287,8 @@ NoteCopy noteCopy(const QTextCursor& selection) {
         const int to = std::min(block.length() - 1, end - block.position());
         Piece piece = pieceOf(block, from, to);
         // The empty block Qt keeps after a table holds nothing of the note.
-        if (piece.kind == Piece::text && block.length() == 1 && piece.prefix.isEmpty())
+        if (piece.kind == Piece::text && block.length() == 1 && piece.prefix.isEmpty() &&
+            !block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
             continue;
         pieces.push_back(std::move(piece));
     }

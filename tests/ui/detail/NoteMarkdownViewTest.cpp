@@ -496,6 +496,7 @@ TEST(NoteMarkdown, ACopiedSelectionIsItsMarkdown) {
         u"1. Build:\n\n   ```sh\n   make\n   ```\n\n2. Run.\n"_qs,
         u"| a | b |\n| --- | --- |\n| 1 | 2 |\n"_qs,
         u"- [ ] open\n- [x] done\n"_qs,
+        u"Above.\n\n---\n\nBelow.\n"_qs,
     };
     for (const QString& markdown : cases) {
         SCOPED_TRACE(markdown.toStdString());
