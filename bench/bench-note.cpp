@@ -1,26 +1,24 @@
-// Opening and closing a large note's detail on the real panel, offscreen: how long the main thread is
-// kept busy, how late it answers a request sent half a second after the click (as `tavrine --toggle`
-// is), what a size query of the Markdown view costs, and the memory it takes.
-// Usage: bench-note [--megabytes M] [--images N] [--log-lines N] [--references N] [--list-items N]
-//                   [--numbered-items N]
-//   (defaults: a 5 MB note of ordinary Markdown, a note of 5000 images, a pasted log of 40000 lines in
-//   one paragraph, a note of 40000 link reference definitions used by short paragraphs, a bullet list
-//   of 100000 items, a numbered list of 100000 items, and a short note)
+// Opening and closing a large note's detail on the real panel, offscreen, for a note of each shape of
+// Markdown: how long until the note is shown, how long the main thread is kept busy, how late it
+// answers a request sent half a second after the click (as `tavrine --toggle` is), how soon a render
+// stops once its detail closes and once the application quits, and the memory it takes.
+// Usage: bench-note [--megabytes M] [--only NAME] [--limit MS] [--settle MS] [--request-after MS]
+//   (defaults: notes of about 5 MB of each shape, and a short note; every shape; 60000 ms; 1000 ms;
+//   500 ms)
 // For each note it prints:
-//   open: from the click (the detail result set) to the note shown rendered;
+//   shown: from the click (the detail result set) to the note shown rendered;
 //   longest busy: the longest stretch in which the main thread ran no event, from the click until the
-//     panel has been idle for a second (so the layout that goes on after the note is shown counts);
-//   answer at 0.5 s: how long a call queued to the main thread 0.5 s after the click waited;
+//     panel has been idle for the settling time (so the layout that goes on after the note is shown
+//     counts);
+//   answer: how long a call queued to the main thread 0.5 s (the request delay) after the click waited;
 //   layouts: how many times the Markdown view laid the note out to answer size queries while it opened;
-//   size query: the Markdown view's height for a width it was not asked before, then the same again;
-//   close: from closing the detail to the detail gone, and the longest busy until the panel has been
-//     idle for a second;
-//   stop: from closing the detail to no render running (0 for a note already shown);
-//   resident memory before the click, once opened and after the close.
-// The notes "closed" (the large one again) and "stop-..." are closed as soon as their detail is on
-// screen, while they render: the numbered list, and two notes as large as the large one that are parsed
-// whole (a paragraph with a span over all its lines, and ordinary Markdown with a link reference
-// definition not told for certain).
+//   size query: the Markdown view's height for a width it was not asked before;
+//   close busy: the longest busy from closing the detail until the panel has been idle as long again;
+//   stop: opened again and closed as soon as the detail is on screen, from the close to no render
+//     running (0 for a note rendered at once);
+//   quit: opened again, from asking every render to stop (as quitting does) to none running;
+//   resident memory before the click, once shown and after the close.
+// A figure that did not come within the limit is printed as -1.
 
 #include "core/ProcessMemory.h"
 #include "core/library/MarkdownParser.h"
@@ -45,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,52 +118,139 @@ private:
     double recent_ = 0;
 };
 
-// Ordinary Markdown of about `bytes` bytes: headings, paragraphs with emphasis, code and links,
-// lists, fenced code and small tables.
-QString ordinaryMarkdown(qint64 bytes) {
-    const QStringList& words = bench::generatorVocabulary();
-    std::mt19937 random(20261212);
-    auto word = [&] { return words[int(random() % words.size())]; };
-    auto sentence = [&](int count) {
+// Words of the generator's vocabulary, chosen at random but the same in every run.
+class Words {
+public:
+    QString word() { return words_[int(random_() % words_.size())]; }
+    QString sentence(int count) {
         QStringList parts;
         for (int i = 0; i < count; ++i)
             parts.append(word());
         return parts.join(u' ');
-    };
-    QString text;
+    }
+
+private:
+    const QStringList& words_ = bench::generatorVocabulary();
+    std::mt19937 random_{20261212};
+};
+
+// `piece(i)` for i = 0, 1, ... after `start` until the text is `bytes` long.
+QString repeated(qint64 bytes, const QString& start, const std::function<QString(int)>& piece) {
+    QString text = start;
     text.reserve(bytes + 4096);
-    for (int section = 0; text.size() < bytes; ++section) {
-        text += u"## "_qs + sentence(4) + u' ' + QString::number(section) + u"\n\n"_qs;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += piece(i);
+    return text;
+}
+
+// Ordinary Markdown: headings, paragraphs with emphasis, code and links, lists, fenced code and small
+// tables.
+QString mixMarkdown(qint64 bytes) {
+    Words w;
+    return repeated(bytes, {}, [&](int section) {
+        QString text = u"## "_qs + w.sentence(4) + u' ' + QString::number(section) + u"\n\n"_qs;
         for (int paragraph = 0; paragraph < 3; ++paragraph) {
-            text += sentence(30) + u" **"_qs + word() + u"** `"_qs + word() + u"` ["_qs + word() +
-                    u"](https://example.com/"_qs + word() + u") "_qs + sentence(25) + u"\n\n"_qs;
+            text += w.sentence(30) + u" **"_qs + w.word() + u"** `"_qs + w.word() + u"` ["_qs + w.word() +
+                    u"](https://example.com/"_qs + w.word() + u") _"_qs + w.sentence(2) + u"_ "_qs +
+                    w.sentence(25) + u"\n\n"_qs;
         }
         for (int item = 0; item < 4; ++item)
-            text += u"- "_qs + sentence(8) + u'\n';
-        text += u"\n```sh\n"_qs + word() + u" --"_qs + word() + u' ' + word() + u"\n```\n\n"_qs;
-        text += u"| "_qs + word() + u" | "_qs + word() + u" |\n|---|---|\n| "_qs + sentence(3) + u" | "_qs +
-                sentence(3) + u" |\n\n"_qs;
-    }
-    return text;
+            text += u"- "_qs + w.sentence(8) + u'\n';
+        text += u"\n3. "_qs + w.sentence(5) + u"\n4. "_qs + w.sentence(5) + u"\n\n> "_qs + w.sentence(12) +
+                u"\n\n```sh\n"_qs + w.word() + u" --"_qs + w.word() + u' ' + w.word() + u"\n```\n\n"_qs;
+        text += u"| "_qs + w.word() + u" | "_qs + w.word() + u" |\n|---|---|\n| "_qs + w.sentence(3) +
+                u" | "_qs + w.sentence(3) + u" |\n\n"_qs;
+        return text;
+    });
 }
 
-// A pasted log: one paragraph of `lines` lines, 54 characters each.
-QString logMarkdown(int lines) {
-    QString text = u"Worker log of the night run:\n\n"_qs;
-    text.reserve(qsizetype(lines) * 56 + 64);
-    for (int i = 0; i < lines; ++i) {
+// One paragraph of words, with no line break.
+QString paragraphMarkdown(qint64 bytes) {
+    Words w;
+    return repeated(bytes, {}, [&](int) { return w.sentence(12) + u". "_qs; });
+}
+
+// A pasted log: one paragraph of lines of 54 characters.
+QString logMarkdown(qint64 bytes) {
+    return repeated(bytes, u"Worker log of the night run:\n\n"_qs, [](int i) {
         const int seconds = i * 7;
-        text += u"2026-12-15 "_qs + QString::number(7 + seconds / 3600 % 17).rightJustified(2, u'0') + u':' +
-                QString::number(seconds / 60 % 60).rightJustified(2, u'0') + u':' +
-                QString::number(seconds % 60).rightJustified(2, u'0') + u" worker "_qs +
-                QString::number(i % 16) + u" finished job "_qs + QString::number(i) + u" ok\n"_qs;
-    }
-    return text;
+        return u"2026-12-15 "_qs + QString::number(7 + seconds / 3600 % 17).rightJustified(2, u'0') + u':' +
+               QString::number(seconds / 60 % 60).rightJustified(2, u'0') + u':' +
+               QString::number(seconds % 60).rightJustified(2, u'0') + u" worker "_qs +
+               QString::number(i % 16) + u" finished job "_qs + QString::number(i) + u" ok\n"_qs;
+    });
 }
 
-// `definitions` link reference definitions at the note's end, each used once by short paragraphs
-// before them, in the full, collapsed and shortcut forms.
-QString referencesMarkdown(int definitions) {
+// One bullet list of items of a link and a few words each.
+QString bulletsMarkdown(qint64 bytes) {
+    return repeated(bytes, u"# Links\n\n"_qs, [](int i) {
+        return u"- [page "_qs + QString::number(i) + u"](https://example.com/"_qs + QString::number(i) +
+               u") read later\n"_qs;
+    });
+}
+
+// One numbered list, starting at 7.
+QString numberedMarkdown(qint64 bytes) {
+    return repeated(bytes, u"# Steps\n\n"_qs, [](int i) {
+        return QString::number(i + 7) + u". check the run of job "_qs + QString::number(i) +
+               u" and go on\n"_qs;
+    });
+}
+
+// Lists nested 1,000 deep (less in a note under 1 MB), one after the other.
+QString nestedMarkdown(qint64 bytes) {
+    const int deepest = std::min(1000, int(std::sqrt(double(bytes))));
+    return repeated(bytes, {}, [deepest](int i) {
+        QString text = u"Tree "_qs + QString::number(i) + u":\n\n"_qs;
+        for (int depth = 0; depth < deepest; ++depth)
+            text += QString(2 * depth, u' ') + u"- level "_qs + QString::number(depth) + u'\n';
+        return text + u'\n';
+    });
+}
+
+// One table of rows of four short cells.
+QString tableMarkdown(qint64 bytes) {
+    return repeated(bytes, u"| node | port | team | state |\n|---|---|---|---|\n"_qs, [](int i) {
+        return u"| node-"_qs + QString::number(i) + u" | "_qs + QString::number(8000 + i % 1000) +
+               u" | team "_qs + QString::number(i % 40) + u" | ok |\n"_qs;
+    });
+}
+
+// One block quote of paragraphs.
+QString quoteMarkdown(qint64 bytes) {
+    Words w;
+    return repeated(bytes, {}, [&](int) {
+        return u"> "_qs + w.sentence(15) + u"\n> "_qs + w.sentence(10) + u"\n>\n"_qs;
+    });
+}
+
+// Quotes nested 1 to 40 deep, one after the other.
+QString nestedQuoteMarkdown(qint64 bytes) {
+    Words w;
+    return repeated(bytes, {},
+                    [&](int i) { return QString(u"> "_qs).repeated(1 + i % 40) + w.sentence(10) + u'\n'; });
+}
+
+// One fenced code block.
+QString codeMarkdown(qint64 bytes) {
+    return repeated(bytes, u"```sh\n"_qs,
+                    [](int i) {
+                        return u"run --job "_qs + QString::number(i) +
+                               u" --retries 3 --log /var/log/job.log\n"_qs;
+                    }) +
+           u"```\n"_qs;
+}
+
+QString headingsMarkdown(qint64 bytes) {
+    Words w;
+    return repeated(bytes, {},
+                    [&](int i) { return QString(1 + i % 6, u'#') + u' ' + w.sentence(5) + u"\n\n"_qs; });
+}
+
+// Link reference definitions at the note's end, each used once by short paragraphs before them, in
+// the full, collapsed and shortcut forms.
+QString referencesMarkdown(qint64 bytes) {
+    const int definitions = int(bytes / 90) / 4 * 4;
     QString text = u"# Reading list\n\n"_qs;
     for (int i = 0; i + 3 < definitions; i += 4) {
         text += u"Entry "_qs + QString::number(i / 4) + u": see [the manual][r"_qs + QString::number(i) +
@@ -177,55 +263,36 @@ QString referencesMarkdown(int definitions) {
     return text;
 }
 
-// One bullet list of `items` items of a link and a few words each.
-QString listMarkdown(int items) {
-    QString text = u"# Links\n\n"_qs;
-    for (int i = 0; i < items; ++i)
-        text += u"- [page "_qs + QString::number(i) + u"](https://example.com/"_qs + QString::number(i) +
-                u") read later\n"_qs;
-    return text;
+QString htmlMarkdown(qint64 bytes) {
+    Words w;
+    return repeated(bytes, {}, [&](int i) {
+        return u"<div class=\"step\" id=\"s"_qs + QString::number(i) + u"\">\n<p>"_qs + w.sentence(8) +
+               u" <b>"_qs + w.word() + u"</b></p>\n</div>\n\n"_qs;
+    });
 }
 
-// One numbered list of `items` items of a few words each.
-QString numberedMarkdown(int items) {
-    QString text = u"# Steps\n\n"_qs;
-    for (int i = 0; i < items; ++i)
-        text +=
-            QString::number(i + 1) + u". check the run of job "_qs + QString::number(i) + u" and go on\n"_qs;
-    return text;
+// Emphasis and code spans opened and never closed, on the lines of long paragraphs.
+QString unclosedMarkdown(qint64 bytes) {
+    Words w;
+    return repeated(bytes, {}, [&](int i) {
+        return u"*"_qs + w.word() + u" _"_qs + w.word() + u" **"_qs + w.word() + u" ~~"_qs + w.word() +
+               u" `"_qs + w.word() + u" ["_qs + w.word() + (i % 50 == 49 ? u"\n\n"_qs : u"\n"_qs);
+    });
 }
 
-// One paragraph of about `bytes` bytes whose emphasis opens on its first line and closes on its last:
-// nowhere can it be cut.
-QString spanningParagraphMarkdown(qint64 bytes) {
-    QString text = logMarkdown(int(bytes / 56));
-    text.insert(text.indexOf(u"\n\n"_qs) + 2, u'*');
-    text.insert(text.size() - 1, u'*');
-    return text;
-}
-
-// Ordinary Markdown of about `bytes` bytes, with a link reference definition whose destination is on
-// the line after its label: the note is parsed whole.
-QString unsureDefinitionMarkdown(qint64 bytes) {
-    return u"See [the manual].\n\n[the manual]:\nhttps://example.com/manual\n\n"_qs + ordinaryMarkdown(bytes);
-}
-
-QString imagesMarkdown(int images) {
-    QString text = u"# Screenshots\n\n"_qs;
-    for (int i = 0; i < images; ++i)
-        text += u"Step "_qs + QString::number(i) + u": ![screen "_qs + QString::number(i) +
-                u"](images/step-"_qs + QString::number(i) + u".png)\n\n"_qs;
-    return text;
+QString imagesMarkdown(qint64 bytes) {
+    return repeated(bytes, u"# Screenshots\n\n"_qs, [](int i) {
+        return u"Step "_qs + QString::number(i) + u": ![screen "_qs + QString::number(i) +
+               u"](images/step-"_qs + QString::number(i) + u".png)\n\n"_qs;
+    });
 }
 
 struct Case {
     const char* name;
     QString markdown;
-    // Closed as soon as the detail is on screen, not once the note is shown and the panel idle.
-    bool closedAtOnce = false;
 };
 
-int run(const QString& library, const std::vector<Case>& cases) {
+int run(const QString& library, const std::vector<Case>& cases, int limit, int settle, int requestAfter) {
     MotionSettings::setReduceMotion(false);
     auto settings = std::make_shared<QSettings>(library + u"/settings.ini"_qs, QSettings::IniFormat);
     auto store = NativeSearchStore::inMemory();
@@ -263,8 +330,12 @@ int run(const QString& library, const std::vector<Case>& cases) {
     watch.start();
     watch.runUntil([] { return true; }, 500, 5000);
 
-    std::printf("%-13s %9s %12s %10s %8s %13s %11s %9s %12s %8s %16s\n", "note", "open ms", "longest ms",
-                "answer ms", "layouts", "size query ms", "again ms", "close ms", "close busy", "stop ms",
+    auto noteView = [&panel] {
+        return static_cast<NoteMarkdownView*>(panel.findChild<QWidget*>(u"noteMarkdown"_qs));
+    };
+    auto rendersRunning = [] { return NoteRendering::counts().running > 0; };
+    std::printf("%-15s %6s %9s %11s %10s %8s %11s %11s %8s %8s %16s\n", "note", "MB", "shown ms",
+                "longest ms", "answer ms", "layouts", "size ms", "close busy", "stop ms", "quit ms",
                 "memory MB");
     for (size_t index = 0; index < cases.size(); ++index) {
         const Case& note = cases[index];
@@ -276,71 +347,82 @@ int run(const QString& library, const std::vector<Case>& cases) {
         // A request queued half a second after the click, as the second instance's --toggle is.
         std::atomic<double> answer = -1;
         QElapsedTimer clock;
-        std::jthread request([&answer, &clock] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::jthread request([&answer, &clock, requestAfter] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(requestAfter));
             const qint64 sent = clock.nsecsElapsed();
             QMetaObject::invokeMethod(
                 qApp, [&answer, &clock, sent] { answer = double(clock.nsecsElapsed() - sent) / 1e6; },
                 Qt::QueuedConnection);
         });
-        auto noteView = [&panel] {
-            return static_cast<NoteMarkdownView*>(panel.findChild<QWidget*>(u"noteMarkdown"_qs));
-        };
-        auto shown = [&] {
-            NoteMarkdownView* view = noteView();
-            return view && view->isVisible() && (note.closedAtOnce || !view->isRendering());
-        };
         watch.start();
         clock.start();
-        double opened = -1;
+        double shown = -1;
         model.search().setDetailResult(result);
         watch.runUntil(
             [&] {
-                if (opened < 0 && shown())
-                    opened = double(clock.nsecsElapsed()) / 1e6;
-                return opened >= 0 && (note.closedAtOnce || answer >= 0);
+                NoteMarkdownView* view = noteView();
+                if (shown < 0 && view && view->isVisible() && !view->isRendering())
+                    shown = double(clock.nsecsElapsed()) / 1e6;
+                return shown >= 0 && answer >= 0;
             },
-            note.closedAtOnce ? 0 : 1000, 300000);
+            settle, limit);
         watch.stop();
         const double openBusy = watch.longest();
         const long open = residentMegabytes();
 
         QPointer<NoteMarkdownView> view = noteView();
-        double first = -1, again = -1;
-        int layouts = view ? view->sizeLayouts() : -1;
-        if (view && !note.closedAtOnce) {
+        const int layouts = view ? view->sizeLayouts() : -1;
+        double sizeQuery = -1;
+        if (view && shown >= 0) {
             QElapsedTimer sizing;
             sizing.start();
             view->heightForWidth(611);
-            first = double(sizing.nsecsElapsed()) / 1e6;
-            sizing.restart();
-            for (int i = 0; i < 10; ++i)
-                view->heightForWidth(611);
-            again = double(sizing.nsecsElapsed()) / 1e6 / 10;
+            sizeQuery = double(sizing.nsecsElapsed()) / 1e6;
         }
-
         watch.start();
+        model.search().closeDetail();
+        watch.runUntil([&] { return !panel.detailOverlay() && !rendersRunning(); }, settle, limit);
+        watch.stop();
+        const double closeBusy = watch.longest();
+        const long after = residentMegabytes();
+
+        // Again, closed as soon as it is on screen.
+        model.search().setDetailResult(result);
+        watch.runUntil([&] { return noteView() && noteView()->isVisible(); }, 0, limit);
         clock.start();
         model.search().closeDetail();
-        double closed = -1;
         double stopped = -1;
         watch.runUntil(
             [&] {
-                // A view closed at once counts the layouts of its whole life.
-                if (view && note.closedAtOnce)
-                    layouts = view->sizeLayouts();
-                if (closed < 0 && !panel.detailOverlay())
-                    closed = double(clock.nsecsElapsed()) / 1e6;
-                if (stopped < 0 && NoteRendering::counts().running == 0)
+                if (stopped < 0 && !rendersRunning())
                     stopped = double(clock.nsecsElapsed()) / 1e6;
-                return closed >= 0 && stopped >= 0 && answer >= 0;
+                return stopped >= 0 && !panel.detailOverlay();
             },
-            1000, 300000);
-        watch.stop();
-        const long after = residentMegabytes();
-        std::printf("%-13s %9.0f %12.0f %10.0f %8d %13.2f %11.3f %9.0f %12.0f %8.0f %5ld/%4ld/%4ld\n",
-                    note.name, opened, openBusy, answer.load(), layouts, first, again, closed,
-                    watch.longest(), stopped, before, open, after);
+            settle, limit);
+
+        // Again, stopped as a quit stops it, once its render runs.
+        model.search().setDetailResult(result);
+        watch.runUntil([&] { return noteView() && noteView()->isVisible(); }, 0, limit);
+        QElapsedTimer wait;
+        wait.start();
+        while (!rendersRunning() && noteView() && noteView()->isRendering() && wait.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, settle)));
+        clock.start();
+        std::jthread quit([] { NoteRendering::stopAll(); });
+        double quitting = -1;
+        while (quitting < 0 && clock.elapsed() < limit) {
+            if (!rendersRunning())
+                quitting = double(clock.nsecsElapsed()) / 1e6;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        quit.join();
+        model.search().closeDetail();
+        watch.runUntil([&] { return !panel.detailOverlay(); }, settle, limit);
+
+        std::printf("%-15s %6.1f %9.0f %11.0f %10.0f %8d %11.2f %11.0f %8.0f %8.0f %5ld/%4ld/%4ld\n",
+                    note.name, double(note.markdown.size()) / 1024 / 1024, shown, openBusy, answer.load(),
+                    layouts, sizeQuery, closeBusy, stopped, quitting, before, open, after);
         std::fflush(stdout);
     }
     return 0;
@@ -351,24 +433,21 @@ int run(const QString& library, const std::vector<Case>& cases) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     double megabytes = 5;
-    int images = 5000;
-    int logLines = 40000;
-    int references = 40000;
-    int listItems = 100000;
-    int numberedItems = 100000;
+    QString only;
+    int limit = 60000;
+    int settle = 1000;
+    int requestAfter = 500;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--megabytes"))
             megabytes = std::atof(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--images"))
-            images = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--log-lines"))
-            logLines = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--references"))
-            references = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--list-items"))
-            listItems = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--numbered-items"))
-            numberedItems = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--only"))
+            only = QString::fromUtf8(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--limit"))
+            limit = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--settle"))
+            settle = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--request-after"))
+            requestAfter = std::atoi(argv[i + 1]);
     }
     QTemporaryDir home;
     // The model's settings and data stay in this run's folder.
@@ -376,23 +455,31 @@ int main(int argc, char** argv) {
         qputenv(variable, QFile::encodeName(home.path()));
     QApplication application(argc, argv);
     const qint64 bytes = qint64(megabytes * 1024 * 1024);
-    const std::vector<Case> cases{
-        {"short", ordinaryMarkdown(3000)},
-        {"images", imagesMarkdown(images)},
-        {"log", logMarkdown(logLines)},
-        {"references", referencesMarkdown(references)},
-        {"list", listMarkdown(listItems)},
-        {"numbered", numberedMarkdown(numberedItems)},
-        {"large", ordinaryMarkdown(bytes)},
-        {"closed", ordinaryMarkdown(bytes), true},
-        {"stop-numbered", numberedMarkdown(numberedItems), true},
-        {"stop-spans", spanningParagraphMarkdown(bytes), true},
-        {"stop-unsure", unsureDefinitionMarkdown(bytes), true},
+    const std::pair<const char*, QString (*)(qint64)> shapes[] = {
+        {"paragraph", paragraphMarkdown},
+        {"log", logMarkdown},
+        {"bullets", bulletsMarkdown},
+        {"numbered", numberedMarkdown},
+        {"nested-list", nestedMarkdown},
+        {"table", tableMarkdown},
+        {"quote", quoteMarkdown},
+        {"nested-quote", nestedQuoteMarkdown},
+        {"code", codeMarkdown},
+        {"headings", headingsMarkdown},
+        {"references", referencesMarkdown},
+        {"html", htmlMarkdown},
+        {"unclosed", unclosedMarkdown},
+        {"images", imagesMarkdown},
+        {"mix", mixMarkdown},
     };
-    std::printf(
-        "bench-note: a %.1f MB note of ordinary Markdown, a note of %d images, a log of %d lines in one "
-        "paragraph, %d link reference definitions, a bullet list of %d items, a numbered list of %d items, "
-        "a 3 kB note\n",
-        megabytes, images, logLines, references, listItems, numberedItems);
-    return run(home.path(), cases);
+    std::vector<Case> cases;
+    if (only.isEmpty() || only == u"short"_qs)
+        cases.push_back({"short", mixMarkdown(3000)});
+    for (const auto& [name, make] : shapes) {
+        if (only.isEmpty() || only == QString::fromUtf8(name))
+            cases.push_back({name, make(bytes)});
+    }
+    std::printf("bench-note: a note of about %.1f MB of each shape of Markdown, and a 3 kB note\n",
+                megabytes);
+    return run(home.path(), cases, limit, settle, requestAfter);
 }

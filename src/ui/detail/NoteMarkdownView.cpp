@@ -1,9 +1,8 @@
 #include "ui/detail/NoteMarkdownView.h"
 
 #include "core/appearance/CodeBlockColors.h"
-#include "model/detail/MarkdownParts.h"
 #include "model/detail/NoteLinks.h"
-#include "ui/detail/NoteLists.h"
+#include "ui/detail/NoteCopy.h"
 #include "ui/detail/NoteRendering.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
@@ -27,14 +26,9 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
-#include <QTextList>
-#include <QTextTable>
 
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
-
+#include <array>
 #include <cmath>
-#include <deque>
 #include <utility>
 
 namespace tavrine {
@@ -49,225 +43,53 @@ namespace {
 // (pixelArt's blue on its dark brown).
 constexpr double linkContrast = 4.5;
 
-// Space between blocks, and around headings, tables and code.
-constexpr qreal blockSpacing = 6;
-constexpr qreal headingSpacing = 8;
-
-bool isCodeFace(const QTextCharFormat& format) {
-    return format.fontFixedPitch() || format.fontFamilies().toStringList().contains(u"monospace"_qs);
-}
-
-// A fenced block, or an indented one: every fragment in the code face.
-bool isCodeBlock(const QTextBlock& block) {
-    if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence))
-        return true;
-    bool any = false;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        if (!isCodeFace(it.fragment().charFormat()))
-            return false;
-        any = true;
-    }
-    return any && !block.textList();
-}
-
-// Asks `stop` once in so many steps: often enough to stop within milliseconds, seldom enough to cost
-// nothing.
-class StopCheck {
-public:
-    explicit StopCheck(const RenderStop& stop)
-        : stop_(stop) {}
-    bool operator()() { return (++steps_ & 255) == 0 && now(); }
-    // For a step that takes longer.
-    bool now() const { return stop_ && stop_(); }
-
-private:
-    const RenderStop& stop_;
-    unsigned steps_ = 0;
-};
-
-bool removeImagesAndLinks(QTextDocument& document, const QColor& linkColor, StopCheck& stopped) {
-    struct Fragment {
-        int position;
-        int length;
-        QTextCharFormat format;
+// A colour in CIE L*a*b*, where distances are about as large as they look.
+std::array<double, 3> lab(const QColor& color) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    std::vector<Fragment> images;
-    std::vector<Fragment> links;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (stopped())
-            return false;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat())
-                images.push_back({fragment.position(), fragment.length(), format});
-            else if (format.isAnchor())
-                links.push_back({fragment.position(), fragment.length(), format});
-        }
-    }
-    QTextCursor cursor(&document);
-    for (const Fragment& link : links) {
-        if (stopped())
-            return false;
-        QTextCharFormat format = link.format;
-        if (opensNoteLink(QUrl(format.anchorHref()))) {
-            format.setForeground(linkColor);
-        } else {
-            // Shown as the words it is, with nothing to click.
-            format.setAnchor(false);
-            format.clearProperty(QTextFormat::AnchorHref);
-            format.clearProperty(QTextFormat::AnchorName);
-            format.clearForeground();
-            format.setFontUnderline(false);
-        }
-        cursor.setPosition(link.position);
-        cursor.setPosition(link.position + link.length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(format);
-    }
-    // Images last to first, so that the positions before each stay where they were. Each becomes its
-    // alternative text, in italics.
-    for (auto image = images.rbegin(); image != images.rend(); ++image) {
-        if (stopped())
-            return false;
-        QTextCharFormat text;
-        for (const auto& [property, value] : image->format.properties().asKeyValueRange()) {
-            if (property < QTextFormat::ImageName || property > QTextFormat::ImageQuality)
-                text.setProperty(property, value);
-        }
-        text.setObjectType(QTextFormat::NoObject);
-        text.setFontItalic(true);
-        cursor.setPosition(image->position);
-        cursor.setPosition(image->position + image->length, QTextCursor::KeepAnchor);
-        cursor.insertText(image->format.property(QTextFormat::ImageAltText).toString(), text);
-    }
-    return true;
+    const double r = linear(color.redF()), g = linear(color.greenF()), b = linear(color.blueF());
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
-bool styleBlocks(QTextDocument& document, const NoteStyle& style, StopCheck& stopped) {
-    QTextCursor cursor(&document);
-    bool previousCode = false;
-    bool code = document.begin().isValid() && isCodeBlock(document.begin());
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (stopped())
-            return false;
-        const QTextBlockFormat shown = block.blockFormat();
-        QTextBlockFormat format = shown;
-        const bool nextCode = block.next().isValid() && isCodeBlock(block.next());
-        if (code) {
-            // A run of code lines reads as one block on its own background.
-            format.setBackground(style.codeBackground);
-            format.setTopMargin(previousCode ? 0 : blockSpacing);
-            format.setBottomMargin(nextCode ? 0 : blockSpacing);
-            format.setLeftMargin(0);
-        } else if (format.headingLevel() > 0) {
-            format.setTopMargin(block.blockNumber() == 0 ? 0 : headingSpacing);
-            format.setBottomMargin(blockSpacing / 2);
-        } else if (block.textList()) {
-            format.setTopMargin(blockSpacing / 3);
-            format.setBottomMargin(blockSpacing / 3);
-        }
-        // Most blocks keep their format: setting it would only cost time.
-        if (format != shown) {
-            cursor.setPosition(block.position());
-            cursor.setBlockFormat(format);
-        }
-        // The code face is the interface's own; code text takes the theme's code colour.
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            QTextCharFormat characters = fragment.charFormat();
-            if (!isCodeFace(characters))
-                continue;
-            characters.setFontFamilies(QStringList{style.code.family()} + style.code.families());
-            characters.setFontFixedPitch(true);
-            if (code)
-                characters.setForeground(style.codeText);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(characters);
-        }
-        previousCode = code;
-        code = nextCode;
-    }
-    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(frame)) {
-            QTextTableFormat format = table->format();
-            format.setBorder(1);
-            format.setBorderBrush(style.tableBorder);
-            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            format.setBorderCollapse(true);
-            format.setCellPadding(4);
-            format.setCellSpacing(0);
-            format.setTopMargin(blockSpacing);
-            format.setBottomMargin(blockSpacing);
-            table->setFormat(format);
-        }
-    }
-    return true;
+// How far apart two colours look.
+double lookDistance(const QColor& first, const QColor& second) {
+    const std::array<double, 3> a = lab(first), b = lab(second);
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
-// Where to cut a long block's text to show it in pieces of at most `piece` characters: at a space near
-// the end of each, or where there is none, between two characters.
-std::vector<int> blockCuts(const QString& text, int piece) {
-    std::vector<int> cuts;
-    for (int from = 0; text.size() - from > piece;) {
-        int cut = from + piece;
-        const int space = int(text.lastIndexOf(u' ', cut));
-        if (space > from + piece / 2)
-            cut = space;
-        else if (text[cut].isLowSurrogate())
-            --cut;
-        cuts.push_back(cut);
-        from = text[cut] == u' ' ? cut + 1 : cut;
-    }
-    return cuts;
-}
+// How far a link's colour looks from the text's at least: enough to tell them apart at a glance,
+// which a dark blue beside black text is not, whatever its saturation.
+constexpr double linkDistance = 35;
 
-// A block longer than `longest` characters as blocks of at most `piece`, which read as one: the first
-// keeps its space above, the last its space below, and none is a new list item.
-bool cutLongBlocks(QTextDocument& document, int longest, int piece, StopCheck& stopped) {
-    std::vector<QTextBlock> longBlocks;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (stopped())
-            return false;
-        if (block.length() - 1 > longest)
-            longBlocks.push_back(block);
-    }
-    QTextCursor cursor(&document);
-    // Last to first, so that the positions before each stay where they were.
-    for (auto block = longBlocks.rbegin(); block != longBlocks.rend(); ++block) {
-        const QString text = block->text();
-        const std::vector<int> cuts = blockCuts(text, piece);
-        const int start = block->position();
-        QTextBlockFormat format = block->blockFormat();
-        const QTextCharFormat characters = block->charFormat();
-        if (QTextList* list = block->textList()) {
-            format.clearProperty(QTextFormat::ObjectIndex);
-            format.setIndent(list->format().indent());
+// The first of the theme's colours for links that reads on the capsule and looks apart from the
+// note's text; the one that looks furthest from it where none does. Links are underlined besides.
+QColor noteLinkColor(const ThemeContext& theme, const QColor& text, const QColor& surface) {
+    const QColor candidates[] = {theme.color(theme.tokens.accent), theme.color(theme.tokens.secondaryAccent),
+                                 theme.system(SystemColor::blue),  theme.system(SystemColor::purple),
+                                 theme.system(SystemColor::cyan),  theme.system(SystemColor::pink)};
+    QColor furthest;
+    double furthestDistance = -1;
+    for (const QColor& candidate : candidates) {
+        const QColor link = legibleOn(candidate, surface, linkContrast);
+        const double distance = lookDistance(link, text);
+        if (distance >= linkDistance)
+            return link;
+        if (distance > furthestDistance) {
+            furthestDistance = distance;
+            furthest = link;
         }
-        format.setTopMargin(0);
-        QTextBlockFormat first = block->blockFormat();
-        first.setBottomMargin(0);
-        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
-            if (stopped.now())
-                return false;
-            // A space cut at goes: the block break stands for it. (Selected rather than deleted as a
-            // character, which would look for the next one through the whole block.)
-            cursor.setPosition(start + *cut);
-            if (text[*cut] == u' ')
-                cursor.setPosition(start + *cut + 1, QTextCursor::KeepAnchor);
-            cursor.insertBlock(format, characters);
-            // The blocks after the first: none below but the last.
-            format.setBottomMargin(0);
-        }
-        cursor.setPosition(start);
-        cursor.setBlockFormat(first);
     }
-    return true;
+    return furthest;
 }
 
 // Enough of a note to tell its height at the widths a panel gives it: at 13 points, far more than
 // 220 points of text.
-constexpr int headCharacters = 16 * 1024;
+constexpr int headCharacters = 4 * 1024;
 
 std::unique_ptr<NoteDocument> blankNote(qreal margin, const QFont& font) {
     auto document = std::make_unique<NoteDocument>();
@@ -283,9 +105,12 @@ std::unique_ptr<NoteDocument> blankNote(qreal margin, const QFont& font) {
 std::unique_ptr<NoteDocument> copyHead(const QTextDocument& note, int characters, bool& whole) {
     int end = note.characterCount() - 1;
     for (QTextFrame::iterator it = note.rootFrame()->begin(); !it.atEnd(); ++it) {
+        // A block, or a table: a long one is made of many.
         const QTextBlock block = it.currentBlock();
-        if (block.isValid() && block.position() + block.length() - 1 >= characters) {
-            end = std::min(end, block.position() + block.length() - 1);
+        const int blockEnd =
+            block.isValid() ? block.position() + block.length() - 1 : it.currentFrame()->lastPosition() + 1;
+        if (blockEnd >= characters) {
+            end = std::min(end, blockEnd);
             break;
         }
     }
@@ -302,126 +127,16 @@ std::unique_ptr<NoteDocument> copyHead(const QTextDocument& note, int characters
     return head;
 }
 
-// GitHub's dialect without raw HTML: tags stay text, as the note's author typed them.
-const auto markdownFeatures =
-    QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+// A copy gives the selection's Markdown, numbers and all, and its text as it reads.
+class NoteBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
 
-// Qt's importer places the cursor after each piece of text it inserts, which lays the whole block out
-// again: a paragraph's import takes time with the square of its length. Within an edit block the
-// cursor is placed once, at its end.
-void importWhole(QTextDocument& document, const QString& markdown) {
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    document.setMarkdown(markdown, markdownFeatures);
-    edit.endEditBlock();
-}
-
-// What is done to a part's document once imported, before it goes in the note's: nothing for an
-// import, its images, links and styles for a rendering.
-using PartFinish = std::function<void(QTextDocument& part)>;
-
-// A part after the first, imported and finished on its own, its lists made of small ones, and handed
-// to the thread `home`.
-struct PreparedPart {
-    std::shared_ptr<QTextDocument> document;
-    SplitLists lists;
+protected:
+    QMimeData* createMimeDataFromSelection() const override { return noteMimeData(textCursor()); }
 };
 
-// After a paragraph of its own, as within the note: its first block is then made as the importer
-// makes one that follows another (a heading's block keeps the heading's font).
-PreparedPart preparedPart(const MarkdownPart& part, const PartFinish& finish, QThread* home) {
-    auto document = std::make_shared<QTextDocument>();
-    document->setUndoRedoEnabled(false);
-    importWhole(*document, u"x\n\n"_qs + part.markdown());
-    if (finish)
-        finish(*document);
-    QTextList* continued = part.listItemsBefore > 0 ? document->begin().next().textList() : nullptr;
-    const SplitLists lists = splitLists(*document, continued, part.listItemsBefore);
-    document->moveToThread(home);
-    return {std::move(document), lists};
-}
-
-bool importParts(QTextDocument& document, const QString& markdown, qsizetype partLength,
-                 const RenderStop& stop, const PartFinish& finish) {
-    const QList<MarkdownPart> parts = markdownParts(markdown, partLength);
-    importWhole(document, parts.front().markdown());
-    if (finish)
-        finish(document);
-    NumberedListJoin numbered;
-    numbered.add(document, splitLists(document, nullptr, 0), 0, false);
-    // The parts after the first are imported a few ahead, on threads of their own, and go in in order.
-    std::deque<QFuture<PreparedPart>> ahead;
-    qsizetype next = 1;
-    QThread* here = QThread::currentThread();
-    // One edit block: nothing is laid out, nor a cursor placed, until every part is in.
-    QTextCursor end(&document);
-    end.beginEditBlock();
-    bool done = true;
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        for (; next < parts.size() && qsizetype(ahead.size()) < NoteRendering::partThreads; ++next)
-            ahead.push_back(QtConcurrent::run(&NoteRendering::partPool(), [&parts, &finish, next, here] {
-                return preparedPart(parts[next], finish, here);
-            }));
-        if (stop && stop()) {
-            done = false;
-            break;
-        }
-        const PreparedPart part = ahead.front().result();
-        ahead.pop_front();
-        QTextCursor selection(part.document.get());
-        if (parts[i].continuesParagraph) {
-            // The line break between two lines of a paragraph, as the importer shows it; then the
-            // part's first paragraph goes on the one the document ends with.
-            end.movePosition(QTextCursor::End);
-            end.insertText(u" "_qs, QTextCharFormat());
-            selection.setPosition(part.document->begin().next().position());
-        } else {
-            // From the paragraph's end: the part's first block comes as a block of its own.
-            selection.setPosition(part.document->begin().length() - 1);
-        }
-        selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        end.movePosition(QTextCursor::End);
-        const int shift = end.position() - selection.anchor();
-        end.insertFragment(QTextDocumentFragment(selection));
-        numbered.add(document, part.lists, shift, parts[i].listItemsBefore > 0);
-    }
-    // What went ahead reads the parts: it is over before they go.
-    for (QFuture<PreparedPart>& part : ahead)
-        part.waitForFinished();
-    end.endEditBlock();
-    return done;
-}
-
 } // namespace
-
-bool importNoteMarkdown(QTextDocument& document, const QString& markdown, qsizetype partLength,
-                        const RenderStop& stop) {
-    return importParts(document, markdown, partLength, stop, {});
-}
-
-bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
-                        qsizetype partLength, const RenderStop& stop) {
-    // Each part is styled on its own, as it is imported: a part starts with a paragraph or a heading,
-    // so no run of code lines goes over two parts.
-    const auto finish = [&style](QTextDocument& part) {
-        const RenderStop never;
-        StopCheck stopped(never);
-        QTextCursor edit(&part);
-        edit.beginEditBlock();
-        removeImagesAndLinks(part, style.link, stopped);
-        styleBlocks(part, style, stopped);
-        edit.endEditBlock();
-    };
-    if (!importParts(document, markdown, partLength, stop, finish))
-        return false;
-    StopCheck stopped(stop);
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
-    const bool done = cutLongBlocks(document, NoteMarkdownView::longestWholeBlock,
-                                    NoteMarkdownView::longBlockPiece, stopped);
-    edit.endEditBlock();
-    return done;
-}
 
 NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink,
                                    QWidget* parent)
@@ -429,7 +144,7 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
     , markdown_(markdown)
     , openLink_(std::move(openLink))
     , document_(new NoteDocument(this))
-    , browser_(new QTextBrowser(this)) {
+    , browser_(new NoteBrowser(this)) {
     setObjectName(u"noteMarkdown"_qs);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -463,7 +178,7 @@ void NoteMarkdownView::render() {
     const QColor surface = commandCapsuleSurface(theme);
     const NoteStyle style{
         .text = theme.color(code.text),
-        .link = legibleOn(theme.color(theme.tokens.accent), surface, linkContrast),
+        .link = noteLinkColor(theme, theme.color(code.text), surface),
         .codeText = theme.color(code.text),
         .codeBackground = theme.color(code.background),
         .tableBorder = theme.color(theme.tokens.commandStroke),
@@ -480,12 +195,13 @@ void NoteMarkdownView::render() {
     if (stopped_ || rendered_ == style)
         return;
     rendered_ = style;
+    renderedWidth_ = wrapWidth();
     // Rendered into a document that no view holds, so that nothing lays it out before its images have
     // become text: laying out an image reads its file (a FIFO there would stall the interface), whatever
     // the document's loadResource answers. The browser takes the document once it is done.
     if (markdown_.size() < renderedInBackgroundFrom) {
         std::unique_ptr<NoteDocument> document = newDocument();
-        renderNoteMarkdown(*document, markdown_, style);
+        renderNoteMarkdown(*document, markdown_, style, {}, renderedWidth_);
         present(std::move(document));
         return;
     }
@@ -495,16 +211,40 @@ void NoteMarkdownView::render() {
         waiting->setPlainText(tr("Rendering note…"));
         present(std::move(waiting));
     }
-    // Started once the view has joined its window and taken its theme, so that it is rendered once;
-    // a render in a style no longer wanted stops.
+    // Started once the view has joined its window, taken its theme and its width, so that it is
+    // rendered once; a render in a style no longer wanted stops.
     const int generation = ++renderGeneration_;
     QMetaObject::invokeMethod(
         this,
         [this, generation] {
-            if (generation == renderGeneration_)
-                renderInBackground();
+            if (generation != renderGeneration_)
+                return;
+            if (!testAttribute(Qt::WA_Resized)) {
+                awaitingWidth_ = true;
+                return;
+            }
+            renderedWidth_ = wrapWidth();
+            renderInBackground();
         },
         Qt::QueuedConnection);
+}
+
+qreal NoteMarkdownView::wrapWidth() const {
+    // A paragraph long enough to be cut scrolls: the bar takes its room beside the text.
+    const QScrollBar* bar = browser_->verticalScrollBar();
+    if (testAttribute(Qt::WA_Resized) && bar->isVisible())
+        return browser_->viewport()->width();
+    const int shown = testAttribute(Qt::WA_Resized) ? width() : 520;
+    return std::max(1, shown - bar->sizeHint().width());
+}
+
+void NoteMarkdownView::followWidth() {
+    // Long paragraphs were cut where they wrap at another width: cut again where they wrap now.
+    const qreal cut = noteCutWidth(*document_);
+    if (cut > 0 && !rendering_ && !stopped_ && std::abs(cut - browser_->viewport()->width()) >= 1) {
+        rendered_.reset();
+        render();
+    }
 }
 
 std::unique_ptr<NoteDocument> NoteMarkdownView::newDocument() const {
@@ -517,13 +257,13 @@ void NoteMarkdownView::renderInBackground() {
     // The document is made on the worker, which owns what it creates, and moves to this thread once
     // rendered; a document that is not laid out needs nothing else of the interface's thread.
     QPointer<NoteMarkdownView> view(this);
-    renderStop_ =
-        NoteRendering::start([view, home = thread(), generation = renderGeneration_, markdown = markdown_,
-                              style = *rendered_, margin = document_->documentMargin(),
-                              font = document_->defaultFont()](const NoteRendering::StopFlag& stop) {
+    renderStop_ = NoteRendering::start(
+        [view, home = thread(), generation = renderGeneration_, markdown = markdown_, style = *rendered_,
+         width = renderedWidth_, margin = document_->documentMargin(),
+         font = document_->defaultFont()](const NoteRendering::StopFlag& stop) {
             auto document = std::make_shared<std::unique_ptr<NoteDocument>>(blankNote(margin, font));
-            if (!renderNoteMarkdown(**document, markdown, style, notePartLength,
-                                    [&stop] { return stop.load(); }))
+            if (!renderNoteMarkdown(
+                    **document, markdown, style, [&stop] { return stop.load(); }, width))
                 return false;
             (*document)->moveToThread(home);
             QMetaObject::invokeMethod(
@@ -556,12 +296,14 @@ void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     head_.reset();
     heights_.clear();
     updateGeometry();
+    QMetaObject::invokeMethod(this, &NoteMarkdownView::followWidth, Qt::QueuedConnection);
 }
 
 void NoteMarkdownView::stopRendering() {
     // Nor does one start again, in whatever style comes; one queued to start, or on its way back, is
     // dropped.
     stopped_ = true;
+    awaitingWidth_ = false;
     ++renderGeneration_;
     if (renderStop_)
         *renderStop_ = true;
@@ -629,11 +371,16 @@ void NoteMarkdownView::paintEvent(QPaintEvent*) {
 
 void NoteMarkdownView::resizeEvent(QResizeEvent* event) {
     browser_->setGeometry(rect());
+    if (std::exchange(awaitingWidth_, false)) {
+        renderedWidth_ = wrapWidth();
+        renderInBackground();
+    }
     // A line scrolled to the capsule's top or bottom stops short of its outline instead of running
     // through it; the document's margin keeps the unscrolled text clear of the strips.
     const int depth = int(std::ceil(themedBorderDepth));
     browser_->viewport()->setMask(QRegion(0, depth, width(), std::max(0, height() - 2 * depth)));
     QWidget::resizeEvent(event);
+    QMetaObject::invokeMethod(this, &NoteMarkdownView::followWidth, Qt::QueuedConnection);
 }
 
 } // namespace tavrine

@@ -13,8 +13,8 @@
 // alternative text, nothing is ever loaded from a file or the network, and only web and e-mail
 // links open (through `openLink`); other links are shown as plain text.
 
-#include <QColor>
-#include <QFont>
+#include "ui/detail/NoteDocumentBuilder.h"
+
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
@@ -39,41 +39,6 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 };
 
-// The colours and code face of a rendered note.
-struct NoteStyle {
-    QColor text;
-    QColor link;
-    QColor codeText;
-    QColor codeBackground;
-    QColor tableBorder;
-    QFont code;
-
-    friend bool operator==(const NoteStyle&, const NoteStyle&) = default;
-};
-
-// Asked between steps of a render: whether to stop it.
-using RenderStop = std::function<bool()>;
-
-// A long note is parsed in parts about this long: each takes a few milliseconds, so a render stops
-// soon when asked, and Qt's importer never meets a list or a table long enough to slow it.
-inline constexpr qsizetype notePartLength = 16 * 1024;
-
-// Fills `document` with `markdown` as Qt's importer reads it (GitHub's dialect without raw HTML): the
-// same document as one import of the whole (but for the mark of a task item, which the importer leaves
-// on the blocks after it until the next item and nothing draws there), made part by part (parts of at
-// least `partLength` characters, see markdownParts) in time that grows with the note's length. False
-// when `stop` asked to stop: the document is then incomplete.
-bool importNoteMarkdown(QTextDocument& document, const QString& markdown,
-                        qsizetype partLength = notePartLength, const RenderStop& stop = {});
-
-// Fills `document` with the rendering of `markdown` as described above, spaced and coloured in
-// `style`. The document must not be shown or laid out yet: a layout would look for the images before
-// they are replaced by their text. A block longer than `longestWholeBlock` characters is shown as
-// blocks of about `longBlockPiece` characters, one under the other with no space between. False when
-// `stop` asked to stop: the document is then incomplete.
-bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
-                        qsizetype partLength = notePartLength, const RenderStop& stop = {});
-
 class NoteMarkdownView : public QWidget {
     Q_OBJECT
 
@@ -84,12 +49,6 @@ public:
     static constexpr qreal fontSize = 13;
     // Markdown at least this long is rendered on a worker thread.
     static constexpr qsizetype renderedInBackgroundFrom = 64 * 1024;
-    // Qt lays a block out whole, in time that grows faster than its length: a paragraph of a few
-    // megabytes would hold the interface for seconds. Longer than any paragraph of prose, a block is
-    // shown in pieces short enough that laying out the note's start, or each further step of it, takes
-    // a few milliseconds (a 5 MB paragraph holds the interface some 240 ms at most).
-    static constexpr int longestWholeBlock = 32 * 1024;
-    static constexpr int longBlockPiece = 2 * 1024;
 
     // `openLink` opens a link the user clicked; the desktop's handler when none is given.
     explicit NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink = {},
@@ -122,6 +81,9 @@ private:
     void rendered(std::unique_ptr<NoteDocument> document, int generation);
     void present(std::unique_ptr<NoteDocument> document);
     std::unique_ptr<NoteDocument> newDocument() const;
+    // The width the note's text is laid out at, once it is shown.
+    qreal wrapWidth() const;
+    void followWidth();
     void linkClicked(const QUrl& url);
 
     QString markdown_;
@@ -130,6 +92,10 @@ private:
     QTextBrowser* browser_;
     // The style the note is, or is being, rendered in.
     std::optional<NoteStyle> rendered_;
+    // The width its long paragraphs are, or are being, cut into pieces at.
+    qreal renderedWidth_ = 0;
+    // A render waits for the view's first width.
+    bool awaitingWidth_ = false;
     bool rendering_ = false;
     bool stopped_ = false;
     // The render on the worker, and how many were started: one that comes back late is not shown.

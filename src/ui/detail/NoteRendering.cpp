@@ -13,10 +13,7 @@ namespace {
 
 class Queue {
 public:
-    Queue() {
-        pool_.setMaxThreadCount(1);
-        parts_.setMaxThreadCount(partThreads);
-    }
+    Queue() { pool_.setMaxThreadCount(1); }
     ~Queue() { stopAll(); }
 
     std::shared_ptr<StopFlag> start(Work work) {
@@ -30,8 +27,6 @@ public:
         pool_.start([this, stop, work = std::move(work)] { run(*stop, work); });
         return stop;
     }
-
-    QThreadPool& parts() { return parts_; }
 
     void stopAll() {
         {
@@ -82,7 +77,6 @@ private:
     }
 
     QThreadPool pool_;
-    QThreadPool parts_;
     QMutex mutex_;
     std::vector<std::weak_ptr<StopFlag>> flags_;
     Counts counts_;
@@ -98,10 +92,6 @@ Queue& queue() {
 
 std::shared_ptr<StopFlag> start(Work work) {
     return queue().start(std::move(work));
-}
-
-QThreadPool& partPool() {
-    return queue().parts();
 }
 
 void stopAll() {

@@ -12,8 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QThreadPool;
-
 namespace tavrine::NoteRendering {
 
 // Set to stop the render it was given to.
@@ -23,10 +21,6 @@ using Work = std::function<bool(const StopFlag& stop)>;
 
 // Queues a render and returns its flag. A render stopped before its turn never starts.
 std::shared_ptr<StopFlag> start(Work work);
-// Where a render imports the parts of its note ahead of the one it puts in: a few threads of their own,
-// so that a render takes about the time Qt needs to put the parts together.
-inline constexpr int partThreads = 3;
-QThreadPool& partPool();
 // Stops every render, queued or under way, and waits for the one under way to return. Done by
 // itself when the application quits.
 void stopAll();

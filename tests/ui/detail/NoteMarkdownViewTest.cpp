@@ -4,8 +4,8 @@
 #include "DetailTestSupport.h"
 
 #include "core/appearance/CodeBlockColors.h"
-#include "model/detail/MarkdownParts.h"
 #include "ui/detail/CodeBlock.h"
+#include "ui/detail/NoteCopy.h"
 #include "ui/detail/NoteMarkdownView.h"
 #include "ui/detail/NoteRendering.h"
 #include "ui/text/SelectableText.h"
@@ -19,7 +19,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFragment>
-#include <QTextList>
+#include <QTextFrame>
 #include <QTextTable>
 #include <QTimer>
 
@@ -309,72 +309,57 @@ TEST(NoteMarkdown, IsAsTallAsTheWholeNoteUpToItsLargestHeight) {
     }
 }
 
-// Everything a document shows, as a text to compare: each block's format, list and table cell, each
-// fragment's text and format. Tables are named by the order they come in; a list's item by its list's
-// format and the number it shows, whichever list holds it: a long list is made of short ones. Qt's importer
-// leaves a task item's mark on the blocks after it until the next item; outside a list nothing draws it, and
-// a part does not take it over: it is left out there.
+// What a note's document shows, compactly: one line a block with its kind (heading, code line, rule,
+// table cell), its quote level and indents, then its text with its inline styles marked: **bold**,
+// _italic_, ~~struck~~, `code`, [link](href), a hard break as "⏎" and a space of a digit's width as "·".
 QString structureOf(const QTextDocument& document) {
-    QHash<int, int> objects;
-    auto object = [&](int index) {
-        return objects.contains(index) ? objects[index] : objects[index] = int(objects.size());
-    };
-    auto formatText = [&](const QTextFormat& format) {
-        QString text;
-        QDebug out(&text);
-        out.nospace();
-        for (const auto& [property, value] : format.properties().asKeyValueRange()) {
-            if (property == QTextFormat::ObjectIndex)
-                out << property << "=#" << object(value.toInt()) << ' ';
-            else
-                out << property << '=' << value << ' ';
-        }
-        return text;
-    };
-    QString structure;
+    QHash<QTextTable*, int> tables;
+    QString out;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        QTextList* list = block.textList();
-        if (!list)
-            format.clearProperty(QTextFormat::BlockMarker);
-        else
-            format.clearProperty(QTextFormat::ObjectIndex);
-        structure += u"block "_qs + formatText(format) + u"| "_qs + formatText(block.charFormat());
-        if (list) {
-            QTextListFormat shown = list->format();
-            shown.clearProperty(QTextFormat::ListNumberPrefix);
-            shown.clearProperty(QTextFormat::ListNumberSuffix);
-            structure += u" list "_qs + formatText(shown);
-            if (shown.style() == QTextListFormat::ListDecimal)
-                structure += u" shows "_qs + list->itemText(block);
-        }
+        const QTextBlockFormat format = block.blockFormat();
+        QStringList kind;
         if (QTextTable* table = QTextCursor(block).currentTable()) {
             const QTextTableCell cell = table->cellAt(block.position());
-            structure += u" table #"_qs + QString::number(object(table->objectIndex())) + u' ' +
-                         formatText(table->format()) + u" cell "_qs + QString::number(cell.row()) + u',' +
-                         QString::number(cell.column()) + u' ' + QString::number(cell.rowSpan()) + u'x' +
-                         QString::number(cell.columnSpan());
+            const int index = tables.contains(table) ? tables[table] : tables[table] = int(tables.size());
+            kind << u"table%1 %2,%3"_qs.arg(index).arg(cell.row()).arg(cell.column());
         }
-        structure += u'\n';
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-            structure +=
-                u"  ["_qs + it.fragment().text() + u"] "_qs + formatText(it.fragment().charFormat()) + u'\n';
+        if (format.headingLevel() > 0)
+            kind << u"h"_qs + QString::number(format.headingLevel());
+        if (format.hasProperty(NoteBlock::codeInfo))
+            kind << u"code(%1)"_qs.arg(format.stringProperty(NoteBlock::codeInfo));
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            kind << u"rule"_qs;
+        if (format.intProperty(QTextFormat::BlockQuoteLevel) > 0)
+            kind << u"quote"_qs + QString::number(format.intProperty(QTextFormat::BlockQuoteLevel));
+        if (format.leftMargin() > 0)
+            kind << u"left "_qs + QString::number(qRound(format.leftMargin()));
+        if (format.textIndent() != 0)
+            kind << u"hang"_qs;
+        if (format.boolProperty(NoteBlock::continuesParagraph))
+            kind << u"goes on"_qs;
+        QString text;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat characters = it.fragment().charFormat();
+            QString piece =
+                it.fragment().text().replace(QChar::LineSeparator, u"⏎"_qs).replace(QChar(0x2007), u"·"_qs);
+            const bool codeLine = format.hasProperty(NoteBlock::codeInfo);
+            if (characters.fontFixedPitch() && !codeLine)
+                piece = u'`' + piece + u'`';
+            if (characters.fontStrikeOut())
+                piece = u"~~"_qs + piece + u"~~"_qs;
+            if (characters.fontItalic())
+                piece = u'_' + piece + u'_';
+            if (characters.fontWeight() >= QFont::DemiBold && format.headingLevel() == 0)
+                piece = u"**"_qs + piece + u"**"_qs;
+            if (characters.fontUnderline() && !characters.isAnchor())
+                piece = u"<u>"_qs + piece + u"</u>"_qs;
+            if (characters.isAnchor())
+                piece = u'[' + piece + u"]("_qs + characters.anchorHref() + u')';
+            text += piece;
+        }
+        out += kind.join(u", "_qs) + u" | "_qs + text + u'\n';
     }
-    return structure;
-}
-
-// The dialect notes are imported in.
-const auto noteFeatures =
-    QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
-
-// The document as drawn 600 points wide.
-QImage drawn(QTextDocument& document) {
-    document.setTextWidth(600);
-    QImage image(600, int(std::ceil(document.size().height())), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    document.drawContents(&painter);
-    return image;
+    return out;
 }
 
 // Colours that tell the note's kinds of text apart, on white.
@@ -387,198 +372,217 @@ NoteStyle plainStyle() {
             .code = QFont(u"monospace"_qs)};
 }
 
-// Every construct a note may hold, with blank lines between, so that it is cut wherever it can be.
-TEST(NoteMarkdown, ALongNoteParsedInPartsRendersAsWhole) {
-    const QString markdown =
-        u"# Title\n\nText with **bold**, `code` and a [link](https://example.com).\n\n"
-        u"- one\n- two\n\n  still two\n\n1. first\n2. second\n\nAfter the list.\n\n"
-        u"```sh\nls -la\n\nwords in code\n```\n\nBetween.\n\n> quoted\n\nPlain.\n\n"
-        u"| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter the table.\n\n## Second\n\n"
-        u"![picture](shot.png) alone.\n\n    indented code\n\nSetext\n======\n\nLast ~~words~~.\n"_qs;
-    const NoteStyle style = plainStyle();
-    NoteDocument whole;
-    renderNoteMarkdown(whole, markdown, style, markdown.size() + 1);
-    NoteDocument parts;
-    renderNoteMarkdown(parts, markdown, style, 1);
-    EXPECT_EQ(parts.blockCount(), whole.blockCount());
-    EXPECT_EQ(structureOf(parts), structureOf(whole));
-    // And drawn alike, its bullet list cut in two included.
-    EXPECT_EQ(drawn(parts), drawn(whole));
+QString renderedStructure(const QString& markdown, const QFont& font = QFont(u"DejaVu Sans"_qs, 10)) {
+    NoteDocument document;
+    document.setDefaultFont(font);
+    renderNoteMarkdown(document, markdown, plainStyle());
+    return structureOf(document);
 }
 
-// Lines of a pasted log, numbered from `from`.
-QString logLines(int from, int count) {
+// A note of about `length` characters: the ordinary note of a few kinds, again and again.
+QString repeatedNote(qsizetype length) {
+    const QString unit = u"## Step\n\nRun `make` and **check** the [log](https://example.com/log).\n\n"
+                         u"1. first\n2. second\n\n> quoted\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"_qs;
     QString text;
-    for (int i = from; i < from + count; ++i)
-        text += u"2026-12-15 07:00:"_qs + QString::number(i % 60).rightJustified(2, u'0') + u" worker "_qs +
-                QString::number(i % 16) + u" finished job "_qs + QString::number(i) + u" ok\n"_qs;
+    while (text.size() + unit.size() < length)
+        text += unit;
     return text;
 }
 
-// Notes of each shape, small, whose parts Qt's importer must read as it reads them within the whole.
-TEST(NoteMarkdown, ImportedInPartsANoteIsTheDocumentOfOneImport) {
-    const struct {
-        const char* name;
-        QString markdown;
-    } notes[] = {
-        {"a pasted log",
-         u"Night run:\n\n"_qs + logLines(0, 30) + u"\nAfter the log.\n\n"_qs + logLines(30, 12)},
-        {"a long paragraph with spans and breaks",
-         u"Text with *emphasis\nover lines* and [a link\nover lines](https://example.com)\n"
-         u"then ~~struck\nthrough~~ words and snake_case names\na [link](https://example.com/a) closed\n"
-         u"and an ![image](shot.png) too\nwww.example.com at the end\na hard break  \nand another\\\n"
-         u"and plain lines\nwith a `span` per line\nand `another` here\nand `code\nover lines` to\nthe end."_qs},
-        {"link reference definitions",
-         u"# Links\n\nSee [the manual][man] and [Docs][] and [docs], or ![a shot][shot].\n\n"
-         u"Another paragraph naming [MAN], [unknown] and [the\nmanual][ man ].\n\n"
-         u"[man]: https://example.com/manual \"The manual\"\n[docs]: <https://example.com/the docs>\n"
-         u"[shot]: shot.png 'A shot'\n[man]: https://example.com/second\n\n"
-         u"A last [man] and [Docs  ][] here, and \\[man\\] escaped.\n\n- a list naming [docs]\n\n"
-         u"| table | [man] |\n|---|---|\n| [shot] | x |\n"_qs},
-        {"definitions first",
-         u"[a]: https://a.example\n[b]: https://b.example (B)\n\nUses [a] and [b].\n\nMore [a][b] and [b][a].\n"_qs},
-        {"a long bullet list",
-         u"To do:\n\n- [ ] buy *milk*\n- [x] call [the bank](https://example.com)\n- a `code` item\n\n"
-         u"- after a blank line\n- more\n  with a second line\n- last\n\n1. one\n2. two\n"_qs},
-        {"text that only looks like definitions",
-         u"[a]: /a b\nText [a].\n\n[12:00:01]: job 5 ok\n[12:00:02]: job 6 ok\n\nEnd.\n"_qs},
-        {"ordinary Markdown",
-         u"# Title\n\nText with **bold**, `code` and a [link](https://example.com).\n\n"
-         u"- one\n- two\n\n  still two\n\n1. first\n2. second\n\nAfter the list.\n\n"
-         u"```sh\nls -la\n\nwords in code\n```\n\nBetween.\n\n> quoted\n\nPlain.\n\n"
-         u"| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter the table.\n\n## Second\n\n"
-         u"![picture](shot.png) alone.\n\n    indented code\n\nSetext\n======\n\nLast ~~words~~.\n\n"
-         u"- [ ] a task\n- [x] done\n\n***\n\nA <b>tag</b> and an autolink <https://example.com>.\n"_qs},
+// The twelve kinds of ordinary note, as a reviewed reference keeps their structure
+// (tests/data/notes/ordinary-notes.txt; TAVRINE_WRITE_NOTE_REFERENCE=1 writes it anew for review).
+TEST(NoteMarkdown, OrdinaryNotesKeepTheirReferenceStructure) {
+    const std::pair<const char*, QString> notes[] = {
+        {"nested lists",
+         u"- fruit\n  - apple\n    - green\n  - pear\n- vegetables\n\n1. one\n   - inner\n2. two\n"_qs},
+        {"numbered lists starting at 7",
+         u"7. seventh\n8. eighth\n9. ninth\n10. tenth\n\n95) ninety-five\n96) ninety-six\n"_qs},
+        {"items with two paragraphs", u"1. first paragraph\n\n   second paragraph\n\n2. next item\n"_qs},
+        {"task lists", u"- [ ] open task\n- [x] done task\n- plain item\n"_qs},
+        {"quotes with lists", u"> Quoted:\n>\n> - one\n> - two\n>\n> > nested quote\n\nAfter.\n"_qs},
+        {"code in list items",
+         u"1. Build:\n\n   ```sh\n   make -j4\n   make test\n   ```\n\n2. Run it.\n"_qs},
+        {"tables", u"| name | port |\n|:-----|-----:|\n| web | 80 |\n| **db** | 5432 |\n"_qs},
+        {"headings", u"# One\n\nText.\n\n## Two\n\n### Three\n\nSetext\n------\n\n---\n\nEnd.\n"_qs},
+        {"inline and reference links",
+         u"See [the site](https://example.com), <https://auto.example>, [ref][r] and [local](file.md).\n\n"
+         u"[r]: https://example.com/ref \"Title\"\n"_qs},
+        {"images", u"Before ![a shot](shot.png) after ![](empty.png).\n"_qs},
+        {"emphasis across line breaks",
+         u"Some *italic\ntext* and _under\nscores_ and **bold\nwords** and ~~gone~~ and `code`.\nHard  \nbreak.\n"_qs},
     };
-    const auto features =
-        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
-    for (const auto& note : notes) {
-        QTextDocument whole;
-        whole.setMarkdown(note.markdown, features);
-        for (const qsizetype partLength : {1, 40, 200}) {
-            SCOPED_TRACE(std::string(note.name) + ", parts of " + std::to_string(partLength));
-            QTextDocument parts;
-            ASSERT_TRUE(importNoteMarkdown(parts, note.markdown, partLength));
-            EXPECT_EQ(structureOf(parts), structureOf(whole));
-        }
-        EXPECT_GT(markdownParts(note.markdown, 1).size(), 1) << note.name;
+    QString dump;
+    for (const auto& [name, markdown] : notes)
+        dump += u"## "_qs + QString::fromUtf8(name) + u'\n' + renderedStructure(markdown);
+    // Just under and just over the length rendered in the background: the same blocks either way.
+    const QString under = repeatedNote(NoteMarkdownView::renderedInBackgroundFrom - 10);
+    const QString over = repeatedNote(NoteMarkdownView::renderedInBackgroundFrom + 200);
+    NoteFixture shownUnder(under);
+    NoteFixture shownOver(over);
+    ASSERT_TRUE(waitUntil([&] { return !shownOver.view->isRendering(); }, 60000));
+    const QString underStructure = structureOf(*shownUnder.view->document());
+    const QString overStructure = structureOf(*shownOver.view->document());
+    EXPECT_EQ(underStructure, renderedStructure(under, shownUnder.view->document()->defaultFont()));
+    EXPECT_EQ(overStructure, renderedStructure(over, shownOver.view->document()->defaultFont()));
+    const auto firstLines = [](const QString& structure) {
+        const QStringList lines = structure.split(u'\n', Qt::SkipEmptyParts);
+        return u"%1 blocks, starting:\n"_qs.arg(lines.size()) + lines.mid(0, 14).join(u'\n') + u'\n';
+    };
+    dump += u"## just under the background threshold\n"_qs + firstLines(underStructure);
+    dump += u"## just over the background threshold\n"_qs + firstLines(overStructure);
+
+    const QString path = QStringLiteral(TAVRINE_TEST_DATA_DIR "/notes/ordinary-notes.txt");
+    if (qEnvironmentVariableIsSet("TAVRINE_WRITE_NOTE_REFERENCE")) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(dump.toUtf8());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString reference = QString::fromUtf8(file.readAll());
+    const QStringList expected = reference.split(u'\n');
+    const QStringList actual = dump.split(u'\n');
+    for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        ASSERT_EQ(actual.value(i).toStdString(), expected.value(i).toStdString()) << "line " << i + 1;
     }
 }
 
-// Items "1. step 1" on, one a line, with `delimiter`.
-QString numberedItems(int from, int count, QChar delimiter = u'.') {
+// The first block of a document showing `text`.
+QTextBlock blockWith(const QTextDocument& document, const QString& text) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text().contains(text))
+            return block;
+    }
+    return {};
+}
+
+// Items 10 to 19 of a list copy as "10." to "19.", in the Markdown and in the HTML, and the text.
+TEST(NoteMarkdown, ACopiedSelectionKeepsItsListNumbers) {
+    QString markdown = u"Steps:\n\n"_qs;
+    for (int i = 1; i <= 25; ++i)
+        markdown += QString::number(i) + u". step **"_qs + QString::number(i) + u"**\n"_qs;
+    NoteDocument document;
+    renderNoteMarkdown(document, markdown, plainStyle());
+    QTextCursor selection(&document);
+    selection.setPosition(blockWith(document, u"step 10"_qs).position());
+    const QTextBlock last = blockWith(document, u"step 19"_qs);
+    selection.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    const NoteCopy copy = noteCopy(selection);
+    QString expected;
     QString text;
-    for (int i = from; i < from + count; ++i)
-        text += QString::number(i) + delimiter + u" step "_qs + QString::number(i) + u'\n';
-    return text;
-}
-
-// A long numbered list is cut between its items and made of short lists; each item shows the number and
-// the indent it shows when the list is imported whole, past 9, 99 and 999, whichever part it is in.
-TEST(NoteMarkdown, ANumberedListInPartsShowsWhatOneImportShows) {
-    const QString markdown =
-        u"Steps:\n\n"_qs + numberedItems(1, 1010) + u"\nBetween.\n\n"_qs + numberedItems(1, 12, u')') +
-        u"\nThen a loose one:\n\n1. a\n\n2. b\n3. *c*\n\n"_qs + u"- a bullet\n\n7. from seven\n8. on\n"_qs;
-    QTextDocument whole;
-    whole.setMarkdown(markdown, noteFeatures);
-    for (const qsizetype partLength : {1, 300, 5000}) {
-        SCOPED_TRACE("parts of " + std::to_string(partLength));
-        ASSERT_GT(markdownParts(markdown, partLength).size(), 2);
-        QTextDocument parts;
-        ASSERT_TRUE(importNoteMarkdown(parts, markdown, partLength));
-        EXPECT_EQ(structureOf(parts), structureOf(whole));
+    for (int i = 10; i <= 19; ++i) {
+        expected += QString::number(i) + u". step **"_qs + QString::number(i) + u"**\n"_qs;
+        text += (i > 10 ? u"\n"_qs : QString()) + QString::number(i) + u". step "_qs + QString::number(i);
     }
-    // Drawn alike: the numbers in the margin, the text indented.
-    const QString shorter = numberedItems(1, 120) + u"\nText.\n\n"_qs + numberedItems(1, 11, u')');
-    QTextDocument shorterWhole;
-    shorterWhole.setMarkdown(shorter, noteFeatures);
-    QTextDocument shorterParts;
-    ASSERT_TRUE(importNoteMarkdown(shorterParts, shorter, 1));
-    EXPECT_EQ(drawn(shorterParts), drawn(shorterWhole));
+    EXPECT_EQ(copy.markdown, expected);
+    EXPECT_EQ(copy.text, text);
+    // Pasted elsewhere, the numbers are the note's: written out, not left to a list's counting.
+    for (int i = 10; i <= 19; ++i)
+        EXPECT_TRUE(copy.html.contains(u">"_qs + QString::number(i) + u". step <b>"_qs)) << i;
+    EXPECT_FALSE(copy.html.contains(u"<ol"_qs));
+    // Read back, the Markdown is the same list, from 10.
+    NoteDocument again;
+    renderNoteMarkdown(again, copy.markdown, plainStyle());
+    EXPECT_TRUE(again.begin().text().trimmed().startsWith(u"10. "_qs));
+    EXPECT_EQ(blockWith(again, u"step 19"_qs).text().trimmed(), u"19. step 19"_qs);
 }
 
-// A block as long as a pasted log would hold the interface while Qt lays it out whole: it is shown in
-// pieces, which read as one. A paragraph of prose, however long, is not.
-TEST(NoteMarkdown, AVeryLongBlockIsShownInPiecesThatReadAsOne) {
-    const QString prose = QString(u"word "_qs).repeated(NoteMarkdownView::longestWholeBlock / 5).trimmed();
-    const QString code = QString(u'x').repeated(NoteMarkdownView::longestWholeBlock + 1);
-    const QString markdown = u"Before.\n\n"_qs + prose + u"\n\n"_qs + logLines(0, 2000) + u"\n```\n"_qs +
-                             code + u"\n```\n\nAfter.\n"_qs;
-    const NoteStyle style = plainStyle();
-    NoteDocument shown;
-    ASSERT_TRUE(renderNoteMarkdown(shown, markdown, style));
-    QTextDocument imported;
-    ASSERT_TRUE(importNoteMarkdown(imported, markdown));
-    const QTextBlock log = imported.begin().next().next();
+// A selection of each kind of block copies as the Markdown it came from.
+TEST(NoteMarkdown, ACopiedSelectionIsItsMarkdown) {
+    const QString cases[] = {
+        u"# Title\n\nText with **bold**, *italic*, ~~gone~~, `code` and a [link](https://example.com).\n"_qs,
+        u"- one\n- two\n  - nested\n"_qs,
+        u"> quoted\n>\n> - item\n"_qs,
+        u"1. Build:\n\n   ```sh\n   make\n   ```\n\n2. Run.\n"_qs,
+        u"| a | b |\n| --- | --- |\n| 1 | 2 |\n"_qs,
+        u"- [ ] open\n- [x] done\n"_qs,
+        u"Above.\n\n---\n\nBelow.\n"_qs,
+    };
+    for (const QString& markdown : cases) {
+        SCOPED_TRACE(markdown.toStdString());
+        NoteDocument document;
+        renderNoteMarkdown(document, markdown, plainStyle());
+        QTextCursor all(&document);
+        all.select(QTextCursor::Document);
+        const NoteCopy copy = noteCopy(all);
+        NoteDocument again;
+        renderNoteMarkdown(again, copy.markdown, plainStyle());
+        EXPECT_EQ(structureOf(again), structureOf(document)) << copy.markdown.toStdString();
+    }
+}
 
-    QTextBlock block = shown.begin();
-    EXPECT_EQ(block.text(), u"Before."_qs);
-    block = block.next();
-    EXPECT_EQ(block.text(), prose);
-    QStringList logPieces;
-    for (block = block.next(); !block.blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+// A paragraph longer than Qt lays out at once stays one paragraph: the same text with no break put in,
+// wrapping as the whole would, and copied whole.
+TEST(NoteMarkdown, AVeryLongParagraphStaysOneParagraph) {
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 42000; ++i)
+        paragraph += u"word"_qs + QString::number(i % 97) + (i % 13 == 0 ? u", **bold** "_qs : u" "_qs);
+    paragraph = paragraph.trimmed();
+    const qreal width = 600;
+    NoteDocument document;
+    document.setDocumentMargin(NoteMarkdownView::padding);
+    document.setDefaultFont(QFont(u"DejaVu Sans"_qs, 10));
+    ASSERT_TRUE(renderNoteMarkdown(document, u"Before.\n\n"_qs + paragraph + u"\n\nAfter.\n"_qs, plainStyle(),
+                                   {}, width));
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    const NoteCopy copy = noteCopy(all);
+    QString shown = paragraph;
+    shown.replace(u"**"_qs, QString());
+    EXPECT_EQ(copy.text, u"Before.\n"_qs + shown + u"\nAfter."_qs);
+    EXPECT_EQ(copy.markdown, u"Before.\n\n"_qs + paragraph + u"\n\nAfter.\n"_qs);
+    // Laid out at its width, its pieces make the lines the whole paragraph makes, none of them short
+    // but its last.
+    document.setPageSize(QSizeF(width, -1));
+    document.documentLayout()->documentSize();
+    NoteDocument whole;
+    whole.setDocumentMargin(NoteMarkdownView::padding);
+    whole.setDefaultFont(document.defaultFont());
+    renderNoteMarkdown(whole, paragraph, plainStyle());
+    whole.setPageSize(QSizeF(width, -1));
+    whole.documentLayout()->documentSize();
+    int pieces = 0;
+    int lines = 0;
+    for (QTextBlock block = document.begin().next(); block.isValid() && !block.text().startsWith(u"After"_qs);
          block = block.next()) {
-        SCOPED_TRACE(logPieces.size());
-        EXPECT_LE(block.length() - 1, NoteMarkdownView::longBlockPiece);
-        // The first keeps the space above the paragraph, the last the space below, none between.
-        EXPECT_EQ(block.blockFormat().topMargin(), logPieces.isEmpty() ? log.blockFormat().topMargin() : 0);
-        const bool last = block.next().blockFormat().hasProperty(QTextFormat::BlockCodeFence);
-        EXPECT_EQ(block.blockFormat().bottomMargin(), last ? log.blockFormat().bottomMargin() : 0);
-        logPieces.append(block.text());
+        ++pieces;
+        lines += block.layout()->lineCount();
     }
-    EXPECT_GT(logPieces.size(), 10);
-    // Cut at spaces, and at nothing else.
-    EXPECT_EQ(logPieces.join(u' '), log.text());
-    // A line of code with no space in it is cut anywhere, in its code block.
-    QString codePieces;
-    for (; block.blockFormat().hasProperty(QTextFormat::BlockCodeFence); block = block.next()) {
-        EXPECT_LE(block.length() - 1, NoteMarkdownView::longBlockPiece);
-        codePieces += block.text();
-    }
-    EXPECT_EQ(codePieces, code);
-    EXPECT_EQ(block.text(), u"After."_qs);
-    EXPECT_FALSE(block.next().isValid());
+    EXPECT_GT(pieces, 3);
+    EXPECT_EQ(lines, whole.begin().layout()->lineCount());
 }
 
-// A render that is asked to stop does so before its next part, and leaves the parts before.
-TEST(NoteMarkdown, AnImportAskedToStopStopsBeforeItsNextPart) {
-    const QString markdown = u"Night run:\n\n"_qs + logLines(0, 40);
-    constexpr qsizetype partLength = 200;
-    const QList<MarkdownPart> parts = markdownParts(markdown, partLength);
-    ASSERT_GE(parts.size(), 5);
-    int asked = 0;
-    QTextDocument all;
-    EXPECT_TRUE(importNoteMarkdown(all, markdown, partLength, [&] { return ++asked > 100; }));
-    EXPECT_EQ(asked, parts.size() - 1);
-
-    asked = 0;
-    QTextDocument stopped;
-    EXPECT_FALSE(importNoteMarkdown(stopped, markdown, partLength, [&] { return ++asked == 3; }));
-    EXPECT_EQ(asked, 3);
-    QString firstThree;
-    for (qsizetype i = 0; i < 3; ++i)
-        firstThree += parts[i].text;
-    QTextDocument expected;
-    ASSERT_TRUE(importNoteMarkdown(expected, firstThree, partLength));
-    EXPECT_EQ(stopped.toPlainText(), expected.toPlainText());
-}
-
-// Stopped part-way, a long numbered list shows the items it has as the whole list shows them.
-TEST(NoteMarkdown, ALongNumberedListStoppedPartWayShowsItsFirstItems) {
-    const QString markdown = u"Steps:\n\n"_qs + numberedItems(1, 3000);
-    constexpr qsizetype partLength = 2000;
-    const QList<MarkdownPart> parts = markdownParts(markdown, partLength);
-    ASSERT_GE(parts.size(), 5);
-    int asked = 0;
-    QTextDocument stopped;
-    EXPECT_FALSE(importNoteMarkdown(stopped, markdown, partLength, [&] { return ++asked == 3; }));
-    QString firstThree;
-    for (qsizetype i = 0; i < 3; ++i)
-        firstThree += parts[i].text;
-    QTextDocument expected;
-    expected.setMarkdown(firstThree, noteFeatures);
-    EXPECT_EQ(structureOf(stopped), structureOf(expected));
-    EXPECT_GT(stopped.blockCount(), 100);
+// A table of 20,000 rows is made as tables Qt lays out in a few milliseconds each, whose columns line up.
+TEST(NoteMarkdown, ALongTableIsMadeOfShortTablesThatLineUp) {
+    QString markdown = u"| node | port | team | state |\n|---|---|---|---|\n"_qs;
+    for (int i = 0; i < 20000; ++i)
+        markdown += u"| node-"_qs + QString::number(i) + u" | 8001 | team "_qs + QString::number(i % 40) +
+                    u" | ok |\n"_qs;
+    NoteDocument document;
+    ASSERT_TRUE(renderNoteMarkdown(document, markdown, plainStyle()));
+    int rows = 0;
+    std::optional<QList<QTextLength>> widths;
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        ASSERT_TRUE(table);
+        EXPECT_LE(table->rows(), tableRowsPerPiece);
+        EXPECT_EQ(table->columns(), 4);
+        if (!widths)
+            widths = table->format().columnWidthConstraints();
+        EXPECT_EQ(table->format().columnWidthConstraints(), *widths);
+        rows += table->rows();
+    }
+    EXPECT_EQ(rows, 20001);
+    // Nothing shows between them: the blocks Qt keeps between two tables take no room.
+    int shown = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        const bool empty =
+            format.lineHeightType() == QTextBlockFormat::FixedHeight && format.lineHeight() == 0;
+        shown += QTextCursor(block).currentTable() || empty ? 0 : 1;
+    }
+    EXPECT_EQ(shown, 2); // the block a document starts with and the one after its last table
+    EXPECT_EQ(blockWith(document, u"node-19999"_qs).text(), u"node-19999"_qs);
 }
 
 // A note long enough to be rendered on a worker thread.
@@ -616,6 +620,15 @@ TEST(NoteMarkdown, ALongNoteIsRenderedOffTheInterfaceThread) {
               dark.view->document()->begin().begin().fragment().charFormat().foreground().color());
     EXPECT_EQ(view->heightForWidth(650), int(NoteMarkdownView::maxHeight));
     EXPECT_EQ(view->browser()->verticalScrollBar()->value(), 0);
+}
+
+// Lines of a pasted log, numbered from `from`.
+QString logLines(int from, int count) {
+    QString text;
+    for (int i = from; i < from + count; ++i)
+        text += u"2026-12-15 07:00:"_qs + QString::number(i % 60).rightJustified(2, u'0') + u" worker "_qs +
+                QString::number(i % 16) + u" finished job "_qs + QString::number(i) + u" ok\n"_qs;
+    return text;
 }
 
 // A note the renders below take some time over: a pasted log of about 2 MB.
