@@ -125,6 +125,10 @@ async::Task<> LibraryModel::performRescan(LibraryRescanReason reason) {
     const QString root = *importRootURL_;
     const QString previous = lastFingerprint_;
     setIsRescanning(true);
+    // The status would otherwise tell of the last import, or of no library at all, until this one ends.
+    if (reason.kind != LibraryRescanReason::Kind::filesystem &&
+        reason.kind != LibraryRescanReason::Kind::plugin)
+        emit statusReported(status::importing);
     bool imported = false;
     QString fingerprintBefore;
     try {
