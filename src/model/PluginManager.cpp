@@ -55,12 +55,12 @@ PluginManager::PluginManager(const QString& rootPath, bool engineEnabled,
         return;
     }
     if (lock == FileLock::Outcome::failed) {
-        setLastError(u"The automation job ledger could not be opened: "_qs +
+        setLastError(u"The automation job ledger could not be opened. "_qs +
                      ownerLock_->failure().value_or(QString()));
         return;
     }
     if (!jobStore_) {
-        setLastError(u"The automation job ledger could not be opened: "_qs +
+        setLastError(u"The automation job ledger could not be opened. "_qs +
                      ledgerFailure.value_or(QString()));
         return;
     }
