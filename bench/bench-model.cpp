@@ -1,18 +1,25 @@
 // The application model over a generated library: how long a start takes to show results on an existing
 // database, what the model adds to a search between the keystroke and the published results (beside the
 // engine's own search of the same queries, in the same run), and what the folder watch costs.
-// Usage: bench-model [--entries N] [--queries K] [--idle-seconds S] [--changes C]
-//   (defaults 10000 entries, 300 queries, 20 idle seconds, 5 changed files)
+// Memory: resident and allocator figures after the start, after the queries, over repeated whole-library
+// re-imports and around a large change, with or without four long notes (1, 2, 3.5 and 5 MB).
+// Usage: bench-model [--entries N] [--queries K] [--idle-seconds S] [--changes C] [--long-notes 0|1]
+//                    [--reimports R] [--large-change F]
+//   (defaults 10000 entries, 300 queries, 20 idle seconds, 5 changed files, no long notes, 3 re-imports,
+//   a large change of a tenth of the files)
 // Last line: "model-vs-engine: R at N entries", R = keystroke-to-published p99 / engine search p99.
 
+#include "core/ProcessMemory.h"
 #include "core/search/NativeSearchStore.h"
 #include "model/AppModel.h"
 #include "model/StatusTexts.h"
+#include "model/library/LibraryRescanReason.h"
 #include "model/library/LibraryWatch.h"
 #include "support/LibraryGenerator.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -26,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <sys/resource.h>
@@ -68,6 +77,43 @@ double cpuSeconds() {
     ::getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Resident memory and what the allocator holds: in use, free but kept, and its arenas.
+struct MemoryFigures {
+    double residentMB = 0;
+    double inUseMB = 0;
+    double freeHeldMB = 0;
+    int arenas = 0;
+};
+
+MemoryFigures memoryFigures() {
+    MemoryFigures figures;
+    QFile status(u"/proc/self/status"_qs);
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                figures.residentMB = line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    const struct mallinfo2 info = ::mallinfo2();
+    figures.inUseMB = double(info.uordblks + info.hblkhd) / (1024 * 1024);
+    figures.freeHeldMB = double(info.fordblks) / (1024 * 1024);
+    char* buffer = nullptr;
+    size_t size = 0;
+    if (FILE* stream = ::open_memstream(&buffer, &size)) {
+        ::malloc_info(0, stream);
+        std::fclose(stream);
+        for (const char* at = buffer; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+            ++figures.arenas;
+        std::free(buffer);
+    }
+    return figures;
+}
+
+void printMemory(const char* when) {
+    const MemoryFigures figures = memoryFigures();
+    std::printf("memory %-34s resident %7.1f MB, allocated %7.1f MB, free held %6.1f MB, %d arenas\n", when,
+                figures.residentMB, figures.inUseMB, figures.freeHeldMB, figures.arenas);
+    std::fflush(stdout);
 }
 
 double millisecondsSince(const QElapsedTimer& clock) {
@@ -220,10 +266,14 @@ QString someEntryFile(const QString& root, int nth) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessMemory::configure(); // as the application does
     std::int64_t entries = 10000;
     int queryCount = 300;
     int idleSeconds = 20;
     int changes = 5;
+    bool longNotes = false;
+    int reimports = 3;
+    std::int64_t largeChange = -1; // a tenth of the entries
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--entries") == 0)
             entries = std::atoll(argv[i + 1]);
@@ -233,7 +283,15 @@ int main(int argc, char** argv) {
             idleSeconds = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--changes") == 0)
             changes = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--long-notes") == 0)
+            longNotes = std::atoi(argv[i + 1]) != 0;
+        else if (std::strcmp(argv[i], "--reimports") == 0)
+            reimports = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--large-change") == 0)
+            largeChange = std::atoll(argv[i + 1]);
     }
+    if (largeChange < 0)
+        largeChange = entries / 10;
 
     QTemporaryDir home;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
@@ -245,9 +303,13 @@ int main(int argc, char** argv) {
     Setup setup;
     setup.library = home.filePath(u"library"_qs);
     setup.choosers = std::make_shared<FolderChooser>(setup.library);
-    const bench::GeneratedLibrary library = bench::generateLibrary(setup.library, entries);
-    std::printf("bench-model: %lld entries, %.1f MB of Markdown\n", static_cast<long long>(library.entries),
-                double(library.bytes) / 1e6);
+    bench::GeneratedLibrary library = bench::generateLibrary(setup.library, entries);
+    if (longNotes) {
+        library.bytes += bench::writeLongNotes(setup.library);
+        library.entries += 4;
+    }
+    std::printf("bench-model: %lld entries, %.1f MB of Markdown%s\n", static_cast<long long>(library.entries),
+                double(library.bytes) / 1e6, longNotes ? ", four long notes among them" : "");
 
     // An earlier run that chose the library and imported it.
     {
@@ -276,6 +338,7 @@ int main(int argc, char** argv) {
     const double rescanned = millisecondsSince(clock);
     std::printf("start: model created %.0f ms, first results %.0f ms, library rescanned %.0f ms\n", created,
                 firstResults, rescanned);
+    printMemory("after the start");
 
     // Keystroke to published results, beside the engine's own search of the same query. Every search
     // runs on an empty result cache (a copy count of no entry empties it).
@@ -310,6 +373,17 @@ int main(int argc, char** argv) {
         searchInModelTimes.push_back(searched);
         overheadTimes.push_back(modelTimes.back() - searched);
     }
+    {
+        std::vector<std::size_t> slowest(engineTimes.size());
+        std::iota(slowest.begin(), slowest.end(), std::size_t{0});
+        std::sort(slowest.begin(), slowest.end(),
+                  [&](std::size_t a, std::size_t b) { return engineTimes[a] > engineTimes[b]; });
+        std::printf("slowest engine searches:");
+        for (std::size_t i = 0; i < std::min<std::size_t>(5, slowest.size()); ++i)
+            std::printf(" \"%s\" %.0f ms;", qPrintable(queries[qsizetype(slowest[i])]),
+                        engineTimes[slowest[i]]);
+        std::printf("\n");
+    }
     const double engineP50 = percentile(engineTimes, 0.5);
     const double engineP99 = percentile(engineTimes, 0.99);
     const double modelP50 = percentile(modelTimes, 0.5);
@@ -323,6 +397,20 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.2f %10.2f\n", "  of which the rest", percentile(overheadTimes, 0.5),
                 percentile(overheadTimes, 0.99));
     std::fflush(stdout);
+    printMemory("after the queries");
+
+    // Whole-library imports one after another, as a user's manual rescans or a tool that rewrites the
+    // library give them; each followed by a few searches.
+    for (int i = 1; i <= reimports; ++i) {
+        model->library().rescan(LibraryRescanReason::manual());
+        waitForQuiet(*model);
+        for (int q = 0; q < 10 && q < queries.size(); ++q)
+            store->search(queries[(i * 10 + q) % queries.size()], SearchSession::resultLimit);
+        if (i == 1 || i == reimports || i % 8 == 0) {
+            const QByteArray when = "after re-import " + QByteArray::number(i);
+            printMemory(when.constData());
+        }
+    }
 
     // The watch of an idle library.
     waitForQuiet(*model);
@@ -376,6 +464,32 @@ int main(int argc, char** argv) {
         walkTimes.push_back(walked.value_or(changeTimes.back()));
     }
     waitForQuiet(*model);
+    printMemory("after the changed files");
+
+    // A large change: many files edited at once, imported afresh; then the panel hides and memory
+    // freed meanwhile goes back to the system.
+    if (largeChange > 0) {
+        QElapsedTimer largeClock;
+        largeClock.start();
+        QStringList files;
+        for (QDirIterator it(setup.library, {u"*.md"_qs}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            files.append(it.next());
+        std::sort(files.begin(), files.end());
+        for (std::int64_t i = 0; i < largeChange && i < files.size(); ++i)
+            appendWord(files[qsizetype(i * files.size() / largeChange)], u"zqxvlarge"_qs);
+        const bool seen = runUntil(
+            [&] {
+                return !store->search(u"zqxvlarge"_qs, 1).empty() && model->library().watch().walkCount() > 0;
+            },
+            600000);
+        waitForQuiet(*model);
+        std::printf("large change of %lld files: searchable %s after %.0f ms\n",
+                    static_cast<long long>(largeChange), seen ? "" : "NOT", millisecondsSince(largeClock));
+        printMemory("after the large change");
+        runFor(std::max(1000, int(AppModelOptions().releaseMemoryAfterHiding.count()) + 500));
+        printMemory("a while after the large change");
+    }
     std::printf("changed file to searchable: min %.0f ms, median %.0f ms, max %.0f ms (%d changes)\n",
                 percentile(changeTimes, 0.0), percentile(changeTimes, 0.5), percentile(changeTimes, 1.0),
                 changes);

@@ -1,7 +1,8 @@
 // The soak run's helper (bench/soak drives it); not a benchmark of its own.
-//   soak-probe generate ROOT ENTRIES [SEED]
+//   soak-probe generate ROOT ENTRIES [SEED] [long-notes]
 //     writes a generated library below ROOT and prints, as one JSON object, what queries can be built
-//     from: a sample of names, bug IDs, tags and the generator's words.
+//     from: a sample of names, bug IDs, tags and the generator's words. With "long-notes", four long
+//     notes (1, 2, 3.5 and 5 MB) besides.
 //   soak-probe serve DATABASE
 //     opens a copy of the app's database (taken while the app ran) with the same engine the app uses,
 //     and answers one JSON request a line on standard input with one JSON line:
@@ -36,8 +37,12 @@ void printJson(const QJsonObject& object) {
     std::fflush(stdout);
 }
 
-int generate(const QString& root, std::int64_t entries, std::uint32_t seed) {
-    const bench::GeneratedLibrary library = bench::generateLibrary(root, entries, seed);
+int generate(const QString& root, std::int64_t entries, std::uint32_t seed, bool longNotes) {
+    bench::GeneratedLibrary library = bench::generateLibrary(root, entries, seed);
+    if (longNotes) {
+        bench::writeLongNotes(root);
+        library.entries += 4;
+    }
     printJson({{u"entries"_qs, qint64(library.entries)},
                {u"names"_qs, QJsonArray::fromStringList(library.names)},
                {u"bugIDs"_qs, QJsonArray::fromStringList(library.bugIDs)},
@@ -78,13 +83,15 @@ int main(int argc, char** argv) {
     try {
         if (arguments.size() >= 4 && arguments[1] == u"generate")
             return generate(arguments[2], arguments[3].toLongLong(),
-                            arguments.size() > 4 ? arguments[4].toUInt() : 20261212u);
+                            arguments.size() > 4 ? arguments[4].toUInt() : 20261212u,
+                            arguments.size() > 5 && arguments[5] == u"long-notes");
         if (arguments.size() == 3 && arguments[1] == u"serve")
             return serve(arguments[2]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "soak-probe: %s\n", error.what());
         return 1;
     }
-    std::fputs("usage: soak-probe generate ROOT ENTRIES [SEED] | soak-probe serve DATABASE\n", stderr);
+    std::fputs("usage: soak-probe generate ROOT ENTRIES [SEED] [long-notes] | soak-probe serve DATABASE\n",
+               stderr);
     return 2;
 }

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace tavrine::bench {
 namespace {
@@ -153,6 +154,50 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 const QStringList& generatorVocabulary() {
     return words();
+}
+
+QString ordinaryMarkdown(qint64 bytes, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    const QStringList& vocabulary = words();
+    const auto word = [&] { return vocabulary[int(random() % std::uint32_t(vocabulary.size()))]; };
+    const auto sentence = [&](int count) {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts.append(word());
+        return parts.join(u' ');
+    };
+    QString text;
+    text.reserve(bytes + 4096);
+    for (int section = 0; text.size() < bytes; ++section) {
+        text += u"## "_qs + sentence(4) + u' ' + QString::number(section) + u"\n\n"_qs;
+        for (int paragraph = 0; paragraph < 3; ++paragraph)
+            text += sentence(30) + u" **"_qs + word() + u"** `"_qs + word() + u"` ["_qs + word() +
+                    u"](https://example.com/"_qs + word() + u") "_qs + sentence(25) + u"\n\n"_qs;
+        for (int item = 0; item < 4; ++item)
+            text += u"- "_qs + sentence(8) + u'\n';
+        text += u"\n```sh\n"_qs + word() + u" --"_qs + word() + u' ' + word() + u"\n```\n\n"_qs;
+        text += u"| "_qs + word() + u" | "_qs + word() + u" |\n|---|---|\n| "_qs + sentence(3) + u" | "_qs +
+                sentence(3) + u" |\n\n"_qs;
+    }
+    return text;
+}
+
+std::int64_t writeLongNotes(const QString& root) {
+    const QString folder = root + u"/Notes/Long"_qs;
+    QDir().mkpath(folder);
+    std::int64_t written = 0;
+    const std::pair<const char*, qint64> notes[] = {
+        {"one", 1'000'000}, {"two", 2'000'000}, {"three-and-a-half", 3'500'000}, {"five", 5'000'000}};
+    std::uint32_t seed = 7;
+    for (const auto& [name, bytes] : notes) {
+        const QByteArray file =
+            (u"---\nschema: tavrine/v1\ntype: note\nname: Long note "_qs + QString::fromLatin1(name) +
+             u"\ntags: [long]\n---\n"_qs + ordinaryMarkdown(bytes, seed++))
+                .toUtf8();
+        writeFile(folder + u"/long-note-"_qs + QString::fromLatin1(name) + u".md"_qs, file);
+        written += file.size();
+    }
+    return written;
 }
 
 GeneratedLibrary generateLibrary(const QString& root, std::int64_t count, std::uint32_t seed) {

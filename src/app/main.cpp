@@ -5,6 +5,7 @@
 #include "StartupMeasurement.h"
 
 #include "core/Error.h"
+#include "core/ProcessMemory.h"
 #include "model/AppModel.h"
 #include "model/AppPaths.h"
 #include "model/StatusTexts.h"
@@ -70,6 +71,7 @@ QWidget* frontWindow() {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessMemory::configure();
     QCoreApplication::setOrganizationName(u"tavrine"_qs);
     QCoreApplication::setApplicationName(u"tavrine"_qs);
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVRINE_VERSION));

@@ -26,6 +26,19 @@ public:
     using Error::Error;
 };
 
+// A file could not be written, with the system's error number (core/SystemError.h names its cause).
+class WriteError : public IoError {
+public:
+    WriteError(QString description, int systemErrno)
+        : IoError(std::move(description))
+        , systemErrno_(systemErrno) {}
+
+    int systemErrno() const { return systemErrno_; }
+
+private:
+    int systemErrno_ = 0;
+};
+
 } // namespace tavrine
 
 namespace tavrine {

@@ -1,10 +1,23 @@
 #pragma once
 
+#include <cstddef>
+
 namespace tavrine {
 
-// When memory freed in the process's allocator goes back to the system. The application and the
-// benchmarks that measure its memory call the same function.
+// How the process's allocator holds memory, and when what is freed goes back to the system. The
+// application and the benchmarks that measure its memory call the same functions.
 struct ProcessMemory {
+    // Blocks of this size and more are mapped on their own and unmapped when freed. glibc would
+    // otherwise raise the limit to the largest block freed so far (up to 32 MB), after which the texts
+    // of a long note, read by a search, stay in the heap as free pages for good.
+    static constexpr std::size_t ownMappingFrom = 256 * 1024;
+    // Every thread that allocates gets an arena of its own up to this many; each keeps its free pages,
+    // so the search and import pools of 8 threads and more would each hold what their largest
+    // search or import left.
+    static constexpr int mostArenas = 2;
+
+    // Sets the two limits above. Call first in main(), before any thread starts.
+    static void configure();
     // Gives the pages freed since to the system. Walks the whole heap: never on the UI thread.
     static void releaseFreed();
 };

@@ -36,24 +36,32 @@ PluginManager::PluginManager(const QString& rootPath, bool engineEnabled,
     historyWorker_.setMaxThreadCount(1);
     historyWorker_.setExpiryTimeout(-1);
     QDir().mkpath(rootPath);
-    ownerLock_ = std::make_unique<QLockFile>(QDir(rootPath).filePath(u"engine.lock"_qs));
-    ownerLock_->setStaleLockTime(0); // only a holder that has died gives its lock up
-    ownsRoot_ = ownerLock_->tryLock(0);
+    ownerLock_ = std::make_unique<FileLock>(QDir(rootPath).filePath(u"engine.lock"_qs));
+    const FileLock::Outcome lock = ownerLock_->tryLock();
+    ownsRoot_ = lock == FileLock::Outcome::owned;
+    std::optional<QString> ledgerFailure;
     if (ownsRoot_) {
         try {
             jobStore_ = std::make_unique<PluginJobStore>(QDir(rootPath).filePath(PluginJobStore::fileName));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             jobStore_.reset(); // launches are refused without a ledger; the message follows the reload's
+            ledgerFailure = describe(error);
         }
     }
     reload();
-    if (!ownsRoot_) {
+    if (lock == FileLock::Outcome::heldElsewhere) {
         setLastError(u"The automation job ledger could not be opened: another Tavrine process is using "_qs +
                      QDir::toNativeSeparators(rootPath) + u"."_qs);
         return;
     }
+    if (lock == FileLock::Outcome::failed) {
+        setLastError(u"The automation job ledger could not be opened. "_qs +
+                     ownerLock_->failure().value_or(QString()));
+        return;
+    }
     if (!jobStore_) {
-        setLastError(u"The automation job ledger could not be opened."_qs);
+        setLastError(u"The automation job ledger could not be opened. "_qs +
+                     ledgerFailure.value_or(QString()));
         return;
     }
     recoverJobs();
@@ -189,6 +197,8 @@ PluginAutomationSchedule PluginManager::resolvedSchedule(const PluginAutomationS
 }
 
 void PluginManager::saveAutomationStates() {
+    if (!ownsRoot_ && ownerLock_->failure())
+        throw IoError(u"The automation states were not saved: "_qs + *ownerLock_->failure());
     if (!ownsRoot_)
         throw IoError(u"The automation states were not saved, because another Tavrine process is using "_qs +
                       QDir::toNativeSeparators(registry_.rootPath()) + u"."_qs);

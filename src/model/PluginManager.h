@@ -10,12 +10,12 @@
 #include "core/plugins/PluginRunContext.h"
 #include "core/plugins/PluginRunRecord.h"
 #include "core/plugins/ScheduleCalendar.h"
+#include "core/store/FileLock.h"
 #include "model/ports/Clock.h"
 #include "model/ports/PluginManagerPort.h"
 
 #include <QHash>
 #include <QList>
-#include <QLockFile>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -241,6 +241,19 @@ private:
                                  const PluginEventContext& context, const QString& runID, Timestamp now,
                                  PluginRunStatus status, const QString& reason) const;
     void recordLaunch(const PluginRunRecord& record);
+    // An occurrence that fell due while the disk refused the writes its launch needs: it is not run
+    // late, but recorded as skipped (history, ledger and state) once the states can be written again.
+    struct MissedLaunch {
+        QString automationID;
+        PluginAutomationComponents components;
+        PluginEventContext context;
+        Timestamp scheduledFor = 0;
+        QString reason; // the write that failed
+    };
+    void missLaunch(MissedLaunch missed);
+    void recordMissedLaunches(Timestamp now);
+    // The ledger, opened again when it could not be at start (a full disk); null while it cannot be.
+    PluginJobStore* jobStore();
     void finishAutomation(const QString& automationID, const PluginRunRecord& record);
     void updateAutomationState(const QString& automationID, PluginAutomationOutcome outcome,
                                const QString& message, Timestamp finishedAt);
@@ -273,7 +286,7 @@ private:
     IDSource newID_;
     // Held for the manager's life: one process at a time owns the plugin root. Without it there is no
     // ledger, and the automation states are not written.
-    std::unique_ptr<QLockFile> ownerLock_;
+    std::unique_ptr<FileLock> ownerLock_;
     bool ownsRoot_ = false;
     // Whether automations.json was read; until it is, the states are not written back.
     bool automationStatesLoaded_ = false;
@@ -287,6 +300,7 @@ private:
     QHash<QString, PluginEventContext> pendingAutomationEvents_; // automation id -> waiting event
     QSet<QString> dispatchedAppLaunchAutomations_;
     QHash<QString, QString> jobIDByRunID_;
+    QList<MissedLaunch> missedLaunches_; // oldest first, at most automation::mostMissedLaunches
 
     // Reads and writes history.json, one task at a time. Its destruction waits for the task under way,
     // so that no record is lost; what the task gives back is dropped when the manager is gone.

@@ -8,9 +8,12 @@
 #include "model/PluginManager.h"
 
 #include "core/plugins/PluginSystemError.h"
+#include "core/store/DiskFailure.h"
 #include "model/StatusTexts.h"
 #include "model/plugins/PluginAutomationRules.h"
 #include "model/plugins/PluginConfigurationCheck.h"
+
+#include <QDir>
 
 namespace tavrine {
 
@@ -169,6 +172,8 @@ void PluginManager::processDueAutomations(const std::optional<QString>& libraryP
                                           const ScheduleCalendar& calendar) {
     if (!engineEnabled_)
         throw PluginSystemError::engineDisabled();
+    recordMissedLaunches(now);
+    std::exception_ptr diskFailure;
     QStringList due;
     for (const PluginAutomationState& state : automationStates_)
         if (state.enabled && state.nextAttemptAt && *state.nextAttemptAt <= now)
@@ -215,7 +220,23 @@ void PluginManager::processDueAutomations(const std::optional<QString>& libraryP
         QList<PluginAutomationState> states = automationStates_;
         states[*index] = state;
         setAutomationStates(std::move(states));
-        saveAutomationStates();
+        try {
+            saveAutomationStates();
+        } catch (const std::exception& error) {
+            if (!isDiskFailure(error))
+                throw;
+            // Not launched, and not late either: the occurrence is recorded as skipped once the disk
+            // takes writes again, and the others due now are missed the same way.
+            missLaunch({id, components, event, dueTime, describe(error)});
+            if (!diskFailure)
+                diskFailure = std::current_exception();
+            if (scheduled) {
+                QList<PluginAutomationState> moved = automationStates_;
+                moved[*index].nextAttemptAt = following;
+                setAutomationStates(std::move(moved));
+            }
+            continue;
+        }
         launchAutomation(id, components, event, dueTime, libraryPath, now);
         if (scheduled) {
             if (const std::optional<qsizetype> after = stateIndex(id)) {
@@ -226,7 +247,86 @@ void PluginManager::processDueAutomations(const std::optional<QString>& libraryP
             }
         }
     }
+    if (diskFailure)
+        std::rethrow_exception(diskFailure);
     saveAutomationStates();
+}
+
+void PluginManager::missLaunch(MissedLaunch missed) {
+    missedLaunches_.append(std::move(missed));
+    if (missedLaunches_.size() > automation::mostMissedLaunches)
+        missedLaunches_.removeFirst();
+}
+
+void PluginManager::recordMissedLaunches(Timestamp now) {
+    if (missedLaunches_.isEmpty())
+        return;
+    const auto message = [](const MissedLaunch& missed) {
+        return u"Skipped: it fell due while Tavrine could not save it. "_qs + missed.reason;
+    };
+    QList<PluginAutomationState> states = automationStates_;
+    for (const MissedLaunch& missed : missedLaunches_) {
+        for (PluginAutomationState& state : states) {
+            if (state.id() != missed.automationID)
+                continue;
+            state.lastRunAt = now;
+            state.lastOutcome = PluginAutomationOutcome::skipped;
+            state.lastMessage = message(missed);
+        }
+    }
+    // The disk takes writes again when the states can be saved; until then the occurrences wait.
+    setAutomationStates(std::move(states));
+    try {
+        saveAutomationStates();
+    } catch (const std::exception&) {
+        return;
+    }
+    const QList<MissedLaunch> missed = std::exchange(missedLaunches_, {});
+    for (const MissedLaunch& launch : missed) {
+        const QString runID = newID_();
+        const QString reason = message(launch);
+        if (PluginJobStore* ledger = jobStore()) {
+            PluginJobRecord job;
+            job.id = newID_();
+            job.automationID = launch.automationID;
+            job.pluginID = launch.components.plugin.id();
+            job.commandID = launch.components.command.id;
+            job.trigger = launch.components.trigger.event;
+            job.triggerID = launch.components.trigger.id;
+            job.eventID = launch.context.id;
+            job.runID = runID;
+            job.status = PluginJobStatus::queued;
+            job.scheduledFor = launch.scheduledFor;
+            job.dedupeKey = automation::dedupeKey(launch.automationID, launch.components.trigger.event,
+                                                  launch.scheduledFor, launch.context.id);
+            job.createdAt = now;
+            job.updatedAt = now;
+            try {
+                // An occurrence the ledger holds already was handled; it keeps that record.
+                if (ledger->enqueueOnce(job).id != job.id)
+                    continue;
+                ledger->finish(job.id, PluginJobStatus::skipped, runID, reason, now);
+            } catch (const std::exception& error) {
+                setLastError(u"A skipped automation could not be added to the job ledger: "_qs +
+                             describe(error));
+            }
+        }
+        recordLaunch(launchRecord(launch.automationID, launch.components, launch.context, runID, now,
+                                  PluginRunStatus::skipped, reason));
+    }
+    refreshRecentJobs();
+}
+
+PluginJobStore* PluginManager::jobStore() {
+    if (!jobStore_ && ownsRoot_) {
+        try {
+            jobStore_ = std::make_unique<PluginJobStore>(
+                QDir(registry_.rootPath()).filePath(PluginJobStore::fileName));
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+    return jobStore_.get();
 }
 
 // ---- launches ----------------------------------------------------------------------------------------
@@ -280,7 +380,7 @@ void PluginManager::launchAutomation(const QString& automationID,
         recordLaunch(record);
         finishAutomation(automationID, record);
     };
-    if (!jobStore_) {
+    if (!jobStore()) {
         refuse(PluginRunStatus::blocked, u"The durable automation job ledger is unavailable."_qs);
         return;
     }
@@ -312,6 +412,19 @@ void PluginManager::launchAutomation(const QString& automationID,
         jobIDByRunID_.insert(runID, job.id);
     } catch (const std::exception& error) {
         const QString description = describe(error);
+        if (isDiskFailure(error)) {
+            // The disk, not the plugin, failed: no failure is counted, and the occurrence is recorded
+            // as skipped once the disk takes writes again.
+            try {
+                if (const std::optional<PluginJobRecord> open = jobStore_->job(job.id);
+                    open && !isTerminal(open->status))
+                    jobStore_->finish(job.id, PluginJobStatus::skipped, runID, description, now);
+            } catch (const std::exception&) {
+                // The job stays open; the next start marks it interrupted.
+            }
+            missLaunch({automationID, components, context, scheduledFor, description});
+            return;
+        }
         try {
             const std::optional<PluginJobRecord> open = jobStore_->job(job.id);
             if (open && !isTerminal(open->status))

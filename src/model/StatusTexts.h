@@ -10,6 +10,8 @@ namespace tavrine::status {
 // The texts of the model's one status line.
 
 inline const QString noImportDirectory = u"No import directory selected"_qs;
+// While the library is imported at start, when chosen and on a rescan the user asked for.
+inline const QString importing = u"Importing the library\u2026"_qs;
 inline const QString shortcutNotSet = u"Not set"_qs;
 inline const QString indexCleared = u"Index cleared"_qs;
 inline const QString indexClearedRescanToReimport = u"Index cleared \u2014 rescan to re-import"_qs;

@@ -1,5 +1,7 @@
 #include "core/library/MarkdownEntryWriter.h"
 
+#include "core/SystemError.h"
+
 #include "core/library/FileDescriptor.h"
 #include "core/library/LibraryFolder.h"
 #include "core/library/TavrineError.h"
@@ -43,11 +45,11 @@ QString candidateName(const QString& stem, qint64 number) {
 }
 
 QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorCause(error);
 }
 
-IoError writeError(const QString& path, int error) {
-    return IoError(u"Could not write "_qs + path + u": "_qs + systemError(error) + u"."_qs);
+WriteError writeError(const QString& path, int error) {
+    return WriteError(couldNotWrite(path, error), error);
 }
 
 IoError folderError(const QString& folder, int error) {

@@ -1,17 +1,18 @@
 #include "core/plugins/PluginRegistry.h"
 
+#include "core/SystemError.h"
 #include "core/plugins/JsonReader.h"
 #include "core/plugins/JsonText.h"
 #include "core/plugins/PackageFolder.h"
 #include "core/plugins/PluginPackageValidator.h"
 #include "core/plugins/PluginSystemError.h"
+#include "core/store/AtomicFile.h"
 #include "core/text/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ using package::Descriptor;
 const QString installingPrefix = QStringLiteral(".installing-");
 
 QString systemMessage(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemErrorCause(error);
 }
 
 [[noreturn]] void copyFailed(const QString& path, int error) {
@@ -170,9 +171,7 @@ template <typename T> void writeRecords(const QString& root, const QString& path
     const QByteArray bytes = jsonText(array, JsonStyle::pretty);
     if (!QDir().mkpath(root))
         throw IoError(u"Could not create the folder "_qs + root + u"."_qs);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw IoError(u"Could not write "_qs + path + u": "_qs + file.errorString());
+    writeFileAtomically(path, bytes);
 }
 
 qsizetype indexOfPlugin(const QList<InstalledPlugin>& plugins, const QString& id) {

@@ -18,9 +18,10 @@ SqliteDatabase::SqliteDatabase(QString path)
         const QString message =
             db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+        const int systemErrno = db_ ? sqlite3_system_errno(db_) : 0;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SqliteError(u"open"_qs, path_, code, message);
+        throw SqliteError(u"open"_qs, path_, code, message, {}, systemErrno);
     }
     try {
         sqlite3_extended_result_codes(db_, 1);
@@ -40,7 +41,8 @@ SqliteDatabase::SqliteDatabase(QString path)
         db_ = nullptr;
         if (error.action() == u"open"_qs)
             throw;
-        throw SqliteError(u"open"_qs, path_, error.extendedCode(), error.sqliteMessage(), error.sql());
+        throw SqliteError(u"open"_qs, path_, error.extendedCode(), error.sqliteMessage(), error.sql(),
+                          error.systemErrno());
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -58,7 +60,8 @@ void SqliteDatabase::executeDirect(std::string_view sql, const QString& action) 
         while (statement.step()) {
         }
     } catch (const SqliteError& error) {
-        throw SqliteError(action, path_, error.extendedCode(), error.sqliteMessage(), error.sql());
+        throw SqliteError(action, path_, error.extendedCode(), error.sqliteMessage(), error.sql(),
+                          error.systemErrno());
     }
 }
 

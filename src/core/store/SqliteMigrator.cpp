@@ -82,7 +82,7 @@ QStringList SqliteMigrator::migrate(SqliteDatabase& database) const {
             if (error.extendedCode() == 0)
                 throw;
             throw SqliteError(u"apply migration \""_qs + migration.name + u"\" to"_qs, database.path(),
-                              error.extendedCode(), error.sqliteMessage(), error.sql());
+                              error.extendedCode(), error.sqliteMessage(), error.sql(), error.systemErrno());
         }
     }
     return ran;

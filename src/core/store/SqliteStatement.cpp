@@ -32,7 +32,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, QString databasePath, std::string_
     if (rc != SQLITE_OK)
         throw SqliteError(u"prepare a statement for"_qs, databasePath_, sqlite3_extended_errcode(db_),
                           QString::fromUtf8(sqlite3_errmsg(db_)),
-                          QString::fromUtf8(sql.data(), qsizetype(sql.size())));
+                          QString::fromUtf8(sql.data(), qsizetype(sql.size())), sqlite3_system_errno(db_));
     // One statement per text: a second one would be silently ignored otherwise.
     if (!statement_ || !isBlankTail(tail, sql.data() + sql.size())) {
         sqlite3_finalize(statement_);
@@ -68,7 +68,7 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 
 void SqliteStatement::fail(const QString& action) const {
     throw SqliteError(action, databasePath_, sqlite3_extended_errcode(db_),
-                      QString::fromUtf8(sqlite3_errmsg(db_)), sql());
+                      QString::fromUtf8(sqlite3_errmsg(db_)), sql(), sqlite3_system_errno(db_));
 }
 
 QString SqliteStatement::sql() const {

@@ -206,6 +206,19 @@ bool foldsToContain(QStringView text, QStringView foldedNeedle) {
     return FoldedPattern(foldedNeedle).foundIn(text);
 }
 
+namespace {
+
+FoldedText& foldSearchScratch() {
+    thread_local FoldedText folded;
+    return folded;
+}
+
+} // namespace
+
+std::size_t foldSearchHeldBytes() {
+    return foldSearchScratch().heldBytes();
+}
+
 std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle) {
     const QString foldedNeedle = foldForSearch(needle);
     if (foldedNeedle.isEmpty() || haystack.isEmpty())
@@ -226,9 +239,10 @@ std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle) {
         return range;
     }
 
-    thread_local FoldedText folded;
+    FoldedText& folded = foldSearchScratch();
     folded.assign(haystack);
-    const std::optional<TextRange> found = folded.find(foldedNeedle);
+    std::optional<TextRange> found = folded.find(foldedNeedle);
+    folded.releaseIfLarge();
     if (!found)
         return std::nullopt;
     const Graphemes graphemes(haystack);
@@ -254,6 +268,19 @@ void FoldedText::assign(QStringView source) {
         else
             foldCodePoint(codePoint, append);
     });
+}
+
+std::size_t FoldedText::heldBytes() const {
+    return static_cast<std::size_t>(folded_.capacity()) * sizeof(QChar) +
+           (sourceStart_.capacity() + sourceEnd_.capacity()) * sizeof(qsizetype);
+}
+
+void FoldedText::releaseIfLarge() {
+    if (heldBytes() <= largestKept)
+        return;
+    folded_ = QString();
+    std::vector<qsizetype>().swap(sourceStart_);
+    std::vector<qsizetype>().swap(sourceEnd_);
 }
 
 std::optional<TextRange> FoldedText::find(QStringView foldedNeedle) const {

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,6 +52,13 @@ public:
     // characters. None when the needle is empty or not found.
     std::optional<TextRange> find(QStringView foldedNeedle) const;
 
+    // The bytes its storage holds: about 18 per unit of the last text.
+    std::size_t heldBytes() const;
+    // Gives the storage back when it holds more than `largestKept`: a thread that folded a note of
+    // megabytes once does not keep its size for good.
+    void releaseIfLarge();
+    static constexpr std::size_t largestKept = std::size_t(1) << 20;
+
 private:
     QString folded_;
     std::vector<qsizetype> sourceStart_;
@@ -60,6 +68,8 @@ private:
 // The first occurrence of `needle` in `haystack`, ignoring case and diacritics, widened to whole
 // characters of `haystack`. None when the folded needle is empty or not found.
 std::optional<TextRange> foldSearch(QStringView haystack, QStringView needle);
+// What foldSearch() keeps on the calling thread between calls, in bytes; at most FoldedText::largestKept.
+std::size_t foldSearchHeldBytes();
 
 // Whether `text` contains `needle` as a run of whole characters (canonically equivalent texts match).
 bool containsCharacters(QStringView text, QStringView needle);

@@ -1,6 +1,7 @@
 #include "model/library/LibraryModel.h"
 
 #include "core/Error.h"
+#include "core/ProcessMemory.h"
 #include "core/appearance/ResolvedBadgeStack.h"
 #include "core/library/TavrineError.h"
 #include "core/text/Uuid.h"
@@ -125,6 +126,10 @@ async::Task<> LibraryModel::performRescan(LibraryRescanReason reason) {
     const QString root = *importRootURL_;
     const QString previous = lastFingerprint_;
     setIsRescanning(true);
+    // The status would otherwise tell of the last import, or of no library at all, until this one ends.
+    if (reason.kind != LibraryRescanReason::Kind::filesystem &&
+        reason.kind != LibraryRescanReason::Kind::plugin)
+        emit statusReported(status::importing);
     bool imported = false;
     QString fingerprintBefore;
     try {
@@ -151,6 +156,7 @@ async::Task<> LibraryModel::performRescan(LibraryRescanReason reason) {
             });
             done = co_await changes;
         }
+        const bool wholeImport = !done.summary;
         if (!done.summary) {
             // Taken before the import reads the files: a file changed while it runs then differs from the
             // fingerprint (and from its stamp), and the watch (or the next start) asks for it again.
@@ -201,6 +207,12 @@ async::Task<> LibraryModel::performRescan(LibraryRescanReason reason) {
         co_await search;
         auto suggestions = search_.refreshFilterSuggestions();
         co_await suggestions;
+        if (wholeImport) {
+            // The search and the suggestions after a whole import free as much again as the import: given
+            // back now, not when the panel next hides.
+            auto releasing = offThread([] { ProcessMemory::releaseFreed(); });
+            co_await releasing;
+        }
     } catch (const std::exception& error) {
         emit statusReported(status::importFailed(status::describe(error)));
     }

@@ -22,6 +22,8 @@ inline constexpr qsizetype maximumConcurrentRuns = 3;
 inline constexpr qint64 failuresBeforePause = 3;
 // The newest ledger jobs the manager publishes.
 inline constexpr qsizetype publishedJobs = 100;
+// Occurrences missed while the disk refused writes that are kept to be recorded; older ones are dropped.
+inline constexpr qsizetype mostMissedLaunches = 100;
 
 // "<pluginID>:<commandID>": one run at a time per key.
 QString commandKey(const QString& pluginID, const QString& commandID);

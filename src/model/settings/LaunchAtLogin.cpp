@@ -1,12 +1,12 @@
 #include "model/settings/LaunchAtLogin.h"
 
 #include "core/Error.h"
+#include "core/store/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -70,9 +70,7 @@ EntryState readEntry(const QString& path) {
 
 void writeEntry(const QString& path, const QString& body) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body.toUtf8()) < 0 || !file.commit())
-        throw IoError(u"Could not write "_qs + path + u": "_qs + file.errorString());
+    writeFileAtomically(path, body.toUtf8());
 }
 
 } // namespace

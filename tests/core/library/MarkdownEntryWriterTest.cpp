@@ -416,7 +416,7 @@ TEST_F(MarkdownEntryWriterFileTest, AFailedWriteLeavesNoStagedFileAndNoDescripto
         return outcome + " descriptors " + std::to_string(after - descriptors);
     });
     const std::string failure =
-        "Could not write a file in " + at(u"Notes"_qs).toStdString() + ": File too large.;";
+        "Could not write a file in " + at(u"Notes"_qs).toStdString() + ": the file is too large.;";
     EXPECT_EQ(seen, failure + failure + failure + " descriptors 0");
     EXPECT_EQ(tree(root()), QStringList({u"Notes"_qs}));
 }

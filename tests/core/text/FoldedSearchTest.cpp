@@ -96,3 +96,22 @@ TEST(FoldsToContainTest, AgreesWithSearchingTheFoldedText) {
 
 } // namespace
 } // namespace tavrine
+
+// A search through a long note beyond ASCII folds it into a scratch of about 18 bytes a unit; the
+// thread keeps that scratch for the next search only while it is small.
+TEST(FoldSearchTest, KeepsNoScratchOfALongTextOnItsThread) {
+    QString note;
+    while (note.size() < 2'000'000)
+        note += u"Caf\u00e9 notes on the r\u00e9sum\u00e9 of a long day. "_qs;
+    const qsizetype middle = note.size() / 2;
+    note.insert(middle, u" Ångström "_qs);
+    const auto found = text::foldSearch(note, u"angstrom"_qs);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->lower, middle + 1);
+    EXPECT_LE(text::foldSearchHeldBytes(), text::FoldedText::largestKept);
+
+    // A short text keeps its scratch: the next search of a short field allocates nothing.
+    ASSERT_TRUE(text::foldSearch(u"Caf\u00e9 au lait"_qs, u"cafe"_qs).has_value());
+    EXPECT_GT(text::foldSearchHeldBytes(), 0u);
+    EXPECT_LE(text::foldSearchHeldBytes(), text::FoldedText::largestKept);
+}

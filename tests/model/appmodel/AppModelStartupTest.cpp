@@ -284,3 +284,22 @@ TEST_F(AppModelStartupTest, AModelGoneWhileItsWorkRunsIsNotResumed) {
 }
 
 } // namespace
+
+namespace {
+
+// The footer tells of the import under way, not of a library that is chosen already.
+TEST_F(AppModelStartupTest, WhileTheFirstImportRunsTheStatusSaysItIsImporting) {
+    writeEntry(library, u"Notes/alpha.md"_qs, u"Alpha"_qs);
+    rememberLibrary(library);
+    useOwnStore();
+    gatedIO->hold();
+    create();
+    ASSERT_TRUE(waitUntil([&] { return gatedIO->heldImports() == 1; }));
+    EXPECT_TRUE(model->library().isRescanning());
+    EXPECT_EQ(model->statusText(), status::importing);
+    gatedIO->letGo();
+    idle();
+    EXPECT_EQ(model->statusText(), u"Indexed 1 item"_qs);
+}
+
+} // namespace

@@ -139,7 +139,9 @@ TEST_F(StartupTest, WithoutALedgerEverythingElseStillLoads) {
 
     open();
     EXPECT_FALSE(manager->hasJobLedger());
-    EXPECT_EQ(manager->lastError(), u"The automation job ledger could not be opened."_qs);
+    EXPECT_EQ(manager->lastError(),
+              u"The automation job ledger could not be opened. Could not open the database file "_qs +
+                  ledger + u": unable to open database file (SQLite error 14)."_qs);
     EXPECT_TRUE(manager->recentJobs().isEmpty());
     EXPECT_EQ(manager->plugins().size(), 1);
     EXPECT_TRUE(state(u"alpha"_qs).enabled);

@@ -1,0 +1,56 @@
+#include "core/ProcessMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+using namespace tavrine;
+
+namespace {
+
+#ifdef __GLIBC__
+// Bytes the allocator holds in blocks mapped on their own, which go back to the system when freed.
+std::size_t mappedBytes() {
+    return ::mallinfo2().hblkhd;
+}
+
+// Allocates and touches `size` bytes, and gives whether they were mapped on their own.
+bool mappedOnItsOwn(std::size_t size) {
+    const std::size_t before = mappedBytes();
+    char* block = static_cast<char*>(std::malloc(size));
+    std::memset(block, 1, size);
+    asm volatile("" : : "r"(block) : "memory"); // kept: the compiler may not drop the block
+    const bool mapped = mappedBytes() >= before + size;
+    std::free(block);
+    return mapped;
+}
+#endif
+
+} // namespace
+
+// A search or an import that once read a text of megabytes must not move the limit above which blocks
+// are returned when freed: later blocks of that size would then stay in the heap as free pages. Checked
+// in a process of its own, as the application configures its allocator before anything is allocated.
+TEST(ProcessMemoryTest, LargeBlocksGoBackToTheSystemWhateverWasFreedBefore) {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "glibc's allocator only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto check = [] {
+        ProcessMemory::configure();
+        bool sound = true;
+        for (const std::size_t size :
+             {std::size_t(8) << 20, std::size_t(1) << 20, ProcessMemory::ownMappingFrom})
+            sound = sound && mappedOnItsOwn(size);
+        // Under the limit, a block comes from the heap: small blocks stay quick.
+        sound = sound && !mappedOnItsOwn(ProcessMemory::ownMappingFrom / 2);
+        std::exit(sound ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+#endif
+}
