@@ -848,6 +848,22 @@ private:
                 reuseEmpty_ = false;
             }
             const auto& row = table_[size_t(r)];
+            // Most rows are of one format: a row is then put in at once, a few times faster.
+            QString text;
+            bool plain = true;
+            for (int c = 0; c < columns; ++c) {
+                if (c > 0)
+                    text += u'\t';
+                if (c >= int(row.size()))
+                    continue;
+                text += row[size_t(c)].text;
+                for (const auto& run : row[size_t(c)].runs)
+                    plain = plain && run.second == characters;
+            }
+            if (plain) {
+                cursor_.insertText(text, characters);
+                continue;
+            }
             for (int c = 0; c < columns; ++c) {
                 if (c > 0)
                     cursor_.insertText(u"\t"_qs, characters);
