@@ -31,6 +31,8 @@ constexpr qreal itemIndent = 22;
 constexpr int deepestIndent = 10;
 // Space between the columns of a table drawn as rows.
 constexpr qreal tableColumnGap = 18;
+// Narrower than this, a column of a table too wide for the view is not made.
+constexpr qreal narrowestColumn = 48;
 
 const char* const cutWidthProperty = "noteCutWidth";
 
@@ -778,6 +780,30 @@ private:
         return width;
     }
 
+    // Columns too wide together for `available` share it: those narrower than their share keep their
+    // width, the others split the rest, so that one long cell does not push the others out of sight.
+    // A cell wider than its column then moves the rest of its row on. True when any column was narrowed.
+    static bool shareWidth(std::vector<qreal>& widths, qreal available) {
+        qreal total = 0;
+        for (qreal width : widths)
+            total += width;
+        if (total <= available)
+            return false;
+        std::vector<qreal> sorted = widths;
+        std::sort(sorted.begin(), sorted.end());
+        qreal left = std::max(available, qreal(narrowestColumn) * qreal(widths.size()));
+        qreal share = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            share = left / qreal(sorted.size() - i);
+            if (sorted[i] > share)
+                break;
+            left -= sorted[i];
+        }
+        for (qreal& width : widths)
+            width = std::min(width, share);
+        return true;
+    }
+
     // A long table as a block per row, its cells apart by tabs that stop where each column starts
     // (or ends, or is centred, as the column is aligned), measured from the widest cell of each.
     bool insertTableRows() {
@@ -797,6 +823,11 @@ private:
                     alignments[size_t(c)] = cell.alignment;
             }
         }
+        const qreal left = containerIndent();
+        // The gap stays after the last column too: room for a scroll bar that comes with the rows.
+        if (width_ > 0 &&
+            shareWidth(widths, width_ - 2 * document_.documentMargin() - left - tableColumnGap * columns))
+            document_.setProperty(cutWidthProperty, width_);
         QList<QTextOption::Tab> tabs;
         qreal x = 0;
         for (int c = 0; c < columns; ++c) {
@@ -813,7 +844,6 @@ private:
             }
             x += width + tableColumnGap;
         }
-        const qreal left = containerIndent();
         QTextBlockFormat format;
         format.setLeftMargin(left);
         format.setTabPositions(tabs);

@@ -76,7 +76,8 @@ inline constexpr int longBlockPiece = 8 * 1024;
 bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
                         const RenderStop& stop = {}, qreal width = 0);
 
-// The width at which the long paragraphs of a rendered note were cut into pieces; 0 when none was.
+// The width at which the long paragraphs of a rendered note were cut into pieces, or a long table's
+// columns narrowed to fit; 0 when none was.
 qreal noteCutWidth(const QTextDocument& document);
 
 } // namespace tavrine

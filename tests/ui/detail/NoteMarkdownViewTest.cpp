@@ -612,6 +612,28 @@ TEST(NoteMarkdown, ALongTableIsDrawnAsRowsWhoseColumnsLineUp) {
     EXPECT_EQ(small.rootFrame()->childFrames().size(), 1);
 }
 
+// A long table too wide for the view shares its width: one long cell does not push the other columns
+// out of sight, its row wraps, and every other row stays on one line within the view.
+TEST(NoteMarkdown, ALongTableTooWideSharesTheViewsWidth) {
+    QString markdown = u"| a | b | c | d |\n|---|---|---|---|\n"_qs;
+    for (int i = 0; i < 100; ++i)
+        markdown += u"| r"_qs + QString::number(i) + u" | "_qs +
+                    (i == 2 ? QString(u"long words "_qs).repeated(60) : u"short"_qs) + u" | x | y |\n"_qs;
+    const qreal width = 650;
+    NoteDocument document;
+    ASSERT_TRUE(renderNoteMarkdown(document, markdown, plainStyle(), {}, width));
+    EXPECT_EQ(noteCutWidth(document), width); // made again at another width
+    document.setTextWidth(width);
+    document.documentLayout()->documentSize();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty() || block.text().contains(u"long words"_qs))
+            continue;
+        ASSERT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+        EXPECT_LE(block.layout()->lineAt(0).naturalTextRect().right(), width) << block.text().toStdString();
+    }
+    EXPECT_GT(blockWith(document, u"long words"_qs).layout()->lineCount(), 1);
+}
+
 // Rows copied from a long table are its Markdown rows, the first of them as the header, and its text
 // with the cells apart by tabs; the whole table copies back as the same table.
 TEST(NoteMarkdown, ALongTablesRowsCopyBackAsMarkdown) {
