@@ -268,7 +268,7 @@ private:
             formats_.assign(1, base_);
             break;
         case MD_BLOCK_TR:
-            table_.emplace_back();
+            table_.emplace_back().reserve(size_t(std::max(0, tableColumns_)));
             break;
         case MD_BLOCK_TH:
         case MD_BLOCK_TD: {
@@ -284,7 +284,7 @@ private:
                 break;
             }
             if (!table_.empty())
-                table_.back().push_back(cell);
+                table_.back().push_back(std::move(cell));
             if (type == MD_BLOCK_TH)
                 pushFormat([](QTextCharFormat& format) { format.setFontWeight(QFont::Bold); });
             break;
