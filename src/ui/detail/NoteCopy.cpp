@@ -176,7 +176,7 @@ private:
 
 // One block of the selection, ready to be written.
 struct Piece {
-    enum Kind { text, code, cell } kind = text;
+    enum Kind { text, code, cell, tableRow } kind = text;
     QString prefix;
     int heading = 0;
     int quoteLevel = 0;
@@ -191,7 +191,39 @@ struct Piece {
     QString plain;
     QString markdown;
     QString html;
+    // A long table's row: its selected cells. And whether the block is (in) a table's header.
+    std::vector<QString> cells;
+    std::vector<QString> cellsHtml;
+    bool header = false;
 };
+
+// A long table's row, its cells apart by tabs.
+void addRowCells(Piece& piece, const QTextBlock& block, int from, int to) {
+    const QString text = block.text();
+    InlineWriter writer(false, true);
+    auto endCell = [&] {
+        piece.cells.push_back(writer.markdown());
+        piece.cellsHtml.push_back(writer.html());
+        writer = InlineWriter(false, true);
+    };
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int start = std::max(fragment.position() - block.position(), from);
+        const int end = std::min(fragment.position() - block.position() + fragment.length(), to);
+        if (start >= end)
+            continue;
+        Style style = styleOf(fragment.charFormat(), false);
+        // A header's cells are bold for being the header.
+        style.bold = style.bold && !piece.header;
+        const QStringList parts = text.mid(start, end - start).split(u'\t');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                endCell();
+            writer.add(parts[i], style);
+        }
+    }
+    endCell();
+}
 
 Piece pieceOf(const QTextBlock& block, int from, int to) {
     Piece piece;
@@ -213,6 +245,14 @@ Piece pieceOf(const QTextBlock& block, int from, int to) {
         const QTextTableCell cell = table->cellAt(block.position());
         piece.row = cell.row();
         piece.column = cell.column();
+        piece.header = piece.row == 0;
+    }
+    if (format.hasProperty(NoteBlock::tableRow)) {
+        piece.kind = Piece::tableRow;
+        piece.header = format.boolProperty(NoteBlock::tableHeader);
+        piece.plain = block.text().mid(from, to - from);
+        addRowCells(piece, block, from, to);
+        return piece;
     }
     const int marker = format.intProperty(NoteBlock::markerLength);
     const QString text = block.text();
@@ -241,7 +281,8 @@ Piece pieceOf(const QTextBlock& block, int from, int to) {
         const int end = std::min(fragment.position() - block.position() + fragment.length(), to);
         if (start >= end)
             continue;
-        const Style style = styleOf(fragment.charFormat(), piece.kind == Piece::code);
+        Style style = styleOf(fragment.charFormat(), piece.kind == Piece::code);
+        style.bold = style.bold && !piece.header;
         const QString part = text.mid(start, end - start);
         // A hard break within a paragraph.
         const QStringList lines = part.split(QChar::LineSeparator);
@@ -318,6 +359,13 @@ NoteCopy noteCopy(const QTextCursor& selection) {
         rowCells.clear();
         rowHtml.clear();
     };
+    // A table stands apart from the line before it, which would otherwise be read as its header.
+    auto openTable = [&] {
+        if (!markdown.isEmpty())
+            markdown += markdown.endsWith(u'\n') ? u"\n"_qs : u"\n\n"_qs;
+        html += u"<table border=\"1\">"_qs;
+        tableOpen = true;
+    };
     auto closeTable = [&] {
         if (!tableOpen)
             return;
@@ -351,14 +399,19 @@ NoteCopy noteCopy(const QTextCursor& selection) {
 
         if (piece.kind != Piece::code || piece.codeStart)
             closeCode();
-        if (piece.kind != Piece::cell)
+        if (piece.kind != Piece::cell && (piece.kind != Piece::tableRow || piece.header))
             closeTable();
-        if (piece.kind == Piece::cell) {
+        if (piece.kind == Piece::tableRow) {
             if (!tableOpen) {
-                if (!markdown.isEmpty())
-                    markdown += u'\n';
-                html += u"<table border=\"1\">"_qs;
-                tableOpen = true;
+                openTable();
+            } else {
+                closeRow();
+            }
+            rowCells = piece.cells;
+            rowHtml = piece.cellsHtml;
+        } else if (piece.kind == Piece::cell) {
+            if (!tableOpen) {
+                openTable();
             } else if (previous && (previous->row != piece.row || previous->table != piece.table)) {
                 closeRow();
             }

@@ -13,6 +13,9 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace tavrine {
@@ -26,6 +29,10 @@ constexpr qreal quoteIndent = 18;
 constexpr qreal itemIndent = 22;
 // Deeper than this, a list or a quote indents no further: its text would have no room left.
 constexpr int deepestIndent = 10;
+// Space between the columns of a table drawn as rows.
+constexpr qreal tableColumnGap = 18;
+// Narrower than this, a column of a table too wide for the view is not made.
+constexpr qreal narrowestColumn = 48;
 
 const char* const cutWidthProperty = "noteCutWidth";
 
@@ -261,7 +268,7 @@ private:
             formats_.assign(1, base_);
             break;
         case MD_BLOCK_TR:
-            table_.emplace_back();
+            table_.emplace_back().reserve(size_t(std::max(0, tableColumns_)));
             break;
         case MD_BLOCK_TH:
         case MD_BLOCK_TD: {
@@ -277,7 +284,7 @@ private:
                 break;
             }
             if (!table_.empty())
-                table_.back().push_back(cell);
+                table_.back().push_back(std::move(cell));
             if (type == MD_BLOCK_TH)
                 pushFormat([](QTextCharFormat& format) { format.setFontWeight(QFont::Bold); });
             break;
@@ -677,14 +684,23 @@ private:
         leafRuns_.clear();
     }
 
-    // The collected table, as tables of at most `tableRowsPerPiece` rows; a long one's columns take
-    // widths after their longest texts, so that its pieces line up.
+    // The collected table: a short one as a table, a long one as a block per row (Qt lays a table out
+    // whole, at a cost per row many times a line's).
     bool insertTable() {
         const int columns = tableColumns_;
         const int rows = int(table_.size());
         if (columns <= 0 || rows == 0)
             return true;
         closeLeaf();
+        const bool done = rows > longestCellTable ? insertTableRows() : insertCellTable();
+        table_.clear();
+        table_.shrink_to_fit();
+        return done;
+    }
+
+    bool insertCellTable() {
+        const int columns = tableColumns_;
+        const int rows = int(table_.size());
         QTextTableFormat format;
         format.setBorder(1);
         format.setBorderBrush(style_.tableBorder);
@@ -693,66 +709,204 @@ private:
         format.setCellPadding(4);
         format.setCellSpacing(0);
         format.setLeftMargin(containerIndent());
-        if (rows > tableRowsPerPiece) {
-            std::vector<qsizetype> longest(size_t(columns), 3);
-            for (const auto& row : table_) {
-                for (int c = 0; c < columns && c < int(row.size()); ++c)
-                    longest[size_t(c)] =
-                        std::max(longest[size_t(c)], std::min<qsizetype>(row[size_t(c)].text.size(), 40));
-            }
-            qsizetype total = 0;
-            for (qsizetype length : longest)
-                total += length;
-            QList<QTextLength> widths;
-            for (qsizetype length : longest)
-                widths.append(
-                    QTextLength(QTextLength::PercentageLength, 100.0 * double(length) / double(total)));
-            format.setColumnWidthConstraints(widths);
-        }
-        for (int from = 0; from < rows; from += tableRowsPerPiece) {
-            if (stopping())
-                return false;
-            const int count = std::min(tableRowsPerPiece, rows - from);
-            QTextTableFormat piece = format;
-            piece.setTopMargin(from == 0 ? blockSpacing : 0);
-            piece.setBottomMargin(from + count >= rows ? blockSpacing : 0);
-            // Qt puts a table after the text of the block the cursor is in, and a block after it. Between
-            // two pieces that block takes no room.
-            if (from > 0) {
-                QTextBlockFormat between;
-                between.setLineHeight(0, QTextBlockFormat::FixedHeight);
-                cursor_.setBlockFormat(between);
-            }
-            QTextTable* table = cursor_.insertTable(count, columns, piece);
-            QTextCursor cell(&document_);
-            int position = table->cellAt(0, 0).firstPosition();
-            for (int r = 0; r < count; ++r) {
-                const auto& row = table_[size_t(from + r)];
-                for (int c = 0; c < columns; ++c) {
-                    cell.setPosition(position);
-                    if (c < int(row.size())) {
-                        const TableCell& source = row[size_t(c)];
-                        if (source.alignment != Qt::AlignLeft) {
-                            QTextBlockFormat aligned;
-                            aligned.setAlignment(source.alignment);
-                            cell.setBlockFormat(aligned);
-                        }
-                        qsizetype at = 0;
-                        for (const auto& [length, characters] : source.runs) {
-                            cell.insertText(source.text.mid(at, length), characters);
-                            at += length;
-                        }
+        format.setTopMargin(blockSpacing);
+        format.setBottomMargin(blockSpacing);
+        if (stopping())
+            return false;
+        QTextTable* table = cursor_.insertTable(rows, columns, format);
+        QTextCursor cell(&document_);
+        int position = table->cellAt(0, 0).firstPosition();
+        for (const auto& row : table_) {
+            for (int c = 0; c < columns; ++c) {
+                cell.setPosition(position);
+                if (c < int(row.size())) {
+                    const TableCell& source = row[size_t(c)];
+                    if (source.alignment != Qt::AlignLeft) {
+                        QTextBlockFormat aligned;
+                        aligned.setAlignment(source.alignment);
+                        cell.setBlockFormat(aligned);
                     }
-                    position = cell.position() + 1;
+                    qsizetype at = 0;
+                    for (const auto& [length, characters] : source.runs) {
+                        cell.insertText(source.text.mid(at, length), characters);
+                        at += length;
+                    }
                 }
+                position = cell.position() + 1;
             }
-            cursor_.movePosition(QTextCursor::End);
-            opened_ = true;
         }
-        table_.clear();
-        table_.shrink_to_fit();
+        cursor_.movePosition(QTextCursor::End);
+        opened_ = true;
         // The block after the table takes the next paragraph.
         reuseEmpty_ = true;
+        return true;
+    }
+
+    // The width of a cell's text: the sum of its characters' advances, which is what Qt lays out but
+    // for kerning, and a few times faster to find for a table of 100,000 rows.
+    qreal cellWidth(const TableCell& cell) {
+        qreal width = 0;
+        qsizetype at = 0;
+        for (const auto& [length, characters] : cell.runs) {
+            const bool bold = characters.fontWeight() >= QFont::DemiBold;
+            const bool code = characters.fontFixedPitch();
+            CharAdvances& advances = code ? codeAdvances_ : bold ? boldAdvances_ : plainAdvances_;
+            if (!advances.metrics) {
+                QFont font = document_.defaultFont();
+                if (code) {
+                    font.setFamilies(codeFamilies_);
+                    font.setFixedPitch(true);
+                }
+                font.setBold(bold);
+                advances.metrics.emplace(font);
+                advances.latin.fill(-1);
+            }
+            for (qsizetype i = at; i < at + length && i < cell.text.size(); ++i) {
+                const char16_t c = cell.text[i].unicode();
+                if (c < advances.latin.size()) {
+                    qreal& known = advances.latin[c];
+                    if (known < 0)
+                        known = advances.metrics->horizontalAdvance(QChar(c));
+                    width += known;
+                } else {
+                    auto known = advances.other.constFind(c);
+                    if (known == advances.other.cend())
+                        known = advances.other.insert(c, advances.metrics->horizontalAdvance(QChar(c)));
+                    width += *known;
+                }
+            }
+            at += length;
+        }
+        return width;
+    }
+
+    // Columns too wide together for `available` share it: those narrower than their share keep their
+    // width, the others split the rest, so that one long cell does not push the others out of sight.
+    // A cell wider than its column then moves the rest of its row on. True when any column was narrowed.
+    static bool shareWidth(std::vector<qreal>& widths, qreal available) {
+        qreal total = 0;
+        for (qreal width : widths)
+            total += width;
+        if (total <= available)
+            return false;
+        std::vector<qreal> sorted = widths;
+        std::sort(sorted.begin(), sorted.end());
+        qreal left = std::max(available, qreal(narrowestColumn) * qreal(widths.size()));
+        qreal share = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            share = left / qreal(sorted.size() - i);
+            if (sorted[i] > share)
+                break;
+            left -= sorted[i];
+        }
+        for (qreal& width : widths)
+            width = std::min(width, share);
+        return true;
+    }
+
+    // A long table as a block per row, its cells apart by tabs that stop where each column starts
+    // (or ends, or is centred, as the column is aligned), measured from the widest cell of each.
+    bool insertTableRows() {
+        const int columns = tableColumns_;
+        std::vector<qreal> widths(size_t(columns), 0);
+        std::vector<Qt::Alignment> alignments(size_t(columns), Qt::AlignLeft);
+        for (size_t r = 0; r < table_.size(); ++r) {
+            if ((r & 4095) == 0 && stopping())
+                return false;
+            auto& row = table_[r];
+            for (int c = 0; c < columns && c < int(row.size()); ++c) {
+                TableCell& cell = row[size_t(c)];
+                // A tab in a cell would move what follows into the next column.
+                cell.text.replace(u'\t', u' ');
+                widths[size_t(c)] = std::max(widths[size_t(c)], cellWidth(cell));
+                if (r == 0)
+                    alignments[size_t(c)] = cell.alignment;
+            }
+        }
+        const qreal left = containerIndent();
+        // The gap stays after the last column too: room for a scroll bar that comes with the rows.
+        if (width_ > 0 &&
+            shareWidth(widths, width_ - 2 * document_.documentMargin() - left - tableColumnGap * columns))
+            document_.setProperty(cutWidthProperty, width_);
+        QList<QTextOption::Tab> tabs;
+        qreal x = 0;
+        for (int c = 0; c < columns; ++c) {
+            const qreal width = std::ceil(widths[size_t(c)]);
+            // The first column starts the row: its alignment is the text's own.
+            if (c > 0) {
+                const Qt::Alignment alignment = alignments[size_t(c)];
+                if (alignment == Qt::AlignRight)
+                    tabs.append(QTextOption::Tab(x + width, QTextOption::RightTab));
+                else if (alignment == Qt::AlignHCenter)
+                    tabs.append(QTextOption::Tab(x + width / 2, QTextOption::CenterTab));
+                else
+                    tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
+            }
+            x += width + tableColumnGap;
+        }
+        QTextBlockFormat format;
+        format.setLeftMargin(left);
+        format.setTabPositions(tabs);
+        format.setTopMargin(0);
+        format.setBottomMargin(0);
+        format.setProperty(NoteBlock::tableRow, columns);
+        // Every other row, and the header, on a shade of the rules' colour; the formats are shared.
+        QColor shade = style_.tableBorder;
+        shade.setAlphaF(0.18f);
+        QColor headerShade = style_.tableBorder;
+        headerShade.setAlphaF(0.35f);
+        QTextBlockFormat header = format;
+        header.setTopMargin(blockSpacing);
+        header.setBackground(headerShade);
+        header.setProperty(NoteBlock::tableHeader, true);
+        QTextBlockFormat odd = format;
+        odd.setBackground(shade);
+        const QTextCharFormat characters;
+        const int rows = int(table_.size());
+        for (int r = 0; r < rows; ++r) {
+            if ((r & 1023) == 0 && stopping())
+                return false;
+            QTextBlockFormat rowFormat = r == 0 ? header : r % 2 == 0 ? odd : format;
+            if (r == rows - 1)
+                rowFormat.setBottomMargin(blockSpacing);
+            if (opened_ && !reuseEmpty_) {
+                cursor_.insertBlock(rowFormat, characters);
+            } else {
+                cursor_.setBlockFormat(rowFormat);
+                cursor_.setBlockCharFormat(characters);
+                opened_ = true;
+                reuseEmpty_ = false;
+            }
+            const auto& row = table_[size_t(r)];
+            // Most rows are of one format: a row is then put in at once, a few times faster.
+            QString text;
+            bool plain = true;
+            for (int c = 0; c < columns; ++c) {
+                if (c > 0)
+                    text += u'\t';
+                if (c >= int(row.size()))
+                    continue;
+                text += row[size_t(c)].text;
+                for (const auto& run : row[size_t(c)].runs)
+                    plain = plain && run.second == characters;
+            }
+            if (plain) {
+                cursor_.insertText(text, characters);
+                continue;
+            }
+            for (int c = 0; c < columns; ++c) {
+                if (c > 0)
+                    cursor_.insertText(u"\t"_qs, characters);
+                if (c >= int(row.size()))
+                    continue;
+                const TableCell& cell = row[size_t(c)];
+                qsizetype at = 0;
+                for (const auto& [length, run] : cell.runs) {
+                    cursor_.insertText(cell.text.mid(at, length), run);
+                    at += length;
+                }
+            }
+        }
         return true;
     }
 
@@ -794,6 +948,14 @@ private:
     bool inTable_ = false;
     int tableColumns_ = 0;
     std::vector<std::vector<TableCell>> table_;
+    struct CharAdvances {
+        std::optional<QFontMetricsF> metrics;
+        std::array<qreal, 256> latin{};
+        QHash<char16_t, qreal> other;
+    };
+    CharAdvances plainAdvances_;
+    CharAdvances boldAdvances_;
+    CharAdvances codeAdvances_;
     bool stopped_ = false;
     unsigned texts_ = 0;
 };

@@ -6,9 +6,10 @@
 //
 // Every block is made here, with its own format: a list item is a block that starts with its marker as
 // text ("7.", "•", "☐"), hanging in its indent, so a list keeps its numbers and its cost does not grow
-// with its length; a table is made once its cells are known, as tables of at most `tableRowsPerPiece`
-// rows that share their columns' widths, since Qt lays a table out whole; a code block is a block per
-// line on the code background. Each block carries what a copy needs to give its Markdown back
+// with its length; a table is made once its cells are known: a short one as a table, a long one as a
+// block per row whose cells are apart by tabs stopping at its columns, measured from the widest cell of
+// each, since Qt lays a table out whole at many times a line's cost; a code block is a block per line
+// on the code background. Each block carries what a copy needs to give its Markdown back
 // (NoteBlock properties).
 
 #include <QColor>
@@ -50,14 +51,18 @@ enum Property {
     codeInfo,
     // The first line of a code block.
     codeStart,
+    // A row of a long table, its cells apart by tabs: how many columns the table has.
+    tableRow,
+    // That row is the table's header.
+    tableHeader,
 };
 } // namespace NoteBlock
 
 // Stands in a numbered item's Markdown prefix for the number its marker shows.
 inline constexpr QChar noteNumberMark(0x1);
 
-// A table longer than this is made of tables this long.
-inline constexpr int tableRowsPerPiece = 64;
+// A table of more rows than this is drawn as a block per row.
+inline constexpr int longestCellTable = 64;
 // A paragraph longer than this (in characters) is laid out in pieces when a width is given.
 inline constexpr int longestWholeBlock = 32 * 1024;
 // How long those pieces are at most (but for a line longer than that).
@@ -71,7 +76,8 @@ inline constexpr int longBlockPiece = 8 * 1024;
 bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
                         const RenderStop& stop = {}, qreal width = 0);
 
-// The width at which the long paragraphs of a rendered note were cut into pieces; 0 when none was.
+// The width at which the long paragraphs of a rendered note were cut into pieces, or a long table's
+// columns narrowed to fit; 0 when none was.
 qreal noteCutWidth(const QTextDocument& document);
 
 } // namespace tavrine

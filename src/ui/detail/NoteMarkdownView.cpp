@@ -239,7 +239,8 @@ qreal NoteMarkdownView::wrapWidth() const {
 }
 
 void NoteMarkdownView::followWidth() {
-    // Long paragraphs were cut where they wrap at another width: cut again where they wrap now.
+    // Long paragraphs were cut where they wrap, or a long table's wide columns narrowed, at another
+    // width: made again for this one.
     const qreal cut = noteCutWidth(*document_);
     if (cut > 0 && !rendering_ && !stopped_ && std::abs(cut - browser_->viewport()->width()) >= 1) {
         rendered_.reset();

@@ -20,6 +20,7 @@
 #include <QTextBrowser>
 #include <QTextFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
 
@@ -552,37 +553,115 @@ TEST(NoteMarkdown, AVeryLongParagraphStaysOneParagraph) {
     EXPECT_EQ(lines, whole.begin().layout()->lineCount());
 }
 
-// A table of 20,000 rows is made as tables Qt lays out in a few milliseconds each, whose columns line up.
-TEST(NoteMarkdown, ALongTableIsMadeOfShortTablesThatLineUp) {
-    QString markdown = u"| node | port | team | state |\n|---|---|---|---|\n"_qs;
-    for (int i = 0; i < 20000; ++i)
-        markdown += u"| node-"_qs + QString::number(i) + u" | 8001 | team "_qs + QString::number(i % 40) +
-                    u" | ok |\n"_qs;
+// A table of `rows` rows of four cells, one of them right-aligned.
+QString longTable(int rows) {
+    QString markdown = u"| node | port | team | state |\n|---|--:|---|---|\n"_qs;
+    for (int i = 0; i < rows; ++i)
+        markdown += u"| node-"_qs + QString::number(i) + u" | "_qs + QString::number(8 + i % 9000) +
+                    u" | team "_qs + QString::number(i % 40) +
+                    (i == 7 ? u" | **a\\|b** |\n"_qs : u" | ok |\n"_qs);
+    return markdown;
+}
+
+// Where each cell of a long table's row starts (or ends, for the right-aligned column), laid out.
+std::vector<qreal> cellEdges(const QTextBlock& block) {
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout->lineAt(0);
+    const QString text = block.text();
+    std::vector<qreal> edges{line.cursorToX(0)};
+    for (qsizetype tab = text.indexOf(u'\t'), cell = 1; tab >= 0;
+         tab = text.indexOf(u'\t', tab + 1), ++cell) {
+        // The port column is aligned right: where it ends lines up.
+        const qsizetype end = text.indexOf(u'\t', tab + 1);
+        edges.push_back(line.cursorToX(int(cell == 1 ? end : tab + 1)));
+    }
+    return edges;
+}
+
+// A table of 20,000 rows is a block per row, not a table Qt lays out whole, and its columns line up:
+// each column's cells start at one x (end, for a right-aligned one) on every row, a row on one line.
+TEST(NoteMarkdown, ALongTableIsDrawnAsRowsWhoseColumnsLineUp) {
     NoteDocument document;
-    ASSERT_TRUE(renderNoteMarkdown(document, markdown, plainStyle()));
+    ASSERT_TRUE(renderNoteMarkdown(document, longTable(20000), plainStyle()));
+    EXPECT_TRUE(document.rootFrame()->childFrames().isEmpty());
+    document.setTextWidth(650);
+    document.documentLayout()->documentSize();
+    std::optional<std::vector<qreal>> edges;
     int rows = 0;
-    std::optional<QList<QTextLength>> widths;
-    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
-        auto* table = qobject_cast<QTextTable*>(frame);
-        ASSERT_TRUE(table);
-        EXPECT_LE(table->rows(), tableRowsPerPiece);
-        EXPECT_EQ(table->columns(), 4);
-        if (!widths)
-            widths = table->format().columnWidthConstraints();
-        EXPECT_EQ(table->format().columnWidthConstraints(), *widths);
-        rows += table->rows();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty())
+            continue;
+        ++rows;
+        ASSERT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+        const std::vector<qreal> row = cellEdges(block);
+        ASSERT_EQ(row.size(), 4u) << block.text().toStdString();
+        if (!edges)
+            edges = row;
+        for (size_t c = 0; c < row.size(); ++c)
+            ASSERT_NEAR(row[c], (*edges)[c], 0.5) << block.text().toStdString() << " column " << c;
     }
     EXPECT_EQ(rows, 20001);
-    // Nothing shows between them: the blocks Qt keeps between two tables take no room.
-    int shown = 0;
+    // The columns do not run into one another.
+    EXPECT_LT((*edges)[0], (*edges)[1]);
+    EXPECT_LT((*edges)[1], (*edges)[2]);
+    EXPECT_LT((*edges)[2], (*edges)[3]);
+    EXPECT_EQ(blockWith(document, u"node-19999"_qs).text(), u"node-19999\t2007\tteam 39\tok"_qs);
+    // A short table stays a table.
+    NoteDocument small;
+    renderNoteMarkdown(small, longTable(10), plainStyle());
+    EXPECT_EQ(small.rootFrame()->childFrames().size(), 1);
+}
+
+// A long table too wide for the view shares its width: one long cell does not push the other columns
+// out of sight, its row wraps, and every other row stays on one line within the view.
+TEST(NoteMarkdown, ALongTableTooWideSharesTheViewsWidth) {
+    QString markdown = u"| a | b | c | d |\n|---|---|---|---|\n"_qs;
+    for (int i = 0; i < 100; ++i)
+        markdown += u"| r"_qs + QString::number(i) + u" | "_qs +
+                    (i == 2 ? QString(u"long words "_qs).repeated(60) : u"short"_qs) + u" | x | y |\n"_qs;
+    const qreal width = 650;
+    NoteDocument document;
+    ASSERT_TRUE(renderNoteMarkdown(document, markdown, plainStyle(), {}, width));
+    EXPECT_EQ(noteCutWidth(document), width); // made again at another width
+    document.setTextWidth(width);
+    document.documentLayout()->documentSize();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat format = block.blockFormat();
-        const bool empty =
-            format.lineHeightType() == QTextBlockFormat::FixedHeight && format.lineHeight() == 0;
-        shown += QTextCursor(block).currentTable() || empty ? 0 : 1;
+        if (block.text().isEmpty() || block.text().contains(u"long words"_qs))
+            continue;
+        ASSERT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+        EXPECT_LE(block.layout()->lineAt(0).naturalTextRect().right(), width) << block.text().toStdString();
     }
-    EXPECT_EQ(shown, 2); // the block a document starts with and the one after its last table
-    EXPECT_EQ(blockWith(document, u"node-19999"_qs).text(), u"node-19999"_qs);
+    EXPECT_GT(blockWith(document, u"long words"_qs).layout()->lineCount(), 1);
+}
+
+// Rows copied from a long table are its Markdown rows, the first of them as the header, and its text
+// with the cells apart by tabs; the whole table copies back as the same table.
+TEST(NoteMarkdown, ALongTablesRowsCopyBackAsMarkdown) {
+    NoteDocument document;
+    ASSERT_TRUE(
+        renderNoteMarkdown(document, u"Nodes:\n\n"_qs + longTable(500) + u"\nAfter.\n"_qs, plainStyle()));
+    QTextCursor selection(&document);
+    selection.setPosition(blockWith(document, u"node-6\t"_qs).position());
+    const QTextBlock last = blockWith(document, u"node-8\t"_qs);
+    selection.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    const NoteCopy copy = noteCopy(selection);
+    EXPECT_EQ(copy.markdown, u"| node-6 | 14 | team 6 | ok |\n| --- | --- | --- | --- |\n"
+                             u"| node-7 | 15 | team 7 | **a\\|b** |\n| node-8 | 16 | team 8 | ok |\n"_qs);
+    EXPECT_EQ(copy.text, u"node-6\t14\tteam 6\tok\nnode-7\t15\tteam 7\ta|b\nnode-8\t16\tteam 8\tok"_qs);
+    EXPECT_TRUE(
+        copy.html.contains(u"<tr><td>node-7</td><td>15</td><td>team 7</td><td><b>a|b</b></td></tr>"_qs))
+        << copy.html.toStdString();
+
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    const NoteCopy whole = noteCopy(all);
+    EXPECT_TRUE(whole.markdown.startsWith(
+        u"Nodes:\n\n| node | port | team | state |\n| --- | --- | --- | --- |\n| node-0 | 8 | team 0 | ok |\n"_qs))
+        << whole.markdown.left(200).toStdString();
+    EXPECT_TRUE(whole.markdown.endsWith(u"| node-499 | 507 | team 19 | ok |\n\nAfter.\n"_qs));
+    NoteDocument again;
+    renderNoteMarkdown(again, whole.markdown, plainStyle());
+    EXPECT_EQ(again.toPlainText(), document.toPlainText());
 }
 
 // A note long enough to be rendered on a worker thread.
