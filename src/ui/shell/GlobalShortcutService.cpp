@@ -1,30 +1,22 @@
 #include "ui/shell/GlobalShortcutService.h"
 
+#include "ui/shell/HotKeyListener.h"
 #include "ui/shell/KeyboardBridge.h"
-#include "ui/shell/KeyboardThaw.h"
 #include "ui/shell/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <xcb/xcb_keysyms.h>
-// xkb.h names a structure member "explicit".
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace tavrine {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// A hung program holds the keyboard frozen by the hot key for at most about the sum of these.
-constexpr auto thawCheckEvery = 1000ms;
-constexpr auto thawAfterSilence = 750ms;
 
 using KeySymbols = std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)>;
 
@@ -73,31 +65,17 @@ x11::ModifierMap readModifierMap(xcb_connection_t* c, xcb_key_symbols_t* symbols
     return map;
 }
 
-// One release per key when it is held down: the server then repeats presses only.
-void askForDetectableAutoRepeat(xcb_connection_t* c) {
-    xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
-    xcb_discard_reply(c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD,
-                                                  XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                                  XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0)
-                             .sequence);
-}
-
-// The hot key's press holds back the keyboard's events until this program has read it (and the bridge
-// has taken the keyboard); then they flow again.
-void releaseHeldKeys(xcb_connection_t* c) {
-    xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-    xcb_flush(c);
-}
-
 } // namespace
 
 GlobalShortcutService::GlobalShortcutService(std::shared_ptr<QSettings> settings, QObject* parent)
     : QObject(parent)
     , registry_(std::make_shared<GlobalShortcutRegistry>(std::move(settings))) {
-    if (xcb_connection_t* c = x11::connection()) {
-        askForDetectableAutoRepeat(c);
-        xcb_flush(c);
-        thaw_ = std::make_unique<KeyboardThaw>(c, thawCheckEvery, thawAfterSilence);
+    if (x11::connection()) {
+        catcher_ = x11::createKeyCatcher();
+        noticeType_ = x11::atom(HotKeyNotice::messageType);
+        listener_ = std::make_unique<HotKeyListener>(catcher_);
+        if (!listener_->isConnected())
+            listener_.reset();
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
     registry_->setKeyGrabber(this);
@@ -105,8 +83,16 @@ GlobalShortcutService::GlobalShortcutService(std::shared_ptr<QSettings> settings
 
 GlobalShortcutService::~GlobalShortcutService() {
     registry_->setKeyGrabber(nullptr);
+    listener_.reset();
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
+    x11::destroyWindow(catcher_);
+}
+
+void GlobalShortcutService::setKeyboardBridge(KeyboardBridge* bridge) {
+    bridge_ = bridge;
+    if (listener_)
+        listener_->setMovesFocus(bridge != nullptr);
 }
 
 bool GlobalShortcutService::grab(const QString& name, QKeyCombination combination) {
@@ -152,41 +138,22 @@ bool GlobalShortcutService::grabOnServer(const QString& name, QKeyCombination co
     if (grab.keycodes.isEmpty())
         return false;
 
-    QList<xcb_void_cookie_t> cookies;
-    for (const std::uint8_t keycode : std::as_const(grab.keycodes)) {
-        for (const x11::ModifierMask locks : x11::lockVariants(modifiers_)) {
-            // Keys go to the root window even while one of this program's windows has the focus. The
-            // press freezes the keyboard until it is read: were this program busy, the grab would end
-            // with the key's release, and the keys typed next would reach the window in front.
-            cookies.append(xcb_grab_key_checked(c, 0, x11::rootWindow(),
-                                                static_cast<std::uint16_t>(*mask | locks), keycode,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
-        }
-    }
-    bool taken = true;
-    for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
-        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
-            taken = false; // BadAccess: another client grabbed it first
-            std::free(error);
-        }
-    }
-    if (!taken) {
-        ungrabOnServer(grab);
+    QList<x11::ModifierMask> masks;
+    for (const x11::ModifierMask locks : x11::lockVariants(modifiers_))
+        masks.append(static_cast<x11::ModifierMask>(*mask | locks));
+    if (!listener_ || !listener_->grab(grab.keycodes, masks))
         return false;
-    }
     grabs_.insert(name, grab);
     return true;
 }
 
 void GlobalShortcutService::ungrabOnServer(const Grab& grab) {
-    xcb_connection_t* c = x11::connection();
-    if (!c)
+    if (!listener_)
         return;
-    for (const std::uint8_t keycode : grab.keycodes) {
-        for (const x11::ModifierMask locks : x11::lockVariants(modifiers_))
-            xcb_ungrab_key(c, keycode, x11::rootWindow(), static_cast<std::uint16_t>(grab.mask | locks));
-    }
-    xcb_flush(c);
+    QList<x11::ModifierMask> masks;
+    for (const x11::ModifierMask locks : x11::lockVariants(modifiers_))
+        masks.append(static_cast<x11::ModifierMask>(grab.mask | locks));
+    listener_->ungrab(grab.keycodes, masks);
 }
 
 // The keyboard layout changed: the same keys may now sit on other keycodes.
@@ -199,62 +166,84 @@ void GlobalShortcutService::regrabAll() {
 }
 
 bool GlobalShortcutService::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || (grabs_.isEmpty() && !(bridge_ && bridge_->isRouting())))
+    if (eventType != "xcb_generic_event_t" || catcher_ == 0)
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
-    if (type == XCB_MAPPING_NOTIFY) {
-        const auto* mapping = static_cast<const xcb_mapping_notify_event_t*>(message);
-        if (mapping->request != XCB_MAPPING_POINTER)
+    switch (type) {
+    case XCB_MAPPING_NOTIFY:
+        if (static_cast<const xcb_mapping_notify_event_t*>(message)->request != XCB_MAPPING_POINTER &&
+            !grabs_.isEmpty())
             QMetaObject::invokeMethod(this, &GlobalShortcutService::regrabAll, Qt::QueuedConnection);
         return false;
-    }
-    if (type == XCB_FOCUS_IN) {
+    case XCB_FOCUS_IN: {
         // The window the caught keys go to has the keyboard: the bridge lets go.
         const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
         if (bridge_ && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
             bridge_->focusArrived(focus->event);
         return false;
     }
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-        return false;
-    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    // A key for one of this program's windows may have to wait behind those the bridge sent there.
-    if (key->event != x11::rootWindow() || (event->response_type & 0x80) != 0)
+    case XCB_CLIENT_MESSAGE: {
+        const auto* notice = static_cast<const xcb_client_message_event_t*>(message);
+        if (notice->window != catcher_ || notice->type != noticeType_ || notice->format != 32)
+            return false;
+        noticed(message);
+        return true;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if (key->event == catcher_) {
+            // Typed after a hot key, straight to the catcher or through the listener while the hot key
+            // was down: the panel's.
+            if (bridge_)
+                bridge_->takeCaught(message);
+            return true;
+        }
+        // A key for one of this program's windows may have to wait behind those sent there.
         return bridge_ && bridge_->takeWindowKey(message);
+    }
+    default:
+        return false;
+    }
+}
 
-    // The shortcut's own key travels no further; other keys go to the bridge while it holds the
-    // keyboard. The rest Qt sees too: it keeps its clock from them and drops them, having no window
-    // there.
-    if (type == XCB_KEY_PRESS) {
-        const x11::ModifierMask state = x11::withoutLocks(key->state, modifiers_);
+void GlobalShortcutService::noticed(const void* clientMessage) {
+    const auto* message = static_cast<const xcb_client_message_event_t*>(clientMessage);
+    std::array<std::uint32_t, 5> data;
+    std::memcpy(data.data(), message->data.data32, sizeof message->data.data32);
+    const std::optional<HotKeyNotice> notice = HotKeyNotice::decode(data);
+    if (!notice)
+        return;
+    if (notice->kind == HotKeyNotice::Kind::press) {
+        if (listener_)
+            listener_->acknowledge(notice->press);
+        armed_.reset();
+        const x11::ModifierMask state = x11::withoutLocks(notice->state, modifiers_);
         for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {
-            if (it->mask == state && it->keycodes.contains(key->detail)) {
-                armed_.emplace(it.key(), key->detail);
-                if (bridge_)
-                    bridge_->begin(key->time);
-                releaseHeldKeys(x11::connection());
-                return false;
+            if (it->mask == state && it->keycodes.contains(notice->keycode)) {
+                armed_.emplace(it.key(), notice->keycode);
+                break;
             }
         }
-        const bool taken = bridge_ && bridge_->take(message);
-        // Read as no shortcut's (the modifiers changed meanwhile), a press of a grabbed key still froze
-        // the keyboard.
-        releaseHeldKeys(x11::connection());
-        return taken;
+        if (bridge_ && notice->focusBefore)
+            bridge_->begin(catcher_, *notice->focusBefore);
+        return;
     }
     // The shortcut runs when its key comes up, whichever modifier was let go first.
-    if (armed_ && armed_->second == key->detail) {
-        const QString name = armed_->first;
-        armed_.reset();
-        lastActivation_ = key->time;
+    if (!armed_ || armed_->second != notice->keycode) {
+        // No shortcut's (the keyboard's layout changed meanwhile): the focus goes back.
         if (bridge_)
-            bridge_->shortcutReleased();
-        QMetaObject::invokeMethod(
-            this, [this, name] { registry_->keyReleased(name); }, Qt::QueuedConnection);
-        return false;
+            bridge_->end();
+        return;
     }
-    return bridge_ && bridge_->take(message);
+    const QString name = armed_->first;
+    armed_.reset();
+    lastActivation_ = notice->time;
+    if (bridge_)
+        bridge_->shortcutReleased();
+    QMetaObject::invokeMethod(
+        this, [this, name] { registry_->keyReleased(name); }, Qt::QueuedConnection);
 }
 
 } // namespace tavrine

@@ -3,9 +3,9 @@
 // The global hot keys on an X server (also under XWayland, where they reach only X clients): the
 // shortcut registry's key grabber. Each shortcut's key is grabbed on the root window for every keycode
 // that types it, once per combination of the lock keys, so Caps Lock and Num Lock do not disarm it;
-// the action runs when the key is released. A press holds the keyboard's events back until this
-// program has read it, so a busy moment loses none of the keys typed straight after the hot key; a hung
-// program holds them no longer than KeyboardThaw allows.
+// the action runs when the key is released. The grabs live on a thread of their own (HotKeyListener),
+// which moves the focus at the press to a window of this program's, the catcher: the keys typed straight
+// after the hot key land there and go to the panel through the keyboard bridge.
 
 #include "model/shortcuts/GlobalShortcutRegistry.h"
 #include "ui/shell/X11Desktop.h"
@@ -23,8 +23,8 @@
 
 namespace tavrine {
 
+class HotKeyListener;
 class KeyboardBridge;
-class KeyboardThaw;
 
 class GlobalShortcutService : public QObject, public KeyGrabber, public QAbstractNativeEventFilter {
     Q_OBJECT
@@ -36,8 +36,9 @@ public:
 
     const std::shared_ptr<GlobalShortcutRegistry>& registry() const { return registry_; }
 
-    // Catches the keys typed after a hot key until the panel has the focus; may be null.
-    void setKeyboardBridge(KeyboardBridge* bridge) { bridge_ = bridge; }
+    // Catches the keys typed after a hot key until the panel has the focus; may be null, and then the
+    // focus stays where it is.
+    void setKeyboardBridge(KeyboardBridge* bridge);
 
     // Whether the shortcut's key is held by this program: false without an X server, or when another
     // program took the combination first.
@@ -67,6 +68,8 @@ private:
     bool grabOnServer(const QString& name, QKeyCombination combination);
     void ungrabOnServer(const Grab& grab);
     void regrabAll();
+    // A notice of the listener, which the catcher got.
+    void noticed(const void* clientMessage);
 
     std::shared_ptr<GlobalShortcutRegistry> registry_;
     KeyboardBridge* bridge_ = nullptr;
@@ -75,8 +78,10 @@ private:
     // The shortcut whose key is down, and its keycode: the release of that key runs it.
     std::optional<std::pair<QString, std::uint8_t>> armed_;
     x11::Timestamp lastActivation_ = 0;
-    // Bounds the hot key's freeze of the keyboard should this program stop answering.
-    std::unique_ptr<KeyboardThaw> thaw_;
+    // The window the listener's notices go to and the keys typed after a hot key; 0 without an X server.
+    x11::WindowId catcher_ = 0;
+    std::uint32_t noticeType_ = 0;
+    std::unique_ptr<HotKeyListener> listener_;
 };
 
 } // namespace tavrine

@@ -2,52 +2,63 @@
 
 #include "ui/shell/X11Connection.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-
-#include <cstdlib>
 #include <cstring>
 
 namespace tavrine {
+
+namespace {
+
+using KeyBytes = std::array<char, 32>;
+static_assert(sizeof(xcb_key_press_event_t) == std::tuple_size_v<KeyBytes>);
+
+KeyBytes bytesOf(const void* keyEvent) {
+    KeyBytes bytes;
+    std::memcpy(bytes.data(), keyEvent, bytes.size());
+    return bytes;
+}
+
+bool isSynthetic(const void* event) {
+    return (static_cast<const xcb_generic_event_t*>(event)->response_type & 0x80) != 0;
+}
+
+} // namespace
 
 KeyboardBridge::KeyboardBridge(QObject* parent)
     : QObject(parent) {
     limit_.setSingleShot(true);
     limit_.setInterval(longestHold);
     connect(&limit_, &QTimer::timeout, this, &KeyboardBridge::end);
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
-            if (active_ && focused && focused == target_)
-                end();
-        });
-    }
 }
 
 KeyboardBridge::~KeyboardBridge() {
     end();
 }
 
-void KeyboardBridge::begin(x11::Timestamp time) {
-    xcb_connection_t* c = x11::connection();
-    if (!c || active_)
+void KeyboardBridge::begin(x11::WindowId catcher, x11::InputFocus before) {
+    if (!x11::connection())
         return;
-    // The hot key's passive grab becomes an active one that outlasts the key: every key reaches this
-    // client through the root window, whatever had the focus.
-    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, x11::rootWindow(), time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    if (!grabbed)
-        return;
-    active_ = true;
-    target_ = nullptr;
-    waiting_.clear();
-    ungrabSequence_.reset();
-    onTheWay_ = 0;
+    if (!active_) {
+        active_ = true;
+        target_ = nullptr;
+        waiting_.clear();
+        afterRelease_.clear();
+        onTheWay_ = 0;
+        before_ = before;
+    } else if (before.window == catcher) {
+        // Pressed again during the hand-over: the focus it started from still counts.
+    } else {
+        before_ = before;
+    }
+    catcher_ = catcher;
+    hotKeyDown_ = true;
+    limit_.stop();
 }
 
 void KeyboardBridge::shortcutReleased() {
+    hotKeyDown_ = false;
+    waiting_.append(afterRelease_);
+    afterRelease_.clear();
+    flush();
     if (active_)
         limit_.start();
 }
@@ -69,15 +80,15 @@ void KeyboardBridge::focusArrived(x11::WindowId window) {
 void KeyboardBridge::end() {
     if (!active_)
         return;
+    waiting_.append(afterRelease_);
+    afterRelease_.clear();
     flush();
     returnUndelivered();
     active_ = false;
+    hotKeyDown_ = false;
     limit_.stop();
     waiting_.clear();
-    if (xcb_connection_t* c = x11::connection()) {
-        ungrabSequence_ = xcb_ungrab_keyboard(c, XCB_CURRENT_TIME).sequence;
-        xcb_flush(c);
-    }
+    moveFocusOffCatcher();
 }
 
 void KeyboardBridge::release(QWindow* window) {
@@ -85,47 +96,66 @@ void KeyboardBridge::release(QWindow* window) {
         return;
     end();
     target_ = nullptr;
-    ungrabSequence_.reset();
     onTheWay_ = 0;
+    // Hidden while the hand-over went on (an Escape among the caught keys): the focus goes back.
+    moveFocusOffCatcher();
 }
 
-namespace {
-
-// Whether the server reported the event before it handled the request (xcb counts both in 32 bits).
-bool reportedBefore(const void* event, std::uint32_t request) {
-    const std::uint32_t sequence = static_cast<const xcb_generic_event_t*>(event)->full_sequence;
-    return static_cast<std::int32_t>(sequence - request) < 0;
+std::optional<x11::InputFocus> KeyboardBridge::focusBefore(x11::WindowId window) const {
+    if (catcher_ == 0 || window != catcher_)
+        return std::nullopt;
+    return before_;
 }
 
-} // namespace
+void KeyboardBridge::moveFocusOffCatcher() {
+    if (catcher_ == 0 || !x11::hasInputFocus(catcher_))
+        return;
+    // The window manager did not give the shown panel the focus: it takes it itself.
+    if (target_ && target_->isVisible()) {
+        x11::giveFocus({static_cast<x11::WindowId>(target_->winId()), XCB_INPUT_FOCUS_PARENT});
+        return;
+    }
+    if (before_ && before_->window != catcher_ &&
+        (before_->window <= XCB_INPUT_FOCUS_POINTER_ROOT || x11::isViewable(before_->window))) {
+        x11::giveFocus(*before_);
+        return;
+    }
+    // The window that had it is gone: the keys go where the pointer is, as when a focused window goes.
+    x11::giveFocus({XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT});
+}
 
-bool KeyboardBridge::take(const void* keyEvent) {
-    // A key the server sent here while the keyboard was still held may be read only after letting go.
-    const bool caught = active_ || (target_ && ungrabSequence_ && reportedBefore(keyEvent, *ungrabSequence_));
-    if (!caught)
-        return false;
+void KeyboardBridge::takeCaught(const void* keyEvent) {
+    if (!isSynthetic(keyEvent) && hotKeyDown_) {
+        // Typed after the hot key came up, read before the listener's word of it: it follows the keys
+        // the listener read while the hot key was down.
+        if (afterRelease_.size() < keptKeyEvents)
+            afterRelease_.append(bytesOf(keyEvent));
+        return;
+    }
+    if (!active_ && !target_) {
+        // Nothing to hand it to: the keyboard goes back to the user.
+        moveFocusOffCatcher();
+        return;
+    }
     keep(keyEvent);
     flush();
-    return true;
 }
 
 bool KeyboardBridge::takeWindowKey(const void* keyEvent) {
     const auto* key = static_cast<const xcb_key_press_event_t*>(keyEvent);
-    if (active_ && !target_ && (key->response_type & 0x80) == 0) {
-        // Typed after the hot key but read before the keyboard was held: it waits with the caught keys.
+    if (active_ && !target_ && !isSynthetic(keyEvent)) {
+        // Typed after the hot key but before the focus moved: it waits with the caught keys.
         keep(keyEvent);
         return true;
     }
     if (!target_ || key->event != static_cast<xcb_window_t>(target_->winId()))
         return false;
-    if ((key->response_type & 0x80) != 0) {
+    if (isSynthetic(keyEvent)) {
         // One of the keys sent on is back.
         if (onTheWay_ > 0)
             --onTheWay_;
         return false;
     }
-    // Typed after the keyboard was given back: every caught key came before it.
-    ungrabSequence_.reset();
     if (onTheWay_ == 0)
         return false;
     keep(keyEvent);
@@ -134,12 +164,8 @@ bool KeyboardBridge::takeWindowKey(const void* keyEvent) {
 }
 
 void KeyboardBridge::keep(const void* keyEvent) {
-    static_assert(sizeof(xcb_key_press_event_t) == std::tuple_size_v<decltype(waiting_)::value_type>);
-    if (waiting_.size() >= keptKeyEvents)
-        return;
-    std::array<char, sizeof(xcb_key_press_event_t)> bytes;
-    std::memcpy(bytes.data(), keyEvent, bytes.size());
-    waiting_.append(bytes);
+    if (waiting_.size() < keptKeyEvents)
+        waiting_.append(bytesOf(keyEvent));
 }
 
 // Every caught key travels the same road, back through the server to the panel's window, so the keys
@@ -149,7 +175,7 @@ void KeyboardBridge::flush() {
     if (!c || !target_ || waiting_.isEmpty())
         return;
     const auto window = static_cast<xcb_window_t>(target_->winId());
-    for (const auto& bytes : std::as_const(waiting_)) {
+    for (const KeyBytes& bytes : std::as_const(waiting_)) {
         xcb_key_press_event_t key;
         std::memcpy(&key, bytes.data(), sizeof key);
         key.event = window;
@@ -167,10 +193,10 @@ void KeyboardBridge::returnUndelivered() {
     xcb_connection_t* c = x11::connection();
     if (!c || target_ || waiting_.isEmpty())
         return;
-    for (const auto& bytes : std::as_const(waiting_)) {
+    for (const KeyBytes& bytes : std::as_const(waiting_)) {
         xcb_key_press_event_t key;
         std::memcpy(&key, bytes.data(), sizeof key);
-        if (key.event != x11::rootWindow())
+        if (key.event != x11::rootWindow() && key.event != catcher_)
             xcb_send_event(c, 0, key.event, XCB_EVENT_MASK_NO_EVENT, bytes.data());
     }
     waiting_.clear();

@@ -221,6 +221,29 @@ bool hasInputFocus(WindowId window) {
     return reply && reply->focus == window;
 }
 
+WindowId createKeyCatcher() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return 0;
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t values[] = {1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                           XCB_EVENT_MASK_FOCUS_CHANGE};
+    // Input only, so it shows nothing, and off the screen, so the pointer never enters it.
+    xcb_create_window(c, 0, window, rootWindow(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    return window;
+}
+
+void destroyWindow(WindowId window) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
 void requestActivation(WindowId window, Timestamp time) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)

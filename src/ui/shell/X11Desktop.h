@@ -68,6 +68,13 @@ void giveFocus(const InputFocus& focus);
 // may still name a window that was hidden and shown again).
 bool hasInputFocus(WindowId window);
 
+// Creates and maps a window of this program's out of sight, which no window manager manages and which
+// can take the keyboard focus: it gets the keys typed while no other window of the program can have
+// the focus yet. 0 without a connection.
+WindowId createKeyCatcher();
+// Destroys a window this program created itself; 0 is none.
+void destroyWindow(WindowId window);
+
 // Asks the window manager to activate the window on behalf of the user's key press at `time` (a pager's
 // request, which focus-stealing prevention honours).
 void requestActivation(WindowId window, Timestamp time);
