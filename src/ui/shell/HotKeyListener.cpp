@@ -7,7 +7,9 @@
 #undef explicit
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +23,28 @@ namespace {
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 constexpr std::uint32_t focusMovedBit = 1u << 8;
+
+// The focus has to move before the first key after the hot key, also on a loaded machine: a short slice
+// lets the scheduler run the woken thread before busy ones (EEVDF, Linux 6.12 and later); an older
+// kernel keeps its own and ignores the request.
+void askForShortSlices() {
+    // The kernel's struct sched_attr in its first version (linux/sched/types.h clashes with glibc's).
+    struct {
+        std::uint32_t size;
+        std::uint32_t policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime;
+        std::uint64_t deadline;
+        std::uint64_t period;
+    } attributes{};
+    static_assert(sizeof attributes == 48);
+    attributes.size = sizeof attributes;
+    attributes.policy = 0;        // SCHED_OTHER
+    attributes.runtime = 100'000; // ns, the least a fair task may ask for
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
+}
 
 } // namespace
 
@@ -139,6 +163,8 @@ void HotKeyListener::wake() {
 }
 
 void HotKeyListener::run() {
+    pthread_setname_np(pthread_self(), "tavrine-hot-key");
+    askForShortSlices();
     pollfd watched[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {

@@ -55,6 +55,8 @@ void focusMappedWindow(WindowId window);
 struct InputFocus {
     WindowId window = 0;
     std::uint8_t revertTo = 0;
+
+    friend bool operator==(const InputFocus&, const InputFocus&) = default;
 };
 std::optional<InputFocus> inputFocus();
 
