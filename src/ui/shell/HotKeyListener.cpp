@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,10 +25,17 @@ template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std:
 
 constexpr std::uint32_t focusMovedBit = 1u << 8;
 
-// The focus has to move before the first key after the hot key, also on a loaded machine: a short slice
-// lets the scheduler run the woken thread before busy ones (EEVDF, Linux 6.12 and later); an older
-// kernel keeps its own and ignores the request.
-void askForShortSlices() {
+// The focus has to move before the first key after the hot key, also on a loaded machine, where an
+// ordinary thread may wait tens of milliseconds for a processor. Where the system lets a program have it
+// (RLIMIT_RTPRIO, CAP_SYS_NICE), the thread runs at the lowest real-time priority, ahead of every
+// ordinary thread; it only ever waits for the X server and answers at once. Elsewhere it asks for short
+// slices, which lets the scheduler (EEVDF, Linux 6.12 and later) run it before busy threads; an older
+// kernel ignores that.
+void runFirstWhenWoken() {
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0)
+        return;
     // The kernel's struct sched_attr in its first version (linux/sched/types.h clashes with glibc's).
     struct {
         std::uint32_t size;
@@ -41,7 +49,7 @@ void askForShortSlices() {
     } attributes{};
     static_assert(sizeof attributes == 48);
     attributes.size = sizeof attributes;
-    attributes.policy = 0;        // SCHED_OTHER
+    attributes.policy = SCHED_OTHER;
     attributes.runtime = 100'000; // ns, the least a fair task may ask for
     syscall(SYS_sched_setattr, 0, &attributes, 0);
 }
@@ -164,7 +172,7 @@ void HotKeyListener::wake() {
 
 void HotKeyListener::run() {
     pthread_setname_np(pthread_self(), "tavrine-hot-key");
-    askForShortSlices();
+    runFirstWhenWoken();
     pollfd watched[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
