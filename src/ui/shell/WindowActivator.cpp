@@ -1,9 +1,9 @@
 #include "ui/shell/WindowActivator.h"
 
-#include "ui/shell/FocusReturn.h"
-#include "ui/shell/KeyboardBridge.h"
+#include "desktop/FocusReturn.h"
+#include "desktop/KeyboardBridge.h"
+#include "desktop/X11Connection.h"
 #include "ui/shell/TavrineWindowLevel.h"
-#include "ui/shell/X11Connection.h"
 
 #include <QWidget>
 #include <QWindow>

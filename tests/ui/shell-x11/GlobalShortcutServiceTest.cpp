@@ -2,11 +2,11 @@
 // lock-key variants, the action on key up, re-recording, a combination another client holds, the keys
 // typed before the panel has the focus and while the bridge lets go, and the panel's desktop hints.
 
-#include "ui/shell/GlobalShortcutService.h"
-#include "ui/shell/KeyboardBridge.h"
+#include "desktop/GlobalShortcutService.h"
+#include "desktop/KeyboardBridge.h"
+#include "desktop/X11Connection.h"
 #include "ui/shell/SearchPanelController.h"
 #include "ui/shell/WindowActivator.h"
-#include "ui/shell/X11Connection.h"
 
 #include "support/FocusedKeys.h"
 #include "ui/theme/MotionSettings.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 
 #include "core/Error.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/FocusReturn.h"
+#include "desktop/FocusReturn.h"
 
 #include <xcb/xproto.h>
 

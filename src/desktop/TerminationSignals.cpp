@@ -1,4 +1,4 @@
-#include "ui/shell/TerminationSignals.h"
+#include "desktop/TerminationSignals.h"
 
 #include <array>
 #include <csignal>

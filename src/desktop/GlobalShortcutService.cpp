@@ -1,8 +1,8 @@
-#include "ui/shell/GlobalShortcutService.h"
+#include "desktop/GlobalShortcutService.h"
 
-#include "ui/shell/HotKeyListener.h"
-#include "ui/shell/KeyboardBridge.h"
-#include "ui/shell/X11Connection.h"
+#include "desktop/HotKeyListener.h"
+#include "desktop/KeyboardBridge.h"
+#include "desktop/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

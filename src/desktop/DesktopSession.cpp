@@ -1,4 +1,4 @@
-#include "ui/shell/DesktopSession.h"
+#include "desktop/DesktopSession.h"
 
 #include <QProcessEnvironment>
 

@@ -1,6 +1,6 @@
-#include "ui/shell/CompositorWatch.h"
+#include "desktop/CompositorWatch.h"
 
-#include "ui/shell/X11Connection.h"
+#include "desktop/X11Connection.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/X11Connection.h"
+#include "desktop/X11Connection.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/shell/X11KeyMapping.h"
+#include "desktop/X11KeyMapping.h"
 
 #include <array>
 #include <utility>

@@ -2,7 +2,7 @@
 // org.freedesktop.FileManager1.ShowItems when a file manager answers, and its folder is opened when
 // none does or the call fails; the call never waits for the answer.
 
-#include "ui/shell/DesktopFileManager.h"
+#include "desktop/DesktopFileManager.h"
 
 #include "QtPrinters.h"
 #include "support/ModelHarness.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/QuitCoordinator.h"
+#include "desktop/QuitCoordinator.h"
 
 #include <gtest/gtest.h>
 

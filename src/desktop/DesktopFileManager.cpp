@@ -1,4 +1,4 @@
-#include "ui/shell/DesktopFileManager.h"
+#include "desktop/DesktopFileManager.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

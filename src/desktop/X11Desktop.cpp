@@ -1,6 +1,6 @@
-#include "ui/shell/X11Desktop.h"
+#include "desktop/X11Desktop.h"
 
-#include "ui/shell/X11Connection.h"
+#include "desktop/X11Connection.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/InstanceRequest.h"
+#include "desktop/InstanceRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 // listens on a local socket beside it; a later start finds the lock held, hands its requests to the
 // running instance through the socket, and ends. A lock left by a process that died is taken over.
 
-#include "ui/shell/InstanceRequest.h"
+#include "desktop/InstanceRequest.h"
 
 #include <QList>
 #include <QLocalServer>

@@ -7,9 +7,9 @@
 // which moves the focus at the press to a window of this program's, the catcher: the keys typed straight
 // after the hot key land there and go to the panel through the keyboard bridge.
 
+#include "desktop/X11Desktop.h"
+#include "desktop/X11KeyMapping.h"
 #include "model/shortcuts/GlobalShortcutRegistry.h"
-#include "ui/shell/X11Desktop.h"
-#include "ui/shell/X11KeyMapping.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ui/shell/QtClipboard.h"
+#include "desktop/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/shell/LaunchOptions.h"
+#include "desktop/LaunchOptions.h"
 
 #include "core/Error.h"
 

@@ -11,8 +11,8 @@
 // of the hot key's own key are dropped. Should the interface thread not read a press within
 // `longestWait` of its release (a hang), the thread gives the focus back to where it was.
 
-#include "ui/shell/X11Desktop.h"
-#include "ui/shell/X11KeyMapping.h"
+#include "desktop/X11Desktop.h"
+#include "desktop/X11KeyMapping.h"
 
 #include <QList>
 

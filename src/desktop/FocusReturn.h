@@ -6,7 +6,7 @@
 // pointer. So the window that had the focus when ours was shown gets it back, if it is still there
 // and nobody has taken the focus meanwhile.
 
-#include "ui/shell/X11Desktop.h"
+#include "desktop/X11Desktop.h"
 
 #include <optional>
 

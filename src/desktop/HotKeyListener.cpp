@@ -1,4 +1,4 @@
-#include "ui/shell/HotKeyListener.h"
+#include "desktop/HotKeyListener.h"
 
 #include <xcb/xcb.h>
 // xkb.h names a structure member "explicit".

@@ -1,6 +1,6 @@
-#include "ui/shell/KeyboardBridge.h"
+#include "desktop/KeyboardBridge.h"
 
-#include "ui/shell/X11Connection.h"
+#include "desktop/X11Connection.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/HotKeyListener.h"
+#include "desktop/HotKeyListener.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 // so none is overtaken. So do keys typed after the hot key that reached one of this program's windows
 // before the focus moved (the panel still on screen, fading out): they belong to the panel being shown.
 
-#include "ui/shell/X11Desktop.h"
+#include "desktop/X11Desktop.h"
 
 #include <QList>
 #include <QObject>

@@ -7,7 +7,7 @@
 //   tavrine --library DIR      make DIR the library, as "Import Markdown Directory..." does, then start
 //   tavrine --measure-startup  start, show the panel, print start-up timings and memory, and quit
 
-#include "ui/shell/InstanceRequest.h"
+#include "desktop/InstanceRequest.h"
 
 #include <QList>
 #include <QString>

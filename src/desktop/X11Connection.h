@@ -1,6 +1,7 @@
 #pragma once
 
-// Qt's own connection to the X server, for the shell's X11 code only (this header names xcb types).
+// Qt's own connection to the X server, for the X11 code of the desktop layer and the shell's windows
+// (this header names xcb types).
 
 #include <xcb/xcb.h>
 

@@ -1,7 +1,7 @@
-#include "ui/shell/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 #include "core/Error.h"
-#include "ui/shell/InstanceRequest.h"
-#include "ui/shell/LaunchOptions.h"
+#include "desktop/InstanceRequest.h"
+#include "desktop/LaunchOptions.h"
 
 #include "support/TableRows.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The few X11 requests the shell makes beside Qt: window manager hints Qt has no API for, and
+// The few X11 requests the application makes beside Qt: window manager hints Qt has no API for, and
 // activation with the time of the key press that asked for it. Every function does nothing (or
 // answers false) when the application does not run on the xcb platform, so the same code runs
 // offscreen in tests and under Wayland through XWayland.
