@@ -1495,6 +1495,172 @@ def toggle_focuses_a_covered_panel(app):
         raise Failure("the hidden panel kept the keyboard")
 
 
+def set_clipboard(text):
+    """Puts text on the clipboard (xclip stays to serve it until another program takes it)."""
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text, text=True, timeout=10,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(f"{text!r} on the clipboard", lambda: clipboard() == text)
+
+
+def panel_query(seat):
+    """The text in the focused panel's search field, copied from it with Ctrl+A and Ctrl+C (an empty
+    field copies nothing)."""
+    mark = "tavrine e2e: nothing copied"
+    set_clipboard(mark)
+    seat.xdotool("key", "ctrl+a", "ctrl+c")
+    try:
+        wait_for("the field's text on the clipboard", lambda: clipboard() != mark, timeout=2)
+    except Failure:
+        return ""
+    return clipboard()
+
+
+def start_typing_scene(app):
+    """Starts the window manager named ("none": a bare X server), a window to type in (as a terminal)
+    and tavrine, and gives that window the keyboard; answers the seat, the window's helper and the
+    window."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    seat = Seat() if app.window_manager == "none" else start_window_manager(app, app.window_manager)
+    typing = app.start_other([app.scene_helper, "typing", TYPING[1:-1]], stdout=subprocess.PIPE)
+    wait_for("the typing window", lambda: is_visible(TYPING))
+    window = visible_windows(TYPING)[0]
+    app.start_with_library()
+    focus_typing_window(seat, window)
+    return seat, typing, window
+
+
+def focus_typing_window(seat, window):
+    """A click gives the typing window the keyboard, as the user gives it; without a window manager the
+    user's program takes it."""
+    if window_manager_present():
+        # Where neither the panel nor the tray-less window lies.
+        seat.click(backdrop_point(None))
+    else:
+        xdotool("windowfocus", "--sync", window)
+    wait_for("the typing window to take the keyboard focus", lambda: focused_window() == window)
+
+
+def wait_for_focused_panel():
+    wait_for("the search panel", lambda: is_visible(PANEL))
+    panel = visible_windows(PANEL)[0]
+    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+    return panel
+
+
+def hide_panel(seat):
+    seat.xdotool("key", "Escape")
+    wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+
+
+def a_stopped_tavrine_leaves_the_keyboard_working(app):
+    """Tavrine stopped (as Ctrl+Z, a debugger or heavy swapping stop it) before the hot key, or 50 ms
+    after it: the keys typed next reach the window the user types in (after a click on it, where the
+    hot key had moved the focus already), and none of them lands in the panel once tavrine runs again."""
+    seat, typing, window = start_typing_scene(app)
+    tavrine = app.processes[0]
+    set_clipboard("tavrine e2e: untouched")
+    for number, moment in enumerate(("before the hot key", "50 ms after the hot key")):
+        if moment.startswith("before"):
+            os.kill(tavrine.pid, signal.SIGSTOP)
+            seat.xdotool("key", "ctrl+shift+space")
+        else:
+            seat.xdotool("key", "ctrl+shift+space")
+            time.sleep(0.05)
+            os.kill(tavrine.pid, signal.SIGSTOP)
+        try:
+            if moment.startswith("50"):
+                focus_typing_window(seat, window)
+            word = f"typed{number}"
+            seat.xdotool("type", "--delay", "20", word)
+            seat.xdotool("key", "Return")
+            landed = read_line(typing.stdout, f"the typing window with tavrine stopped {moment}")
+            if landed != word:
+                raise Failure(f"with tavrine stopped {moment} the typing window got {landed!r}, not {word!r}")
+        finally:
+            os.kill(tavrine.pid, signal.SIGCONT)
+        # Running again, tavrine shows the panel the hot key asked for, with nothing typed meanwhile. The
+        # window manager may keep the keyboard for the window the user has typed in since: a click in the
+        # field gives the panel the keys.
+        wait_for("the search panel", lambda: is_visible(PANEL))
+        panel = visible_windows(PANEL)[0]
+        try:
+            wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel, timeout=2)
+        except Failure:
+            x, y, _, _ = window_geometry(panel)
+            seat.click((x + 200, y + 8 + 32))
+            wait_for("the panel to take the keyboard focus at a click", lambda: focused_window() == panel)
+        query = panel_query(seat)
+        if query:
+            raise Failure(f"with tavrine stopped {moment} the panel's field got {query!r}")
+        hide_panel(seat)
+        focus_typing_window(seat, window)
+
+
+# Words typed straight after the hot key: each letter lost or moved shows.
+TYPED_WORDS = ["quilt", "brave", "cloud", "dwarf", "ember", "fjord", "gauze", "haiku", "irony", "jumbo"]
+
+
+def spin(count):
+    """Busy loops that keep the machine loaded (two per core): answers them, for stop_spinning."""
+    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(count)]
+
+
+def stop_spinning(spinners):
+    for spinner in spinners:
+        spinner.kill()
+        spinner.wait()
+
+
+def letters_typed_after_the_hot_key_reach_the_panel(app):
+    """With the user's window focused, the hot key and a word typed straight after it (xdotool's 12 ms
+    between keys, --delay for another pace): every letter reaches the panel's field, in order, none the
+    window typed in; with --load, also while two busy loops per core load the machine."""
+    seat, typing, window = start_typing_scene(app)
+    words = (TYPED_WORDS * (app.tries // len(TYPED_WORDS) + 1))[:app.tries]
+    spinners = spin(2 * (os.cpu_count() or 1)) if app.load else []
+    results = []
+    try:
+        for word in words:
+            focus_typing_window(seat, window)
+            seat.xdotool("key", "ctrl+shift+space", "type", "--delay", str(app.delay), word)
+            wait_for_focused_panel()
+            results.append((word, panel_query(seat)))
+            hide_panel(seat)
+    finally:
+        stop_spinning(spinners)
+    focus_typing_window(seat, window)
+    seat.xdotool("key", "Return")
+    elsewhere = read_line(typing.stdout, "the typing window")
+    letters = sum(len(word) for word, _ in results)
+    kept = sum(sum(a == b for a, b in zip(word, query)) if len(query) == len(word) else 0
+               for word, query in results)
+    whole = [query for word, query in results if query == word]
+    print(f"{app.window_manager}{' under load' if app.load else ''}: {kept} of {letters} letters in place, "
+          f"{len(whole)} of {len(results)} words whole, {len(elsewhere)} letters in the window typed in")
+    wrong = [(word, query) for word, query in results if query != word]
+    if wrong or elsewhere:
+        raise Failure(f"words typed after the hot key reached the panel as {wrong}; the window typed in got "
+                      f"{elsewhere!r}")
+
+
+def a_held_hot_key_types_nothing(app):
+    """The hot key held for 2 s, so that the keyboard repeats it, then a word typed: the panel's field
+    holds the word alone, no space before it, whether Space or the modifiers come up first (Space then
+    repeats a moment longer without them)."""
+    seat, typing, window = start_typing_scene(app)
+    for first_up, then_up in (("space", "ctrl+shift"), ("ctrl+shift", "space")):
+        focus_typing_window(seat, window)
+        seat.xdotool("keydown", "ctrl+shift+space", "sleep", "2", "keyup", first_up, "sleep", "0.3", "keyup",
+                     then_up)
+        seat.xdotool("type", "--delay", "20", "held")
+        wait_for_focused_panel()
+        query = panel_query(seat)
+        if query != "held":
+            raise Failure(f"after the hot key held for 2 s, {first_up} up first, the field holds {query!r}")
+        hide_panel(seat)
+
+
 SCENARIOS = {
     "hot-key-search-copies": hot_key_search_copies_the_selected_entry,
     "typed-keys-kept": keys_typed_right_after_the_hot_key_are_kept,
@@ -1519,6 +1685,9 @@ SCENARIOS = {
     "toggle-soon-after-hide": toggle_soon_after_a_hide,
     "toggle-focuses-covered-panel": toggle_focuses_a_covered_panel,
     "typed-line-lands-while-starting": typed_line_lands_while_tavrine_starts,
+    "stopped-tavrine-leaves-keyboard-working": a_stopped_tavrine_leaves_the_keyboard_working,
+    "letters-after-hot-key-reach-panel": letters_typed_after_the_hot_key_reach_the_panel,
+    "held-hot-key-types-nothing": a_held_hot_key_types_nothing,
 }
 
 
@@ -1530,8 +1699,11 @@ def main():
     parser.add_argument("--scene-helper", help="the helper that paints and reads the screen")
     parser.add_argument("--tray-watcher", help="the helper that stands for a tray's watcher on the bus")
     parser.add_argument("--screenshots", help="a folder that keeps the pictures of the screen taken")
-    parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS), default="openbox",
-                        help="the window manager of the panel-focus scenario")
+    parser.add_argument("--window-manager", choices=sorted(WINDOW_MANAGERS) + ["none"], default="openbox",
+                        help="the window manager of the panel-focus and hot key scenarios (none: bare X)")
+    parser.add_argument("--tries", type=int, default=10, help="words typed after the hot key")
+    parser.add_argument("--delay", type=int, default=12, help="ms between the keys of a word typed")
+    parser.add_argument("--load", action="store_true", help="two busy loops per core while the words are typed")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     options = parser.parse_args()
     for tool in ("xdotool", "xclip"):
@@ -1546,6 +1718,7 @@ def main():
     app.scene_helper = options.scene_helper and os.path.abspath(options.scene_helper)
     app.tray_watcher = options.tray_watcher and os.path.abspath(options.tray_watcher)
     app.window_manager = options.window_manager
+    app.tries, app.delay, app.load = options.tries, options.delay, options.load
     if options.screenshots:
         app.screenshots = os.path.abspath(options.screenshots)
         os.makedirs(app.screenshots, exist_ok=True)

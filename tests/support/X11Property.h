@@ -2,7 +2,7 @@
 
 // A window's property on the X server, for the tests on a virtual X server.
 
-#include "ui/shell/X11Connection.h"
+#include "desktop/X11Connection.h"
 
 #include <QList>
 

@@ -6,6 +6,7 @@
 #include "GalleryRender.h"
 
 #include "core/search/NativeSearchStore.h"
+#include "desktop/DesktopFileManager.h"
 #include "model/AppModel.h"
 #include "support/ScriptedPluginRunner.h"
 #include "ui/kit/Sheet.h"
@@ -15,7 +16,6 @@
 #include "ui/settings/plugins/PluginRow.h"
 #include "ui/settings/plugins/PluginRunRow.h"
 #include "ui/settings/plugins/PluginSettingsView.h"
-#include "ui/shell/DesktopFileManager.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QApplication>

@@ -6,13 +6,13 @@
 #include "GalleryModel.h"
 
 #include "core/appearance/IdentityBadgeSettingsStore.h"
+#include "desktop/DesktopFileManager.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/DisclosureRow.h"
 #include "ui/settings/IdentityBadgeEditor.h"
 #include "ui/settings/LegalDocumentView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/plugins/PluginSettingsView.h"
-#include "ui/shell/DesktopFileManager.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QDir>

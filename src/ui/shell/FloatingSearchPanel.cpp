@@ -1,8 +1,8 @@
 #include "ui/shell/FloatingSearchPanel.h"
 
+#include "desktop/X11Connection.h"
+#include "desktop/X11Desktop.h"
 #include "ui/shell/TavrineWindowLevel.h"
-#include "ui/shell/X11Connection.h"
-#include "ui/shell/X11Desktop.h"
 
 #include <QApplication>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #include "ui/shell/SearchPanelController.h"
 
+#include "desktop/X11Desktop.h"
 #include "ui/shell/WindowActivator.h"
 #include "ui/shell/WindowPlacement.h"
-#include "ui/shell/X11Desktop.h"
 #include "ui/theme/MotionSettings.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "ui/shell/TraylessWindow.h"
 
+#include "desktop/X11Desktop.h"
 #include "model/StatusTexts.h"
-#include "ui/shell/X11Desktop.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "ui/shell/WindowActivator.h"
 
-#include "ui/shell/FocusReturn.h"
-#include "ui/shell/KeyboardBridge.h"
+#include "desktop/FocusReturn.h"
+#include "desktop/KeyboardBridge.h"
+#include "desktop/X11Connection.h"
 #include "ui/shell/TavrineWindowLevel.h"
-#include "ui/shell/X11Connection.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -15,8 +15,11 @@ void WindowActivator::activate(QWidget& window) const {
     const bool managed = x11::windowManagerPresent();
     // Read before Qt moves the focus: a mapped window takes it in activateWindow().
     if (!managed) {
-        if (const std::optional<x11::InputFocus> focus = x11::inputFocus();
-            focus && FocusReturn::worthRemembering(*focus, id, x11::rootWindow()))
+        std::optional<x11::InputFocus> focus = x11::inputFocus();
+        // The hot key moved the focus to the bridge's catcher: the window before it gets it back.
+        if (focus && bridge_ && bridge_->focusBefore(focus->window))
+            focus = bridge_->focusBefore(focus->window);
+        if (focus && FocusReturn::worthRemembering(*focus, id, x11::rootWindow()))
             focusBefore_.insert(id, *focus);
     }
     TavrineWindowLevel::raise(window);

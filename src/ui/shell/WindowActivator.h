@@ -6,7 +6,7 @@
 // behalf, and the keys typed meanwhile are handed to it. Without a window manager nobody gives a
 // shown window the focus: it then takes it itself, and gives it back when it is hidden (FocusReturn).
 
-#include "ui/shell/X11Desktop.h"
+#include "desktop/X11Desktop.h"
 
 #include <QHash>
 

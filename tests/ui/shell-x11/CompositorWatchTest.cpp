@@ -1,8 +1,8 @@
 // The compositing manager's selection on a virtual X server, claimed and given up by clients of the
 // test's own (nothing composites there: a client's claim is all the watch looks at).
 
-#include "ui/shell/CompositorWatch.h"
-#include "ui/shell/X11Connection.h"
+#include "desktop/CompositorWatch.h"
+#include "desktop/X11Connection.h"
 
 #include <QSignalSpy>
 #include <QTest>

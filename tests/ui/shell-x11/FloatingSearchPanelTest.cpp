@@ -1,8 +1,8 @@
 // The panel's window as window managers read it (this program runs under tests/support/with-xvfb): each
 // must manage it as a window that takes the keyboard and stays above the others.
 
+#include "desktop/X11Connection.h"
 #include "ui/shell/SearchPanelController.h"
-#include "ui/shell/X11Connection.h"
 #include "ui/theme/MotionSettings.h"
 
 #include <xcb/xcb.h>

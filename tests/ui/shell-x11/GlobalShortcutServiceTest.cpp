@@ -2,11 +2,11 @@
 // lock-key variants, the action on key up, re-recording, a combination another client holds, the keys
 // typed before the panel has the focus and while the bridge lets go, and the panel's desktop hints.
 
-#include "ui/shell/GlobalShortcutService.h"
-#include "ui/shell/KeyboardBridge.h"
+#include "desktop/GlobalShortcutService.h"
+#include "desktop/KeyboardBridge.h"
+#include "desktop/X11Connection.h"
 #include "ui/shell/SearchPanelController.h"
 #include "ui/shell/WindowActivator.h"
-#include "ui/shell/X11Connection.h"
 
 #include "support/FocusedKeys.h"
 #include "ui/theme/MotionSettings.h"
@@ -296,8 +296,9 @@ INSTANTIATE_TEST_SUITE_P(, KeysAfterAHotKeyDuringHideTest,
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 // Shown again after it finished hiding, the panel is focused by the window manager a moment later; until
-// then the keyboard stays held, though the program still names the panel as its focus window.
-TEST_F(GlobalShortcutServiceTest, TheBridgeHoldsTheKeysUntilTheServerFocusesTheWindow) {
+// then the keys go on reaching it through the catcher, though the program still names the panel as its
+// focus window.
+TEST_F(GlobalShortcutServiceTest, TheBridgeHandsTheKeysOverUntilTheServerFocusesTheWindow) {
     KeyboardBridge bridge;
     service_->setKeyboardBridge(&bridge);
     QLineEdit field;
@@ -306,19 +307,6 @@ TEST_F(GlobalShortcutServiceTest, TheBridgeHoldsTheKeysUntilTheServerFocusesTheW
     ASSERT_TRUE(testing::showFocused(field));
     ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl+shift+space"_qs}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.isActive(); }, 3000));
-
-    // Another client (the window manager after the panel was hidden) has the focus elsewhere; this
-    // program has not read that yet when the show hands the keys over.
-    xcb_connection_t* manager = xcb_connect(nullptr, nullptr);
-    ASSERT_EQ(xcb_connection_has_error(manager), 0);
-    const auto setFocus = [&](xcb_window_t window) {
-        std::free(xcb_get_input_focus_reply(
-            manager,
-            (xcb_set_input_focus(manager, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME),
-             xcb_get_input_focus(manager)),
-            nullptr));
-    };
-    setFocus(XCB_NONE);
     bridge.deliverTo(field.windowHandle());
     EXPECT_TRUE(bridge.isActive());
 
@@ -326,10 +314,40 @@ TEST_F(GlobalShortcutServiceTest, TheBridgeHoldsTheKeysUntilTheServerFocusesTheW
                          u"5"_qs, u"held"_qs}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"held"_qs; }, 3000))
         << "the field holds " << field.text().toStdString();
-    // The window manager focuses the panel: the keyboard is the user's again.
-    setFocus(static_cast<xcb_window_t>(field.winId()));
+    // The window manager focuses the panel: the hand-over ends.
+    xcb_connection_t* manager = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(manager), 0);
+    std::free(xcb_get_input_focus_reply(
+        manager,
+        (xcb_set_input_focus(manager, XCB_INPUT_FOCUS_POINTER_ROOT, static_cast<xcb_window_t>(field.winId()),
+                             XCB_CURRENT_TIME),
+         xcb_get_input_focus(manager)),
+        nullptr));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
     xcb_disconnect(manager);
+}
+
+// The hot key held down until the server repeats it: no repeat reaches the window shown, and keys typed
+// while it is still down come before those typed after it, though the program reads nothing meanwhile.
+TEST_F(GlobalShortcutServiceTest, AHeldHotKeyTypesNothingAndKeysTypedWhileItIsDownComeFirst) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    field.setWindowTitle(u"shown after a long press"_qs);
+    showOnHotKey(field, activator);
+    FrontWindow front;
+    // xdotool's "type" takes every word after it.
+    ASSERT_TRUE(xdotool(
+        {u"keydown"_qs, u"ctrl+shift+space"_qs, u"sleep"_qs, u"1.2"_qs, u"keyup"_qs, u"ctrl+shift"_qs}));
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"ab"_qs}));
+    ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs}));
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"cd"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"abcd"_qs; }, 3000))
+        << "the field holds \"" << field.text().toStdString() << '"';
+    settle();
+    EXPECT_EQ(field.text(), u"abcd"_qs);
+    EXPECT_EQ(front.keysTyped(), 0);
 }
 
 // A busy program reads the hot key's press only after the key is up again and the typing has begun:
@@ -354,8 +372,8 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeABusyProgramReadsTheHotKeyReach
     EXPECT_EQ(front.keysTyped(), 0);
 }
 
-// Keys held for a program that hangs go where they would have gone without the hot key's freeze,
-// not to the window the program shows once it answers again.
+// A program that hangs gives the focus back a second after the hot key: the keys typed later go where
+// they would have gone without the hot key, not to the window the program shows once it answers again.
 TEST_F(GlobalShortcutServiceTest, AProgramThatStopsAnsweringDoesNotHoldTheKeyboardFrozen) {
     KeyboardBridge bridge;
     WindowActivator activator;

@@ -2,8 +2,8 @@
 // window manager (this program runs under tests/support/with-xvfb).
 
 #include "ui/shell/SearchPanelController.h"
+#include "desktop/X11Connection.h"
 #include "ui/shell/WindowActivator.h"
-#include "ui/shell/X11Connection.h"
 #include "ui/theme/MotionSettings.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // up at login, while the user types in another window, and asks for no keyboard at all.
 
 #include "ui/shell/TraylessWindow.h"
-#include "ui/shell/X11Connection.h"
+#include "desktop/X11Connection.h"
 
 #include "support/X11Property.h"
 

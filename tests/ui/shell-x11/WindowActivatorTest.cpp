@@ -2,8 +2,8 @@
 // nothing but the program itself gives a window the focus there.
 
 #include "ui/shell/WindowActivator.h"
-#include "ui/shell/FocusReturn.h"
-#include "ui/shell/X11Connection.h"
+#include "desktop/FocusReturn.h"
+#include "desktop/X11Connection.h"
 
 #include "support/FocusedKeys.h"
 

@@ -1,6 +1,6 @@
 #include "ui/shell/MenuBarExtra.h"
+#include "desktop/DesktopSession.h"
 #include "ui/shell/AppImages.h"
-#include "ui/shell/DesktopSession.h"
 #include "ui/shell/TraylessWindow.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ResourceLocator.h"

@@ -1,7 +1,7 @@
+#include "desktop/QtClipboard.h"
+#include "desktop/TerminationSignals.h"
 #include "ui/shell/QtChoosers.h"
-#include "ui/shell/QtClipboard.h"
 #include "ui/shell/TavrineWindowLevel.h"
-#include "ui/shell/TerminationSignals.h"
 
 #include <QApplication>
 #include <QClipboard>

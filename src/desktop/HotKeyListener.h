@@ -1,0 +1,103 @@
+#pragma once
+
+// The hot keys' grabs, held on a connection of this program's own to the X server and read by a thread
+// of its own, so a busy interface thread delays nothing. A grab never freezes the keyboard: the server
+// ends it by itself when the key comes up, also while this program is stopped. At a hot key's press
+// the thread moves the keyboard focus at once to the catcher, a window of the interface thread's, so
+// the keys typed next reach this program although no window of it can have the focus yet; focus is
+// no grab, so the window manager's keys and clicks still work should the program stop. The thread
+// then tells the catcher, through the server and so in the order of the keys there, of the press
+// (with the focus it found), of the keys typed while the hot key is down, and of the release. Repeats
+// of the hot key's own key are dropped. Should the interface thread not read a press within
+// `longestWait` of its release (a hang), the thread gives the focus back to where it was.
+
+#include "desktop/X11Desktop.h"
+#include "desktop/X11KeyMapping.h"
+
+#include <QList>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+struct xcb_connection_t;
+
+namespace tavrine {
+
+// What the listener tells the catcher of a hot key, in a client message of type `messageType`.
+struct HotKeyNotice {
+    enum class Kind : std::uint8_t { press = 1, release = 2 };
+    static constexpr const char* messageType = "_TAVRINE_HOT_KEY";
+
+    Kind kind = Kind::press;
+    x11::Timestamp time = 0;
+    std::uint8_t keycode = 0;
+    std::uint16_t state = 0;
+    // The press's number, counted from 1, which the interface thread acknowledges.
+    std::uint32_t press = 0;
+    // Where the focus was when the press moved it to the catcher; none when it was not moved.
+    std::optional<x11::InputFocus> focusBefore;
+
+    std::array<std::uint32_t, 5> encode() const;
+    static std::optional<HotKeyNotice> decode(const std::array<std::uint32_t, 5>& data);
+
+    friend bool operator==(const HotKeyNotice&, const HotKeyNotice&) = default;
+};
+
+class HotKeyListener {
+public:
+    static constexpr std::chrono::milliseconds longestWait{1000};
+
+    // Connects to the display Qt uses; `catcher` is a viewable window of the interface thread's
+    // connection, which gets the notices and, where `setMovesFocus` asks for it, the focus.
+    explicit HotKeyListener(x11::WindowId catcher);
+    ~HotKeyListener();
+    HotKeyListener(const HotKeyListener&) = delete;
+    HotKeyListener& operator=(const HotKeyListener&) = delete;
+
+    bool isConnected() const { return connection_ != nullptr; }
+
+    // Grabs every keycode with every mask on the root window; false, holding none of them, when another
+    // program holds one.
+    bool grab(const QList<std::uint8_t>& keycodes, const QList<x11::ModifierMask>& masks);
+    void ungrab(const QList<std::uint8_t>& keycodes, const QList<x11::ModifierMask>& masks);
+
+    // Whether a press moves the focus to the catcher (someone hands the keys caught there on).
+    void setMovesFocus(bool moves) { movesFocus_ = moves; }
+    // The interface thread has read the notice of press number `press`.
+    void acknowledge(std::uint32_t press) { acknowledged_ = press; }
+
+private:
+    void run();
+    void handle(const void* event);
+    void tellCatcher(const HotKeyNotice& notice);
+    void forwardKey(const void* keyEvent);
+    void giveFocusBackIfUnread();
+    void wake();
+
+    xcb_connection_t* connection_ = nullptr;
+    x11::WindowId root_ = 0;
+    x11::WindowId catcher_ = 0;
+    std::uint32_t messageType_ = 0;
+    int wakeFd_ = -1;
+    std::atomic<bool> movesFocus_ = false;
+    std::atomic<bool> stopping_ = false;
+    std::atomic<std::uint32_t> acknowledged_ = 0;
+    // Requests of the interface thread on the connection; the listening thread only reads events.
+    std::mutex requests_;
+
+    // The listening thread's own state.
+    std::optional<std::uint8_t> held_;
+    std::uint32_t presses_ = 0;
+    std::optional<x11::InputFocus> focusBefore_;
+    // When the last release was told, while its press is not acknowledged.
+    std::optional<std::chrono::steady_clock::time_point> releasedAt_;
+
+    std::thread thread_;
+};
+
+} // namespace tavrine

@@ -1,0 +1,206 @@
+#include "desktop/KeyboardBridge.h"
+
+#include "desktop/X11Connection.h"
+
+#include <cstring>
+
+namespace tavrine {
+
+namespace {
+
+using KeyBytes = std::array<char, 32>;
+static_assert(sizeof(xcb_key_press_event_t) == std::tuple_size_v<KeyBytes>);
+
+KeyBytes bytesOf(const void* keyEvent) {
+    KeyBytes bytes;
+    std::memcpy(bytes.data(), keyEvent, bytes.size());
+    return bytes;
+}
+
+bool isSynthetic(const void* event) {
+    return (static_cast<const xcb_generic_event_t*>(event)->response_type & 0x80) != 0;
+}
+
+} // namespace
+
+KeyboardBridge::KeyboardBridge(QObject* parent)
+    : QObject(parent) {
+    limit_.setSingleShot(true);
+    limit_.setInterval(longestHold);
+    connect(&limit_, &QTimer::timeout, this, &KeyboardBridge::end);
+}
+
+KeyboardBridge::~KeyboardBridge() {
+    end();
+}
+
+void KeyboardBridge::begin(x11::WindowId catcher, x11::InputFocus before) {
+    if (!x11::connection())
+        return;
+    if (!active_) {
+        active_ = true;
+        target_ = nullptr;
+        waiting_.clear();
+        afterRelease_.clear();
+        onTheWay_ = 0;
+        before_ = before;
+    } else if (before.window == catcher) {
+        // Pressed again during the hand-over: the focus it started from still counts.
+    } else {
+        before_ = before;
+    }
+    catcher_ = catcher;
+    hotKeyDown_ = true;
+    limit_.stop();
+}
+
+void KeyboardBridge::shortcutReleased() {
+    hotKeyDown_ = false;
+    waiting_.append(afterRelease_);
+    afterRelease_.clear();
+    flush();
+    if (active_)
+        limit_.start();
+}
+
+void KeyboardBridge::deliverTo(QWindow* window) {
+    if (!active_)
+        return;
+    target_ = window;
+    flush();
+    if (window && x11::hasInputFocus(static_cast<x11::WindowId>(window->winId())))
+        end();
+}
+
+void KeyboardBridge::focusArrived(x11::WindowId window) {
+    if (active_ && target_ && window == static_cast<x11::WindowId>(target_->winId()))
+        end();
+}
+
+void KeyboardBridge::end() {
+    if (!active_)
+        return;
+    waiting_.append(afterRelease_);
+    afterRelease_.clear();
+    flush();
+    returnUndelivered();
+    active_ = false;
+    hotKeyDown_ = false;
+    limit_.stop();
+    waiting_.clear();
+    moveFocusOffCatcher();
+}
+
+void KeyboardBridge::release(QWindow* window) {
+    if (!target_ || window != target_)
+        return;
+    end();
+    target_ = nullptr;
+    onTheWay_ = 0;
+    // Hidden while the hand-over went on (an Escape among the caught keys): the focus goes back.
+    moveFocusOffCatcher();
+}
+
+std::optional<x11::InputFocus> KeyboardBridge::focusBefore(x11::WindowId window) const {
+    if (catcher_ == 0 || window != catcher_)
+        return std::nullopt;
+    return before_;
+}
+
+void KeyboardBridge::moveFocusOffCatcher() {
+    if (catcher_ == 0 || !x11::hasInputFocus(catcher_))
+        return;
+    // The window manager did not give the shown panel the focus: it takes it itself.
+    if (target_ && target_->isVisible()) {
+        x11::giveFocus({static_cast<x11::WindowId>(target_->winId()), XCB_INPUT_FOCUS_PARENT});
+        return;
+    }
+    if (before_ && before_->window != catcher_ &&
+        (before_->window <= XCB_INPUT_FOCUS_POINTER_ROOT || x11::isViewable(before_->window))) {
+        x11::giveFocus(*before_);
+        return;
+    }
+    // The window that had it is gone: the keys go where the pointer is, as when a focused window goes.
+    x11::giveFocus({XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT});
+}
+
+void KeyboardBridge::takeCaught(const void* keyEvent) {
+    if (!isSynthetic(keyEvent) && hotKeyDown_) {
+        // Typed after the hot key came up, read before the listener's word of it: it follows the keys
+        // the listener read while the hot key was down.
+        if (afterRelease_.size() < keptKeyEvents)
+            afterRelease_.append(bytesOf(keyEvent));
+        return;
+    }
+    if (!active_ && !target_) {
+        // Nothing to hand it to: the keyboard goes back to the user.
+        moveFocusOffCatcher();
+        return;
+    }
+    keep(keyEvent);
+    flush();
+}
+
+bool KeyboardBridge::takeWindowKey(const void* keyEvent) {
+    const auto* key = static_cast<const xcb_key_press_event_t*>(keyEvent);
+    if (active_ && !target_ && !isSynthetic(keyEvent)) {
+        // Typed after the hot key but before the focus moved: it waits with the caught keys.
+        keep(keyEvent);
+        return true;
+    }
+    if (!target_ || key->event != static_cast<xcb_window_t>(target_->winId()))
+        return false;
+    if (isSynthetic(keyEvent)) {
+        // One of the keys sent on is back.
+        if (onTheWay_ > 0)
+            --onTheWay_;
+        return false;
+    }
+    if (onTheWay_ == 0)
+        return false;
+    keep(keyEvent);
+    flush();
+    return true;
+}
+
+void KeyboardBridge::keep(const void* keyEvent) {
+    if (waiting_.size() < keptKeyEvents)
+        waiting_.append(bytesOf(keyEvent));
+}
+
+// Every caught key travels the same road, back through the server to the panel's window, so the keys
+// arrive in the order they were typed, also those that waited for the panel.
+void KeyboardBridge::flush() {
+    xcb_connection_t* c = x11::connection();
+    if (!c || !target_ || waiting_.isEmpty())
+        return;
+    const auto window = static_cast<xcb_window_t>(target_->winId());
+    for (const KeyBytes& bytes : std::as_const(waiting_)) {
+        xcb_key_press_event_t key;
+        std::memcpy(&key, bytes.data(), sizeof key);
+        key.event = window;
+        key.child = XCB_NONE;
+        key.same_screen = 1;
+        // An empty mask sends the event to the window's creator, this client.
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+    }
+    onTheWay_ += static_cast<int>(waiting_.size());
+    waiting_.clear();
+    xcb_flush(c);
+}
+
+void KeyboardBridge::returnUndelivered() {
+    xcb_connection_t* c = x11::connection();
+    if (!c || target_ || waiting_.isEmpty())
+        return;
+    for (const KeyBytes& bytes : std::as_const(waiting_)) {
+        xcb_key_press_event_t key;
+        std::memcpy(&key, bytes.data(), sizeof key);
+        if (key.event != x11::rootWindow() && key.event != catcher_)
+            xcb_send_event(c, 0, key.event, XCB_EVENT_MASK_NO_EVENT, bytes.data());
+    }
+    waiting_.clear();
+    xcb_flush(c);
+}
+
+} // namespace tavrine

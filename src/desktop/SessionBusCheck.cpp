@@ -1,0 +1,523 @@
+#include "desktop/SessionBusCheck.h"
+
+#include <QProcessEnvironment>
+
+#include <dbus/dbus.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Outcome = SessionBusCheck::Outcome;
+using Tray = SessionBusCheck::Tray;
+
+const QString theBus = u"the session bus"_qs;
+const QString accessibilityBus = u"org.a11y.Bus on the session bus"_qs;
+using Accessibility = SessionBusCheck::Accessibility;
+const QString trayWatcher = u"org.kde.StatusNotifierWatcher on the session bus"_qs;
+
+// The longest the thread sleeps before it looks whether anyone still waits for it: while the start
+// waits, and while it only follows the tray.
+constexpr std::chrono::milliseconds lookAgain{100};
+constexpr std::chrono::milliseconds lookAgainLater{1000};
+
+QString secondsOf(std::chrono::milliseconds limit) {
+    return QString::number(double(limit.count()) / 1000.0, 'g', 3);
+}
+
+} // namespace
+
+struct SessionBusCheck::State {
+    explicit State(Limits chosen)
+        : limits(chosen) {}
+
+    // The bus sent something, or the connection opened: the next answer has a limit of its own.
+    void heard() {
+        const std::lock_guard lock(mutex);
+        const Clock::time_point now = Clock::now();
+        if (outcome == Outcome::pending)
+            slowestAnswer = std::max(slowestAnswer, now - lastAnswer);
+        lastAnswer = now;
+        changed.notify_all();
+    }
+    void decide(Outcome decided) {
+        const std::lock_guard lock(mutex);
+        decideLocked(decided);
+    }
+    void decideLocked(Outcome decided) {
+        if (outcome != Outcome::pending)
+            return;
+        outcome = decided;
+        changed.notify_all();
+    }
+    void answeredAccessibility(Accessibility answer) {
+        const std::lock_guard lock(mutex);
+        accessibility = answer;
+        changed.notify_all();
+    }
+    void reportTray(Tray known) {
+        const std::lock_guard lock(mutex);
+        if (tray == known)
+            return;
+        tray = known;
+        postTray();
+    }
+    // Under the lock, so that the owner cannot go meanwhile.
+    void postTray() {
+        if (!owner || tray == Tray::pending)
+            return;
+        SessionBusCheck* to = owner;
+        const Tray known = tray;
+        QMetaObject::invokeMethod(
+            to, [to, known] { emit to->trayKnown(known); }, Qt::QueuedConnection);
+    }
+    bool trayIs(Tray known) {
+        const std::lock_guard lock(mutex);
+        return tray == known;
+    }
+    bool abandonedOrSilent() {
+        const std::lock_guard lock(mutex);
+        return abandoned || outcome == Outcome::silent;
+    }
+    Clock::time_point quietUntil() {
+        const std::lock_guard lock(mutex);
+        return quietLimitLocked().first;
+    }
+    bool silentAt(Clock::time_point now) {
+        const std::lock_guard lock(mutex);
+        return silentAtLocked(now);
+    }
+
+    // When the start stops waiting, and which limit that is.
+    std::pair<Clock::time_point, std::chrono::milliseconds> quietLimitLocked() const {
+        const Clock::time_point quiet = lastAnswer + limits.answer;
+        const Clock::time_point all = started + limits.start;
+        return quiet <= all ? std::pair{quiet, limits.answer} : std::pair{all, limits.start};
+    }
+    // The bus is silent once the limit has passed.
+    bool silentAtLocked(Clock::time_point now) {
+        if (outcome != Outcome::pending)
+            return outcome == Outcome::silent;
+        const auto [until, limit] = quietLimitLocked();
+        if (now < until)
+            return false;
+        silentAfter = limit;
+        decideLocked(Outcome::silent);
+        return true;
+    }
+
+    const Limits limits;
+    const Clock::time_point started = Clock::now();
+    std::mutex mutex;
+    std::condition_variable changed;
+    Clock::time_point lastAnswer = started;
+    std::chrono::milliseconds silentAfter{0};
+    Clock::duration slowestAnswer{0};
+    Outcome outcome = Outcome::pending;
+    Accessibility accessibility = Accessibility::pending;
+    Tray tray = Tray::pending;
+    SessionBusCheck* owner = nullptr;
+    bool abandoned = false;
+};
+
+namespace {
+
+// A variant holding a boolean, as Properties.Get answers it; false for anything else.
+bool isTrue(DBusMessage* reply) {
+    dbus_bool_t value = FALSE;
+    DBusMessageIter arguments;
+    DBusMessageIter variant;
+    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        dbus_message_iter_init(reply, &arguments) &&
+        dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_VARIANT) {
+        dbus_message_iter_recurse(&arguments, &variant);
+        if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN)
+            dbus_message_iter_get_basic(&variant, &value);
+    }
+    return value;
+}
+
+// A call whose answer is awaited.
+class Question {
+public:
+    Question() = default;
+    ~Question() { drop(); }
+    Question(const Question&) = delete;
+    Question& operator=(const Question&) = delete;
+
+    void ask(DBusConnection* connection, DBusMessage* call) {
+        drop();
+        sentAt_ = Clock::now();
+        if (call) {
+            dbus_connection_send_with_reply(connection, call, &pending_, DBUS_TIMEOUT_INFINITE);
+            dbus_message_unref(call);
+        }
+    }
+    bool asked() const { return pending_ != nullptr; }
+    bool answered() const { return pending_ && dbus_pending_call_get_completed(pending_); }
+    Clock::time_point sentAt() const { return sentAt_; }
+    // Whether the answer says true; the question is done with.
+    bool answerIsTrue() {
+        DBusMessage* reply = dbus_pending_call_steal_reply(pending_);
+        const bool value = reply && isTrue(reply);
+        if (reply)
+            dbus_message_unref(reply);
+        drop();
+        return value;
+    }
+
+    void drop() {
+        if (pending_) {
+            dbus_pending_call_cancel(pending_);
+            dbus_pending_call_unref(pending_);
+            pending_ = nullptr;
+        }
+    }
+
+private:
+    DBusPendingCall* pending_ = nullptr;
+    Clock::time_point sentAt_;
+};
+
+DBusMessage* propertyCall(const char* service, const char* path, const char* interface, const char* name) {
+    DBusMessage* call = dbus_message_new_method_call(service, path, "org.freedesktop.DBus.Properties", "Get");
+    if (call) {
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
+                                 DBUS_TYPE_INVALID);
+        // A service that is not running is not started for this: the bus answers for it at once.
+        dbus_message_set_auto_start(call, FALSE);
+    }
+    return call;
+}
+
+// One conversation with the bus through libdbus, driven by a loop of its own so that every byte the bus
+// sends counts as an answer.
+class Conversation {
+public:
+    Conversation(SessionBusCheck::State& state, DBusConnection* connection)
+        : state_(state)
+        , connection_(connection) {
+        dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+        dbus_connection_set_watch_functions(connection_, addWatch, removeWatch, nullptr, &watches_, nullptr);
+        // Every call waits without a timeout of libdbus's: the limits are this loop's.
+        dbus_connection_set_timeout_functions(
+            connection_, [](DBusTimeout*, void*) -> dbus_bool_t { return TRUE; }, nullptr, nullptr, nullptr,
+            nullptr);
+    }
+    ~Conversation() {
+        for (Question* question : {&hello_, &busId_, &accessibility_, &watcher_})
+            question->drop();
+        if (following_)
+            dbus_connection_remove_filter(connection_, noteTray, this);
+        dbus_connection_close(connection_);
+        dbus_connection_unref(connection_);
+    }
+    Conversation(const Conversation&) = delete;
+    Conversation& operator=(const Conversation&) = delete;
+
+    void run() {
+        // The greeting and a question the bus answers itself, then what Qt's accessibility bridge asks
+        // as the event loop starts, then the tray's question, all at once.
+        hello_.ask(connection_, dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                             "org.freedesktop.DBus", "Hello"));
+        busId_.ask(connection_, dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                             "org.freedesktop.DBus", "GetId"));
+        accessibility_.ask(connection_,
+                           propertyCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled"));
+        askWatcher();
+        const SessionBusCheck::Limits& limits = state_.limits;
+        bool started = false;
+        Clock::time_point greeted = Clock::time_point::min();
+        Clock::duration askAgainAfter = limits.askAgain;
+        Clock::time_point askAgainAt = Clock::time_point::max();
+        for (;;) {
+            if (greeted == Clock::time_point::min() && hello_.answered() && busId_.answered()) {
+                // The bus answers: what stays silent from now on costs the one who asked it alone.
+                greeted = Clock::now();
+                busId_.drop();
+                state_.decide(Outcome::answered);
+            }
+            if (!started && greeted != Clock::time_point::min()) {
+                if (accessibility_.answered()) {
+                    started = true;
+                    state_.answeredAccessibility(accessibility_.answerIsTrue() ? Accessibility::on
+                                                                               : Accessibility::off);
+                } else if (Clock::now() >= greeted + limits.answer) {
+                    started = true;
+                    accessibility_.drop();
+                    state_.answeredAccessibility(Accessibility::silent);
+                }
+            }
+            if (watcher_.answered()) {
+                // Counted from the greeting: the first question waits for it.
+                const bool prompt = Clock::now() - std::max(watcher_.sentAt(), greeted) <= limits.prompt;
+                const bool hosted = watcher_.answerIsTrue();
+                if (prompt && hosted) {
+                    state_.reportTray(Tray::hosted);
+                } else if (prompt) {
+                    // A tray may start later: the watcher's arrival or a tray's says so.
+                    state_.reportTray(Tray::none);
+                    followTheTray();
+                } else {
+                    // A bus or a tray still starting: asked again, less often the longer it stays slow.
+                    state_.reportTray(Tray::slow);
+                    askAgainAt = Clock::now() + askAgainAfter;
+                    askAgainAfter = std::min<Clock::duration>(askAgainAfter * 2, std::chrono::minutes(1));
+                }
+            }
+            if (started && state_.trayIs(Tray::hosted))
+                return;
+            if (!dbus_connection_get_is_connected(connection_)) {
+                state_.decide(Outcome::absent);
+                state_.reportTray(Tray::none);
+                return;
+            }
+            if (state_.abandonedOrSilent())
+                return;
+            const Clock::time_point now = Clock::now();
+            if (!watcher_.asked() && (now >= askAgainAt || trayMayHaveCome_)) {
+                askAgainAt = Clock::time_point::max();
+                trayMayHaveCome_ = false;
+                askWatcher();
+            }
+            if (started && watcher_.asked() && now >= watcher_.sentAt() + limits.tray) {
+                state_.reportTray(Tray::silent);
+                watcher_.drop();
+                followTheTray();
+            }
+            if (greeted == Clock::time_point::min() && state_.silentAt(now))
+                return;
+            Clock::time_point deadline = started                               ? now + lookAgainLater
+                                         : greeted == Clock::time_point::min() ? state_.quietUntil()
+                                                                               : greeted + limits.answer;
+            if (started && watcher_.asked())
+                deadline = std::min(deadline, watcher_.sentAt() + limits.tray);
+            deadline = std::min(deadline, askAgainAt);
+            turn(std::min<Clock::duration>(deadline - now, started ? lookAgainLater : lookAgain));
+        }
+    }
+
+private:
+    static dbus_bool_t addWatch(DBusWatch* watch, void* watches) {
+        static_cast<std::vector<DBusWatch*>*>(watches)->push_back(watch);
+        return TRUE;
+    }
+    static void removeWatch(DBusWatch* watch, void* watches) {
+        std::erase(*static_cast<std::vector<DBusWatch*>*>(watches), watch);
+    }
+
+    // From now on a watcher that starts (or starts again) or a tray that comes is asked about anew.
+    void followTheTray() {
+        if (following_)
+            return;
+        following_ = true;
+        dbus_connection_add_filter(connection_, noteTray, this, nullptr);
+        // Without an error to fill in, libdbus sends these without waiting for the bus.
+        dbus_bus_add_match(connection_,
+                           "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                           "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
+                           nullptr);
+        dbus_bus_add_match(connection_,
+                           "type='signal',interface='org.kde.StatusNotifierWatcher',"
+                           "member='StatusNotifierHostRegistered'",
+                           nullptr);
+    }
+    static DBusHandlerResult noteTray(DBusConnection*, DBusMessage* message, void* conversation) {
+        if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged") ||
+            dbus_message_is_signal(message, "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered"))
+            static_cast<Conversation*>(conversation)->trayMayHaveCome_ = true;
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+
+    void askWatcher() {
+        watcher_.ask(connection_,
+                     propertyCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                  "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"));
+    }
+
+    // Waits for the socket at most `wait`, lets libdbus read or write what it can and hands out what came.
+    void turn(Clock::duration wait) {
+        std::vector<pollfd> polled;
+        std::vector<DBusWatch*> polledWatches;
+        for (DBusWatch* watch : watches_) {
+            if (!dbus_watch_get_enabled(watch))
+                continue;
+            const unsigned int flags = dbus_watch_get_flags(watch);
+            const short events = short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
+                                       ((flags & DBUS_WATCH_WRITABLE) ? POLLOUT : 0));
+            polled.push_back({dbus_watch_get_unix_fd(watch), events, 0});
+            polledWatches.push_back(watch);
+        }
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        if (::poll(polled.data(), polled.size(), int(std::max<decltype(milliseconds)>(milliseconds, 0))) >
+            0) {
+            // One watch per turn: handling one may remove the others.
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                const short ready = polled[i].revents;
+                if (ready == 0)
+                    continue;
+                if (ready & (POLLIN | POLLHUP))
+                    state_.heard();
+                const unsigned int flags = ((ready & POLLIN) ? DBUS_WATCH_READABLE : 0) |
+                                           ((ready & POLLOUT) ? DBUS_WATCH_WRITABLE : 0) |
+                                           ((ready & POLLERR) ? DBUS_WATCH_ERROR : 0) |
+                                           ((ready & POLLHUP) ? DBUS_WATCH_HANGUP : 0);
+                dbus_watch_handle(polledWatches[i], flags);
+                break;
+            }
+        }
+        while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+    }
+
+    SessionBusCheck::State& state_;
+    DBusConnection* connection_;
+    std::vector<DBusWatch*> watches_;
+    Question hello_;
+    Question busId_;
+    Question accessibility_;
+    Question watcher_;
+    bool following_ = false;
+    bool trayMayHaveCome_ = false;
+};
+
+void converse(const std::shared_ptr<SessionBusCheck::State>& state, const QByteArray& address) {
+    DBusError error;
+    dbus_error_init(&error);
+    // Opens the connection as Qt's will: the same address parsing, transports and autolaunch. It may
+    // block (a listener whose queue is full, a host that does not answer); the start does not wait.
+    DBusConnection* connection = dbus_connection_open_private(address.constData(), &error);
+    if (!connection) {
+        dbus_error_free(&error);
+        state->decide(Outcome::absent);
+        state->reportTray(Tray::none);
+        return;
+    }
+    state->heard();
+    Conversation(*state, connection).run();
+    // A bus that went away meanwhile has nothing to say of the accessibility bus either.
+    const std::lock_guard lock(state->mutex);
+    if (state->accessibility == Accessibility::pending) {
+        state->accessibility = Accessibility::off;
+        state->changed.notify_all();
+    }
+}
+
+} // namespace
+
+SessionBusCheck::SessionBusCheck(const QString& address, Limits limits)
+    : state_(std::make_shared<State>(limits)) {
+    std::thread(converse, state_, address.toUtf8()).detach();
+}
+
+SessionBusCheck::~SessionBusCheck() {
+    const std::lock_guard lock(state_->mutex);
+    state_->owner = nullptr;
+    state_->abandoned = true;
+}
+
+SessionBusCheck::Outcome SessionBusCheck::waitForBus() {
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    for (;;) {
+        if (state.outcome == Outcome::answered) {
+            // The thread decides on the accessibility bus within the limit.
+            if (state.accessibility != Accessibility::pending)
+                return state.outcome;
+            state.changed.wait_for(lock, lookAgain);
+            continue;
+        }
+        if (state.outcome != Outcome::pending || state.silentAtLocked(Clock::now()))
+            return state.outcome;
+        state.changed.wait_until(lock, state.quietLimitLocked().first);
+    }
+}
+
+bool SessionBusCheck::answeredPromptly() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->slowestAnswer <= state_->limits.prompt;
+}
+
+SessionBusCheck::Accessibility SessionBusCheck::accessibility() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->accessibility;
+}
+
+QString SessionBusCheck::message() const {
+    const std::lock_guard lock(state_->mutex);
+    return theBus + u" did not answer within "_qs + secondsOf(state_->silentAfter) +
+           u" s; tavrine goes on without the session bus."_qs;
+}
+
+QString SessionBusCheck::accessibilityMessage() const {
+    return accessibilityBus + u" did not answer within "_qs + secondsOf(state_->limits.answer) +
+           u" s; tavrine goes on without the accessibility bus."_qs;
+}
+
+void SessionBusCheck::watchTray() {
+    const std::lock_guard lock(state_->mutex);
+    state_->owner = this;
+    state_->postTray();
+}
+
+SessionBusCheck::Tray SessionBusCheck::tray() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->tray;
+}
+
+QString SessionBusCheck::whyNoTray() const {
+    const std::lock_guard lock(state_->mutex);
+    if (state_->tray == Tray::silent)
+        return trayWatcher + u" did not answer within "_qs + secondsOf(state_->limits.tray) + u" s"_qs;
+    return trayWatcher +
+           u" answers too slowly for a tray icon yet (it comes once the tray answers promptly)"_qs;
+}
+
+QString SessionBusCheck::addressIn(const QProcessEnvironment& environment) {
+    if (environment.contains(u"DBUS_SESSION_BUS_ADDRESS"_qs))
+        return environment.value(u"DBUS_SESSION_BUS_ADDRESS"_qs);
+    const QString runtime = environment.value(u"XDG_RUNTIME_DIR"_qs);
+    if (!runtime.isEmpty()) {
+        const QByteArray path = (runtime + u"/bus"_qs).toLocal8Bit();
+        struct stat status {};
+        if (::stat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+            status.st_uid == ::getuid()) {
+            char* escaped = dbus_address_escape_value(path.constData());
+            const QString address = u"unix:path="_qs + QString::fromLocal8Bit(escaped);
+            dbus_free(escaped);
+            return address;
+        }
+    }
+    return u"autolaunch:"_qs;
+}
+
+bool SessionBusCheck::keepAccessibilityOffTheBus() {
+    if (qEnvironmentVariableIsSet("AT_SPI_BUS_ADDRESS"))
+        return false;
+    // The bridge takes this address instead of asking the session bus for one; nothing listens there.
+    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/dev/null");
+    return true;
+}
+
+void SessionBusCheck::letAccessibilityBe() {
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+}
+
+void SessionBusCheck::leaveBusAlone() {
+    // Not unset: libdbus would then look for the bus where it usually listens, and find this one.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
+}
+
+} // namespace tavrine
