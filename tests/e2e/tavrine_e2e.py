@@ -1285,6 +1285,64 @@ def typed_line_lands_while_tavrine_starts(app):
                       f"not {typed!r}")
 
 
+def panel_shows_in_place(app):
+    """Under the window manager named: shown ten times, after Escape or after a click on another window
+    and --toggle, the panel shows where it showed the first time, centred across the screen and whole
+    on it, and the seat's screen shows its card there."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    manager = app.window_manager
+    seat = start_window_manager(app, manager)
+    backdrop = show_backdrop(app)
+    app.start_with_library()
+    width, height = screen_size()
+    behind = backdrop_point(manager)
+    places = []
+    for show in range(10):
+        toggle(app)
+        wait_for("the search panel", lambda: is_visible(PANEL))
+        wait_for("the panel to take the keyboard focus", panel_has_focus)
+        if show % 3 == 2:
+            # Another window takes the keyboard; --toggle brings the panel back (weston maps it anew).
+            seat.click(behind)
+            wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+            toggle(app)
+            wait_for("the panel to take the keyboard after --toggle", panel_has_focus)
+        x, y, panel_width, panel_height = client_area(visible_windows(PANEL)[0])
+        places.append((x, y))
+        if x < 0 or y < 0 or x + panel_width > width or y + panel_height > height:
+            raise Failure(f"show {show + 1}: the panel lies off the {width}x{height} screen: {places}")
+        if show not in (0, 9):
+            seat.xdotool("key", "Escape")
+            wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+            continue
+        # On the seat's screen, the first and the last time.
+        card = [(x + panel_width // 2, y + panel_height // 2), (x + 40, y + panel_height - 20)]
+        # The fade-in.
+        time.sleep(0.4)
+        shown = screen_colors(app, f"{manager}-show-{show}", card, env=seat.env)
+        seat.xdotool("key", "Escape")
+        wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+        # Weston fades a closed window out.
+        try:
+            wait_for("the panel to leave the screen",
+                     lambda: screen_colors(app, f"{manager}-hidden-{show}", card, env=seat.env) != shown, timeout=5)
+        except Failure:
+            raise Failure(f"show {show + 1}: the screen shows no panel at {card}, where X places it "
+                          f"({places})") from None
+    if len(set(places)) != 1:
+        raise Failure(f"the panel moved between shows: {places}")
+    x, y = places[0]
+    if abs(x + 380 - width // 2) > 1 or y < 0 or y + 520 > height:
+        raise Failure(f"the panel at {places[0]} is not centred across the {width}x{height} screen, or not on it")
+
+
+def panel_has_focus():
+    """The shown panel has the keyboard. Under weston each show maps a new window (it places a window
+    only where it was created), so the panel is looked up anew."""
+    return focused_window() in visible_windows(PANEL)
+
+
 def toggle_focuses_a_covered_panel(app):
     """Under the window manager named, with the panel shown while another window has the keyboard (and
     may cover it): --toggle gives the panel the keyboard, also where the window manager refuses to
@@ -1298,8 +1356,7 @@ def toggle_focuses_a_covered_panel(app):
     behind = backdrop_point(app.window_manager)
     toggle(app)
     wait_for("the search panel", lambda: is_visible(PANEL))
-    panel = visible_windows(PANEL)[0]
-    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+    wait_for("the panel to take the keyboard focus", panel_has_focus)
 
     def click_behind():
         seat.click(behind)
@@ -1311,11 +1368,11 @@ def toggle_focuses_a_covered_panel(app):
         toggle(app)
         try:
             wait_for("the shown panel to take the keyboard after --toggle",
-                     lambda: is_visible(PANEL) and focused_window() == panel, timeout=5)
+                     panel_has_focus, timeout=5)
         except Failure as failure:
             state = "shown" if is_visible(PANEL) else "hidden"
             raise Failure(f"{failure}: the panel is {state}, the focus on {focused_window()} "
-                          f"(the panel is {panel}, the window behind {backdrop})") from None
+                          f"(the panel is {visible_windows(PANEL)}, the window behind {backdrop})") from None
 
     click_behind()
     toggle_forward()
@@ -1323,14 +1380,14 @@ def toggle_focuses_a_covered_panel(app):
     wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
 
     toggle(app)
-    wait_for("the panel to take the keyboard focus", lambda: is_visible(PANEL) and focused_window() == panel)
+    wait_for("the panel to take the keyboard focus", panel_has_focus)
     click_behind()
     toggle_forward()
     # The keys typed next are the panel's: Escape hides it.
     seat.xdotool("type", "--delay", "20", "zebra")
     seat.xdotool("key", "Escape")
     wait_for("the panel to hide at an Escape typed after --toggle", lambda: not is_visible(PANEL))
-    if focused_window() == panel:
+    if xdotool("getwindowfocus", "getwindowname").stdout.strip() == PANEL[1:-1]:
         raise Failure("the hidden panel kept the keyboard")
 
 
@@ -1356,6 +1413,7 @@ SCENARIOS = {
     "focus-returns-without-window-manager": focus_returns_without_a_window_manager,
     "toggle-soon-after-hide": toggle_soon_after_a_hide,
     "toggle-focuses-covered-panel": toggle_focuses_a_covered_panel,
+    "panel-shows-in-place": panel_shows_in_place,
     "typed-line-lands-while-starting": typed_line_lands_while_tavrine_starts,
 }
 

@@ -16,4 +16,8 @@ QPoint centredOrigin(const QRect& available, QSize window) {
             std::max(available.top(), available.top() + (available.height() - window.height()) / 2)};
 }
 
+bool placesWindowsWhereCreated(const QByteArray& windowManagerName) {
+    return windowManagerName == "Weston WM";
+}
+
 } // namespace tavrine
