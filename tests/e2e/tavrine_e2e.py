@@ -1032,10 +1032,11 @@ def trayless_buttons(app, window, env=None):
 
 
 def settings_stays_above_the_panel(app, manager, panel):
-    """The panel's gear opens Settings above the panel, with the keyboard; after a click on the panel (which
-    window managers raise), a click on Settings brings it above the panel again. Where the two overlap the
-    screen shows Settings as it looks alone, and the window manager stacks it above the panel. A chooser
-    opened from Settings lies above both."""
+    """The panel's gear opens Settings above the panel, with the keyboard. Settings stays above the panel
+    whichever has the keyboard: after a click on the panel or on a result (which window managers raise),
+    the hot key, --toggle, and a click back on Settings. Where the two overlap the screen shows Settings
+    as it looks alone, and the window manager stacks it above the panel. A chooser opened from Settings
+    lies above both."""
     _, _, width, _ = window_geometry(panel)
     # The gear: left of the create button, in the middle of the card's 64-px header.
     click_in_window(panel, width - 8 - 18 - 14 - 40, 8 + 32)
@@ -1085,7 +1086,20 @@ def settings_stays_above_the_panel(app, manager, panel):
         wait_for(f"{what} to take the keyboard focus at a click", lambda: focused_window() == window)
 
     seen = {"opened": stacked_above("opened")}
+    # Settings stays above the panel however the panel takes the keyboard: a click on it, a click that
+    # opens a result's details, the hot key and --toggle.
     focus_by_click(panel, on_panel, "the panel")
+    seen["panel clicked"] = stacked_above("panel-clicked")
+    focus_by_click(settings, on_settings, "Settings")
+    # The first result's badge, left of Settings.
+    focus_by_click(panel, (8 + 20, 8 + 64 + 24), "the panel at a click on a result")
+    seen["details opened"] = stacked_above("details-opened")
+    xdotool("key", "Escape")
+    for name, summon in (("hot key", lambda: xdotool("key", "ctrl+shift+space")), ("toggle", lambda: toggle(app))):
+        focus_by_click(settings, on_settings, "Settings")
+        summon()
+        wait_for(f"the panel to take the keyboard focus at the {name}", lambda: focused_window() == panel)
+        seen[f"panel by {name}"] = stacked_above(f"panel-by-{name}")
     focus_by_click(settings, on_settings, "Settings")
     seen["clicked"] = stacked_above("clicked")
 

@@ -31,7 +31,7 @@ QString traylessShortcutHint(const QString& shortcutDescription, bool waylandSes
 }
 
 bool traylessWindowUnmanaged(const QByteArray& windowManagerName) {
-    return windowManagerName == "Weston WM";
+    return windowManagerName == x11::westonWindowManagerName;
 }
 
 TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidget* parent)

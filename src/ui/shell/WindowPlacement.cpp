@@ -1,5 +1,7 @@
 #include "ui/shell/WindowPlacement.h"
 
+#include "ui/shell/X11Desktop.h"
+
 #include <algorithm>
 
 namespace tavrine {
@@ -17,7 +19,7 @@ QPoint centredOrigin(const QRect& available, QSize window) {
 }
 
 bool placesWindowsWhereCreated(const QByteArray& windowManagerName) {
-    return windowManagerName == "Weston WM";
+    return windowManagerName == x11::westonWindowManagerName;
 }
 
 } // namespace tavrine

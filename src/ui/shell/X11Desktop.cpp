@@ -143,6 +143,18 @@ void setOwnGroup(WindowId window) {
     xcb_flush(c);
 }
 
+void setTransientFor(WindowId window, WindowId parent) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    if (parent == 0)
+        xcb_delete_property(c, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                            1, &parent);
+    xcb_flush(c);
+}
+
 void dropTakeFocus(WindowId window) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)

@@ -18,6 +18,9 @@ namespace tavrine::x11 {
 using WindowId = std::uint32_t;
 using Timestamp = std::uint32_t; // the server's milliseconds; 0 is "now"
 
+// The name weston's XWayland window manager gives itself (see windowManagerName()).
+inline constexpr char westonWindowManagerName[] = "Weston WM";
+
 // True when Qt talks to an X server.
 bool available();
 
@@ -37,6 +40,10 @@ void setWindowTypes(WindowId window, const QList<QByteArray>& types);
 // Makes a window that is not mapped yet the leader of a group of its own (`WM_HINTS` and
 // `WM_CLIENT_LEADER`), out of the one Qt puts all of the application's windows in.
 void setOwnGroup(WindowId window);
+
+// Makes a window transient for another (`WM_TRANSIENT_FOR`), which window managers keep it above;
+// `parent` 0 makes it transient for none.
+void setTransientFor(WindowId window, WindowId parent);
 
 // Drops WM_TAKE_FOCUS from the protocols of a window that is not mapped yet: with the input hint off
 // the window then asks for no keyboard at all.
