@@ -916,9 +916,9 @@ def screen_size():
     return int(width), int(height)
 
 
-def start_window_manager(app, manager):
-    """Starts the window manager (under weston, moves tavrine and the queries to weston's XWayland) and
-    answers the seat."""
+def start_window_manager(app, manager, size=None):
+    """Starts the window manager (under weston, moves tavrine and the queries to weston's XWayland, on an
+    output of `size` when given, else of the X server's) and answers the seat."""
     command = WINDOW_MANAGERS[manager]
     program = command[2] if command[0] == "dbus-run-session" else command[0]
     for tool in (command[0], program, "xprop"):
@@ -928,7 +928,7 @@ def start_window_manager(app, manager):
         # Without a configuration i3 starts its setup wizard.
         with open(os.path.join(app.home, "i3-config"), "w") as config:
             config.write("# i3 config file (v4)\nfont pango:monospace 8\n")
-    width, height = screen_size()
+    width, height = size or screen_size()
     seat = Seat()
     process = app.start_other([part.format(home=app.home, width=width, height=height) for part in command],
                               own_group=True)
@@ -1351,6 +1351,61 @@ def panel_shows_in_place(app):
         raise Failure(f"the panel at {places[0]} is not centred across the {width}x{height} screen, or not on it")
 
 
+def rectangles_overlap(first, second):
+    (ax, ay, aw, ah), (bx, by, bw, bh) = first, second
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def trayless_window_stays_out_of_the_way(app):
+    """Under weston, on a small screen where the unmanaged tray-less window's corner lies over the panel's
+    footer: it never covers the panel while the panel is shown. Its Hide button puts it away: --toggle
+    still shows and hides the panel, and it stays away until tavrine is started again."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    seat = start_window_manager(app, "weston", size=(1024, 640))
+    app.start_with_library()
+    trayless = visible_windows(TRAYLESS)[0]
+    corner = client_area(trayless)
+
+    def show_panel():
+        toggle(app)
+        wait_for("the search panel", lambda: is_visible(PANEL))
+        wait_for("the panel to take the keyboard focus", panel_has_focus)
+        return client_area(visible_windows(PANEL)[0])
+
+    def hide_panel():
+        seat.xdotool("key", "Escape")
+        wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+
+    panel = show_panel()
+    if not rectangles_overlap(panel, corner):
+        raise Failure(f"the panel {panel} and the tray-less window {corner} do not overlap on this screen")
+    # Weston shows an unmanaged window above every other.
+    holds("the tray-less window staying off the panel", lambda: not is_mapped(trayless), duration=1.0)
+    screen_colors(app, "weston-panel-over-the-corner", [(0, 0)], env=seat.env)
+    hide_panel()
+    wait_for("the tray-less window back once the panel hid", lambda: is_mapped(trayless))
+
+    x, y, width, _ = client_area(trayless)
+    # Hide, right of the line on the key, in the window's top right corner (once weston has drawn it).
+    time.sleep(1.0)
+    screen_colors(app, "weston-trayless-window", [(x + width - 24, y + 22)], env=seat.env)
+    seat.click((x + width - 12 - 12, y + 12 + 10))
+    wait_for("the tray-less window to go at a click on Hide", lambda: not is_mapped(trayless))
+    for _ in range(2):
+        show_panel()
+        hide_panel()
+        holds("the tray-less window staying away", lambda: not is_mapped(trayless), duration=0.6)
+    # Started again, tavrine shows the panel, and the window comes back once the panel goes.
+    result = app.run()
+    if result.returncode != 0:
+        raise Failure(f"a second tavrine ended with {result.returncode}: {result.stderr}")
+    wait_for("the panel at a second start", lambda: is_visible(PANEL))
+    wait_for("the panel to take the keyboard focus", panel_has_focus)
+    hide_panel()
+    wait_for("the tray-less window back after a second start", lambda: is_visible(TRAYLESS))
+
+
 def panel_has_focus():
     """The shown panel has the keyboard. Under weston each show maps a new window (it places a window
     only where it was created), so the panel is looked up anew."""
@@ -1428,6 +1483,7 @@ SCENARIOS = {
     "toggle-soon-after-hide": toggle_soon_after_a_hide,
     "toggle-focuses-covered-panel": toggle_focuses_a_covered_panel,
     "panel-shows-in-place": panel_shows_in_place,
+    "trayless-window-stays-out-of-the-way": trayless_window_stays_out_of_the_way,
     "typed-line-lands-while-starting": typed_line_lands_while_tavrine_starts,
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/shell/AppImages.h"
 #include "ui/shell/TraylessWindow.h"
+#include "ui/shell/X11Desktop.h"
 
 #include <QCursor>
 
@@ -42,7 +43,8 @@ void MenuBarExtra::install(bool trayAvailable, bool waylandSession) {
         tray_->show();
         return;
     }
-    window_ = std::make_unique<TraylessWindow>(actions_, waylandSession);
+    window_ = std::make_unique<TraylessWindow>(actions_, waylandSession,
+                                               traylessWindowUnmanaged(x11::windowManagerName()));
     window_->setLibraryChosen(libraryChosen_);
     window_->setShortcutDescription(shortcutDescription_);
     if (const std::optional<QIcon> icon = AppImages::appIcon())
@@ -61,6 +63,11 @@ void MenuBarExtra::setLibraryChosen(bool chosen) {
     }
     if (window_)
         window_->setLibraryChosen(chosen);
+}
+
+void MenuBarExtra::bringBackWindow() {
+    if (window_)
+        window_->bringBack();
 }
 
 void MenuBarExtra::setShortcutDescription(const QString& description) {
