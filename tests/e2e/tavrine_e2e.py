@@ -990,6 +990,24 @@ def stacking_order():
     return ids or None
 
 
+def frame_heights(windows):
+    """How high the X server stacks each window's top-level ancestor (the window manager's frame), 0 the
+    lowest: what the screen shows, whatever the window manager says (i3 keeps its own list)."""
+    def frame(window):
+        while True:
+            lines = subprocess.run(["xwininfo", "-id", window, "-tree"], capture_output=True, text=True,
+                                   timeout=10).stdout
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", lines).group(1)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", lines).group(1)
+            if int(parent, 16) == int(root, 16):
+                return int(window, 0)
+            window = parent
+    lines = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True, timeout=10).stdout
+    # xwininfo names the children top first.
+    children = [int(word, 16) for word in re.findall(r"^\s+(0x[0-9a-f]+)", lines, re.MULTILINE)][::-1]
+    return [children.index(frame(window)) for window in windows]
+
+
 def client_area(window):
     """The window's own area on the screen, without the window manager's frame (xdotool counts a title
     bar twice)."""
@@ -1076,9 +1094,9 @@ def settings_stays_above_the_panel(app, manager, panel):
     def stacked_above(name):
         # The window manager's restacking.
         time.sleep(0.3)
-        order = stacking_order()
-        if order and panel in order and settings in order and order.index(settings) < order.index(panel):
-            raise Failure(f"{name}: the window manager stacks the panel above Settings ({order})")
+        panel_height, settings_height = frame_heights([panel, settings])
+        if settings_height < panel_height:
+            raise Failure(f"{name}: the panel lies above Settings (the window manager says {stacking_order()})")
         return settled_colors(name)
 
     def focus_by_click(window, point, what):

@@ -1,7 +1,11 @@
 #include "ui/shell/TavrineWindowLevel.h"
 
+#include "ui/shell/X11Connection.h"
 #include "ui/shell/X11Desktop.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -20,6 +24,19 @@ constexpr char levelProperty[] = "tavrineWindowLevel";
 // The window a plain window was last made transient for (0: none).
 constexpr char linkProperty[] = "tavrineWindowLevelLink";
 
+// The visible windows of a higher level than the window's, lowest level first.
+std::vector<QWidget*> shownAbove(const QWidget& window) {
+    const int level = levelOf(window);
+    std::vector<QWidget*> higher;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other->isVisible() && levelOf(*other) > level)
+            higher.push_back(other);
+    }
+    std::stable_sort(higher.begin(), higher.end(),
+                     [](const QWidget* a, const QWidget* b) { return levelOf(*a) < levelOf(*b); });
+    return higher;
+}
+
 bool isShown(const QWidget& window) {
     return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed();
 }
@@ -29,13 +46,14 @@ bool isShown(const QWidget& window) {
 // follows every show and hide, and is made once both windows are on screen: Qt drops it as it maps a
 // plain window, and a window manager reads it only for a window it already manages. Dialogs are left to
 // Qt, which links them to their parent.
-class LevelLinks : public QObject {
+class LevelLinks : public QObject, public QAbstractNativeEventFilter {
 public:
     using QObject::QObject;
 
     void watch(QWidget& window) {
         window.removeEventFilter(this);
         window.installEventFilter(this);
+        watchStacking();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -49,11 +67,6 @@ public:
                 widget->windowHandle()->installEventFilter(this);
             }
             break;
-        case QEvent::WindowActivate:
-            // Mutter and i3 raise a window they activate above its transient ones: these go back above.
-            if (auto* widget = qobject_cast<QWidget*>(watched))
-                raiseHigher(*widget);
-            break;
         case QEvent::Hide:
         case QEvent::Expose:
             relink();
@@ -64,7 +77,53 @@ public:
         return false;
     }
 
+    // Each time the window manager restacks windows (and says so on the root window), a window it put
+    // below one of a lower level goes back above it: mutter raises a window it activates above its
+    // transient ones, and i3 keeps floating windows in the order they were focused.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t" ||
+            (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
+        if (notice->window == x11::rootWindow() && notice->atom == x11::atom("_NET_CLIENT_LIST_STACKING"))
+            restackWhereBelow();
+        return false;
+    }
+
+    void watchStacking() {
+        if (watchingStacking_ || !x11::available())
+            return;
+        watchingStacking_ = true;
+        x11::watchRootProperties();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
 private:
+    static void restackWhereBelow() {
+        std::vector<QWidget*> shown;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (levelOf(*window) > 0 && isShown(*window))
+                shown.push_back(window);
+        }
+        if (shown.size() < 2)
+            return;
+        std::stable_sort(shown.begin(), shown.end(),
+                         [](const QWidget* a, const QWidget* b) { return levelOf(*a) < levelOf(*b); });
+        // I3 raises no window on request; the others are asked, since they keep their own order (and
+        // xfwm4 gives a raised window the keyboard: only a window put below is raised).
+        const bool pastWindowManager = x11::windowManagerName() == "i3";
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            const auto higher = static_cast<x11::WindowId>(shown[i]->internalWinId());
+            const auto lower = static_cast<x11::WindowId>(shown[i - 1]->internalWinId());
+            if (levelOf(*shown[i]) == levelOf(*shown[i - 1]) || !x11::isFrameBelow(higher, lower))
+                continue;
+            if (pastWindowManager)
+                x11::stackFrameAbove(higher, lower);
+            else
+                shown[i]->raise();
+        }
+    }
+
     static void relink() {
         if (!x11::available())
             return;
@@ -97,6 +156,8 @@ private:
                 window->raise();
         }
     }
+
+    bool watchingStacking_ = false;
 };
 
 LevelLinks& links() {
@@ -124,15 +185,7 @@ void raise(QWidget& window) {
 }
 
 void raiseHigher(const QWidget& window) {
-    const int level = levelOf(window);
-    std::vector<QWidget*> higher;
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != &window && other->isVisible() && levelOf(*other) > level)
-            higher.push_back(other);
-    }
-    std::stable_sort(higher.begin(), higher.end(),
-                     [](const QWidget* a, const QWidget* b) { return levelOf(*a) < levelOf(*b); });
-    for (QWidget* other : higher)
+    for (QWidget* other : shownAbove(window))
         other->raise();
 }
 

@@ -45,6 +45,17 @@ void setOwnGroup(WindowId window);
 // `parent` 0 makes it transient for none.
 void setTransientFor(WindowId window, WindowId parent);
 
+// Stacks the window manager's frame of a mapped window (its top-level ancestor) right above the frame
+// of another, at the X server, past the window manager: for i3, which keeps floating windows in the
+// order they were focused and ignores the requests to raise one.
+void stackFrameAbove(WindowId window, WindowId below);
+
+// Whether the window manager's frame of a mapped window lies below that of another, at the X server.
+bool isFrameBelow(WindowId window, WindowId other);
+
+// Asks the X server for the root window's property changes (keeping the events Qt asked for).
+void watchRootProperties();
+
 // Drops WM_TAKE_FOCUS from the protocols of a window that is not mapped yet: with the input hint off
 // the window then asks for no keyboard at all.
 void dropTakeFocus(WindowId window);
