@@ -6,9 +6,9 @@ driven with xdotool and read with xclip and xprop. Each run gets its own tempora
 
 The window manager scenarios also need --scene-helper (tests/helpers/X11SceneHelper.cpp), which paints
 the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the pictures it takes.
-window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager and
-toggle-focuses-covered-panel under the one named by --window-manager (openbox, mutter, kwin_x11, xfwm4,
-i3, or weston nested on the X server).
+window-manager-focus-and-shape runs under openbox, trayless-window-stays-out-of-the-way under weston,
+panel-focus-under-window-manager, toggle-focuses-covered-panel and panel-shows-in-place under the one
+named by --window-manager (openbox, mutter, kwin_x11, xfwm4, i3, or weston nested on the X server).
 
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """

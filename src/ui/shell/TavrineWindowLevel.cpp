@@ -109,8 +109,8 @@ private:
             return;
         std::stable_sort(shown.begin(), shown.end(),
                          [](const QWidget* a, const QWidget* b) { return levelOf(*a) < levelOf(*b); });
-        // I3 raises no window on request; the others are asked, since they keep their own order (and
-        // xfwm4 gives a raised window the keyboard: only a window put below is raised).
+        // I3 restacks no window on request; the others are asked as a pager asks, since they keep
+        // their own order (a raise would give the window the keyboard under xfwm4).
         const bool pastWindowManager = x11::windowManagerName() == "i3";
         for (std::size_t i = 1; i < shown.size(); ++i) {
             const auto higher = static_cast<x11::WindowId>(shown[i]->internalWinId());
@@ -120,7 +120,7 @@ private:
             if (pastWindowManager)
                 x11::stackFrameAbove(higher, lower);
             else
-                shown[i]->raise();
+                x11::requestStackAbove(higher, lower);
         }
     }
 
@@ -132,6 +132,7 @@ private:
             if (levelOf(*window) > 0 && window->internalWinId())
                 leveled.push_back(window);
         }
+        bool relinked = false;
         for (QWidget* window : leveled) {
             if (window->windowType() != Qt::Window || !isShown(*window))
                 continue;
@@ -151,10 +152,11 @@ private:
                 return;
             window->setProperty(linkProperty, parentId);
             x11::setTransientFor(static_cast<x11::WindowId>(window->internalWinId()), parentId);
-            // Linked to a window that came up above it, it goes above that window.
-            if (parent)
-                window->raise();
+            relinked = true;
         }
+        // Linked to a window that came up above it, it goes above that window.
+        if (relinked)
+            restackWhereBelow();
     }
 
     bool watchingStacking_ = false;

@@ -294,6 +294,14 @@ bool hasInputFocus(WindowId window) {
     return reply && reply->focus == window;
 }
 
+void requestStackAbove(WindowId window, WindowId sibling) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0 || sibling == 0)
+        return;
+    sendToRoot(c, window, atom("_NET_RESTACK_WINDOW"), {sourcePager, sibling, XCB_STACK_MODE_ABOVE, 0, 0});
+    xcb_flush(c);
+}
+
 void requestActivation(WindowId window, Timestamp time) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)

@@ -45,6 +45,10 @@ void setOwnGroup(WindowId window);
 // `parent` 0 makes it transient for none.
 void setTransientFor(WindowId window, WindowId parent);
 
+// Asks the window manager to stack a mapped window right above another (`_NET_RESTACK_WINDOW`, as a
+// pager does): unlike a raise, xfwm4 gives it no keyboard for it.
+void requestStackAbove(WindowId window, WindowId sibling);
+
 // Stacks the window manager's frame of a mapped window (its top-level ancestor) right above the frame
 // of another, at the X server, past the window manager: for i3, which keeps floating windows in the
 // order they were focused and ignores the requests to raise one.
