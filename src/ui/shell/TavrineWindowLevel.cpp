@@ -187,8 +187,17 @@ void raise(QWidget& window) {
 }
 
 void raiseHigher(const QWidget& window) {
-    for (QWidget* other : shownAbove(window))
-        other->raise();
+    // As a pager asks: a raise would give the window the keyboard under xfwm4, while the lower window
+    // is the one being activated.
+    auto below = static_cast<x11::WindowId>(window.internalWinId());
+    for (QWidget* other : shownAbove(window)) {
+        const auto id = static_cast<x11::WindowId>(other->internalWinId());
+        if (x11::available() && below != 0 && id != 0)
+            x11::requestStackAbove(id, below);
+        else
+            other->raise();
+        below = id;
+    }
 }
 
 } // namespace tavrine::TavrineWindowLevel
