@@ -259,6 +259,8 @@ int main(int argc, char** argv) {
         switch (request.kind) {
         case InstanceRequest::Kind::show:
             model.showSearch();
+            // Started again: the window put away comes back (once the panel goes, where it steps aside).
+            menuBarExtra.bringBackWindow();
             break;
         case InstanceRequest::Kind::toggle:
             if (panelToggle(windows->isSearchPanelVisible(), windows->isSearchPanelActive()) ==

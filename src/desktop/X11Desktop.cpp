@@ -143,6 +143,79 @@ void setOwnGroup(WindowId window) {
     xcb_flush(c);
 }
 
+void setTransientFor(WindowId window, WindowId parent) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0)
+        return;
+    if (parent == 0)
+        xcb_delete_property(c, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                            1, &parent);
+    xcb_flush(c);
+}
+
+namespace {
+
+// The window's ancestor that is a child of the root window (the window manager's frame), or 0.
+xcb_window_t topLevelAncestor(xcb_connection_t* c, xcb_window_t window) {
+    for (int depth = 0; window != 0 && depth < 16; ++depth) {
+        ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr),
+                                              &std::free);
+        if (!tree)
+            return 0;
+        if (tree->parent == tree->root)
+            return window;
+        window = tree->parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool isFrameBelow(WindowId window, WindowId other) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0 || other == 0)
+        return false;
+    const xcb_window_t frame = topLevelAncestor(c, window);
+    const xcb_window_t otherFrame = topLevelAncestor(c, other);
+    ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow()), nullptr),
+                                          &std::free);
+    if (!tree || frame == 0 || otherFrame == 0)
+        return false;
+    // Bottom to top.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+    const xcb_window_t* at = std::find(children, end, frame);
+    return at != end && std::find(at, end, otherFrame) != end;
+}
+
+void watchRootProperties() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, rootWindow()), nullptr), &std::free);
+    if (!attributes || (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE))
+        return;
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, rootWindow(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+}
+
+void stackFrameAbove(WindowId window, WindowId below) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0 || below == 0)
+        return;
+    const xcb_window_t frame = topLevelAncestor(c, window);
+    const xcb_window_t sibling = topLevelAncestor(c, below);
+    if (frame == 0 || sibling == 0 || frame == sibling)
+        return;
+    const std::uint32_t values[] = {sibling, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, frame, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(c);
+}
+
 void dropTakeFocus(WindowId window) {
     xcb_connection_t* c = connection();
     if (!c || window == 0)
@@ -241,6 +314,14 @@ void destroyWindow(WindowId window) {
     if (!c || window == 0)
         return;
     xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
+void requestStackAbove(WindowId window, WindowId sibling) {
+    xcb_connection_t* c = connection();
+    if (!c || window == 0 || sibling == 0)
+        return;
+    sendToRoot(c, window, atom("_NET_RESTACK_WINDOW"), {sourcePager, sibling, XCB_STACK_MODE_ABOVE, 0, 0});
     xcb_flush(c);
 }
 

@@ -18,6 +18,9 @@ namespace tavrine::x11 {
 using WindowId = std::uint32_t;
 using Timestamp = std::uint32_t; // the server's milliseconds; 0 is "now"
 
+// The name weston's XWayland window manager gives itself (see windowManagerName()).
+inline constexpr char westonWindowManagerName[] = "Weston WM";
+
 // True when Qt talks to an X server.
 bool available();
 
@@ -37,6 +40,25 @@ void setWindowTypes(WindowId window, const QList<QByteArray>& types);
 // Makes a window that is not mapped yet the leader of a group of its own (`WM_HINTS` and
 // `WM_CLIENT_LEADER`), out of the one Qt puts all of the application's windows in.
 void setOwnGroup(WindowId window);
+
+// Makes a window transient for another (`WM_TRANSIENT_FOR`), which window managers keep it above;
+// `parent` 0 makes it transient for none.
+void setTransientFor(WindowId window, WindowId parent);
+
+// Asks the window manager to stack a mapped window right above another (`_NET_RESTACK_WINDOW`, as a
+// pager does): unlike a raise, xfwm4 gives it no keyboard for it.
+void requestStackAbove(WindowId window, WindowId sibling);
+
+// Stacks the window manager's frame of a mapped window (its top-level ancestor) right above the frame
+// of another, at the X server, past the window manager: for i3, which keeps floating windows in the
+// order they were focused and ignores the requests to raise one.
+void stackFrameAbove(WindowId window, WindowId below);
+
+// Whether the window manager's frame of a mapped window lies below that of another, at the X server.
+bool isFrameBelow(WindowId window, WindowId other);
+
+// Asks the X server for the root window's property changes (keeping the events Qt asked for).
+void watchRootProperties();
 
 // Drops WM_TAKE_FOCUS from the protocols of a window that is not mapped yet: with the input hint off
 // the window then asks for no keyboard at all.

@@ -6,10 +6,11 @@ driven with xdotool and read with xclip and xprop. Each run gets its own tempora
 
 The window manager scenarios also need --scene-helper (tests/helpers/X11SceneHelper.cpp), which paints
 the window behind the panel and reads the screen's pixels; --screenshots DIR keeps the pictures it takes.
-window-manager-focus-and-shape runs under openbox, panel-focus-under-window-manager and
-toggle-focuses-covered-panel under the one named by --window-manager (openbox, mutter, kwin_x11, xfwm4,
-i3, or weston nested on the X server). slow-session-bus needs --tray-watcher
-(tests/helpers/TrayWatcherHelper.cpp), a tray's watcher on a session bus of the scenario's own.
+window-manager-focus-and-shape runs under openbox, trayless-window-stays-out-of-the-way under weston,
+panel-focus-under-window-manager, toggle-focuses-covered-panel and panel-shows-in-place under the one
+named by --window-manager (openbox, mutter, kwin_x11, xfwm4, i3, or weston nested on the X server).
+slow-session-bus needs --tray-watcher (tests/helpers/TrayWatcherHelper.cpp), a tray's watcher on a
+session bus of the scenario's own.
 
 Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it needs is missing.
 """
@@ -1077,9 +1078,9 @@ def screen_size():
     return int(width), int(height)
 
 
-def start_window_manager(app, manager):
-    """Starts the window manager (under weston, moves tavrine and the queries to weston's XWayland) and
-    answers the seat."""
+def start_window_manager(app, manager, size=None):
+    """Starts the window manager (under weston, moves tavrine and the queries to weston's XWayland, on an
+    output of `size` when given, else of the X server's) and answers the seat."""
     command = WINDOW_MANAGERS[manager]
     program = command[2] if command[0] == "dbus-run-session" else command[0]
     for tool in (command[0], program, "xprop"):
@@ -1089,7 +1090,7 @@ def start_window_manager(app, manager):
         # Without a configuration i3 starts its setup wizard.
         with open(os.path.join(app.home, "i3-config"), "w") as config:
             config.write("# i3 config file (v4)\nfont pango:monospace 8\n")
-    width, height = screen_size()
+    width, height = size or screen_size()
     seat = Seat()
     process = app.start_other([part.format(home=app.home, width=width, height=height) for part in command],
                               own_group=True)
@@ -1151,6 +1152,24 @@ def stacking_order():
     return ids or None
 
 
+def frame_heights(windows):
+    """How high the X server stacks each window's top-level ancestor (the window manager's frame), 0 the
+    lowest: what the screen shows, whatever the window manager says (i3 keeps its own list)."""
+    def frame(window):
+        while True:
+            lines = subprocess.run(["xwininfo", "-id", window, "-tree"], capture_output=True, text=True,
+                                   timeout=10).stdout
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", lines).group(1)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", lines).group(1)
+            if int(parent, 16) == int(root, 16):
+                return int(window, 0)
+            window = parent
+    lines = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True, timeout=10).stdout
+    # xwininfo names the children top first.
+    children = [int(word, 16) for word in re.findall(r"^\s+(0x[0-9a-f]+)", lines, re.MULTILINE)][::-1]
+    return [children.index(frame(window)) for window in windows]
+
+
 def client_area(window):
     """The window's own area on the screen, without the window manager's frame (xdotool counts a title
     bar twice)."""
@@ -1193,10 +1212,11 @@ def trayless_buttons(app, window, env=None):
 
 
 def settings_stays_above_the_panel(app, manager, panel):
-    """The panel's gear opens Settings above the panel, with the keyboard; after a click on the panel (which
-    window managers raise), a click on Settings brings it above the panel again. Where the two overlap the
-    screen shows Settings as it looks alone, and the window manager stacks it above the panel. A chooser
-    opened from Settings lies above both."""
+    """The panel's gear opens Settings above the panel, with the keyboard. Settings stays above the panel
+    whichever has the keyboard: after a click on the panel or on a result (which window managers raise),
+    the hot key, --toggle, and a click back on Settings. Where the two overlap the screen shows Settings
+    as it looks alone, and the window manager stacks it above the panel. A chooser opened from Settings
+    lies above both."""
     _, _, width, _ = window_geometry(panel)
     # The gear: left of the create button, in the middle of the card's 64-px header.
     click_in_window(panel, width - 8 - 18 - 14 - 40, 8 + 32)
@@ -1236,9 +1256,9 @@ def settings_stays_above_the_panel(app, manager, panel):
     def stacked_above(name):
         # The window manager's restacking.
         time.sleep(0.3)
-        order = stacking_order()
-        if order and panel in order and settings in order and order.index(settings) < order.index(panel):
-            raise Failure(f"{name}: the window manager stacks the panel above Settings ({order})")
+        panel_height, settings_height = frame_heights([panel, settings])
+        if settings_height < panel_height:
+            raise Failure(f"{name}: the panel lies above Settings (the window manager says {stacking_order()})")
         return settled_colors(name)
 
     def focus_by_click(window, point, what):
@@ -1246,7 +1266,20 @@ def settings_stays_above_the_panel(app, manager, panel):
         wait_for(f"{what} to take the keyboard focus at a click", lambda: focused_window() == window)
 
     seen = {"opened": stacked_above("opened")}
+    # Settings stays above the panel however the panel takes the keyboard: a click on it, a click that
+    # opens a result's details, the hot key and --toggle.
     focus_by_click(panel, on_panel, "the panel")
+    seen["panel clicked"] = stacked_above("panel-clicked")
+    focus_by_click(settings, on_settings, "Settings")
+    # The first result's badge, left of Settings.
+    focus_by_click(panel, (8 + 20, 8 + 64 + 24), "the panel at a click on a result")
+    seen["details opened"] = stacked_above("details-opened")
+    xdotool("key", "Escape")
+    for name, summon in (("hot key", lambda: xdotool("key", "ctrl+shift+space")), ("toggle", lambda: toggle(app))):
+        focus_by_click(settings, on_settings, "Settings")
+        summon()
+        wait_for(f"the panel to take the keyboard focus at the {name}", lambda: focused_window() == panel)
+        seen[f"panel by {name}"] = stacked_above(f"panel-by-{name}")
     focus_by_click(settings, on_settings, "Settings")
     seen["clicked"] = stacked_above("clicked")
 
@@ -1446,6 +1479,119 @@ def typed_line_lands_while_tavrine_starts(app):
                       f"not {typed!r}")
 
 
+def panel_shows_in_place(app):
+    """Under the window manager named: shown ten times, after Escape or after a click on another window
+    and --toggle, the panel shows where it showed the first time, centred across the screen and whole
+    on it, and the seat's screen shows its card there."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    manager = app.window_manager
+    seat = start_window_manager(app, manager)
+    backdrop = show_backdrop(app)
+    app.start_with_library()
+    width, height = screen_size()
+    behind = backdrop_point(manager)
+    places = []
+    for show in range(10):
+        toggle(app)
+        wait_for("the search panel", lambda: is_visible(PANEL))
+        wait_for("the panel to take the keyboard focus", panel_has_focus)
+        if show % 3 == 2:
+            # Another window takes the keyboard; --toggle brings the panel back (weston maps it anew).
+            seat.click(behind)
+            wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+            toggle(app)
+            wait_for("the panel to take the keyboard after --toggle", panel_has_focus)
+        x, y, panel_width, panel_height = client_area(visible_windows(PANEL)[0])
+        places.append((x, y))
+        if x < 0 or y < 0 or x + panel_width > width or y + panel_height > height:
+            raise Failure(f"show {show + 1}: the panel lies off the {width}x{height} screen: {places}")
+        if show not in (0, 9):
+            seat.xdotool("key", "Escape")
+            wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+            continue
+        # On the seat's screen, the first and the last time.
+        card = [(x + panel_width // 2, y + panel_height // 2), (x + 40, y + panel_height - 20)]
+        # The fade-in.
+        time.sleep(0.4)
+        shown = screen_colors(app, f"{manager}-show-{show}", card, env=seat.env)
+        seat.xdotool("key", "Escape")
+        wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+        # Weston fades a closed window out.
+        try:
+            wait_for("the panel to leave the screen",
+                     lambda: screen_colors(app, f"{manager}-hidden-{show}", card, env=seat.env) != shown, timeout=5)
+        except Failure:
+            raise Failure(f"show {show + 1}: the screen shows no panel at {card}, where X places it "
+                          f"({places})") from None
+    if len(set(places)) != 1:
+        raise Failure(f"the panel moved between shows: {places}")
+    x, y = places[0]
+    if abs(x + 380 - width // 2) > 1 or y < 0 or y + 520 > height:
+        raise Failure(f"the panel at {places[0]} is not centred across the {width}x{height} screen, or not on it")
+
+
+def rectangles_overlap(first, second):
+    (ax, ay, aw, ah), (bx, by, bw, bh) = first, second
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def trayless_window_stays_out_of_the_way(app):
+    """Under weston, on a small screen where the unmanaged tray-less window's corner lies over the panel's
+    footer: it never covers the panel while the panel is shown. Its Hide button puts it away: --toggle
+    still shows and hides the panel, and it stays away until tavrine is started again."""
+    if not app.scene_helper:
+        raise Failure("no --scene-helper was given")
+    seat = start_window_manager(app, "weston", size=(1024, 640))
+    app.start_with_library()
+    trayless = visible_windows(TRAYLESS)[0]
+    corner = client_area(trayless)
+
+    def show_panel():
+        toggle(app)
+        wait_for("the search panel", lambda: is_visible(PANEL))
+        wait_for("the panel to take the keyboard focus", panel_has_focus)
+        return client_area(visible_windows(PANEL)[0])
+
+    def hide_panel():
+        seat.xdotool("key", "Escape")
+        wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+
+    panel = show_panel()
+    if not rectangles_overlap(panel, corner):
+        raise Failure(f"the panel {panel} and the tray-less window {corner} do not overlap on this screen")
+    # Weston shows an unmanaged window above every other.
+    holds("the tray-less window staying off the panel", lambda: not is_mapped(trayless), duration=1.0)
+    screen_colors(app, "weston-panel-over-the-corner", [(0, 0)], env=seat.env)
+    hide_panel()
+    wait_for("the tray-less window back once the panel hid", lambda: is_mapped(trayless))
+
+    x, y, width, _ = client_area(trayless)
+    # Hide, right of the line on the key, in the window's top right corner (once weston has drawn it).
+    time.sleep(1.0)
+    screen_colors(app, "weston-trayless-window", [(x + width - 24, y + 22)], env=seat.env)
+    seat.click((x + width - 12 - 12, y + 12 + 10))
+    wait_for("the tray-less window to go at a click on Hide", lambda: not is_mapped(trayless))
+    for _ in range(2):
+        show_panel()
+        hide_panel()
+        holds("the tray-less window staying away", lambda: not is_mapped(trayless), duration=0.6)
+    # Started again, tavrine shows the panel, and the window comes back once the panel goes.
+    result = app.run()
+    if result.returncode != 0:
+        raise Failure(f"a second tavrine ended with {result.returncode}: {result.stderr}")
+    wait_for("the panel at a second start", lambda: is_visible(PANEL))
+    wait_for("the panel to take the keyboard focus", panel_has_focus)
+    hide_panel()
+    wait_for("the tray-less window back after a second start", lambda: is_visible(TRAYLESS))
+
+
+def panel_has_focus():
+    """The shown panel has the keyboard. Under weston each show maps a new window (it places a window
+    only where it was created), so the panel is looked up anew."""
+    return focused_window() in visible_windows(PANEL)
+
+
 def toggle_focuses_a_covered_panel(app):
     """Under the window manager named, with the panel shown while another window has the keyboard (and
     may cover it): --toggle gives the panel the keyboard, also where the window manager refuses to
@@ -1459,8 +1605,7 @@ def toggle_focuses_a_covered_panel(app):
     behind = backdrop_point(app.window_manager)
     toggle(app)
     wait_for("the search panel", lambda: is_visible(PANEL))
-    panel = visible_windows(PANEL)[0]
-    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
+    wait_for("the panel to take the keyboard focus", panel_has_focus)
 
     def click_behind():
         seat.click(behind)
@@ -1472,11 +1617,11 @@ def toggle_focuses_a_covered_panel(app):
         toggle(app)
         try:
             wait_for("the shown panel to take the keyboard after --toggle",
-                     lambda: is_visible(PANEL) and focused_window() == panel, timeout=5)
+                     panel_has_focus, timeout=5)
         except Failure as failure:
             state = "shown" if is_visible(PANEL) else "hidden"
             raise Failure(f"{failure}: the panel is {state}, the focus on {focused_window()} "
-                          f"(the panel is {panel}, the window behind {backdrop})") from None
+                          f"(the panel is {visible_windows(PANEL)}, the window behind {backdrop})") from None
 
     click_behind()
     toggle_forward()
@@ -1484,14 +1629,14 @@ def toggle_focuses_a_covered_panel(app):
     wait_for("the focused panel to hide after --toggle", lambda: not is_visible(PANEL))
 
     toggle(app)
-    wait_for("the panel to take the keyboard focus", lambda: is_visible(PANEL) and focused_window() == panel)
+    wait_for("the panel to take the keyboard focus", panel_has_focus)
     click_behind()
     toggle_forward()
     # The keys typed next are the panel's: Escape hides it.
     seat.xdotool("type", "--delay", "20", "zebra")
     seat.xdotool("key", "Escape")
     wait_for("the panel to hide at an Escape typed after --toggle", lambda: not is_visible(PANEL))
-    if focused_window() == panel:
+    if xdotool("getwindowfocus", "getwindowname").stdout.strip() == PANEL[1:-1]:
         raise Failure("the hidden panel kept the keyboard")
 
 
@@ -1684,6 +1829,8 @@ SCENARIOS = {
     "focus-returns-without-window-manager": focus_returns_without_a_window_manager,
     "toggle-soon-after-hide": toggle_soon_after_a_hide,
     "toggle-focuses-covered-panel": toggle_focuses_a_covered_panel,
+    "panel-shows-in-place": panel_shows_in_place,
+    "trayless-window-stays-out-of-the-way": trayless_window_stays_out_of_the_way,
     "typed-line-lands-while-starting": typed_line_lands_while_tavrine_starts,
     "stopped-tavrine-leaves-keyboard-working": a_stopped_tavrine_leaves_the_keyboard_working,
     "letters-after-hot-key-reach-panel": letters_typed_after_the_hot_key_reach_the_panel,

@@ -3,6 +3,7 @@
 #include "desktop/X11Connection.h"
 #include "desktop/X11Desktop.h"
 #include "ui/shell/TavrineWindowLevel.h"
+#include "ui/shell/WindowPlacement.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -67,6 +68,10 @@ bool FloatingSearchPanel::isInDragBand(QPoint point, QSize size) {
 }
 
 void FloatingSearchPanel::prepareToShow() {
+    // Where the window manager maps a window only where it was created, a hidden panel gets a new
+    // native window, made where the panel now goes (winId() below makes it).
+    if (!isVisible() && windowHandle()->handle() && placesWindowsWhereCreated(x11::windowManagerName()))
+        windowHandle()->destroy();
     const auto window = static_cast<x11::WindowId>(winId());
     x11::setWindowTypes(window, windowTypes());
     // Openbox and mutter stack a utility window above every other window of its group: out of the

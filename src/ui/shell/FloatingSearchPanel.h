@@ -29,7 +29,8 @@ public:
     // an edge.
     static bool isInDragBand(QPoint point, QSize size);
 
-    // Sets the desktop hints that Qt has no words for; call before every show.
+    // Sets the desktop hints that Qt has no words for; call before every show, once the panel has its
+    // place. Under weston the hidden panel's native window is made anew there (its id changes).
     void prepareToShow();
     // Repeats them to the window manager once the window is mapped.
     void confirmShown();

@@ -1,8 +1,9 @@
 #include "ui/shell/MenuBarExtra.h"
 
+#include "desktop/X11Connection.h"
+#include "desktop/X11Desktop.h"
 #include "ui/shell/AppImages.h"
 #include "ui/shell/TraylessWindow.h"
-#include "ui/shell/X11Connection.h"
 
 #include <QCursor>
 
@@ -50,7 +51,8 @@ void MenuBarExtra::install(bool trayAvailable, bool waylandSession, const QStrin
         tray_->show();
         return;
     }
-    window_ = std::make_unique<TraylessWindow>(actions_, waylandSession);
+    window_ = std::make_unique<TraylessWindow>(actions_, waylandSession,
+                                               traylessWindowUnmanaged(x11::windowManagerName()));
     window_->setLibraryChosen(libraryChosen_);
     window_->setShortcutDescription(shortcutDescription_);
     if (const std::optional<QIcon> icon = AppImages::appIcon())
@@ -81,6 +83,11 @@ void MenuBarExtra::setLibraryChosen(bool chosen) {
     }
     if (window_)
         window_->setLibraryChosen(chosen);
+}
+
+void MenuBarExtra::bringBackWindow() {
+    if (window_)
+        window_->bringBack();
 }
 
 void MenuBarExtra::setShortcutDescription(const QString& description) {

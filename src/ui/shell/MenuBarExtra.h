@@ -37,6 +37,9 @@ public:
     // the window shows.
     void setShortcutDescription(const QString& description);
 
+    // Shows the window again where the user put it away (a later start of tavrine asks for it).
+    void bringBackWindow();
+
     QMenu& menu() { return menu_; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
     TraylessWindow* traylessWindow() const { return window_.get(); }

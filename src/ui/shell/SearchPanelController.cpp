@@ -99,8 +99,11 @@ bool SearchPanelController::isFadingOut() const {
 void SearchPanelController::show() {
     const bool wasVisible = isPanelVisible();
     const bool wasMapped = panel_->isVisible();
+    // The window's own area goes there: a move would place a frame around it, and weston counts its
+    // invisible one.
     if (QScreen* screen = screenUnderPointer())
-        panel_->move(searchPanelOrigin(screen->availableGeometry(), panel_->size()));
+        panel_->setGeometry(
+            QRect(searchPanelOrigin(screen->availableGeometry(), panel_->size()), panel_->size()));
 
     if (isFadingOut()) {
         // Summoned again while it was leaving: the panel stays and comes back from where it was.

@@ -2,9 +2,12 @@
 
 #include "desktop/X11Desktop.h"
 #include "model/StatusTexts.h"
+#include "ui/shell/TavrineWindowLevel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -31,13 +34,14 @@ QString traylessShortcutHint(const QString& shortcutDescription, bool waylandSes
 }
 
 bool traylessWindowUnmanaged(const QByteArray& windowManagerName) {
-    return windowManagerName == "Weston WM";
+    return windowManagerName == x11::westonWindowManagerName;
 }
 
-TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidget* parent)
+TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, bool unmanaged, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , actions_(std::move(actions))
     , waylandSession_(waylandSession)
+    , unmanaged_(unmanaged)
     , shortcutHint_(new QLabel(this)) {
     setObjectName(u"traylessWindow"_qs);
     setWindowTitle(u"tavrine"_qs);
@@ -46,7 +50,6 @@ TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidge
     // say that the window takes no keys at all (see showEvent). It is used with the mouse.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    unmanaged_ = traylessWindowUnmanaged(x11::windowManagerName());
     if (unmanaged_)
         setWindowFlag(Qt::X11BypassWindowManagerHint);
     auto* layout = new QVBoxLayout(this);
@@ -58,7 +61,23 @@ TraylessWindow::TraylessWindow(ShellActions actions, bool waylandSession, QWidge
         shortcutHint_->setWordWrap(true);
         shortcutHint_->setFixedWidth(waylandHintWidth);
     }
-    layout->addWidget(shortcutHint_);
+    if (unmanaged_) {
+        // No window manager's frame offers to close it: the window offers to go itself.
+        auto* top = new QHBoxLayout;
+        top->setSpacing(6);
+        top->addWidget(shortcutHint_, 1);
+        hideButton_ = new QPushButton(u"Hide"_qs, this);
+        hideButton_->setObjectName(u"hideTraylessWindow"_qs);
+        hideButton_->setFocusPolicy(Qt::NoFocus);
+        hideButton_->setToolTip(u"Hides this window until tavrine is started again; the search panel still "
+                                u"opens as before."_qs);
+        connect(hideButton_, &QPushButton::clicked, this, &TraylessWindow::putAway);
+        top->addWidget(hideButton_, 0, Qt::AlignTop);
+        layout->addLayout(top);
+        QCoreApplication::instance()->installEventFilter(this);
+    } else {
+        layout->addWidget(shortcutHint_);
+    }
     layout->addSpacing(4);
     for (const ShellMenuItem& item : shellMenuItems()) {
         if (!item.action) {
@@ -95,6 +114,46 @@ void TraylessWindow::setShortcutDescription(const QString& description) {
 
 QString TraylessWindow::shortcutHint() const {
     return shortcutHint_->text();
+}
+
+TraylessWindow::~TraylessWindow() {
+    if (unmanaged_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void TraylessWindow::putAway() {
+    putAway_ = true;
+    hide();
+}
+
+void TraylessWindow::bringBack() {
+    putAway_ = false;
+    followOtherWindows();
+}
+
+bool TraylessWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched != this &&
+        watched->isWidgetType()) {
+        const auto* widget = static_cast<const QWidget*>(watched);
+        if (widget->isWindow() && TavrineWindowLevel::levelOf(*widget) > 0)
+            followOtherWindows(widget, event->type() == QEvent::Show);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TraylessWindow::followOtherWindows(const QWidget* changed, bool shown) {
+    bool other = changed && shown;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window != changed && window->isVisible() &&
+            TavrineWindowLevel::levelOf(*window) > 0)
+            other = true;
+    }
+    // An unmanaged window lies above every managed one, the panel's footer and Settings' buttons too.
+    steppedAside_ = unmanaged_ && other;
+    if (putAway_ || steppedAside_)
+        hide();
+    else if (!isVisible() || isMinimized())
+        showNormal();
 }
 
 } // namespace tavrine

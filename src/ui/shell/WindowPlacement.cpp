@@ -1,5 +1,7 @@
 #include "ui/shell/WindowPlacement.h"
 
+#include "desktop/X11Desktop.h"
+
 #include <algorithm>
 
 namespace tavrine {
@@ -14,6 +16,10 @@ QPoint searchPanelOrigin(const QRect& available, QSize panel) {
 QPoint centredOrigin(const QRect& available, QSize window) {
     return {std::max(available.left(), available.left() + (available.width() - window.width()) / 2),
             std::max(available.top(), available.top() + (available.height() - window.height()) / 2)};
+}
+
+bool placesWindowsWhereCreated(const QByteArray& windowManagerName) {
+    return windowManagerName == x11::westonWindowManagerName;
 }
 
 } // namespace tavrine

@@ -3,6 +3,7 @@
 // Where the application's windows open on a screen's available area (the screen without panels and
 // docks). Pure.
 
+#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -19,5 +20,10 @@ QPoint searchPanelOrigin(const QRect& available, QSize panel);
 
 // A window centred on the area, kept inside its top-left corner.
 QPoint centredOrigin(const QRect& available, QSize window);
+
+// Whether the window manager of that name places a window only where the window was created. Weston's
+// XWayland ignores a window's moves and maps a window shown again where it last put it, less the
+// invisible 32-px frame it keeps around it: a window hidden and shown climbs 32 px up and left each time.
+bool placesWindowsWhereCreated(const QByteArray& windowManagerName);
 
 } // namespace tavrine

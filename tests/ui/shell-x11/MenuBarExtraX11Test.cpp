@@ -1,7 +1,7 @@
 // An XEmbed tray on a virtual X server: a client of the test's own owns the tray's selection.
 
+#include "desktop/X11Connection.h"
 #include "ui/shell/MenuBarExtra.h"
-#include "ui/shell/X11Connection.h"
 
 #include <QTest>
 

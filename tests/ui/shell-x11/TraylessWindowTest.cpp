@@ -14,7 +14,7 @@ namespace {
 TEST(TraylessWindowX11Test, WindowAsksForNoKeyboard) {
     if (!x11::connection())
         GTEST_SKIP() << "not on an X server";
-    TraylessWindow window(ShellActions{}, false);
+    TraylessWindow window(ShellActions{}, false, false);
     window.show();
     const auto id = static_cast<xcb_window_t>(window.winId());
 

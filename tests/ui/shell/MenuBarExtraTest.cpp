@@ -1,6 +1,7 @@
 #include "ui/shell/MenuBarExtra.h"
 #include "desktop/DesktopSession.h"
 #include "ui/shell/AppImages.h"
+#include "ui/shell/TavrineWindowLevel.h"
 #include "ui/shell/TraylessWindow.h"
 #include "ui/theme/Contrast.h"
 #include "ui/theme/ResourceLocator.h"
@@ -199,6 +200,58 @@ TEST(MenuBarExtraTest, OnlyWestonHasTheWindowMappedUnmanaged) {
                              "wlroots wm", "weston", "Weston WM "})
         EXPECT_FALSE(traylessWindowUnmanaged(name)) << name;
     EXPECT_TRUE(traylessWindowUnmanaged("Weston WM"));
+}
+
+// Weston shows an unmanaged window above every other, the panel's footer and Settings' buttons too, and
+// gives it no frame to close it by.
+TEST(MenuBarExtraTest, UnmanagedWindowStepsAsideForTheAppsWindowsAndStaysPutAwayUntilBroughtBack) {
+    Recorder recorder;
+    QWidget panel;
+    TavrineWindowLevel::apply(panel, TavrineWindowLevel::search);
+    QWidget settings;
+    TavrineWindowLevel::apply(settings, TavrineWindowLevel::settings);
+    QWidget other;
+    TraylessWindow window(recorder.actions(), false, true);
+    window.show();
+    ASSERT_NE(window.hideButton(), nullptr);
+
+    panel.show();
+    EXPECT_FALSE(window.isVisible());
+    settings.show();
+    panel.hide();
+    EXPECT_FALSE(window.isVisible()) << "back while Settings is shown";
+    settings.hide();
+    EXPECT_TRUE(window.isVisible());
+    // A window without a level (another program's dialog, a tooltip) leaves it where it is.
+    other.show();
+    EXPECT_TRUE(window.isVisible());
+    other.hide();
+
+    window.hideButton()->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.isPutAway());
+    panel.show();
+    panel.hide();
+    EXPECT_FALSE(window.isVisible()) << "back before the next start";
+    EXPECT_EQ(recorder.chosen, QStringList());
+
+    // Brought back while the panel is shown, it comes once the panel goes.
+    panel.show();
+    window.bringBack();
+    EXPECT_FALSE(window.isVisible());
+    panel.hide();
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(MenuBarExtraTest, ManagedWindowHasNoHideButtonAndStaysBesideTheAppsWindows) {
+    Recorder recorder;
+    QWidget panel;
+    TavrineWindowLevel::apply(panel, TavrineWindowLevel::search);
+    TraylessWindow window(recorder.actions(), false, false);
+    window.show();
+    EXPECT_EQ(window.hideButton(), nullptr);
+    panel.show();
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(MenuBarExtraTest, UnderWaylandTheWindowWrapsTheAdviceAndShowsItWhole) {
