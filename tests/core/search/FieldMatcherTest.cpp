@@ -4,6 +4,7 @@
 // turns into ASCII.
 #include "core/search/private/FieldMatcher.h"
 #include "core/search/QueryNormalizer.h"
+#include "core/search/private/RankingWeights.h"
 #include "core/search/private/SearchRanker.h"
 #include "core/search/private/SearchTokenizer.h"
 
@@ -83,3 +84,41 @@ TEST(FieldMatcherTest, OnlyFourCharactersBecomeAsciiWhenLoweredAndComposed) {
 }
 
 } // namespace
+
+// A note of megabytes is read word by word only up to a limit; a token past it is still found, where
+// it stands, and highlighted there.
+TEST(FieldMatcherTest, ALongTextIsReadUpToItsLimitAndStillFoundBeyond) {
+    QString filler;
+    while (filler.size() < 2'000'000)
+        filler += u"The quick brown fox jumps over the lazy dog near the river bank. "_qs;
+    struct Case {
+        QString query;
+        QString tail;
+        qsizetype matched;
+    };
+    const std::vector<Case> cases{
+        {u"deploy kafka"_qs, u" then Kafka restarts."_qs, 2},
+        {u"deploy kafka"_qs, u" then kafkaesque logs."_qs, 2}, // inside a word, long enough
+        {u"deploy ok"_qs, u" then okay."_qs, 1},               // too short to be found inside a word
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString() + " /" + c.tail.toStdString());
+        const QString text = u"Deploy notes. "_qs + filler + c.tail;
+        const SearchQueryPlan plan = SearchRanker::plan(QueryNormalizer().parse(c.query));
+        FieldMatcher matcher(plan);
+        ASSERT_TRUE(matcher.match(text, 1.0, false).has_value());
+        EXPECT_EQ(qsizetype(matcher.matchedTokens().size()), c.matched);
+        EXPECT_LE(matcher.unitsRead(), RankingWeights::longTextRead + 100);
+        if (c.matched == 2) {
+            const text::TextRange last = matcher.ranges().back();
+            EXPECT_EQ(text.mid(last.lower, 5).toLower(), u"kafka"_qs);
+            const SearchRanker::DisplayText shown =
+                SearchRanker::displayTextAndRanges(text, {last}, RankingWeights::snippetLength);
+            ASSERT_FALSE(shown.ranges.empty());
+            EXPECT_LE(shown.text.size(), RankingWeights::snippetLength + 6);
+            ASSERT_EQ(shown.ranges.size(), 1u);
+            const SearchTextRange range = shown.ranges.front();
+            EXPECT_EQ(shown.text.mid(qsizetype(range.location), 5).toLower(), u"kafka"_qs);
+        }
+    }
+}

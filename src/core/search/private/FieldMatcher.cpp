@@ -163,8 +163,18 @@ bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithin
         --end;
     if (begin == end)
         return false;
-    const QStringView trimmed = text.mid(begin, end - begin);
-    found.trimmedLength = trimmed.size();
+    const QStringView whole = text.mid(begin, end - begin);
+    found.trimmedLength = whole.size();
+    // A long text is read up to a space past the limit, so that no token or character is cut.
+    qsizetype cut = whole.size();
+    if (whole.size() > RankingWeights::longTextRead) {
+        cut = RankingWeights::longTextRead;
+        while (cut < whole.size() && !whole[cut].isSpace())
+            ++cut;
+    }
+    const QStringView trimmed = whole.first(cut);
+    const QStringView rest = whole.sliced(cut);
+    unitsRead_ += trimmed.size();
     bool ascii = true;
     turnsAscii_ = false;
     for (const QChar unit : trimmed) {
@@ -237,6 +247,15 @@ bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithin
             if (!hit && token.longEnough)
                 hit = approximate(trimmed, token);
         }
+        if (!hit && !rest.isEmpty()) {
+            bool exact = false;
+            if ((hit = findBeyond(rest, token, exact))) {
+                hit->lower += cut;
+                hit->upper += cut;
+                if (exact)
+                    ++found.exactCount;
+            }
+        }
         if (hit) {
             ranges_.push_back(*hit);
             matched_.push_back(static_cast<qsizetype>(index));
@@ -245,6 +264,28 @@ bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithin
 
     found.phraseBonus = phraseSearch_ && containsLowerText(trimmed, ascii, found.phraseMatched);
     return true;
+}
+
+// Past the part of a long text that is read word by word: the token as a whole word, else, when
+// long enough for the substring stage, anywhere. An ASCII scan in place, with nothing allocated.
+std::optional<text::TextRange> FieldMatcher::findBeyond(QStringView rest, const PreparedToken& token,
+                                                        bool& exact) const {
+    if (!token.ascii || token.text.isEmpty())
+        return std::nullopt;
+    const auto tokenUnit = [&](qsizetype at) {
+        return at >= 0 && at < rest.size() && isAsciiTokenUnit(rest[at].unicode());
+    };
+    std::optional<text::TextRange> inside;
+    for (qsizetype at = findLowered(rest, token.text); at >= 0; at = findLowered(rest, token.text, at + 1)) {
+        const text::TextRange range{at, at + token.text.size()};
+        if (!tokenUnit(at - 1) && !tokenUnit(range.upper)) {
+            exact = true;
+            return range;
+        }
+        if (!inside && token.longEnough)
+            inside = range;
+    }
+    return inside;
 }
 
 // Where folding keeps words within tokens, a folded word can only be found in the text if some

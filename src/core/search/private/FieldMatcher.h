@@ -44,11 +44,16 @@ public:
                                        bool foldsWithinTokens = false);
 
     // Of the last match that gave a value: the merged ranges, as UTF-16 offsets of the trimmed text,
-    // and the indexes of the plan tokens it satisfied, ascending.
+    // and the indexes of the plan tokens it satisfied, ascending. Of a text longer than
+    // RankingWeights::longTextRead the words are read up to there only (see unitsRead()).
     const std::vector<text::TextRange>& ranges() const { return merged_; }
     const std::vector<qsizetype>& matchedTokens() const { return matched_; }
 
     const SearchQueryPlan& plan() const { return plan_; }
+
+    // UTF-16 units of text the matcher has tokenized since it was made: at most about
+    // RankingWeights::longTextRead per match, however long the text.
+    qsizetype unitsRead() const { return unitsRead_; }
 
     // Whether the folded query text is one word (SearchTokenizer::isFoldedWord).
     bool phraseIsOneWord() const { return phraseFoldedIsWord_; }
@@ -118,6 +123,8 @@ private:
     std::optional<text::TextRange> approximate(QStringView trimmed, const PreparedToken& token);
     bool containsLowerText(QStringView trimmed, bool ascii, bool phraseFound) const;
     bool containsAnyway(QStringView trimmed) const;
+    std::optional<text::TextRange> findBeyond(QStringView rest, const PreparedToken& token,
+                                              bool& exact) const;
 
     const SearchQueryPlan& plan_;
     Path path_;
@@ -144,6 +151,7 @@ private:
     std::vector<text::TextRange> merged_;
     std::vector<qsizetype> matched_;
     std::vector<qsizetype> distanceRows_;
+    qsizetype unitsRead_ = 0;
 };
 
 } // namespace tavrine

@@ -129,6 +129,9 @@ inline constexpr double equalTopicBonus = 90000;
 
 // A matched text is shown as a window of this many characters around its first range.
 inline constexpr qsizetype snippetLength = 160;
+// Of a longer text (a note of megabytes) the words are read only this far, in UTF-16 units; past it,
+// a token not found yet is looked for as it stands, so a search never tokenizes a whole long note.
+inline constexpr qsizetype longTextRead = 65536;
 // A result explains at most this many matches.
 inline constexpr std::size_t matchesKept = 8;
 

@@ -103,6 +103,32 @@ DisplayText displayTextAndRanges(const QString& text, const std::vector<text::Te
                                  qsizetype maxLength) {
     if (ranges.empty())
         return {text, {}};
+    // Of a long text only the part around the first range is split into characters, from and to a
+    // space so that no character is cut.
+    if (text.size() > RankingWeights::longTextRead) {
+        const qsizetype reach = 8 * std::max<qsizetype>(maxLength, 64);
+        qsizetype from = std::max<qsizetype>(0, ranges.front().lower - reach);
+        while (from > 0 && !text[from - 1].isSpace())
+            --from;
+        qsizetype to = std::min(text.size(), ranges.front().upper + reach);
+        while (to < text.size() && !text[to].isSpace())
+            ++to;
+        if (from > 0 || to < text.size()) {
+            std::vector<text::TextRange> shifted;
+            for (const text::TextRange& range : ranges)
+                if (range.upper > from && range.lower < to)
+                    shifted.push_back({std::max(range.lower, from) - from, std::min(range.upper, to) - from});
+            DisplayText part = displayTextAndRanges(text.mid(from, to - from), shifted, maxLength);
+            if (from > 0 && !part.text.startsWith(u"..."_qs)) {
+                part.text.prepend(u"..."_qs);
+                for (SearchTextRange& range : part.ranges)
+                    range.location += 3;
+            }
+            if (to < text.size() && !part.text.endsWith(u"..."_qs))
+                part.text.append(u"..."_qs);
+            return part;
+        }
+    }
     const text::Graphemes graphemes(text);
     qsizetype windowStart = 0;
     qsizetype windowEnd = text.size();
