@@ -38,8 +38,9 @@ using namespace std::chrono_literals;
 // uninterruptible sleep) before the run is delivered anyway; a guard that has not answered by then
 // (stopped, or stuck) is killed, which ends the run without its help.
 constexpr auto killGrace = 1000ms;
-// How long a runner going away waits for the guards of finished runs to end what those left running.
-constexpr auto guardShutdownGrace = 3000ms;
+// How long a runner going away waits for the guards of finished runs to end what those left running,
+// before it kills those still there (stopped, or waiting for a process that SIGKILL does not end yet).
+constexpr auto guardShutdownGrace = 1000ms;
 // How long the runner waits for the processes of a run whose guard died to end, before it goes on and
 // reaps those later, every retryOrphansEvery.
 constexpr auto orphanGrace = 1000ms;
@@ -846,7 +847,7 @@ QString LocalPluginRunner::Engine::guardEndText(const Run& run) const {
         return u"The plugin run guard did not answer and could not be ended; processes of the run may "
                u"still be running."_qs;
     const QString what = run.guardUnanswered
-                             ? u"The plugin run guard did not answer, so it was ended"_qs
+                             ? u"The plugin run guard did not answer and was killed"_qs
                              : u"The plugin run guard ended unexpectedly ("_qs + *run.guardFailure + u")"_qs;
     // In a namespace of its own, the kernel ended the run with its guard; a guard alone that was asked
     // to end, or that was killed while held, had all of its run found by their parents.

@@ -698,7 +698,7 @@ TEST_P(RunProcessesTest, AStoppedGuardDoesNotHoldBackTheTimeLimit) {
     EXPECT_EQ(record.status, PluginRunStatus::timedOut);
     EXPECT_EQ(
         record.standardError,
-        u"The plugin run guard did not answer, so it was ended, so every process of the run was ended."_qs);
+        u"The plugin run guard did not answer and was killed, so every process of the run was ended."_qs);
     for (const qint64 pid : pids)
         EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
 }
