@@ -770,7 +770,7 @@ void LocalPluginRunner::Engine::guardExited(Run& run) {
         // it guarded has come here, or is in the command's session.
         std::optional<int> commandStatus;
         if (!run.contained) {
-            const pid_t command = run.commandEnded || !run.commandPid ? -1 : run.commandPid;
+            const pid_t command = run.commandEnded ? -1 : run.commandPid;
             guard::OrphanedRunEnd end = endOrphans(run.context.runID, command, std::move(run.held));
             commandStatus = end.commandStatus;
             run.orphansByMarks = !run.guardUnanswered;
@@ -883,8 +883,10 @@ void LocalPluginRunner::Engine::handleDeadlines(Run& run, Clock::time_point now)
             killGuard(run);
             run.giveUpAt = now + killGrace;
         } else {
+            // Even SIGKILL has not ended the guard yet: the record says so and does not wait.
             commandExited(run, std::nullopt);
-            deliverFinished(run);
+            if (!run.delivered)
+                deliverFinished(run);
         }
     }
 }
@@ -998,9 +1000,15 @@ void LocalPluginRunner::Engine::releaseLingering() {
             if (left <= 0)
                 break;
             const int count = ::epoll_wait(epoll_, events.data(), int(events.size()), int(left));
-            for (int i = 0; i < count; ++i)
-                if (const quint64 data = events[i].data.u64; data != 0)
-                    readLingering(data >> channelBits, static_cast<Channel>(data & ((1 << channelBits) - 1)));
+            for (int i = 0; i < count; ++i) {
+                const quint64 data = events[i].data.u64;
+                if (data == 0) {
+                    quint64 ignored = 0;
+                    [[maybe_unused]] const ssize_t got = ::read(wakeup_, &ignored, sizeof ignored);
+                    continue;
+                }
+                readLingering(data >> channelBits, static_cast<Channel>(data & ((1 << channelBits) - 1)));
+            }
         }
     };
     awaitGuards(guardShutdownGrace);
