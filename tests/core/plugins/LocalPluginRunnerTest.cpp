@@ -688,13 +688,19 @@ TEST_P(RunProcessesTest, ARunnerThatGoesAwayEndsWhatFinishedRunsLeftRunning) {
 // ends the run.
 TEST_P(RunProcessesTest, AStoppedGuardDoesNotHoldBackTheTimeLimit) {
     const Watchdog watchdog(60s, "a run whose guard is stopped");
+    constexpr int timeLimit = 4;
     const auto startedAt = std::chrono::steady_clock::now();
-    QFuture<PluginRunRecord> future = start("echo $$ > command.pid\n" + hidingProcesses + "sleep 60\n", 2);
+    // The command says it has started once the processes that hide have.
+    QFuture<PluginRunRecord> future =
+        start(hidingProcesses + "while [ ! -s hidden.pid ] || [ ! -s bare.pid ]; do sleep 0.01; done\n"
+                                "echo $$ > command.pid\nsleep 60\n",
+              timeLimit);
     const QList<qint64> pids = pidsWritten({u"command.pid"_qs, u"hidden.pid"_qs, u"bare.pid"_qs});
     for (const qint64 guard : guardProcesses(pids[0]))
         ::kill(static_cast<pid_t>(guard), SIGSTOP);
     const PluginRunRecord record = future.result();
-    EXPECT_LT(secondsSince(startedAt), 8);
+    // The limit, the second to the kill and the second to the guard's kill, and room for a busy machine.
+    EXPECT_LT(secondsSince(startedAt), timeLimit + 2 + 4);
     EXPECT_EQ(record.status, PluginRunStatus::timedOut);
     EXPECT_EQ(
         record.standardError,
