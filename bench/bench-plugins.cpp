@@ -278,17 +278,22 @@ void measureStayingGuard(const QString& root) {
         std::vector<char> heap(heapBytes, 1);
         LocalPluginRunner runner(testing::programsWithBuiltGuard());
         const PluginRunRecord record = runOnce(runner, root, u"stay.sh"_qs);
-        const pid_t child = pid_t(record.standardOutput.toInt());
-        // The command has been reaped: what it left is the guard's child.
-        const pid_t guard = pid_t(testing::parentOf(child));
-        if (record.status != PluginRunStatus::succeeded || child <= 0 || guard <= 0)
+        // The run names the child by its id in the run's namespace.
+        const pid_t child = pid_t(testing::seenFromHere(record.standardOutput.toInt()));
+        if (record.status != PluginRunStatus::succeeded || child <= 0)
             std::exit(1);
         volatile char* pages = heap.data();
         for (std::size_t offset = 0; offset < heapBytes; offset += 4096)
             pages[offset] = 2;
-        const GuardMemory m{bench::statusKilobytes("VmRSS:"), long(testing::memoryKilobytes(guard, "Rss:")),
-                            long(testing::memoryKilobytes(guard, "Pss:")),
-                            long(testing::memoryKilobytes(guard, "Private_Dirty:"))};
+        // The command has been reaped: what it left is the child of the run's init, which the guard
+        // started (or of the guard alone).
+        GuardMemory m{bench::statusKilobytes("VmRSS:"), 0, 0, 0};
+        for (qint64 guard = testing::parentOf(child); guard > 1 && guard != ::getpid();
+             guard = testing::parentOf(guard)) {
+            m.rssKilobytes += long(testing::memoryKilobytes(guard, "Rss:"));
+            m.pssKilobytes += long(testing::memoryKilobytes(guard, "Pss:"));
+            m.privateKilobytes += long(testing::memoryKilobytes(guard, "Private_Dirty:"));
+        }
         ::kill(child, SIGKILL);
         return m;
     });

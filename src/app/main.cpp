@@ -106,8 +106,15 @@ int main(int argc, char** argv) {
                           u"tavrine: another tavrine is running; quit it before measuring the start."_qs);
                 return 1;
             }
-            instance.send(options.requests(), instanceAnswerTimeout);
-            return 0;
+            try {
+                instance.send(options.requests(), instanceAnswerTimeout);
+                return 0;
+            } catch (const Error&) {
+                // The running instance was quitting and has gone without an answer: this start takes
+                // its place.
+                if (instance.claim() == SingleInstance::Role::secondary)
+                    throw;
+            }
         }
     } catch (const Error& error) {
         printLine(stderr, u"tavrine: "_qs + error.description());

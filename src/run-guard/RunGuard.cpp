@@ -1,19 +1,25 @@
 // tavrine-run-guard: the guard of one plugin run, a small process between the application and the
 // command (RunGuardProtocol.h says how it is started and what it reads and writes).
 //
-// It makes itself the reaper of every process the command starts (so a descendant that leaves the
-// command's process group or session is still found), starts the command in a session of its own,
-// reports the command's start and exit, and ends the run's processes when told to. It reads its
-// orders from a pipe whose writing end only the application holds: when the application ends in any
-// way, killed included, the pipe reads end of file and the guard kills every process of the run.
-// After a command that exits by itself the guard stays while what the command left running lives,
-// leaves it alone, and exits with the last of it.
+// It puts the run in a PID namespace of its own where the system allows (RunNamespace.h): it starts
+// there the run's init, which does what follows, and ends as the init ends; the kernel ends every
+// process of the run with the init, and the init with the guard. Where no namespace can be made, the
+// guard does it itself and is the child subreaper of the run, so that a descendant that leaves the
+// command's process group or session is still found by its parents.
+//
+// The run's init (or the guard alone) is the reaper of every process the command starts, starts the
+// command in a session of its own, reports the command's start and exit, and ends the run's
+// processes when told to. It reads its orders from a pipe whose writing end only the application
+// holds: when the application ends in any way, killed included, the pipe reads end of file and every
+// process of the run is killed. After a command that exits by itself it stays while what the command
+// left running lives, leaves it alone, and exits with the last of it.
 //
 // It is a program of its own, not a fork of the application, so that a guard that stays holds none
 // of the application's memory; it uses libc alone, so it starts fast and stays small.
 
 #include "ProcessStat.h"
 #include "RunGuardProtocol.h"
+#include "RunNamespace.h"
 
 #include <cerrno>
 #include <csignal>
@@ -120,12 +126,18 @@ struct Guard {
     pid_t self = 0;
     pid_t command = 0;
     bool commandReaped = false;
+    // The init of the run's own PID namespace: every other process of the namespace is the run's.
+    bool contained = false;
     // A signal asked the guard itself to end.
     bool ending = false;
 
-    // The command's group is signalled as a whole while its leader is unreaped (the group id cannot
-    // have been reused then); every other process of the run one by one.
+    // In a namespace of its own, one signal reaches every process of the run but the init. Else the
+    // command's group is signalled as a whole while its leader is unreaped (the group id cannot have
+    // been reused then), and every other process of the run one by one. How many were signalled
+    // (zombies included in a namespace).
     int signalRun(int signal) const {
+        if (contained)
+            return ::kill(-1, signal) == 0 ? 1 : 0;
         if (!commandReaped)
             ::kill(-command, signal);
         pid_t found[scanCapacity];
@@ -135,11 +147,14 @@ struct Guard {
         return count;
     }
 
-    // Kills until no process of the run is left alive, so that one forked meanwhile is killed too.
-    void killRun() const {
+    // Kills until no process of the run is left, so that one forked meanwhile is killed too.
+    void killRun() {
         const timespec pause{0, 1000000};
-        for (int round = 0; round < killRounds && signalRun(SIGKILL) > 0; ++round)
+        for (int round = 0; round < killRounds && signalRun(SIGKILL) > 0; ++round) {
+            if (contained && reap())
+                return;
             ::nanosleep(&pause, nullptr);
+        }
     }
 
     // Reaps what has ended; reports the command's exit. Whether the guard has no child left.
@@ -189,9 +204,7 @@ struct Guard {
     ::_exit(127);
 }
 
-[[noreturn]] void runGuard(const char* folder, char* const* arguments) {
-    Guard guard;
-    guard.self = ::getpid();
+[[noreturn]] void runGuard(const char* folder, char* const* arguments, bool alone) {
     // Only the descriptors of the protocol: another would keep a pipe of the application open.
     closeRange(descriptorCount, ~0U);
 
@@ -205,6 +218,18 @@ struct Guard {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, nullptr);
+
+    Guard guard;
+    if (!alone) {
+        const pid_t init = startInit();
+        if (init > 0)
+            followInit(init);
+        guard.contained = init == 0;
+    }
+    guard.self = ::getpid();
+    // A guard alone, stopped when the application ends, is woken to end its run.
+    if (!guard.contained)
+        ::prctl(PR_SET_PDEATHSIG, SIGCONT);
     sigset_t watched;
     sigemptyset(&watched);
     for (const int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
@@ -213,7 +238,10 @@ struct Guard {
     const int signalFd = ::signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
 
     ::setsid();
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    if (guard.contained)
+        send(ReportKind::contained, 0);
+    else
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     int failure[2];
     if (signalFd < 0 || ::pipe2(failure, O_CLOEXEC) != 0) {
@@ -257,7 +285,8 @@ struct Guard {
         if (watch[1].revents) {
             signalfd_siginfo info{};
             while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-                if (info.ssi_signo == SIGCHLD)
+                // A process of the run cannot end its init: only a sender outside has no id here.
+                if (info.ssi_signo == SIGCHLD || (guard.contained && info.ssi_pid != 0))
                     continue;
                 if (!guard.ending)
                     send(ReportKind::ended, static_cast<std::int32_t>(info.ssi_signo));
@@ -296,10 +325,11 @@ bool isOpen(int fd) {
 
 int main(int argc, char** argv) {
     using namespace tavrine::guard;
-    if (argc < 3 || !isOpen(controlFd) || !isOpen(reportFd)) {
+    const bool alone = argc > 1 && std::strcmp(argv[1], aloneOption) == 0;
+    if (argc < (alone ? 4 : 3) || !isOpen(controlFd) || !isOpen(reportFd)) {
         writeText(STDERR_FILENO,
                   "tavrine-run-guard: tavrine starts this program to run one plugin command.\n");
         return 2;
     }
-    runGuard(argv[1], argv + 2);
+    runGuard(argv[alone ? 2 : 1], argv + (alone ? 3 : 2), alone);
 }

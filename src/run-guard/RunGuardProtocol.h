@@ -3,10 +3,12 @@
 // How the application and the guard of one plugin run (tavrine-run-guard) talk. The guard is started
 // as
 //
-//     tavrine-run-guard <folder> <program> [<argument>...]
+//     tavrine-run-guard [--alone] <folder> <program> [<argument>...]
 //
 // with the command's environment as its own and these descriptors, and no other: it runs <program>
 // in <folder> with <program> as its first argument, the arguments after it, and that environment.
+// It puts the run in a PID namespace of its own (RunNamespace.h) where the system allows one, and
+// says so; with --alone, or where none can be made, it finds the run's processes by their parents.
 // Standard C++ and libc only: the guard program includes this too.
 
 #include <cstdint>
@@ -15,6 +17,8 @@ namespace tavrine::guard {
 
 // The program's file name; it is installed beside tavrine.
 inline constexpr char programName[] = "tavrine-run-guard";
+// The option that keeps the run out of a namespace of its own.
+inline constexpr char aloneOption[] = "--alone";
 
 // The guard's descriptors: the command's three streams where the command takes them, then the two
 // pipes to the application.
@@ -35,6 +39,7 @@ enum class ReportKind : std::int32_t {
     startFailed = 2, // value: errno of the failed fork or exec
     exited = 3,      // value: the command's wait status
     ended = 4,       // value: the signal that ends the guard, which ends the run first
+    contained = 5,   // the run is in a PID namespace of its own, before `started`; value: 0
 };
 struct Report {
     ReportKind kind;

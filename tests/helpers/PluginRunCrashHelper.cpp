@@ -1,7 +1,8 @@
 // A process for the runner's crash test: it starts the shell command run.sh of the package folder it
-// is given, prints "started" and waits, until the test kills it.
+// is given, prints "started" and waits, until the test kills it. With --alone, the run's guard runs
+// without a namespace of its own.
 //
-//   plugin-run-crash-helper <package folder>
+//   plugin-run-crash-helper <package folder> [--alone]
 
 #include "core/plugins/LocalPluginRunner.h"
 #include "support/BuiltRunGuard.h"
@@ -16,8 +17,10 @@ using namespace tavrine;
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    if (application.arguments().size() != 2)
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 2 || arguments.size() > 3)
         return 2;
+    const bool alone = arguments.size() == 3 && arguments[2] == u"--alone"_qs;
     PluginCommand command;
     command.id = u"run"_qs;
     command.title = u"Run"_qs;
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
     context.pluginID = plugin.manifest.id;
     context.commandID = command.id;
 
-    LocalPluginRunner runner(testing::programsWithBuiltGuard());
+    LocalPluginRunner runner(testing::programsWithBuiltGuard(!alone));
     const QFuture<PluginRunRecord> run = runner.run(plugin, command, context, CancelToken());
     std::printf("started\n");
     std::fflush(stdout);

@@ -12,9 +12,11 @@ inline QString builtRunGuard() {
     return QStringLiteral(TAVRINE_RUN_GUARD);
 }
 
-inline LocalPluginRunner::Programs programsWithBuiltGuard() {
+// With `ownNamespaces` false, each run's guard runs alone, as where the system allows no namespace.
+inline LocalPluginRunner::Programs programsWithBuiltGuard(bool ownNamespaces = true) {
     LocalPluginRunner::Programs programs;
     programs.guard = builtRunGuard();
+    programs.ownNamespaces = ownNamespaces;
     return programs;
 }
 

@@ -3,9 +3,12 @@
 // What /proc says of another process, for the tests and benchmarks that watch a run's guard.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
+
+#include <unistd.h>
 
 namespace tavrine::testing {
 
@@ -29,6 +32,48 @@ inline qint64 memoryKilobytes(qint64 pid, const QByteArray& field) {
         if (line.startsWith(field))
             return line.mid(field.size()).trimmed().split(' ').front().toLongLong();
     return -1;
+}
+
+// Whether `pid` is `ancestor` or one of its descendants, as their parents say now.
+inline bool descendsFrom(qint64 pid, qint64 ancestor) {
+    for (int depth = 0; pid > 1 && depth < 64; ++depth, pid = parentOf(pid))
+        if (pid == ancestor)
+            return true;
+    return false;
+}
+
+// The process ids of a process in every PID namespace it is in, this program's first, the
+// innermost last ("NSpid:" of its status); empty when it has gone.
+inline QList<qint64> namespacePids(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("NSpid:")) {
+            QList<qint64> pids;
+            for (const QByteArray& field : line.mid(6).simplified().split(' '))
+                pids.append(field.toLongLong());
+            return pids;
+        }
+    return {};
+}
+
+// The id in this program's view of a living process that a run started by `ancestor` names by
+// `pidInRun`, its id as the run sees it: in a PID namespace of the run's own, the descendant whose
+// innermost id that is; else the same id. 0 when no such process lives.
+inline qint64 seenFromHere(qint64 pidInRun, qint64 ancestor = ::getpid()) {
+    if (pidInRun <= 0)
+        return 0;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const qint64 pid = name.toLongLong();
+        if (pid <= 0)
+            continue;
+        const QList<qint64> pids = namespacePids(pid);
+        if (pids.size() > 1 && pids.back() == pidInRun && descendsFrom(pid, ancestor))
+            return pid;
+    }
+    const QList<qint64> pids = namespacePids(pidInRun);
+    return pids.size() == 1 && descendsFrom(pidInRun, ancestor) ? pidInRun : 0;
 }
 
 } // namespace tavrine::testing

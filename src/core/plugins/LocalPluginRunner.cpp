@@ -22,6 +22,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,10 +35,12 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // How long the processes of a timed-out or cancelled run may linger after SIGKILL (one in
-// uninterruptible sleep) before the run is delivered anyway.
+// uninterruptible sleep) before the run is delivered anyway; a guard that has not answered by then
+// (stopped, or stuck) is killed, which ends the run without its help.
 constexpr auto killGrace = 1000ms;
-// How long a runner going away waits for the guards of finished runs to end what those left running.
-constexpr auto guardShutdownGrace = 3000ms;
+// How long a runner going away waits for the guards of finished runs to end what those left running,
+// before it kills those still there (stopped, or waiting for a process that SIGKILL does not end yet).
+constexpr auto guardShutdownGrace = 1000ms;
 // How long the runner waits for the processes of a run whose guard died to end, before it goes on and
 // reaps those later, every retryOrphansEvery.
 constexpr auto orphanGrace = 1000ms;
@@ -147,8 +150,33 @@ void discardPendingSigpipe() {
 }
 
 // What an epoll event is about: a run's key, shifted, and one of these.
-enum Channel : quint64 { standardOutput = 0, standardError = 1, standardInput = 2, guardReport = 3 };
-constexpr int channelBits = 2;
+enum Channel : quint64 {
+    standardOutput = 0,
+    standardError = 1,
+    standardInput = 2,
+    guardReport = 3,
+    guardExit = 4, // the guard's pidfd: it has ended
+};
+constexpr int channelBits = 3;
+
+// Through the system calls: the C library's declarations of these lack C linkage in C++.
+int openPidfd(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+void killByPidfd(int pidfd) {
+    ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+}
+
+// Reaps the ended guard the pidfd names: its wait status, or nullopt while it runs.
+std::optional<int> reapGuard(int pidfd) {
+    siginfo_t info{};
+    if (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG) != 0 || info.si_pid == 0)
+        return std::nullopt;
+    if (info.si_code == CLD_EXITED)
+        return (info.si_status & 0xff) << 8;
+    return (info.si_status & 0x7f) | (info.si_code == CLD_DUMPED ? 0x80 : 0);
+}
 
 // The command's exit status, or the signal that ended it.
 int exitStatusOf(int waitStatus) {
@@ -162,15 +190,10 @@ bool guardEndedByItself(int waitStatus) {
     return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
 }
 
-// The reason in the record of a run whose guard ended before the run did; `how` says what ended it.
-QString guardEndedReason(const QString& how) {
-    return u"The plugin run guard ended unexpectedly ("_qs + how +
-           u"), so every process of the run was ended."_qs;
-}
-
-QString guardEndedReason(int waitStatus) {
-    return guardEndedReason(WIFSIGNALED(waitStatus) ? u"signal %1"_qs.arg(WTERMSIG(waitStatus))
-                                                    : u"exit status %1"_qs.arg(WEXITSTATUS(waitStatus)));
+// What ended a guard, for the record.
+QString guardEndCause(int waitStatus) {
+    return WIFSIGNALED(waitStatus) ? u"signal %1"_qs.arg(WTERMSIG(waitStatus))
+                                   : u"exit status %1"_qs.arg(WEXITSTATUS(waitStatus));
 }
 
 } // namespace
@@ -195,13 +218,22 @@ private:
         QPromise<PluginRunRecord> promise;
         QString program;
 
-        // The run's guard (see PluginProcessGuard.h) and the pipes to it. While it lives, this program
-        // is where its orphans go, should it die (OrphanedRun.h).
+        // The run's guard (see PluginProcessGuard.h), its pidfd and the pipes to it. Until the guard
+        // says that the run is in a namespace of its own, this program is where its orphans go, should
+        // it die (OrphanedRun.h).
         std::optional<guard::ChildSubreaper> subreaper;
         pid_t guard = -1;
+        int guardPidfd = -1;
         int control = -1;
         int report = -1;
+        bool contained = false;
         bool guardEnded = false;
+        // This program killed the guard, which did not answer in time; the run's processes it held
+        // meanwhile (a guard alone).
+        bool guardUnanswered = false;
+        std::vector<guard::OrphanedProcess> held;
+        // The record has been delivered; the loop forgets the run after its turn.
+        bool delivered = false;
         int output = -1;
         int error = -1;
         int input = -1;
@@ -222,8 +254,11 @@ private:
         std::optional<int> terminationStatus;
         // Set when the guard could not start the command.
         std::optional<int> startError;
-        // Set when the guard ended before the run did: why.
+        // Set when the guard ended before the run did: what ended it ("signal 9"), and how many of
+        // the run's processes this program found and ended after it (a guard alone).
         std::optional<QString> guardFailure;
+        bool orphansByMarks = false;
+        int orphansEnded = 0;
         PluginRunStatus finalStatus = PluginRunStatus::failed;
 
         std::optional<Clock::time_point> timeoutAt;
@@ -234,8 +269,10 @@ private:
     // The guard of a delivered run, staying while what its command left running lives.
     struct Lingering {
         pid_t guard = -1;
+        int pidfd = -1;
         int control = -1;
         int report = -1;
+        bool contained = false;
         QString runID;
         std::optional<guard::ChildSubreaper> subreaper;
     };
@@ -251,9 +288,13 @@ private:
     void readOutput(Run& run, Channel channel, qsizetype budget);
     void writeInput(Run& run);
     void readReports(Run& run);
+    void guardExited(Run& run);
+    void killGuard(Run& run);
     void commandExited(Run& run, std::optional<int> waitStatus);
     void guardEnded(Run& run);
-    std::optional<int> endOrphans(const QString& runID, pid_t command);
+    QString guardEndText(const Run& run) const;
+    guard::OrphanedRunEnd endOrphans(const QString& runID, pid_t command,
+                                     std::vector<guard::OrphanedProcess> held = {});
     void retryOrphans(Clock::time_point now);
     void settle(Run& run, Clock::time_point now);
     void handleDeadlines(Run& run, Clock::time_point now);
@@ -262,7 +303,8 @@ private:
     void unwatch(int& fd);
     void deliver(Run& run, const PluginRunRecord& record);
     void deliverFinished(Run& run);
-    void readLingering(quint64 key);
+    void readLingering(quint64 key, Channel channel);
+    void lingeringEnded(Lingering& guard);
     void releaseLingering();
 
     const Programs programs_;
@@ -419,13 +461,14 @@ void LocalPluginRunner::Engine::loop() {
                 continue;
             }
             const quint64 key = data >> channelBits;
+            const auto channel = static_cast<Channel>(data & ((1 << channelBits) - 1));
             const auto it = runs_.find(key);
-            if (it == runs_.end()) {
-                readLingering(key);
+            if (it == runs_.end() || it->second->delivered) {
+                readLingering(key, channel);
                 continue;
             }
             Run& run = *it->second;
-            switch (static_cast<Channel>(data & ((1 << channelBits) - 1))) {
+            switch (channel) {
             case standardOutput:
                 if (run.output >= 0)
                     readOutput(run, standardOutput, readBudget);
@@ -446,16 +489,19 @@ void LocalPluginRunner::Engine::loop() {
                 if (run.report >= 0)
                     readReports(run);
                 break;
+            case guardExit:
+                if (run.guardPidfd >= 0)
+                    guardExited(run);
+                break;
             }
         }
         const Clock::time_point now = Clock::now();
-        std::vector<quint64> keys;
-        for (const auto& [key, run] : runs_)
-            keys.push_back(key);
-        for (const quint64 key : keys)
-            if (const auto it = runs_.find(key); it != runs_.end())
-                handleDeadlines(*it->second, now);
+        for (auto& [key, run] : runs_)
+            if (!run->delivered)
+                handleDeadlines(*run, now);
         retryOrphans(now);
+        // A run is forgotten only here, once nothing of this turn can reach it any more.
+        std::erase_if(runs_, [](const auto& entry) { return entry.second->delivered; });
     }
     releaseLingering();
 }
@@ -542,7 +588,8 @@ bool LocalPluginRunner::Engine::spawn(Run& run, const Launch& launch, QString& f
                            .output = outputPipe[1],
                            .error = errorPipe[1],
                            .control = controlPipe[0],
-                           .report = reportPipe[1]};
+                           .report = reportPipe[1],
+                           .alone = !programs_.ownNamespaces};
     run.subreaper.emplace();
     const pid_t pid = guard::start(plan);
     if (pid < 0) {
@@ -557,6 +604,18 @@ bool LocalPluginRunner::Engine::spawn(Run& run, const Launch& launch, QString& f
         closeDescriptor(*end);
 
     run.guard = pid;
+    run.guardPidfd = openPidfd(pid);
+    if (run.guardPidfd < 0) {
+        const int error = errno;
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        run.subreaper.reset();
+        closeAll();
+        failure = u"Could not watch the plugin run guard "_qs + programs_.guard + u": "_qs +
+                  QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
     run.output = outputPipe[0];
     run.error = errorPipe[0];
     run.input = inputPipe[1];
@@ -567,6 +626,7 @@ bool LocalPluginRunner::Engine::spawn(Run& run, const Launch& launch, QString& f
     watch(run.output, run.key, standardOutput, EPOLLIN);
     watch(run.error, run.key, standardError, EPOLLIN);
     watch(run.report, run.key, guardReport, EPOLLIN);
+    watch(run.guardPidfd, run.key, guardExit, EPOLLIN);
     if (run.token.isCancelled())
         run.cancelled = true;
     if (run.document.isEmpty() || run.cancelled)
@@ -658,8 +718,7 @@ void LocalPluginRunner::Engine::writeInput(Run& run) {
 }
 
 void LocalPluginRunner::Engine::readReports(Run& run) {
-    const quint64 key = run.key;
-    while (run.report >= 0) {
+    while (run.report >= 0 && !run.delivered) {
         guard::Report report{};
         const ssize_t got = ::read(run.report, &report, sizeof report);
         if (got < 0 && errno == EINTR)
@@ -667,36 +726,23 @@ void LocalPluginRunner::Engine::readReports(Run& run) {
         if (got < 0 && errno == EAGAIN)
             return;
         if (got != static_cast<ssize_t>(sizeof report)) {
-            // End of file: the guard has ended.
+            // End of file: the guard, or its run's init, has ended; its pidfd tells when it has gone.
             unwatch(run.report);
-            int status = 0;
-            while (::waitpid(run.guard, &status, 0) < 0 && errno == EINTR) {
-            }
-            run.guardEnded = true;
-            if (!guardEndedByItself(status)) {
-                // Killed or crashed: what it guarded has come here, or to the command's session.
-                const std::optional<int> commandStatus =
-                    endOrphans(run.context.runID, run.commandEnded ? -1 : run.commandPid);
-                if (!run.guardFailure)
-                    run.guardFailure = guardEndedReason(status);
-                if (!run.commandEnded && !run.startError)
-                    commandExited(run, commandStatus);
-            } else if (!run.commandEnded && !run.startError) {
-                commandExited(run, status);
-            }
-            run.subreaper.reset();
-            if (runs_.count(key))
-                guardEnded(run);
             return;
         }
         switch (report.kind) {
+        case guard::ReportKind::contained:
+            // The kernel ends the run with its guard: orphans of it can no longer come here.
+            run.contained = true;
+            run.subreaper.reset();
+            break;
         case guard::ReportKind::started:
             run.commandPid = report.value;
             break;
         case guard::ReportKind::ended:
             // The guard ends the run, then itself; the record waits for that, as for a cancellation.
             if (!run.guardFailure)
-                run.guardFailure = guardEndedReason(u"signal %1"_qs.arg(report.value));
+                run.guardFailure = u"signal %1"_qs.arg(report.value);
             run.giveUpAt = Clock::now() + killGrace;
             break;
         case guard::ReportKind::startFailed:
@@ -704,11 +750,53 @@ void LocalPluginRunner::Engine::readReports(Run& run) {
             break;
         case guard::ReportKind::exited:
             commandExited(run, report.value);
-            if (!runs_.count(key))
-                return;
             break;
         }
     }
+}
+
+void LocalPluginRunner::Engine::guardExited(Run& run) {
+    // What the guard said before it ended comes first.
+    readReports(run);
+    if (run.delivered)
+        return;
+    const std::optional<int> status = reapGuard(run.guardPidfd);
+    if (!status)
+        return;
+    unwatch(run.guardPidfd);
+    run.guardEnded = true;
+    if (!guardEndedByItself(*status) || run.guardUnanswered) {
+        // Killed or crashed. In a namespace of its own the kernel has ended the run with it; else what
+        // it guarded has come here, or is in the command's session.
+        std::optional<int> commandStatus;
+        if (!run.contained) {
+            const pid_t command = run.commandEnded ? -1 : run.commandPid;
+            guard::OrphanedRunEnd end = endOrphans(run.context.runID, command, std::move(run.held));
+            commandStatus = end.commandStatus;
+            run.orphansByMarks = !run.guardUnanswered;
+            run.orphansEnded = end.ended;
+        }
+        if (!run.guardFailure)
+            run.guardFailure = guardEndCause(*status);
+        if (!run.commandEnded && !run.startError)
+            commandExited(run, commandStatus);
+    } else if (!run.commandEnded && !run.startError) {
+        commandExited(run, *status);
+    }
+    run.subreaper.reset();
+    if (!run.delivered)
+        guardEnded(run);
+}
+
+// The guard has not answered (stopped, or stuck): it is killed, which in a namespace of its own ends
+// the run with it. A guard alone has the run's processes held first, while their parents still say
+// whose they are.
+void LocalPluginRunner::Engine::killGuard(Run& run) {
+    run.guardUnanswered = true;
+    if (!run.contained)
+        run.held = guard::holdOrphanedRun(
+            {run.context.runID.toStdString(), run.commandEnded ? -1 : run.commandPid, run.guard});
+    killByPidfd(run.guardPidfd);
 }
 
 void LocalPluginRunner::Engine::commandExited(Run& run, std::optional<int> waitStatus) {
@@ -753,6 +841,23 @@ void LocalPluginRunner::Engine::guardEnded(Run& run) {
         deliverFinished(run);
 }
 
+// What the record says of a guard that ended before its run: only what is known to have happened.
+QString LocalPluginRunner::Engine::guardEndText(const Run& run) const {
+    if (!run.guardEnded)
+        return u"The plugin run guard did not answer and could not be ended; processes of the run may "
+               u"still be running."_qs;
+    const QString what = run.guardUnanswered
+                             ? u"The plugin run guard did not answer and was killed"_qs
+                             : u"The plugin run guard ended unexpectedly ("_qs + *run.guardFailure + u")"_qs;
+    // In a namespace of its own, the kernel ended the run with its guard; a guard alone that was asked
+    // to end, or that was killed while held, had all of its run found by their parents.
+    if (!run.orphansByMarks)
+        return what + u", so every process of the run was ended."_qs;
+    return what + u". %1 of the run's processes could be found, and were ended; one that left the "
+                  u"run's session and environment cannot be found here and may still be running."_qs.arg(
+                      run.orphansEnded);
+}
+
 void LocalPluginRunner::Engine::handleDeadlines(Run& run, Clock::time_point now) {
     if (run.timeoutAt && now >= *run.timeoutAt) {
         run.timeoutAt.reset();
@@ -768,11 +873,21 @@ void LocalPluginRunner::Engine::handleDeadlines(Run& run, Clock::time_point now)
         run.killSent = true;
         run.giveUpAt = now + killGrace;
     }
-    // A process that SIGKILL does not end (uninterruptible sleep) does not hold the record back.
+    // A process that SIGKILL does not end (uninterruptible sleep) does not hold the record back; nor
+    // does a guard that does not answer, which is killed.
     if (run.giveUpAt && now >= *run.giveUpAt) {
         run.giveUpAt.reset();
-        if (run.commandEnded)
+        if (run.commandEnded) {
             deliverFinished(run);
+        } else if (!run.guardUnanswered) {
+            killGuard(run);
+            run.giveUpAt = now + killGrace;
+        } else {
+            // Even SIGKILL has not ended the guard yet: the record says so and does not wait.
+            commandExited(run, std::nullopt);
+            if (!run.delivered)
+                deliverFinished(run);
+        }
     }
 }
 
@@ -798,11 +913,13 @@ void LocalPluginRunner::Engine::deliver(Run& run, const PluginRunRecord& record)
         closeDescriptor(run.control);
         unwatch(run.report);
     } else {
-        // The guard stays while what the run left running lives; its report pipe tells its end.
-        lingering_.emplace(run.key, Lingering{run.guard, run.control, run.report, run.context.runID,
-                                              std::move(run.subreaper)});
+        // The guard stays while what the run left running lives; its pidfd tells its end.
+        lingering_.emplace(run.key, Lingering{run.guard, std::exchange(run.guardPidfd, -1),
+                                              std::exchange(run.control, -1), std::exchange(run.report, -1),
+                                              run.contained, run.context.runID, std::move(run.subreaper)});
     }
-    runs_.erase(run.key);
+    // Forgotten by the loop once its turn is over: a caller up the stack may still hold the run.
+    run.delivered = true;
 }
 
 void LocalPluginRunner::Engine::deliverFinished(Run& run) {
@@ -811,40 +928,53 @@ void LocalPluginRunner::Engine::deliverFinished(Run& run) {
     record.exitCode = run.terminationStatus;
     record.standardOutput = run.outputBuffer.text();
     record.standardError = run.errorBuffer.text();
-    if (run.guardFailure)
-        record.standardError += (record.standardError.isEmpty() ? u""_qs : u"\n"_qs) + *run.guardFailure;
+    if (run.guardFailure || run.guardUnanswered)
+        record.standardError += (record.standardError.isEmpty() ? u""_qs : u"\n"_qs) + guardEndText(run);
     record.outputWasTruncated = run.outputBuffer.truncated() || run.errorBuffer.truncated();
     deliver(run, record);
 }
 
-void LocalPluginRunner::Engine::readLingering(quint64 key) {
+void LocalPluginRunner::Engine::readLingering(quint64 key, Channel channel) {
     const auto it = lingering_.find(key);
     if (it == lingering_.end())
         return;
     Lingering& guard = it->second;
-    guard::Report report{};
-    ssize_t got = 0;
-    while ((got = ::read(guard.report, &report, sizeof report)) > 0 || (got < 0 && errno == EINTR)) {
+    if (channel == guardReport && guard.report >= 0) {
+        guard::Report report{};
+        ssize_t got = 0;
+        while ((got = ::read(guard.report, &report, sizeof report)) > 0 || (got < 0 && errno == EINTR)) {
+        }
+        if (got < 0 && errno == EAGAIN)
+            return;
+        unwatch(guard.report);
     }
-    if (got < 0 && errno == EAGAIN)
-        return;
-    unwatch(guard.report);
-    closeDescriptor(guard.control);
-    int status = 0;
-    while (::waitpid(guard.guard, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!guardEndedByItself(status))
-        endOrphans(guard.runID, -1);
-    lingering_.erase(it);
+    if (channel == guardExit && guard.pidfd >= 0)
+        lingeringEnded(guard);
+    if (guard.pidfd < 0)
+        lingering_.erase(it);
 }
 
-std::optional<int> LocalPluginRunner::Engine::endOrphans(const QString& runID, pid_t command) {
-    guard::OrphanedRunEnd end = guard::endOrphanedRun({runID.toStdString(), command}, orphanGrace);
+// Reaps a lingering guard that has ended; one alone that was killed leaves its run's processes here.
+void LocalPluginRunner::Engine::lingeringEnded(Lingering& guard) {
+    const std::optional<int> status = reapGuard(guard.pidfd);
+    if (!status)
+        return;
+    unwatch(guard.report);
+    unwatch(guard.pidfd);
+    closeDescriptor(guard.control);
+    if (!guardEndedByItself(*status) && !guard.contained)
+        endOrphans(guard.runID, -1);
+}
+
+guard::OrphanedRunEnd LocalPluginRunner::Engine::endOrphans(const QString& runID, pid_t command,
+                                                            std::vector<guard::OrphanedProcess> held) {
+    guard::OrphanedRunEnd end =
+        guard::endOrphanedRun({runID.toStdString(), command, -1}, orphanGrace, std::move(held));
     if (!end.unreaped.empty()) {
         orphans_.insert(orphans_.end(), end.unreaped.begin(), end.unreaped.end());
         retryOrphansAt_ = Clock::now() + retryOrphansEvery;
     }
-    return end.commandStatus;
+    return end;
 }
 
 // Reaps what a run whose guard died left unreaped (a process in uninterruptible sleep at its kill).
@@ -857,24 +987,45 @@ void LocalPluginRunner::Engine::retryOrphans(Clock::time_point now) {
         retryOrphansAt_ = now + retryOrphansEvery;
 }
 
-// The runner goes away: the guards of finished runs end what those left running, and are reaped.
+// The runner goes away: the guards of finished runs end what those left running, and are reaped. A
+// guard that does not end in time (stopped) is killed, and what it held with it.
 void LocalPluginRunner::Engine::releaseLingering() {
     for (auto& [key, guard] : lingering_)
         closeDescriptor(guard.control);
-    const Clock::time_point deadline = Clock::now() + guardShutdownGrace;
-    std::array<epoll_event, 64> events{};
-    while (!lingering_.empty()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        const int count = ::epoll_wait(epoll_, events.data(), int(events.size()), int(left));
-        for (int i = 0; i < count; ++i)
-            if (const quint64 data = events[i].data.u64; data != 0)
-                readLingering(data >> channelBits);
+    const auto awaitGuards = [this](std::chrono::milliseconds grace) {
+        const Clock::time_point deadline = Clock::now() + grace;
+        std::array<epoll_event, 64> events{};
+        while (!lingering_.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                break;
+            const int count = ::epoll_wait(epoll_, events.data(), int(events.size()), int(left));
+            for (int i = 0; i < count; ++i) {
+                const quint64 data = events[i].data.u64;
+                if (data == 0) {
+                    quint64 ignored = 0;
+                    [[maybe_unused]] const ssize_t got = ::read(wakeup_, &ignored, sizeof ignored);
+                    continue;
+                }
+                readLingering(data >> channelBits, static_cast<Channel>(data & ((1 << channelBits) - 1)));
+            }
+        }
+    };
+    awaitGuards(guardShutdownGrace);
+    for (auto& [key, guard] : lingering_) {
+        std::vector<guard::OrphanedProcess> held;
+        if (!guard.contained)
+            held = guard::holdOrphanedRun({guard.runID.toStdString(), -1, guard.guard});
+        killByPidfd(guard.pidfd);
+        if (!held.empty())
+            endOrphans(guard.runID, -1, std::move(held));
     }
-    // A guard still waiting for an unkillable process is left to end on its own.
-    for (auto& [key, guard] : lingering_)
+    awaitGuards(killGrace);
+    // A guard that even SIGKILL does not end yet is left to the system.
+    for (auto& [key, guard] : lingering_) {
         unwatch(guard.report);
+        unwatch(guard.pidfd);
+    }
     lingering_.clear();
     for (guard::OrphanedProcess& process : orphans_)
         if (!guard::reapOrphan(process))

@@ -21,11 +21,14 @@ namespace tavrine {
 //     started, whichever group or session it moved to, and SIGKILL a second later; the record comes
 //     once they have ended. A command that exits by itself gets its record at once, and what it left
 //     running is left alone.
-// Each run has a guard, a small program of its own (PluginProcessGuard.h), that reaps and ends the
-// run's processes; when the application ends, killed included, its guards end every process of its
-// runs. When a guard itself ends before its run (killed, crashed), the runner ends what the guard
-// leaves behind (OrphanedRun.h), and the record says that the guard ended unexpectedly. Without the
-// guard program a run fails, its error naming the file.
+// Each run has a guard, a small program of its own (PluginProcessGuard.h), that puts the run in a PID
+// namespace of its own where the system allows, and reaps and ends the run's processes; when the
+// application ends, killed included, its guards end every process of its runs. The kernel ends a
+// namespace's processes with its guard, so when a guard ends before its run (killed, crashed) the run
+// has ended with it; a guard that does not answer (stopped) is killed once the run's time is up. A
+// guard alone, without a namespace, leaves its run's processes here when it dies, and the runner ends
+// those it can find (OrphanedRun.h). The record says what ended the guard, and which processes are
+// known to have ended. Without the guard program a run fails, its error naming the file.
 // One background thread per runner watches all runs; run() only hands the work over.
 class LocalPluginRunner : public PluginExecuting {
 public:
@@ -44,6 +47,9 @@ public:
         QString python = QStringLiteral("/usr/bin/python3");
         QString javascript = QStringLiteral("/usr/bin/osascript");
         QString guard = guardBesideThisProgram();
+        // Each run in a PID namespace of its own where the system allows one; without, the guard
+        // finds the run's processes by their parents.
+        bool ownNamespaces = true;
     };
 
     LocalPluginRunner();

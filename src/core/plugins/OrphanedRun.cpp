@@ -126,7 +126,10 @@ void ChildSubreaper::release() {
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-OrphanedRunEnd endOrphanedRun(const OrphanedRun& run, std::chrono::milliseconds grace) {
+namespace {
+
+// Finds the run's processes, adding to `found`, and stops each found.
+void holdRun(const OrphanedRun& run, std::vector<OrphanedProcess>& found) {
     const pid_t self = ::getpid();
     const std::string variable = "TAVRINE_RUN_ID=" + run.runID;
     // A run's processes are in sessions of their own: never this program's, whatever else holds.
@@ -137,17 +140,22 @@ OrphanedRunEnd endOrphanedRun(const OrphanedRun& run, std::chrono::milliseconds 
             sessions.insert(session);
     };
     addSession(run.command);
-    std::vector<OrphanedProcess> found;
     std::set<pid_t> foundPids;
+    for (const OrphanedProcess& process : found) {
+        foundPids.insert(process.pid);
+        addSession(::getsid(process.pid));
+    }
     const auto belongs = [&](pid_t pid, const ProcessStat& facts) {
         return sessions.count(facts.session) > 0 || foundPids.count(facts.parent) > 0 ||
+               (run.guard > 0 && facts.parent == run.guard) ||
                (facts.parent == self && !run.runID.empty() && environmentHolds(pid, variable));
     };
     for (int round = 0; round < findRounds; ++round) {
         bool added = false;
         forEachProcess([&](pid_t pid) {
             ProcessStat facts;
-            if (pid == self || foundPids.count(pid) > 0 || !readFacts(pid, facts) || !belongs(pid, facts))
+            if (pid == self || pid == run.guard || foundPids.count(pid) > 0 || !readFacts(pid, facts) ||
+                !belongs(pid, facts))
                 return;
             const int pidfd = openPidfd(pid);
             if (pidfd < 0)
@@ -171,11 +179,26 @@ OrphanedRunEnd endOrphanedRun(const OrphanedRun& run, std::chrono::milliseconds 
         if (!added)
             break;
     }
+}
+
+} // namespace
+
+std::vector<OrphanedProcess> holdOrphanedRun(const OrphanedRun& run) {
+    std::vector<OrphanedProcess> held;
+    holdRun(run, held);
+    return held;
+}
+
+OrphanedRunEnd endOrphanedRun(const OrphanedRun& run, std::chrono::milliseconds grace,
+                              std::vector<OrphanedProcess> held) {
+    std::vector<OrphanedProcess> found = std::move(held);
+    holdRun(run, found);
     for (const OrphanedProcess& process : found)
         signalPidfd(process.pidfd, SIGKILL);
 
     // Each comes here once its parent, killed too, has gone.
     OrphanedRunEnd end;
+    end.ended = static_cast<int>(found.size());
     const auto deadline = std::chrono::steady_clock::now() + grace;
     while (!found.empty()) {
         std::vector<OrphanedProcess> left;

@@ -9,7 +9,10 @@
 namespace tavrine::guard {
 
 pid_t start(const Plan& plan) {
-    std::vector<char*> argv{const_cast<char*>(plan.guard), const_cast<char*>(plan.folder)};
+    std::vector<char*> argv{const_cast<char*>(plan.guard)};
+    if (plan.alone)
+        argv.push_back(const_cast<char*>(aloneOption));
+    argv.push_back(const_cast<char*>(plan.folder));
     for (char* const* argument = plan.arguments; *argument; ++argument)
         argv.push_back(*argument);
     argv.push_back(nullptr);

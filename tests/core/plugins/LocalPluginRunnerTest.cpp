@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <csignal>
@@ -50,14 +51,6 @@ bool groupEnded(qint64 group) {
     return true;
 }
 
-// The numbers a script printed, one per line: its own process id first.
-QList<qint64> printedNumbers(const QString& output) {
-    QList<qint64> numbers;
-    for (const QString& line : output.split(u'\n'))
-        numbers.append(line.toLongLong());
-    return numbers;
-}
-
 // The number in a file a script wrote; 0 while it is missing or incomplete.
 qint64 readNumber(const QString& path) {
     QFile file(path);
@@ -84,9 +77,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 class LocalPluginRunnerTest : public ::testing::Test {
 protected:
+    explicit LocalPluginRunnerTest(bool ownNamespaces = true)
+        : runner(programsWithBuiltGuard(ownNamespaces)) {}
+
     TemporaryFolder temporary;
     PackageFolder folder{temporary.path(u"package"_qs)};
-    LocalPluginRunner runner{programsWithBuiltGuard()};
+    LocalPluginRunner runner;
 
     PluginCommand command(PluginRuntime runtime = PluginRuntime::shell,
                           const QString& entrypoint = u"run.sh"_qs) {
@@ -424,27 +420,84 @@ TEST_F(LocalPluginRunnerTest, ACommandIgnoringTerminateIsKilledASecondLater) {
     EXPECT_LT(secondsSince(start), 10);
 }
 
-TEST_F(LocalPluginRunnerTest, AGrandchildIgnoringTerminateEndsWithTheRun) {
-    const PluginRunRecord record = runScript(
-        "echo $$\nzsh -c \"trap '' TERM; echo \\$\\$; while true; do sleep 0.05; done\" &\nsleep 30\n", 1);
-    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
-    const QList<qint64> pids = printedNumbers(record.standardOutput);
-    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
+// The tests of what becomes of a run's processes, each with a PID namespace for the run and with a
+// guard alone, as where the system allows no namespace.
+class RunProcessesTest : public LocalPluginRunnerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    RunProcessesTest()
+        : LocalPluginRunnerTest(GetParam()) {}
+
+    bool ownNamespace() const { return GetParam(); }
+
+    // The ids here of the run's processes that write their ids into these files of the package, once
+    // all have (the run must still be going).
+    QList<qint64> pidsWritten(const QStringList& files, qint64 ancestor = ::getpid()) {
+        QList<qint64> pids;
+        const bool all = eventually([&] {
+            pids.clear();
+            for (const QString& name : files)
+                pids.append(seenFromHere(readNumber(folder.path(name)), ancestor));
+            return !pids.contains(0);
+        });
+        EXPECT_TRUE(all) << files.join(u' ').toStdString();
+        return pids;
+    }
+
+    // The starting run of a zsh script, once the processes that write these files have.
+    QFuture<PluginRunRecord> start(const QByteArray& script, qint64 timeoutSeconds = 20,
+                                   CancelToken token = CancelToken()) {
+        for (const QString& name : QDir(folder.path()).entryList({u"*.pid"_qs}))
+            QFile::remove(folder.path(name));
+        folder.write(u"run.sh"_qs, script);
+        PluginCommand c = command();
+        c.timeoutSeconds = timeoutSeconds;
+        return runner.run(plugin(), c, context(), token);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Guards, RunProcessesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& guards) {
+                             return guards.param ? "InItsOwnNamespace" : "Alone";
+                         });
+
+// The guard of a run: the process this program started, which the run's processes descend from.
+qint64 guardOf(qint64 pid) {
+    while (pid > 1 && parentOf(pid) != ::getpid())
+        pid = parentOf(pid);
+    return pid > 1 ? pid : 0;
+}
+
+// The guard and, in a namespace, the run's init: the processes between this program and the command.
+QList<qint64> guardProcesses(qint64 command) {
+    QList<qint64> guards;
+    for (qint64 pid = parentOf(command); pid > 1 && pid != ::getpid(); pid = parentOf(pid))
+        guards.prepend(pid);
+    return guards;
+}
+
+TEST_P(RunProcessesTest, AGrandchildIgnoringTerminateEndsWithTheRun) {
+    const Watchdog watchdog(60s, "a timed-out run");
+    QFuture<PluginRunRecord> future = start("echo $$ > command.pid\n"
+                                            "zsh -fc \"trap '' TERM; echo \\$\\$ > stubborn.pid; "
+                                            "while true; do sleep 0.05; done\" &\nsleep 30\n",
+                                            1);
+    const QList<qint64> pids = pidsWritten({u"command.pid"_qs, u"stubborn.pid"_qs});
+    EXPECT_EQ(future.result().status, PluginRunStatus::timedOut);
     EXPECT_TRUE(processEnded(pids[1]));
     EXPECT_TRUE(groupEnded(pids[0]));
 }
 
-TEST_F(LocalPluginRunnerTest, WhatACommandLeavesRunningIsLeftAloneWhenItExitsByItself) {
-    const auto start = std::chrono::steady_clock::now();
-    const PluginRunRecord record = runScript("echo $$\nsleep 60 &\necho $!\nexit 0\n");
+TEST_P(RunProcessesTest, WhatACommandLeavesRunningIsLeftAloneWhenItExitsByItself) {
+    const Watchdog watchdog(60s, "a run leaving a child");
+    const auto startedAt = std::chrono::steady_clock::now();
+    const PluginRunRecord record = start("sleep 60 &\necho $! > child.pid\n").result();
     EXPECT_EQ(record.status, PluginRunStatus::succeeded);
     EXPECT_EQ(record.exitCode, 0);
-    EXPECT_LT(secondsSince(start), 30) << "the record does not wait for the background child";
-    const QList<qint64> pids = printedNumbers(record.standardOutput);
-    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
-    EXPECT_FALSE(processEnded(pids[1])) << "the background child still runs after the record";
-    ::kill(static_cast<pid_t>(pids[1]), SIGKILL);
-    EXPECT_TRUE(eventually([&] { return processEnded(pids[1]); }));
+    EXPECT_LT(secondsSince(startedAt), 30) << "the record does not wait for the background child";
+    const qint64 child = pidsWritten({u"child.pid"_qs}).value(0);
+    ASSERT_GT(child, 0) << "the background child still runs after the record";
+    ::kill(static_cast<pid_t>(child), SIGKILL);
+    EXPECT_TRUE(eventually([&] { return processEnded(child); }));
 }
 
 // A process that leaves the command's session (setsid) from a subshell that exits at once: it is no
@@ -453,37 +506,54 @@ const QByteArray escapingSleeper = "(setsid sh -c 'echo $$ > escaped.pid; exec s
                                    "while [ ! -s escaped.pid ]; do sleep 0.01; done\n"
                                    "echo ready\nsleep 60\n";
 
-TEST_F(LocalPluginRunnerTest, AProcessThatLeftTheSessionEndsWithATimedOutRun) {
-    folder.write(u"run.sh"_qs, escapingSleeper);
-    PluginCommand c = command();
-    c.timeoutSeconds = 1;
-    const PluginRunRecord record = run(plugin(), c, context());
-    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
-    const qint64 escaped = readNumber(folder.path(u"escaped.pid"_qs));
-    ASSERT_GT(escaped, 0);
+TEST_P(RunProcessesTest, AProcessThatLeftTheSessionEndsWithATimedOutRun) {
+    const Watchdog watchdog(60s, "a timed-out run");
+    QFuture<PluginRunRecord> future = start(escapingSleeper, 1);
+    const qint64 escaped = pidsWritten({u"escaped.pid"_qs}).value(0);
+    EXPECT_EQ(future.result().status, PluginRunStatus::timedOut);
     EXPECT_TRUE(processEnded(escaped));
 }
 
-TEST_F(LocalPluginRunnerTest, AProcessThatLeftTheSessionEndsWithACancelledRun) {
-    folder.write(u"run.sh"_qs, escapingSleeper);
-    CancelToken token;
+TEST_P(RunProcessesTest, AProcessThatLeftTheSessionEndsWithACancelledRun) {
     const Watchdog watchdog(60s, "a cancelled run");
-    QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), token);
-    ASSERT_TRUE(eventually([&] { return readNumber(folder.path(u"escaped.pid"_qs)) > 0; }));
+    CancelToken token;
+    QFuture<PluginRunRecord> future = start(escapingSleeper, 20, token);
+    const qint64 escaped = pidsWritten({u"escaped.pid"_qs}).value(0);
     token.cancel();
-    const PluginRunRecord record = future.result();
-    EXPECT_EQ(record.status, PluginRunStatus::cancelled);
-    EXPECT_TRUE(processEnded(readNumber(folder.path(u"escaped.pid"_qs))));
+    EXPECT_EQ(future.result().status, PluginRunStatus::cancelled);
+    EXPECT_TRUE(processEnded(escaped));
 }
 
-// The processes of a run: the command, a child, a loop that ignores SIGTERM and a process that left
-// the session. Each writes its process id into a file of the package folder.
+TEST_P(RunProcessesTest, CancellingARunningCommandEndsItsGroup) {
+    const Watchdog watchdog(60s, "a cancelled run");
+    CancelToken token;
+    QFuture<PluginRunRecord> future =
+        start("echo $$ > command.pid\nsleep 60 &\necho $! > child.pid\nsleep 60\n", 20, token);
+    const QList<qint64> pids = pidsWritten({u"command.pid"_qs, u"child.pid"_qs});
+    EXPECT_FALSE(future.isFinished());
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    token.cancel();
+    const PluginRunRecord record = future.result();
+    EXPECT_LT(secondsSince(cancelledAt), 5);
+    EXPECT_EQ(record.status, PluginRunStatus::cancelled);
+    EXPECT_EQ(record.exitCode, 15);
+    EXPECT_TRUE(processEnded(pids[1]));
+    EXPECT_TRUE(groupEnded(pids[0]));
+}
+
+// The processes of a run: the command, a child, a loop that ignores SIGTERM, a process that left the
+// session, and two that hide: one leaves the session after a double fork without the run's id in its
+// environment, one starts with an empty environment. Each writes its process id into a file of the
+// package folder.
+const QByteArray hidingProcesses =
+    "(setsid env -u TAVRINE_RUN_ID sh -c 'sh -c \"echo \\$\\$ > hidden.pid; exec sleep 60\" &' &)\n"
+    "(env -i /bin/sh -c '/usr/bin/setsid /bin/sh -c \"echo \\$\\$ > bare.pid; exec /bin/sleep 60\" &' &)\n";
 const QByteArray everyKindOfProcess = "echo $$ > command.pid\nsleep 60 &\necho $! > child.pid\n"
                                       "zsh -fc \"trap '' TERM; echo \\$\\$ > stubborn.pid; "
                                       "while true; do sleep 0.05; done\" &\n" +
-                                      escapingSleeper;
-const QStringList everyKindOfProcessFiles{u"command.pid"_qs, u"child.pid"_qs, u"stubborn.pid"_qs,
-                                          u"escaped.pid"_qs};
+                                      hidingProcesses + escapingSleeper;
+const QStringList everyKindOfProcessFiles{u"command.pid"_qs, u"child.pid"_qs,  u"stubborn.pid"_qs,
+                                          u"escaped.pid"_qs, u"hidden.pid"_qs, u"bare.pid"_qs};
 
 // The children of this process, zombies included.
 QList<qint64> childrenOfThisProcess() {
@@ -495,37 +565,54 @@ QList<qint64> childrenOfThisProcess() {
 }
 
 // A guard that dies while its command runs (the OOM killer, a user's kill, a crash) leaves nothing of
-// its run running, and the record says why the run ended.
-TEST_F(LocalPluginRunnerTest, ARunWhoseGuardDiesEndsEverythingItStarted) {
-    for (const int signal : {SIGKILL, SIGTERM}) {
-        SCOPED_TRACE(::strsignal(signal));
-        for (const QString& name : everyKindOfProcessFiles)
-            QFile::remove(folder.path(name));
-        folder.write(u"run.sh"_qs, everyKindOfProcess);
+// its run running, and the record says why the run ended. In a namespace, whichever of the guard's
+// processes dies; alone, a guard killed outright leaves behind what hides from the marks a run's
+// processes carry, and the record says so.
+TEST_P(RunProcessesTest, ARunWhoseGuardDiesEndsEverythingItStarted) {
+    struct Case {
+        int signal;
+        bool init; // the run's init rather than the guard this program started
+    };
+    QList<Case> cases{{SIGKILL, false}, {SIGTERM, false}};
+    if (ownNamespace())
+        cases += {{SIGKILL, true}, {SIGTERM, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(::strsignal(c.signal)) + (c.init ? " to the init" : " to the guard"));
         const Watchdog watchdog(60s, "a run whose guard dies");
-        QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), CancelToken());
-        QList<qint64> pids;
-        ASSERT_TRUE(eventually([&] {
-            pids.clear();
-            for (const QString& name : everyKindOfProcessFiles)
-                pids.append(readNumber(folder.path(name)));
-            return !pids.contains(0);
-        }));
-        const qint64 guard = parentOf(pids[0]);
-        ASSERT_EQ(parentOf(guard), ::getpid());
-        ::kill(static_cast<pid_t>(guard), signal);
+        QFuture<PluginRunRecord> future = start(everyKindOfProcess);
+        const QList<qint64> pids = pidsWritten(everyKindOfProcessFiles);
+        ASSERT_FALSE(pids.contains(0));
+        const QList<qint64> guards = guardProcesses(pids[0]);
+        ASSERT_EQ(guards.size(), ownNamespace() ? 2 : 1);
+        ASSERT_EQ(parentOf(guards.front()), ::getpid());
+        ::kill(static_cast<pid_t>(c.init ? guards.back() : guards.front()), c.signal);
 
         const PluginRunRecord record = future.result();
         EXPECT_EQ(record.status, PluginRunStatus::failed);
-        EXPECT_EQ(record.standardError, u"The plugin run guard ended unexpectedly (signal %1), so every "
-                                        u"process of the run was ended."_qs.arg(signal));
-        for (const qint64 pid : pids)
+        // A lone guard asked to end ends its run itself; killed outright, it cannot.
+        const bool everyProcessEnded = ownNamespace() || c.signal == SIGTERM;
+        const QString cause = u"The plugin run guard ended unexpectedly (signal %1)"_qs.arg(c.signal);
+        if (everyProcessEnded)
+            EXPECT_EQ(record.standardError, cause + u", so every process of the run was ended."_qs);
+        else
+            EXPECT_TRUE(
+                QRegularExpression(QRegularExpression::escape(cause) +
+                                   uR"(\. \d+ of the run's processes could be found, and were ended; )"
+                                   uR"(one that left the run's session and environment cannot be )"
+                                   uR"(found here and may still be running\.)"_qs)
+                    .match(record.standardError)
+                    .hasMatch())
+                << record.standardError.toStdString();
+        // Those that hide from a lone guard's marks are not known to have ended.
+        const QList<qint64> ended = everyProcessEnded ? pids : pids.first(4);
+        for (const qint64 pid : ended)
             EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
         EXPECT_TRUE(eventually([&] { return groupEnded(pids[0]); }));
         // Those that came to this process are reaped, not left as zombies.
         EXPECT_TRUE(eventually([&] {
             const QList<qint64> children = childrenOfThisProcess();
-            return std::none_of(pids.begin(), pids.end(), [&](qint64 pid) { return children.contains(pid); });
+            return std::none_of(ended.begin(), ended.end(),
+                                [&](qint64 pid) { return children.contains(pid); });
         }));
         for (const qint64 pid : pids)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -534,21 +621,16 @@ TEST_F(LocalPluginRunnerTest, ARunWhoseGuardDiesEndsEverythingItStarted) {
 
 // What a command left running when it exited by itself stays while its guard lives; when the guard
 // dies, it ends too.
-TEST_F(LocalPluginRunnerTest, WhatAFinishedRunLeftRunningEndsWhenItsGuardDies) {
-    folder.write(u"run.sh"_qs, "sleep 60 &\necho $! > child.pid\n"
-                               "(setsid sh -c 'echo $$ > escaped.pid; exec sleep 60' &)\n"
-                               "while [ ! -s escaped.pid ]; do sleep 0.01; done\n");
-    const PluginRunRecord record = run(plugin(), command(), context());
+TEST_P(RunProcessesTest, WhatAFinishedRunLeftRunningEndsWhenItsGuardDies) {
+    const Watchdog watchdog(60s, "a run leaving children");
+    const PluginRunRecord record = start("sleep 60 &\necho $! > child.pid\n"
+                                         "(setsid sh -c 'echo $$ > escaped.pid; exec sleep 60' &)\n"
+                                         "while [ ! -s escaped.pid ]; do sleep 0.01; done\n")
+                                       .result();
     ASSERT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
-    const QList<qint64> pids{readNumber(folder.path(u"child.pid"_qs)),
-                             readNumber(folder.path(u"escaped.pid"_qs))};
-    qint64 guard = 0;
-    ASSERT_TRUE(eventually([&] {
-        guard = parentOf(pids[0]);
-        return parentOf(guard) == ::getpid();
-    }));
-    for (const qint64 pid : pids)
-        ASSERT_FALSE(processEnded(pid));
+    const QList<qint64> pids = pidsWritten({u"child.pid"_qs, u"escaped.pid"_qs});
+    const qint64 guard = guardOf(pids[0]);
+    ASSERT_GT(guard, 0);
     ::kill(static_cast<pid_t>(guard), SIGKILL);
     for (const qint64 pid : pids)
         EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
@@ -558,13 +640,11 @@ TEST_F(LocalPluginRunnerTest, WhatAFinishedRunLeftRunningEndsWhenItsGuardDies) {
 
 // Processes of this program that are not the run's live on when a run's guard dies: a child it
 // started itself, and processes left by one, in this program's session and in one of their own.
-TEST_F(LocalPluginRunnerTest, AGuardThatDiesTakesNothingButItsRunWithIt) {
-    folder.write(u"run.sh"_qs, "echo $$ > command.pid\nsleep 60\n");
+TEST_P(RunProcessesTest, AGuardThatDiesTakesNothingButItsRunWithIt) {
     const Watchdog watchdog(60s, "a run whose guard dies");
-    QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), CancelToken());
-    ASSERT_TRUE(eventually([&] { return readNumber(folder.path(u"command.pid"_qs)) > 0; }));
-    const qint64 guard = parentOf(readNumber(folder.path(u"command.pid"_qs)));
-    ASSERT_EQ(parentOf(guard), ::getpid());
+    QFuture<PluginRunRecord> future = start("echo $$ > command.pid\nsleep 60\n");
+    const qint64 guard = guardOf(pidsWritten({u"command.pid"_qs}).value(0));
+    ASSERT_GT(guard, 0);
 
     QProcess child;
     child.start(u"sleep"_qs, {u"60"_qs});
@@ -577,9 +657,6 @@ TEST_F(LocalPluginRunnerTest, AGuardThatDiesTakesNothingButItsRunWithIt) {
               0);
     const QList<qint64> unrelated{child.processId(), readNumber(left), readNumber(leftInASession)};
     ASSERT_FALSE(unrelated.contains(0));
-    // While a guard lives, what another child leaves comes here as well.
-    for (const qint64 pid : unrelated)
-        ASSERT_EQ(parentOf(pid), ::getpid()) << pid;
 
     ::kill(static_cast<pid_t>(guard), SIGKILL);
     EXPECT_EQ(future.result().status, PluginRunStatus::failed);
@@ -593,18 +670,172 @@ TEST_F(LocalPluginRunnerTest, AGuardThatDiesTakesNothingButItsRunWithIt) {
         ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
 }
 
-TEST_F(LocalPluginRunnerTest, ARunnerThatGoesAwayEndsWhatFinishedRunsLeftRunning) {
-    folder.write(u"run.sh"_qs, "sleep 60 &\necho $!\n");
+TEST_P(RunProcessesTest, ARunnerThatGoesAwayEndsWhatFinishedRunsLeftRunning) {
+    folder.write(u"run.sh"_qs, "sleep 60 &\necho $! > child.pid\n");
     qint64 child = 0;
     {
-        LocalPluginRunner local(programsWithBuiltGuard());
+        LocalPluginRunner local(programsWithBuiltGuard(ownNamespace()));
         const Watchdog watchdog(60s, "a run leaving a child");
         const PluginRunRecord record = local.run(plugin(), command(), context(), CancelToken()).result();
-        child = record.standardOutput.toLongLong();
+        ASSERT_EQ(record.status, PluginRunStatus::succeeded);
+        child = pidsWritten({u"child.pid"_qs}).value(0);
         ASSERT_GT(child, 0);
-        EXPECT_FALSE(processEnded(child));
     }
     EXPECT_TRUE(processEnded(child));
+}
+
+// A guard stopped with SIGSTOP answers nothing: the runner keeps the time itself and kills it, which
+// ends the run.
+TEST_P(RunProcessesTest, AStoppedGuardDoesNotHoldBackTheTimeLimit) {
+    const Watchdog watchdog(60s, "a run whose guard is stopped");
+    constexpr int timeLimit = 4;
+    const auto startedAt = std::chrono::steady_clock::now();
+    // The command says it has started once the processes that hide have.
+    QFuture<PluginRunRecord> future =
+        start(hidingProcesses + "while [ ! -s hidden.pid ] || [ ! -s bare.pid ]; do sleep 0.01; done\n"
+                                "echo $$ > command.pid\nsleep 60\n",
+              timeLimit);
+    const QList<qint64> pids = pidsWritten({u"command.pid"_qs, u"hidden.pid"_qs, u"bare.pid"_qs});
+    for (const qint64 guard : guardProcesses(pids[0]))
+        ::kill(static_cast<pid_t>(guard), SIGSTOP);
+    const PluginRunRecord record = future.result();
+    // The limit, the second to the kill and the second to the guard's kill, and room for a busy machine.
+    EXPECT_LT(secondsSince(startedAt), timeLimit + 2 + 4);
+    EXPECT_EQ(record.status, PluginRunStatus::timedOut);
+    EXPECT_EQ(
+        record.standardError,
+        u"The plugin run guard did not answer and was killed, so every process of the run was ended."_qs);
+    for (const qint64 pid : pids)
+        EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
+}
+
+// Quitting does not wait on a stopped guard, whether its run is under way or finished and left a
+// process running.
+TEST_P(RunProcessesTest, AStoppedGuardDoesNotHoldBackARunnerGoingAway) {
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "a finished run" : "a run under way");
+        const Watchdog watchdog(60s, "a runner going away with a stopped guard");
+        QFuture<PluginRunRecord> future;
+        QList<qint64> pids;
+        std::chrono::steady_clock::time_point leftAt;
+        {
+            LocalPluginRunner local(programsWithBuiltGuard(ownNamespace()));
+            folder.write(u"run.sh"_qs, "echo $$ > command.pid\n" + hidingProcesses +
+                                           "sleep 60 &\necho $! > child.pid\n" +
+                                           (finished ? "" : "sleep 60\n"));
+            for (const QString& name : {u"command.pid"_qs, u"hidden.pid"_qs, u"bare.pid"_qs, u"child.pid"_qs})
+                QFile::remove(folder.path(name));
+            future = local.run(plugin(), command(), context(), CancelToken());
+            pids = pidsWritten({u"hidden.pid"_qs, u"bare.pid"_qs, u"child.pid"_qs});
+            if (finished) {
+                ASSERT_EQ(future.result().status, PluginRunStatus::succeeded);
+            }
+            for (const qint64 guard : guardProcesses(pids[2]))
+                ::kill(static_cast<pid_t>(guard), SIGSTOP);
+            leftAt = std::chrono::steady_clock::now();
+        }
+        EXPECT_LT(secondsSince(leftAt), 8);
+        ASSERT_TRUE(future.isFinished());
+        if (!finished) {
+            EXPECT_EQ(future.result().status, PluginRunStatus::cancelled);
+        }
+        for (const qint64 pid : pids)
+            EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
+    }
+}
+
+// The application killed outright (the crash helper stands for it): nothing of its runs lives on,
+// even with the run's guard stopped.
+TEST_P(RunProcessesTest, NoRunOutlivesTheProgramThatStartedIt) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "its guard stopped" : "its guard running");
+        for (const QString& name : QDir(folder.path()).entryList({u"*.pid"_qs}))
+            QFile::remove(folder.path(name));
+        folder.write(u"run.sh"_qs, "echo $$ > command.pid\nsleep 60 &\necho $! > child.pid\n" +
+                                       hidingProcesses + escapingSleeper);
+        QProcess helper;
+        helper.setProgram(QStringLiteral(TAVRINE_PLUGIN_RUN_CRASH_HELPER));
+        helper.setArguments(ownNamespace() ? QStringList{folder.path()}
+                                           : QStringList{folder.path(), u"--alone"_qs});
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start();
+        ASSERT_TRUE(helper.waitForStarted());
+        const QList<qint64> pids = pidsWritten(
+            {u"command.pid"_qs, u"child.pid"_qs, u"escaped.pid"_qs, u"hidden.pid"_qs, u"bare.pid"_qs},
+            helper.processId());
+        ASSERT_FALSE(pids.contains(0));
+        if (stopped)
+            for (qint64 pid = parentOf(pids[0]); pid > 1 && pid != helper.processId(); pid = parentOf(pid))
+                ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        ::kill(static_cast<pid_t>(helper.processId()), SIGKILL);
+        ASSERT_TRUE(helper.waitForFinished());
+        for (const qint64 pid : pids)
+            EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
+        for (const qint64 pid : pids)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+}
+
+// A guard that stays after its command, while what the command left runs, may stay for hours. It
+// holds none of the application's memory: memory the application had when the run started and
+// writes afterwards is not copied into the guard. Nor does it hold the application's descriptors.
+TEST_P(RunProcessesTest, TheGuardThatOutlivesItsCommandIsASmallProgramOfItsOwn) {
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    ASSERT_EQ(::dup2(leaked, 57), 57);
+    constexpr std::size_t heapBytes = std::size_t(200) << 20;
+    std::vector<char> heap(heapBytes, 1);
+    const PluginRunRecord record = start("echo $$ > command.pid\nsleep 60 &\necho $! > child.pid\n").result();
+    ::close(57);
+    ::close(leaked);
+    ASSERT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
+    const qint64 child = pidsWritten({u"child.pid"_qs}).value(0);
+    ASSERT_GT(child, 0);
+    // The command has exited: what it left is the guard's child now (its init's, in a namespace).
+    QList<qint64> guards;
+    ASSERT_TRUE(eventually([&] {
+        guards = guardProcesses(child);
+        return guards.size() == (ownNamespace() ? 2 : 1);
+    }));
+
+    volatile char* pages = heap.data();
+    for (std::size_t offset = 0; offset < heapBytes; offset += 4096)
+        pages[offset] = 2;
+    for (const qint64 guard : guards) {
+        EXPECT_EQ(QFile::symLinkTarget(u"/proc/%1/exe"_qs.arg(guard)),
+                  QFileInfo(builtRunGuard()).canonicalFilePath());
+        const qint64 privateKilobytes = memoryKilobytes(guard, "Private_Dirty:");
+        EXPECT_GE(privateKilobytes, 0);
+        EXPECT_LT(privateKilobytes, 4 * 1024) << "the guard's own memory, in kB";
+        EXPECT_FALSE(QFileInfo::exists(u"/proc/%1/fd/57"_qs.arg(guard)));
+    }
+
+    ::kill(static_cast<pid_t>(child), SIGKILL);
+    for (const qint64 guard : guards)
+        EXPECT_TRUE(eventually([&] { return processEnded(guard); }));
+}
+
+// In a namespace of its own, a run sees itself and its own processes only, as the user it runs as.
+TEST_P(RunProcessesTest, ARunSeesItselfAsItIs) {
+    const PluginRunRecord record = start("echo $$ $(id -u) $(id -g)\nls /proc | grep -c '^[0-9]'\n"
+                                         "tr '\\0' ' ' < /proc/$$/cmdline\n")
+                                       .result();
+    ASSERT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
+    const QStringList lines = record.standardOutput.split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << record.standardOutput.toStdString();
+    // The process id it sees is its own in /proc.
+    EXPECT_TRUE(lines[2].contains(u"run.sh"_qs)) << lines[2].toStdString();
+    const QStringList ids = lines[0].split(u' ');
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[1].toUInt(), ::getuid());
+    EXPECT_EQ(ids[2].toUInt(), ::getgid());
+    if (ownNamespace()) {
+        // The init, the command, ls and grep: none of this system's other processes.
+        EXPECT_EQ(ids[0], u"2"_qs);
+        EXPECT_LE(lines[1].toInt(), 6);
+    } else {
+        EXPECT_GT(lines[1].toInt(), 6);
+    }
 }
 
 TEST_F(LocalPluginRunnerTest, ShellCommandsReadNoneOfTheUsersStartUpFiles) {
@@ -624,32 +855,6 @@ TEST_F(LocalPluginRunnerTest, ShellCommandsReadNoneOfTheUsersStartUpFiles) {
     const PluginRunRecord record = withHome.run(plugin(), command(), context(), CancelToken()).result();
     EXPECT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
     EXPECT_EQ(record.standardOutput, u"unset"_qs);
-}
-
-TEST_F(LocalPluginRunnerTest, NoRunOutlivesTheProgramThatStartedIt) {
-    // The command, a child of it, and a process that left its session.
-    folder.write(u"run.sh"_qs, "echo $$ > command.pid\nsleep 60 &\necho $! > child.pid\n" + escapingSleeper);
-    QProcess helper;
-    helper.setProgram(QStringLiteral(TAVRINE_PLUGIN_RUN_CRASH_HELPER));
-    helper.setArguments({folder.path()});
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start();
-    ASSERT_TRUE(helper.waitForStarted());
-    QList<qint64> pids;
-    ASSERT_TRUE(eventually([&] {
-        pids.clear();
-        for (const QString& name : {u"command.pid"_qs, u"child.pid"_qs, u"escaped.pid"_qs})
-            pids.append(readNumber(folder.path(name)));
-        return !pids.contains(0);
-    }));
-    for (const qint64 pid : pids)
-        ASSERT_FALSE(processEnded(pid));
-    ::kill(static_cast<pid_t>(helper.processId()), SIGKILL);
-    ASSERT_TRUE(helper.waitForFinished());
-    for (const qint64 pid : pids)
-        EXPECT_TRUE(eventually([&] { return processEnded(pid); })) << pid;
-    for (const qint64 pid : pids)
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 TEST_F(LocalPluginRunnerTest, AChildThatNeverReadsItsInputStillEnds) {
@@ -688,25 +893,6 @@ TEST_F(LocalPluginRunnerTest, CancellingBeforeTheStartStartsNothing) {
     EXPECT_EQ(record.standardOutput, u""_qs);
     EXPECT_EQ(record.standardError, u""_qs);
     EXPECT_FALSE(QFileInfo::exists(marker()));
-}
-
-TEST_F(LocalPluginRunnerTest, CancellingARunningCommandEndsItsGroup) {
-    folder.write(u"run.sh"_qs, "echo $$\nsleep 60 &\necho $!\nsleep 60\n");
-    CancelToken token;
-    const Watchdog watchdog(60s, "a cancelled run");
-    QFuture<PluginRunRecord> future = runner.run(plugin(), command(), context(), token);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(future.isFinished());
-    const auto start = std::chrono::steady_clock::now();
-    token.cancel();
-    const PluginRunRecord record = future.result();
-    EXPECT_LT(secondsSince(start), 5);
-    EXPECT_EQ(record.status, PluginRunStatus::cancelled);
-    EXPECT_EQ(record.exitCode, 15);
-    const QList<qint64> pids = printedNumbers(record.standardOutput);
-    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
-    EXPECT_TRUE(processEnded(pids[1]));
-    EXPECT_TRUE(groupEnded(pids[0]));
 }
 
 TEST_F(LocalPluginRunnerTest, RunsProceedSideBySide) {
@@ -754,45 +940,6 @@ TEST_F(LocalPluginRunnerTest, AProgramThatCannotStartFailsTheRun) {
     EXPECT_TRUE(record.standardError.startsWith(u"Could not start /nonexistent/zsh"_qs))
         << record.standardError.toStdString();
     EXPECT_EQ(record.exitCode, std::nullopt);
-}
-
-// A guard that stays after its command, while what the command left runs, may stay for hours. It
-// holds none of the application's memory: memory the application had when the run started and
-// writes afterwards is not copied into the guard. Nor does it hold the application's descriptors.
-TEST_F(LocalPluginRunnerTest, TheGuardThatOutlivesItsCommandIsASmallProgramOfItsOwn) {
-    const int leaked = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(leaked, 0);
-    ASSERT_EQ(::dup2(leaked, 57), 57);
-    constexpr std::size_t heapBytes = std::size_t(200) << 20;
-    std::vector<char> heap(heapBytes, 1);
-    folder.write(u"run.sh"_qs, "echo $$\nsleep 60 &\necho $!\n");
-    const PluginRunRecord record = run(plugin(), command(), context());
-    ::close(57);
-    ::close(leaked);
-    ASSERT_EQ(record.status, PluginRunStatus::succeeded) << record.standardError.toStdString();
-    const QList<qint64> pids = printedNumbers(record.standardOutput);
-    ASSERT_EQ(pids.size(), 2) << record.standardOutput.toStdString();
-    const qint64 child = pids[1];
-    // The command has exited: what it left is the guard's child now.
-    qint64 guard = 0;
-    ASSERT_TRUE(eventually([&] {
-        guard = parentOf(child);
-        return guard != 0 && guard != pids[0];
-    }));
-    ASSERT_EQ(parentOf(guard), ::getpid());
-
-    volatile char* pages = heap.data();
-    for (std::size_t offset = 0; offset < heapBytes; offset += 4096)
-        pages[offset] = 2;
-    EXPECT_EQ(QFile::symLinkTarget(u"/proc/%1/exe"_qs.arg(guard)),
-              QFileInfo(builtRunGuard()).canonicalFilePath());
-    const qint64 privateKilobytes = memoryKilobytes(guard, "Private_Dirty:");
-    EXPECT_GE(privateKilobytes, 0);
-    EXPECT_LT(privateKilobytes, 4 * 1024) << "the guard's own memory, in kB";
-    EXPECT_FALSE(QFileInfo::exists(u"/proc/%1/fd/57"_qs.arg(guard)));
-
-    ::kill(static_cast<pid_t>(child), SIGKILL);
-    EXPECT_TRUE(eventually([&] { return processEnded(guard); }));
 }
 
 TEST_F(LocalPluginRunnerTest, WithoutItsGuardProgramARunFailsNamingIt) {
