@@ -6,7 +6,7 @@
 #include "core/appearance/AppearancePresets.h"
 #include "core/appearance/ThemeTokens.h"
 #include "ui/kit/CutByDesign.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

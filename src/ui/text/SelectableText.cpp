@@ -2,8 +2,7 @@
 #include "ui/kit/CutByDesign.h"
 
 #include "ui/text/HighlightedText.h"
-#include "ui/theme/Contrast.h"
-#include "ui/theme/TextBacking.h"
+#include "ui/theme/Legibility.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -147,8 +146,8 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
         laid->breaksAgain = !text_.contains(QChar::SoftHyphen);
         // Rows and cards hold the view, under the fill it lies on and its own background.
         const QColor under =
-            composited(theme.color(background_), composited(theme.color(backing_), rowBacking(theme)));
-        const QColor color = legibleTextOn(textColor_, under, theme);
+            composited(theme.color(background_), composited(theme.color(backing_), textBacking(theme)));
+        const QColor color = legibleOn(theme.color(textColor_), under);
         const QColor highlight = theme.color(theme.tokens.highlightFill);
         laid->color = color;
         // Kept glyphs: without them the text would be shaped again each time it is drawn or its
@@ -157,7 +156,7 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
         laid->layout.setText(laidOutText(text_));
         laid->layout.setFont(font_);
         laid->layout.setFormats(
-            highlightFormats(ranges_, font_, highlight, legibleTextOn(color, composited(highlight, under))));
+            highlightFormats(ranges_, font_, highlight, legibleOn(color, composited(highlight, under))));
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         laid->layout.setTextOption(option);

@@ -1,6 +1,5 @@
 #include "ui/theme/ThemeScope.h"
 
-#include "core/appearance/ThemeTextShades.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
 
@@ -21,10 +20,6 @@ QHash<const QWidget*, ThemeScope*>& scopesByRoot() {
 
 QColor ThemeContext::color(const AppearanceColor& value) const {
     return toQColor(value, environment);
-}
-
-QColor ThemeContext::text(const AppearanceColor& value) const {
-    return toQColor(themeTextColor(tokens.preset, value, environment.scheme), environment);
 }
 
 QColor ThemeContext::system(SystemColor value, double alpha) const {

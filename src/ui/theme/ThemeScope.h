@@ -21,9 +21,6 @@ struct ThemeContext {
 
     QColor color(const AppearanceColor& color) const;
     QColor system(SystemColor color, double alpha = 1) const;
-    // `color` as text or a symbol on the theme's surfaces: the theme's own shade of a fixed colour
-    // where it has one (ThemeTextShades), so that it keeps 4.5:1 there.
-    QColor text(const AppearanceColor& color) const;
     AppThemePreset preset() const { return tokens.preset; }
     bool dark() const { return environment.scheme == ColorScheme::dark; }
 

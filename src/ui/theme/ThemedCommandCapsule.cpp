@@ -1,9 +1,8 @@
 #include "ui/theme/ThemedCommandCapsule.h"
 
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeGeometry.h"
 #include "ui/theme/ThemedBorder.h"
 
@@ -37,10 +36,19 @@ void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeConte
     paintThemedBorder(painter, rect, radius, true, theme);
 }
 
-QColor commandCapsuleMiddle(const ThemeContext& theme, const QColor& under) {
+QColor commandCapsuleBacking(const ThemeContext& theme, const QColor& under) {
     const QColor fill = composited(theme.color(theme.tokens.commandFill), under);
     const auto stops = sheen(theme.preset());
-    return stops ? composited((*stops)[1], fill) : fill;
+    if (!stops)
+        return fill;
+    const bool dark = contrastRatio(fill, Qt::white) > contrastRatio(fill, Qt::black);
+    QColor faintest = composited((*stops)[1], fill);
+    for (const QColor& stop : *stops) {
+        const QColor shown = composited(stop, fill);
+        if (dark ? shown.lightnessF() > faintest.lightnessF() : shown.lightnessF() < faintest.lightnessF())
+            faintest = shown;
+    }
+    return faintest;
 }
 
 ThemedCommandCapsule::ThemedCommandCapsule(bool compact, QWidget* parent)

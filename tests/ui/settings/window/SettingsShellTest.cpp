@@ -6,7 +6,6 @@
 
 #include "support/FocusedKeys.h"
 #include "ui/kit/Button.h"
-#include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
@@ -16,7 +15,7 @@
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/TavrineLogo.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ResourceLocator.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -255,7 +254,7 @@ TEST(SettingsShellTest, InTheConfirmationTheDefaultButtonIsFilledAndTheFocusedOn
     ASSERT_TRUE(cancel->isDefault());
     // The accent, deepened where white text would not read on it.
     const ThemeContext theme = ThemeScope::context(dialog);
-    const QColor accent = filledFace(surfaceWith(theme.system(SystemColor::accent), theme)).fill;
+    const QColor accent = filledFace(composited(theme.system(SystemColor::accent), textBacking(theme))).fill;
     // Inside each button, clear of its text and its ring.
     const auto inside = [](QWidget* button) {
         return button->grab().toImage().pixelColor(6, button->height() / 2);

@@ -1,0 +1,64 @@
+#pragma once
+
+// The one place where colour is made legible. A theme's text sits on surfaces that are not flat
+// (parchment's burnt patches, the pixel theme's darker blocks, the navy's grid lines, the rose paper's
+// petals, a selected row's tint); `textBacking` names, per theme, the part of each surface nearest the
+// text's own lightness, so that text legible there is legible over the rest. `legibleOn` moves a
+// colour's OKLCH lightness just enough to reach a role's contrast on such a backing, keeping its hue
+// and as much chroma as sRGB allows: an orange pill stays orange, a warning stays red.
+
+#include "ui/theme/ThemeScope.h"
+
+#include <QColor>
+
+namespace tavrine {
+
+// The contrast each role keeps with what it is drawn on.
+// Body text (and text on a control): WCAG's 4.5:1.
+inline constexpr double bodyTextContrast = 4.5;
+// A symbol that is not text, large text (24 px, 18.7 px bold), a control's boundary: 3:1.
+inline constexpr double symbolContrast = 3.0;
+// A focus ring: drawn over textures and tints, it aims at body text's contrast, well past a
+// boundary's 3:1.
+inline constexpr double focusRingContrast = bodyTextContrast;
+// A hairline that must be seen, not read (a field's edge).
+inline constexpr double edgeContrast = 1.25;
+
+// What text sits on, per theme.
+enum class Backing {
+    panel,  // the bare panel background: the search header, the empty panel's lines
+    footer, // the panel's footer: its fill over the panel
+    row,    // a selected row over the panel, shaded as a row's foot and a card's boxes: what text in
+            // rows, cards, sheets and their boxes sits on at its faintest
+};
+QColor textBacking(const ThemeContext& theme, Backing backing = Backing::row);
+
+// `top` drawn over `bottom` by its opacity, as an opaque colour (over white where `bottom` is translucent).
+QColor composited(const QColor& top, const QColor& bottom);
+
+// WCAG contrast ratio between two opaque colours (1 to 21).
+double contrastRatio(const QColor& first, const QColor& second);
+
+// `color` drawn over `backing` (made opaque over white), made to reach `minimum` there: itself (its
+// solid equivalent over the backing, where it is translucent) where it does; else that with its OKLCH
+// lightness moved the least that reaches it, hue kept. Found once per colour, backing and aim, then kept:
+// rows repaint at each keystroke, a theme change asks anew.
+QColor legibleOn(const QColor& color, const QColor& backing, double minimum = bodyTextContrast);
+
+// The face of a control filled with the opaque `fill` (a default button): white text where it keeps
+// body text's contrast; near-black text on a fill too light for white to come near it (a bright green
+// or cyan accent); else white text on the fill moved darker in its hue just enough.
+struct FilledFace {
+    QColor fill;
+    QColor text;
+
+    friend bool operator==(const FilledFace&, const FilledFace&) = default;
+};
+FilledFace filledFace(const QColor& fill);
+
+// The border of a control filled with `fill` on the theme's cards: `edge` where the fill or the edge
+// shows there, else the secondary text colour, faintly (nativeGlass's light fields are white on a
+// light card, with a white border that would leave nothing to see where a field is).
+QColor visibleEdge(const QColor& edge, const QColor& fill, const ThemeContext& theme);
+
+} // namespace tavrine
