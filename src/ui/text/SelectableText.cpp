@@ -241,7 +241,48 @@ void SelectableText::paintEvent(QPaintEvent*) {
         return;
     painter.setPen(laid.color);
     painter.setClipRect(rect());
+    if (scroll_ > 0 || !drawEnded(painter, laid))
+        drawText(painter);
+}
+
+bool SelectableText::drawEnded(QPainter& painter, const Laid& laid) const {
+    // Text taller than the view ends, until it is scrolled, with its last whole line cut by an
+    // ellipsis: a line half shown, or a paragraph stopping mid-sentence, reads as if that were all.
+    const QTextLayout& layout = laid.layout;
+    const QPointF origin = textOrigin();
+    const qreal bottom = height() - 1;
+    int last = -1;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        if (origin.y() + layout.lineAt(i).y() + layout.lineAt(i).height() > bottom)
+            break;
+        last = i;
+    }
+    const bool overflows = layout.lineCount() > last + 1 || !laid.lines.complete;
+    if (!overflows || last < 0)
+        return false;
+    const QTextLine line = layout.lineAt(last);
+    const QFontMetricsF metrics(font_);
+    const QString ellipsis = u"\u2026"_qs;
+    // Where the ellipsis starts: after the line's own text, trailing blanks and breaks dropped, or
+    // earlier where the line leaves no room for it.
+    const QString shownText = layout.text();
+    int end = line.textStart() + line.textLength();
+    while (end > line.textStart() && shownText.at(end - 1).isSpace())
+        --end;
+    const qreal room = line.width() - metrics.horizontalAdvance(ellipsis);
+    while (end > line.textStart() && line.cursorToX(end) > room)
+        --end;
+    const qreal cut = origin.x() + line.cursorToX(end);
+    const qreal lineTop = origin.y() + line.y();
+    QRegion shown(QRect(0, 0, width(), int(std::floor(lineTop))));
+    shown += QRect(0, int(std::floor(lineTop)), int(std::ceil(cut)), int(std::ceil(line.height())));
+    painter.save();
+    painter.setClipRegion(shown);
     drawText(painter);
+    painter.restore();
+    painter.setFont(font_);
+    painter.drawText(QPointF(cut, lineTop + line.ascent()), ellipsis);
+    return true;
 }
 
 void SelectableText::wheelEvent(QWheelEvent* event) {
