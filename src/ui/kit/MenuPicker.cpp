@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -65,6 +66,23 @@ void MenuPicker::showPopup() {
     if (QWidget* menu = view()->window(); menu != window())
         menu->setPalette(palette);
     QComboBox::showPopup();
+}
+
+namespace {
+
+bool closedThisTurn = false;
+
+} // namespace
+
+void MenuPicker::hidePopup() {
+    closedThisTurn = true;
+    // Forgotten once the event loop turns: the key that closed the menu has been handled by then.
+    QTimer::singleShot(0, [] { closedThisTurn = false; });
+    QComboBox::hidePopup();
+}
+
+bool MenuPicker::menuClosedByThisKey() {
+    return closedThisTurn;
 }
 
 void MenuPicker::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include "ui/kit/Button.h"
 #include "ui/kit/DialogDefaults.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/MenuPicker.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
@@ -32,7 +33,11 @@
 #include <QVBoxLayout>
 
 namespace tavrine {
+
 namespace {
+
+// What stays in view round a focused control: its ring and a line of its neighbours.
+constexpr int focusMargin = 24;
 
 // A page comes in over this long, easing out.
 constexpr int pageFadeMilliseconds = 140;
@@ -114,6 +119,12 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     // The scroll area paints its widget's background; the theme's background shows through instead.
     column_->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
+    // Whatever moves the focus onto the page (Tab from the page picker, a control's own keys), the
+    // control that takes it is scrolled into view with a little of what stands round it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && column_->isAncestorOf(now))
+            scroll_->ensureWidgetVisible(now, 0, focusMargin);
+    });
 
     addPage(SettingsPage::general, new GeneralPage(model_, [this] { requestClearIndex(); }));
     addPage(SettingsPage::appearance, new AppearancePage(model_, state_));
@@ -147,7 +158,8 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
 }
 
 void SettingsView::closeWindow() {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        MenuPicker::menuClosedByThisKey())
         return;
     window()->close();
 }

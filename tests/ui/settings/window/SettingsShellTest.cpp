@@ -6,6 +6,7 @@
 
 #include "support/FocusedKeys.h"
 #include "ui/kit/Button.h"
+#include "ui/kit/MenuPicker.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
@@ -25,6 +26,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -318,6 +321,55 @@ TEST_F(SettingsKeysTest, CtrlWAndEscapeCloseTheWindow) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view();
         press(target, c.keys);
         EXPECT_FALSE(view().isVisible());
+    }
+}
+
+// Escape in an open choice menu closes the menu alone; the window stays, and a second Escape closes it.
+TEST_F(SettingsKeysTest, EscapeInAnOpenPickerClosesOnlyThePicker) {
+    view().selectPage(SettingsPage::general);
+    auto* picker = new MenuPicker(view().page(SettingsPage::general));
+    picker->addItems({u"Plugin default"_qs, u"Every 15 minutes"_qs});
+    picker->show();
+    reopen(picker);
+    picker->showPopup();
+    QCoreApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    press(QApplication::focusWidget() ? QApplication::focusWidget() : popup, QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(view().isVisible());
+    press(QApplication::focusWidget() ? QApplication::focusWidget() : &view(), QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(view().isVisible());
+}
+
+// Tab from the page picker reaches controls below the fold (the last theme card on Appearance, the
+// footer's "Privacy Policy"): each one the keyboard lands on is scrolled into view, on every page.
+TEST_F(SettingsKeysTest, AControlTabLandsOnIsScrolledIntoView) {
+    for (SettingsPage page : {SettingsPage::general, SettingsPage::appearance, SettingsPage::plugins}) {
+        reopen();
+        view().selectPage(page);
+        QCoreApplication::processEvents();
+        auto* scroll = harness.find<QScrollArea>(u"settingsScroll"_qs);
+        QWidget* viewport = scroll->viewport();
+        scroll->verticalScrollBar()->setValue(0);
+        int outOfView = 0;
+        QWidget* first = nullptr;
+        for (int step = 0; step < 80; ++step) {
+            QWidget* focused = QApplication::focusWidget();
+            press(focused ? focused : &view(), QKeySequence(Qt::Key_Tab));
+            focused = QApplication::focusWidget();
+            if (!focused || !viewport->isAncestorOf(focused))
+                continue;
+            if (focused == first)
+                break;
+            if (!first)
+                first = focused;
+            const QRect shown(focused->mapTo(viewport, QPoint()), focused->size());
+            if (!viewport->rect().intersects(shown) ||
+                (shown.height() <= viewport->height() && !viewport->rect().contains(shown)))
+                ++outOfView;
+        }
+        EXPECT_EQ(outOfView, 0) << int(page);
     }
 }
 
