@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -121,10 +122,13 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     layout->addWidget(scroll_, 1);
     // Whatever moves the focus onto the page (Tab from the page picker, a control's own keys), the
     // control that takes it is scrolled into view with a little of what stands round it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && column_->isAncestorOf(now))
-            scroll_->ensureWidgetVisible(now, 0, focusMargin);
-    });
+    // The column goes before the window does, and the focus moves as it goes.
+    connect(qApp, &QApplication::focusChanged, this,
+            [column = QPointer<QWidget>(column_), scroll = QPointer<QScrollArea>(scroll_)](QWidget*,
+                                                                                           QWidget* now) {
+                if (now && column && scroll && column->isAncestorOf(now))
+                    scroll->ensureWidgetVisible(now, 0, focusMargin);
+            });
 
     addPage(SettingsPage::general, new GeneralPage(model_, [this] { requestClearIndex(); }));
     addPage(SettingsPage::appearance, new AppearancePage(model_, state_));

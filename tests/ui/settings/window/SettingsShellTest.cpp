@@ -20,6 +20,7 @@
 #include "ui/theme/ResourceLocator.h"
 #include "ui/theme/ThemeScope.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -342,35 +343,39 @@ TEST_F(SettingsKeysTest, EscapeInAnOpenPickerClosesOnlyThePicker) {
     EXPECT_FALSE(view().isVisible());
 }
 
-// Tab from the page picker reaches controls below the fold (the last theme card on Appearance, the
-// footer's "Privacy Policy"): each one the keyboard lands on is scrolled into view, on every page.
+// Tab and Shift+Tab from the page picker reach controls out of view (the first one above a page
+// scrolled down, the footer's "Privacy Policy" below the fold): the control the keyboard lands on is
+// scrolled into view, on every page.
 TEST_F(SettingsKeysTest, AControlTabLandsOnIsScrolledIntoView) {
+    int scrolled = 0;
     for (SettingsPage page : {SettingsPage::general, SettingsPage::appearance, SettingsPage::plugins}) {
-        reopen();
-        view().selectPage(page);
-        QCoreApplication::processEvents();
-        auto* scroll = harness.find<QScrollArea>(u"settingsScroll"_qs);
-        QWidget* viewport = scroll->viewport();
-        scroll->verticalScrollBar()->setValue(0);
-        int outOfView = 0;
-        QWidget* first = nullptr;
-        for (int step = 0; step < 80; ++step) {
+        for (bool backwards : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(page)) + (backwards ? " backwards" : " forwards"));
+            reopen();
+            view().selectPage(page);
+            QCoreApplication::processEvents();
+            auto* scroll = harness.find<QScrollArea>(u"settingsScroll"_qs);
+            QScrollBar* bar = scroll->verticalScrollBar();
+            if (bar->maximum() == 0)
+                continue; // the page fits
+            ++scrolled;
+            // Forwards the first control lies above a page scrolled to its end; backwards the last
+            // lies below a page at its top.
+            bar->setValue(backwards ? 0 : bar->maximum());
+            // The picker's first and last segments stand next to the page's last and first controls.
+            const QList<QAbstractButton*> segments = view().pagePicker()->findChildren<QAbstractButton*>();
+            ASSERT_FALSE(segments.isEmpty());
+            QWidget* segment = backwards ? segments.front() : segments.back();
+            segment->setFocus(Qt::TabFocusReason);
+            press(segment, QKeySequence(backwards ? Qt::SHIFT | Qt::Key_Backtab : Qt::Key_Tab));
             QWidget* focused = QApplication::focusWidget();
-            press(focused ? focused : &view(), QKeySequence(Qt::Key_Tab));
-            focused = QApplication::focusWidget();
-            if (!focused || !viewport->isAncestorOf(focused))
-                continue;
-            if (focused == first)
-                break;
-            if (!first)
-                first = focused;
-            const QRect shown(focused->mapTo(viewport, QPoint()), focused->size());
-            if (!viewport->rect().intersects(shown) ||
-                (shown.height() <= viewport->height() && !viewport->rect().contains(shown)))
-                ++outOfView;
+            ASSERT_NE(focused, nullptr);
+            ASSERT_TRUE(scroll->viewport()->isAncestorOf(focused)) << qPrintable(focused->objectName());
+            const QRect shown(focused->mapTo(scroll->viewport(), QPoint()), focused->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << qPrintable(focused->objectName());
         }
-        EXPECT_EQ(outOfView, 0) << int(page);
     }
+    EXPECT_GE(scrolled, 2) << "no page was long enough to scroll";
 }
 
 // The recorder takes every key while it listens: Escape stops it and Ctrl+W becomes the shortcut,
