@@ -105,8 +105,9 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
     const CommandLineText coloured = commandLineText(tokens_, ranges_);
     const QColor fill = theme.color(theme.tokens.highlightFill);
     // Matches read on the highlight over the capsule, which is dark on some themes.
-    const QColor matchedText = legibleOn(theme.color(shellHighlightTextColor(preset)),
-                                         composited(fill, commandCapsuleSurface(theme)));
+    QColor matchedText = theme.color(shellHighlightTextColor(preset));
+    for (const QColor& part : commandCapsuleExtremes(theme, textBacking(theme)))
+        matchedText = legibleOn(matchedText, composited(fill, part));
     const QFont bold = Fonts::bold(font);
     // The formats of the first `end` characters of the shown text.
     auto formatsUpTo = [&](int end) {

@@ -51,6 +51,12 @@ QColor panelBacking(const ThemeContext& theme) {
 
 using LegibleKey = std::tuple<QRgba64, QRgba64, double>;
 
+// What each moved colour was moved from.
+std::unordered_map<quint64, QColor>& sources() {
+    thread_local std::unordered_map<quint64, QColor> moved;
+    return moved;
+}
+
 struct LegibleKeyHash {
     size_t operator()(const LegibleKey& key) const noexcept {
         return qHashMulti(0, quint64(std::get<0>(key)), quint64(std::get<1>(key)), std::get<2>(key));
@@ -59,6 +65,10 @@ struct LegibleKeyHash {
 
 } // namespace
 
+QColor textBacking(const ThemeContext& theme) {
+    return textBacking(theme, theme.backing);
+}
+
 QColor textBacking(const ThemeContext& theme, Backing backing) {
     const QColor panel = panelBacking(theme);
     switch (backing) {
@@ -66,6 +76,8 @@ QColor textBacking(const ThemeContext& theme, Backing backing) {
         return panel;
     case Backing::footer:
         return composited(theme.color(theme.tokens.footerFill), panel);
+    case Backing::sheet:
+        return composited(theme.system(SystemColor::primary, boxShade), panel);
     case Backing::row:
         break;
     }
@@ -97,9 +109,17 @@ QColor legibleOn(const QColor& color, const QColor& backing, double minimum) {
         constexpr double rounding = 1.01;
         const SrgbColor moved = legibleLightness(plain(legible), plain(opaqueBacking), minimum * rounding);
         legible = QColor::fromRgbF(float(moved.red), float(moved.green), float(moved.blue));
+        sources().emplace(quint64(legible.rgba64()), color);
     }
     kept.emplace(key, legible);
     return legible;
+}
+
+std::optional<QColor> legibleSource(const QColor& shown) {
+    const auto found = sources().find(quint64(shown.rgba64()));
+    if (found == sources().end())
+        return std::nullopt;
+    return found->second;
 }
 
 FilledFace filledFace(const QColor& fill) {

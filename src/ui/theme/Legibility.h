@@ -11,6 +11,8 @@
 
 #include <QColor>
 
+#include <optional>
+
 namespace tavrine {
 
 // The contrast each role keeps with what it is drawn on.
@@ -24,14 +26,10 @@ inline constexpr double focusRingContrast = bodyTextContrast;
 // A hairline that must be seen, not read (a field's edge).
 inline constexpr double edgeContrast = 1.25;
 
-// What text sits on, per theme.
-enum class Backing {
-    panel,  // the bare panel background: the search header, the empty panel's lines
-    footer, // the panel's footer: its fill over the panel
-    row,    // a selected row over the panel, shaded as a row's foot and a card's boxes: what text in
-            // rows, cards, sheets and their boxes sits on at its faintest
-};
-QColor textBacking(const ThemeContext& theme, Backing backing = Backing::row);
+// What text sits on, per theme (the surfaces are named in ThemeScope.h): the scope's own surface, or
+// the one named.
+QColor textBacking(const ThemeContext& theme);
+QColor textBacking(const ThemeContext& theme, Backing backing);
 
 // `top` drawn over `bottom` by its opacity, as an opaque colour (over white where `bottom` is translucent).
 QColor composited(const QColor& top, const QColor& bottom);
@@ -44,6 +42,10 @@ double contrastRatio(const QColor& first, const QColor& second);
 // lightness moved the least that reaches it, hue kept. Found once per colour, backing and aim, then kept:
 // rows repaint at each keystroke, a theme change asks anew.
 QColor legibleOn(const QColor& color, const QColor& backing, double minimum = bodyTextContrast);
+
+// The colour `legibleOn` made `shown` from, where it moved one to give it (a check that hues are
+// kept reads it); none for a colour it never gave.
+std::optional<QColor> legibleSource(const QColor& shown);
 
 // The face of a control filled with the opaque `fill` (a default button): white text where it keeps
 // body text's contrast; near-black text on a fill too light for white to come near it (a bright green

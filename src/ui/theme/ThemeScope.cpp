@@ -77,6 +77,11 @@ void ThemeScope::setAccentFromTheme(bool fromTheme) {
     apply();
 }
 
+void ThemeScope::setBacking(Backing backing) {
+    context_.backing = backing;
+    apply();
+}
+
 void ThemeScope::setInheritedColorScheme(ColorScheme scheme) {
     inherited_ = scheme;
     apply();
