@@ -484,8 +484,9 @@ private:
             add(u"ring"_qs, control, {}, u"two rings"_qs);
         if (ratios.empty())
             return;
-        // The ring's solid pixels: the strongest quarter of what changed.
-        const auto solid = ratios.begin() + qsizetype(0.75 * double(ratios.size() - 1));
+        // The ring's core: a curved ring of two pixels is mostly antialiased edge, so the strongest
+        // tenth of what changed.
+        const auto solid = ratios.begin() + qsizetype(0.9 * double(ratios.size() - 1));
         std::nth_element(ratios.begin(), solid, ratios.end());
         if (*solid < ringContrast)
             add(u"ring"_qs, control, {},
@@ -614,18 +615,18 @@ std::vector<GalleryFinding> checkWidget(QWidget& root, ColorScheme scheme, const
     const ProbedPicture picture =
         probeText(root.size(), pictureScale, [&](QPainter& painter) { paintFrame(root, painter, scheme); });
     checker.checkTexts(picture);
-    return checker.findings();
+    std::vector<GalleryFinding> findings = checker.findings();
+    Checker rings(root, view, lookName);
+    rings.checkRings(root);
+    for (GalleryFinding& finding : rings.findings())
+        findings.push_back(std::move(finding));
+    return findings;
 }
 
 std::vector<GalleryFinding> checkView(const GalleryView& view, const GalleryContext& context,
                                       const QString& lookName) {
     const std::unique_ptr<QWidget> frame = frameView(view, context);
-    std::vector<GalleryFinding> findings = checkWidget(*frame, context.scheme, view.name, lookName);
-    Checker rings(*frame, view.name, lookName);
-    rings.checkRings(*frame);
-    for (GalleryFinding& finding : rings.findings())
-        findings.push_back(std::move(finding));
-    return findings;
+    return checkWidget(*frame, context.scheme, view.name, lookName);
 }
 
 } // namespace tavrine::gallery

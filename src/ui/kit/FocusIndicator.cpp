@@ -16,6 +16,7 @@ namespace tavrine {
 QColor focusRingColor(const ThemeContext& theme, const QColor& fill, const QColor& backing) {
     QColor accent = theme.system(SystemColor::accent);
     accent.setAlphaF(1);
+    // The ring lies inside the control, on its fill.
     const QColor under = composited(fill, backing.isValid() ? backing : textBacking(theme));
     return legibleOn(accent, under, focusRingContrast);
 }

@@ -173,6 +173,8 @@ SettingsView::~SettingsView() = default;
 QWidget* SettingsView::buildHeader() {
     auto* header = new QWidget;
     header->setObjectName(u"settingsHeader"_qs);
+    // Above the cards, on the window's bare background.
+    ThemeScope::setBacking(header, Backing::sheet);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(24, 22, 24, 14);
     row->setSpacing(14);
@@ -194,6 +196,8 @@ QWidget* SettingsView::buildHeader() {
 QWidget* SettingsView::buildFooter() {
     auto* footer = new QWidget;
     footer->setObjectName(u"settingsFooter"_qs);
+    // Below the cards, on the window's bare background.
+    ThemeScope::setBacking(footer, Backing::sheet);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 2, 0, 0);
     row->setSpacing(14);

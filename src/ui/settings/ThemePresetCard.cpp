@@ -77,6 +77,8 @@ ThemeContext ThemePresetCard::cardTheme() const {
     theme.tokens = AppThemeResolver::tokens(preset_);
     theme.environment = ThemeScope::context(this).environment;
     theme.environment.scheme = readableColorScheme(preset_, theme.environment.scheme);
+    // Its texts lie on its theme's panel background, not on a row.
+    theme.backing = Backing::panel;
     return theme;
 }
 
@@ -107,7 +109,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), themeCardRadius + ringLane, ThemeScope::context(this));
 
-    // The surface text sits on is the card's own background, as its theme's row with the card's fill.
+    // The surface text sits on is the card's own background with the card's fill.
     const QColor surface = composited(cardFill, textBacking(theme));
     const QRectF content =
         QRectF(rect()).adjusted(themeCardInset, themeCardInset, -themeCardInset, -themeCardInset);
@@ -151,7 +153,10 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     painter.restore();
     painter.setFont(Fonts::preset(recommendedFont(preset_), 10, FontWeight::semibold));
     painter.setPen(
-        legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)), textBacking(theme)));
+        // On the preview's row, whose sheen darkens its foot as far as a box on the card.
+        legibleOn(legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)),
+                            textBacking(theme, Backing::row)),
+                  textBacking(theme, Backing::sheet)));
     painter.drawText(row.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"search result"_qs);
 
     const qreal capsuleRadius = std::max(theme.tokens.rowCornerRadius - 4, 3.0);

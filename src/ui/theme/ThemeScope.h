@@ -68,6 +68,9 @@ public:
     // What text below the scope sits on: rows and cards unless set (a sheet lies on the panel's
     // background).
     void setBacking(Backing backing);
+    // What text in `subtree` sits on, where that differs from its scope's (a window's header on the
+    // bare background while its cards hold the rest); kept while `subtree` lives.
+    static void setBacking(QWidget* subtree, Backing backing);
 
 signals:
     void themeChanged();
