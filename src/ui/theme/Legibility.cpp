@@ -44,7 +44,8 @@ QColor panelBacking(const ThemeContext& theme) {
     case AppThemePreset::blueprintLab:
         return srgb(0.13, 0.28, 0.42);
     case AppThemePreset::sakuraArchive:
-        return srgb(0.96, 0.74, 0.8);
+        // The petals that drift over it included.
+        return srgb(0.9, 0.6, 0.68);
     }
     return srgb(0.84, 0.86, 0.89);
 }
