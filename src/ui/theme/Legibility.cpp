@@ -107,7 +107,7 @@ QColor legibleOn(const QColor& color, const QColor& backing, double minimum) {
     QColor legible = color.alphaF() < 1 ? over(color, opaqueBacking) : color;
     if (contrastRatio(legible, opaqueBacking) < minimum) {
         // A hair past the aim: the colour is drawn in 8-bit channels.
-        constexpr double rounding = 1.01;
+        constexpr double rounding = 1.02;
         const SrgbColor moved = legibleLightness(plain(legible), plain(opaqueBacking), minimum * rounding);
         legible = QColor::fromRgbF(float(moved.red), float(moved.green), float(moved.blue));
         sources().emplace(quint64(legible.rgba64()), color);
