@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
@@ -91,6 +93,81 @@ TEST_P(GalleryCheckRules, FindTheirFault) {
     EXPECT_EQ(kinds, c.kinds);
 }
 
+// A line drawn past its view's edge by a view that says it cuts: with or without an ellipsis after
+// what shows.
+class CutLine : public QWidget {
+public:
+    explicit CutLine(bool ended)
+        : ended_(ended) {
+        setCutByDesign(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(2, 14), ended_ ? u"Runs only while Tavrine is \u2026"_qs : sentence);
+    }
+
+private:
+    bool ended_;
+};
+
+// A button the keyboard reaches that draws `rings` rings inside itself when it has the focus, or one
+// round itself.
+class RingedButton : public QAbstractButton {
+public:
+    RingedButton(int rings, bool outside, QColor color = Qt::blue)
+        : rings_(rings)
+        , outside_(outside)
+        , color_(color) {
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0xee, 0xee, 0xee));
+        if (!hasFocus())
+            return;
+        painter.setPen(QPen(color_, 2));
+        for (int ring = 0; ring < rings_; ++ring)
+            painter.drawRect(
+                QRectF(rect()).adjusted(1 + 4 * ring, 1 + 4 * ring, -1 - 4 * ring, -1 - 4 * ring));
+        if (outside_)
+            parentWidget()->update();
+    }
+
+private:
+    int rings_;
+    bool outside_;
+    QColor color_;
+};
+
+// Draws a ring round its child while the child has the focus, as the detail overlay once did.
+class RingAround : public QWidget {
+public:
+    RingAround() {
+        button_ = new RingedButton(1, false);
+        button_->setParent(this);
+        button_->setGeometry(20, 20, 80, 26);
+        connect(qApp, &QApplication::focusChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (button_->hasFocus()) {
+            painter.setPen(QPen(Qt::blue, 2));
+            painter.drawRect(QRectF(button_->geometry()).adjusted(-3, -3, 3, 3));
+        }
+    }
+
+private:
+    RingedButton* button_;
+};
+
 QWidget* white(QWidget& root) {
     auto* surface = new Surface(Qt::white);
     surface->setParent(&root);
@@ -125,6 +202,55 @@ INSTANTIATE_TEST_SUITE_P(
                      setCutByDesign(path);
                  },
                  {}},
+        RuleCase{"a line its view cuts without an ellipsis",
+                 [](QWidget& root) {
+                     auto* made = new CutLine(false);
+                     made->setParent(white(root));
+                     made->setGeometry(10, 10, 200, 20);
+                 },
+                 {u"unended"_qs}},
+        RuleCase{"a line its view cuts and ends with an ellipsis",
+                 [](QWidget& root) {
+                     auto* made = new CutLine(true);
+                     made->setParent(white(root));
+                     made->setGeometry(10, 10, 200, 20);
+                 },
+                 {}},
+        RuleCase{"a focused button with one ring inside it",
+                 [](QWidget& root) {
+                     auto* made = new RingedButton(1, false);
+                     made->setParent(white(root));
+                     made->setGeometry(10, 10, 80, 26);
+                 },
+                 {}},
+        RuleCase{"a focused button with two rings",
+                 [](QWidget& root) {
+                     auto* made = new RingedButton(2, false);
+                     made->setParent(white(root));
+                     made->setGeometry(10, 10, 80, 26);
+                 },
+                 {u"ring"_qs}},
+        RuleCase{"a focused button without a ring",
+                 [](QWidget& root) {
+                     auto* made = new RingedButton(0, false);
+                     made->setParent(white(root));
+                     made->setGeometry(10, 10, 80, 26);
+                 },
+                 {u"ring"_qs}},
+        RuleCase{"a faint ring",
+                 [](QWidget& root) {
+                     auto* made = new RingedButton(1, false, QColor(0xcc, 0xcc, 0xdd));
+                     made->setParent(white(root));
+                     made->setGeometry(10, 10, 80, 26);
+                 },
+                 {u"ring"_qs}},
+        RuleCase{"a ring drawn round the control besides its own",
+                 [](QWidget& root) {
+                     auto* holder = new RingAround;
+                     holder->setParent(&root);
+                     holder->setGeometry(root.rect());
+                 },
+                 {u"ring"_qs}},
         RuleCase{"a scroll bar in the place of the last line",
                  [](QWidget& root) {
                      auto* output = new QPlainTextEdit(white(root));

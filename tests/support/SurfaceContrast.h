@@ -3,7 +3,7 @@
 // How a text's colour stands out from what is drawn behind it: the widget's own area in its window,
 // pictured without the widget, pixel by pixel.
 
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 
 #include <QColor>
 #include <QCoreApplication>

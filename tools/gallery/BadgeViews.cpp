@@ -42,22 +42,25 @@ ResolvedBadge presetBadge(TypeBadgePreset preset, TavrineItemType type) {
 } // namespace
 
 // Every badge preset's five behaviour badges as pills under the theme, the font preset the theme
-// recommends.
-GALLERY_VIEW(badgeSets, 560, 270) {
+// recommends; each preset's name above its row, so that the five pills of the widest font fit the
+// frame.
+GALLERY_VIEW(badgeSets, 560, 390) {
     auto* grid = new QWidget;
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(10);
-    layout->setVerticalSpacing(10);
+    layout->setHorizontalSpacing(8);
+    layout->setVerticalSpacing(4);
     int row = 0;
     for (TypeBadgePreset preset : allTypeBadgePresets) {
-        layout->addWidget(caption(title(preset)), row, 0);
-        int column = 1;
+        layout->addWidget(caption(title(preset)), row++, 0, 1, int(itemTypes.size()));
+        int column = 0;
         for (TavrineItemType type : itemTypes)
             layout->addWidget(new BadgePill(presetBadge(preset, type), recommendedFont(gallery.preset)), row,
-                              column++);
+                              column++, Qt::AlignLeft);
+        layout->setRowMinimumHeight(++row, 6);
         ++row;
     }
+    layout->setColumnStretch(int(itemTypes.size()), 1);
     return onRow(grid);
 }
 

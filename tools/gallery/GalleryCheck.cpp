@@ -4,9 +4,10 @@
 #include "TextProbe.h"
 
 #include "core/appearance/AppearancePresets.h"
+#include "core/appearance/Oklch.h"
 #include "core/appearance/ThemeTokens.h"
 #include "ui/kit/CutByDesign.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace tavrine::gallery {
 namespace {
@@ -43,6 +45,21 @@ constexpr int cutPixels = 6;
 constexpr int overdrawnLevels = 3;
 // The pictures are made at twice the size, as the gallery makes them.
 constexpr qreal pictureScale = 2;
+// A colour made legible keeps its hue within this many degrees of OKLCH hue, where both it and what
+// it was made from have chroma enough to show one.
+constexpr double hueTolerance = 5;
+constexpr double hueChroma = 0.04;
+// A focus ring: pixels that change by more than this when a control takes the focus; a ring's solid
+// pixels stand out from what was there by 3:1.
+constexpr int ringLevels = 24;
+constexpr double ringContrast = 3.0;
+// How far past a control a ring may reach (antialiasing), and the band inside its edge a ring lies in.
+constexpr int ringSlack = 1;
+constexpr int ringBand = 10;
+
+SrgbColor plain(const QColor& color) {
+    return SrgbColor{color.redF(), color.greenF(), color.blueF(), 1};
+}
 
 // The scroll area whose viewport `widget` is, or `widget` itself.
 const QWidget* owner(const QWidget* widget) {
@@ -271,8 +288,16 @@ public:
             const TextPixels pixels = measure(text);
             if (pixels.ink == 0)
                 continue;
-            if (pixels.cut > std::max(double(cutPixels), cutShare * pixels.ink) && !isOrnament(text.text) &&
-                !inCutByDesign(widget) && !scrollsIntoView(text.widget)) {
+            const bool cut = pixels.cut > std::max(double(cutPixels), cutShare * pixels.ink);
+            if (text.text.contains(u'\u2026'))
+                ended_.insert(widget);
+            // A view that means to cut its text ends what it cuts with an ellipsis (a field scrolls
+            // its text instead); one that cuts a line without it reads as if that were all.
+            if (cut && !isOrnament(text.text) && isCutByDesign(widget) && !drawsScrolledText(widget) &&
+                !scrollsIntoView(text.widget))
+                unended_.emplace(widget, text.text);
+            checkHue(widget, text);
+            if (cut && !isOrnament(text.text) && !inCutByDesign(widget) && !scrollsIntoView(text.widget)) {
                 add(u"cut"_qs, widget, text.text,
                     pixels.cut == pixels.ink
                         ? u"clipped away whole"_qs
@@ -315,7 +340,42 @@ public:
         }
     }
 
+    // Takes the focus to each control the keyboard reaches in turn, and looks at what changes: one
+    // ring, inside the control, that stands out from what is under it.
+    void checkRings(QWidget& root) {
+        QApplication::setActiveWindow(root.window());
+        // The frame itself holds the focus between two looks, so that no control shows a ring then.
+        const Qt::FocusPolicy policy = root.focusPolicy();
+        root.setFocusPolicy(Qt::StrongFocus);
+        const auto grab = [&](const QRect& area) {
+            QCoreApplication::processEvents();
+            return root.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (QWidget* control : root.findChildren<QWidget*>()) {
+            // A control its scrolled area shows only in part is looked at where it shows whole.
+            if (!isRingedControl(control) || control->visibleRegion().boundingRect() != control->rect())
+                continue;
+            const QRect frame(control->mapTo(&root, QPoint()), control->size());
+            const QRect area = frame.adjusted(-6, -6, 6, 6) & root.rect();
+            root.setFocus(Qt::OtherFocusReason);
+            const QImage before = grab(area);
+            control->setFocus(Qt::TabFocusReason);
+            if (!control->hasFocus())
+                continue;
+            const QImage after = grab(area);
+            judgeRing(control, before, after, frame.translated(-area.topLeft()));
+        }
+        root.setFocus(Qt::OtherFocusReason);
+        root.setFocusPolicy(policy);
+    }
+
     std::vector<GalleryFinding> findings() {
+        for (const auto& [widget, text] : unended_) {
+            if (!ended_.contains(widget))
+                add(u"unended"_qs, widget, text, u"cut without an ellipsis"_qs);
+        }
+        unended_.clear();
+        ended_.clear();
         std::vector<std::pair<const QWidget*, Faint>> faint(faintest_.cbegin(), faintest_.cend());
         std::sort(faint.begin(), faint.end(), [](const auto& first, const auto& second) {
             return first.second.order < second.second.order;
@@ -349,6 +409,90 @@ public:
     }
 
 private:
+    static bool drawsScrolledText(const QWidget* widget) {
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    }
+
+    // Controls that draw their own ring: buttons and pickers the keyboard reaches. Text fields and
+    // views show the focus by their cursor and selection.
+    static bool isRingedControl(const QWidget* widget) {
+        return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+               (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget));
+    }
+
+    void checkHue(const QWidget* widget, const ProbedText& text) {
+        const std::optional<QColor> source = legibleSource(text.color);
+        if (!source || source->alphaF() < 1)
+            return;
+        const OklchColor from = toOklch(plain(*source)), to = toOklch(plain(text.color));
+        if (from.chroma < hueChroma || to.chroma < hueChroma)
+            return;
+        const double turn = std::abs(from.hue - to.hue);
+        const double degrees = std::min(turn, 360 - turn);
+        if (degrees > hueTolerance)
+            add(u"hue"_qs, widget, text.text,
+                QString::asprintf("%s drawn as %s, %.0f degrees of hue away", qPrintable(source->name()),
+                                  qPrintable(text.color.name()), degrees));
+    }
+
+    void judgeRing(const QWidget* control, const QImage& before, const QImage& after, const QRect& frame) {
+        const auto changed = [&](int x, int y) {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))}) > ringLevels;
+        };
+        int inside = 0, outside = 0;
+        std::vector<double> ratios;
+        const QRect allowed = frame.adjusted(-ringSlack, -ringSlack, ringSlack, ringSlack);
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (!changed(x, y))
+                    continue;
+                if (!allowed.contains(x, y)) {
+                    ++outside;
+                    continue;
+                }
+                ++inside;
+                ratios.push_back(contrastRatio(after.pixelColor(x, y), before.pixelColor(x, y)));
+            }
+        }
+        if (inside == 0 && outside == 0) {
+            add(u"ring"_qs, control, {}, u"shows no focus ring"_qs);
+            return;
+        }
+        if (outside > 0)
+            add(u"ring"_qs, control, {}, QString::number(outside) + u" px of ring outside the control"_qs);
+        // Rings met along the middle line from each side: a second one is a second ring.
+        const auto ringsFrom = [&](QPoint start, QPoint step) {
+            int rings = 0;
+            bool in = false;
+            for (int i = 0; i < ringBand; ++i) {
+                const QPoint at = start + i * step;
+                if (!after.rect().contains(at))
+                    break;
+                const bool now = changed(at.x(), at.y());
+                rings += now && !in ? 1 : 0;
+                in = now;
+            }
+            return rings;
+        };
+        const int middleY = frame.center().y(), middleX = frame.center().x();
+        const int left = ringsFrom(QPoint(frame.left() - ringBand / 2, middleY), QPoint(1, 0));
+        const int right = ringsFrom(QPoint(frame.right() + ringBand / 2, middleY), QPoint(-1, 0));
+        const int top = ringsFrom(QPoint(middleX, frame.top() - ringBand / 2), QPoint(0, 1));
+        if (left > 1 && right > 1 && top > 1)
+            add(u"ring"_qs, control, {}, u"two rings"_qs);
+        if (ratios.empty())
+            return;
+        // The ring's core: a curved ring of two pixels is mostly antialiased edge, so the strongest
+        // tenth of what changed.
+        const auto solid = ratios.begin() + qsizetype(0.9 * double(ratios.size() - 1));
+        std::nth_element(ratios.begin(), solid, ratios.end());
+        if (*solid < ringContrast)
+            add(u"ring"_qs, control, {},
+                QString::asprintf("a faint ring: %.1f:1 where %.1f:1 is needed", *solid, ringContrast));
+    }
+
     void checkScrollArea(QWidget* widget) {
         auto* area = qobject_cast<QAbstractScrollArea*>(widget);
         if (!area || inCutByDesign(area))
@@ -386,6 +530,8 @@ private:
     QString look_;
     std::vector<GalleryFinding> findings_;
     std::map<const QWidget*, Faint> faintest_;
+    std::map<const QWidget*, QString> unended_; // views that cut a text, with its first such text
+    std::set<const QWidget*> ended_;            // views that drew an ellipsis
     int faintOrder_ = 0;
 };
 
@@ -469,7 +615,12 @@ std::vector<GalleryFinding> checkWidget(QWidget& root, ColorScheme scheme, const
     const ProbedPicture picture =
         probeText(root.size(), pictureScale, [&](QPainter& painter) { paintFrame(root, painter, scheme); });
     checker.checkTexts(picture);
-    return checker.findings();
+    std::vector<GalleryFinding> findings = checker.findings();
+    Checker rings(root, view, lookName);
+    rings.checkRings(root);
+    for (GalleryFinding& finding : rings.findings())
+        findings.push_back(std::move(finding));
+    return findings;
 }
 
 std::vector<GalleryFinding> checkView(const GalleryView& view, const GalleryContext& context,

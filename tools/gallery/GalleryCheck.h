@@ -12,6 +12,10 @@
 // - "hidden": a scroll area whose content is larger than its viewport on a side without a scroll bar
 //   (a scroll bar that took the room of a line, content wider than a card that never scrolls sideways);
 // - "overflow": a widget that reaches past its parent, where nothing scrolls it into view;
+// - "unended": text a view cuts by design (one line, a capped height) without ending it in an ellipsis;
+// - "hue": a colour made legible whose OKLCH hue moved more than a few degrees from its own;
+// - "ring": a control the keyboard reaches that shows no ring when it has the focus, a ring reaching
+//   out of the control, two rings, or a ring fainter than 3:1 against what lies under it;
 // - "contrast": text below 4.5:1 (3:1 at 24 pixels, or 18.7 bold) against the pixels drawn behind its
 //   glyphs, textures included. The ratio is that of the text's faintest tenth: the glyph pixels are
 //   ranked by their contrast with the picture behind each, and the one at the tenth percentile counts.
@@ -28,7 +32,7 @@ namespace tavrine::gallery {
 struct GalleryFinding {
     QString view;
     QString look;   // the theme, with its colour scheme when the theme shows both
-    QString kind;   // cut, ellipsis, hidden, overflow, contrast
+    QString kind;   // cut, ellipsis, unended, hue, ring, hidden, overflow, contrast
     QString widget; // the widget's place: its nearest named ancestors, its class and name
     QString text;   // the text concerned, when there is one
     QString detail;

@@ -92,7 +92,11 @@ void showPanel(QWidget* page, AppModel& model, const GalleryContext& context, co
     auto* panel = new SearchPanelView(
         model, [] {}, std::move(overlays), page);
     ThemeScope::attach(panel)->setInheritedColorScheme(context.scheme);
+    // The app's panel is 760 wide whatever frame the gallery gives the page: rows lay out, elide and
+    // wrap as they do there.
+    panel->setFixedSize(panelSize);
     showPage(page, panel, panelSize);
+    page->layout()->setAlignment(panel, Qt::AlignCenter);
     settle(model);
     typeIntoFocus(page, typed);
     settle(model);

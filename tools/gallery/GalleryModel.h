@@ -53,7 +53,8 @@ void showPage(QWidget* page, QWidget* content, QSize size);
 void showPanel(QWidget* page, AppModel& model, const GalleryContext& context, const QString& typed,
                PanelOverlayFactories overlays = {});
 
-// The search panel's size on the panel's pages, and the frame the gallery gives such a page.
+// The search panel's size in the app (and on the panel's pages), and the frame the gallery gives such a
+// page.
 inline constexpr QSize panelSize(760, 520);
 inline constexpr QSize panelPageSize(760 + 32, 520 + 32);
 

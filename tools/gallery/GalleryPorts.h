@@ -53,6 +53,9 @@ inline std::shared_ptr<QSettings> pageSettings(const GalleryContext& context, co
     settings->clear();
     AppearanceSettingsStore::saveTheme(context.preset, *settings);
     AppearanceSettingsStore::saveFont(recommendedFont(context.preset), *settings);
+    // As the app applies a theme: with its font and its badge set.
+    AppearanceSettingsStore::saveBadgePreset(recommendedBadgePreset(context.preset), *settings);
+    TypeBadgeDefaultsStore::applyPreset(recommendedBadgePreset(context.preset), *settings);
     return settings;
 }
 

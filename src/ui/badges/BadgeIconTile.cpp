@@ -3,11 +3,10 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/kit/CutByDesign.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontMetricsF>
@@ -56,9 +55,9 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
     const qreal top = bounds.center().y() - stackHeight / 2;
     const QRectF picture(bounds.center().x() - 14, top, 28, 28);
     // Picture and title read on the tile, which lies on a card or a sheet.
-    const QColor backing = composited(fill, rowBacking(theme));
+    const QColor backing = composited(fill, textBacking(theme));
     const QColor pictureColor =
-        legibleTextOn(on ? accent_ : AppearanceColor::system(SystemColor::secondary), backing, theme);
+        legibleOn(theme.color(on ? accent_ : AppearanceColor::system(SystemColor::secondary)), backing);
     if (customTile_) {
         const bool drewImage = imagePath_ && BadgeImage::paint(painter, picture, *imagePath_);
         if (!drewImage)
@@ -68,8 +67,8 @@ void BadgeIconTile::paintEvent(QPaintEvent*) {
         paintBadgeGlyph(painter, picture, icon_, 15, pictureColor);
     }
     painter.setFont(titleFont);
-    painter.setPen(legibleTextOn(AppearanceColor::system(on ? SystemColor::primary : SystemColor::tertiary),
-                                 backing, theme));
+    painter.setPen(legibleOn(
+        theme.color(AppearanceColor::system(on ? SystemColor::primary : SystemColor::tertiary)), backing));
     const QRectF titleRect(bounds.left() + 2, picture.bottom() + 4, bounds.width() - 4, metrics.height());
     painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(title_, Qt::ElideRight, titleRect.width()));

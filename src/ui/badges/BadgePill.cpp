@@ -5,11 +5,10 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/badges/ShieldBadgeShape.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
-#include "ui/theme/TextBacking.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -143,11 +142,10 @@ QColor badgePillForeground(const ResolvedBadge& badge, const ThemeContext& theme
     // The badge's own colour, deepened or lightened just enough to read on its fill over a row; a
     // gradient fill is read at both its ends.
     const BadgePillBackground background = badgePillBackground(theme.preset(), badge.color);
-    const QColor under = rowBacking(theme);
-    QColor foreground =
-        legibleTextOn(theme.color(badge.color), composited(theme.color(background.fill), under));
+    const QColor under = textBacking(theme);
+    QColor foreground = legibleOn(theme.color(badge.color), composited(theme.color(background.fill), under));
     if (background.fillGradientEnd)
-        foreground = legibleTextOn(foreground, composited(theme.color(*background.fillGradientEnd), under));
+        foreground = legibleOn(foreground, composited(theme.color(*background.fillGradientEnd), under));
     return foreground;
 }
 
@@ -195,7 +193,6 @@ BadgePill::BadgePill(const ResolvedBadge& badge, AppFontPreset fontPreset, QWidg
 
 void BadgePill::setBadge(const ResolvedBadge& badge) {
     badge_ = badge;
-    foreground_.reset();
     setAccessibleName(badge.label);
     updateGeometry();
     update();
@@ -214,9 +211,7 @@ void BadgePill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor foreground =
-        foreground_.get(theme, [&](const ThemeContext& on) { return badgePillForeground(badge_, on); });
-    paintBadgePill(painter, rect(), badge_, fontPreset_, theme, foreground);
+    paintBadgePill(painter, rect(), badge_, fontPreset_, theme, badgePillForeground(badge_, theme));
 }
 
 } // namespace tavrine

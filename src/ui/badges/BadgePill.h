@@ -6,7 +6,6 @@
 
 #include "core/appearance/AppFontResolver.h"
 #include "core/appearance/ResolvedBadge.h"
-#include "ui/theme/PerThemeColor.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QWidget>
@@ -58,7 +57,6 @@ protected:
 private:
     ResolvedBadge badge_;
     AppFontPreset fontPreset_;
-    PerThemeColor foreground_;
 };
 
 } // namespace tavrine

@@ -2,11 +2,10 @@
 
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/SymbolLine.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontInfo>
@@ -31,7 +30,6 @@ void CapsuleLabel::setContent(const QString& icon, const QString& text, const Ca
     text_ = text;
     style_ = style;
     content_.reset();
-    foreground_.reset();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -64,13 +62,12 @@ QString CapsuleLabel::shownText() const {
 
 QColor CapsuleLabel::shownForeground() const {
     // The text reads against its own capsule, as it comes out over what the capsule lies on.
-    return foreground_.get(ThemeScope::context(this), [&](const ThemeContext& theme) {
-        return legibleTextOn(style_.foreground, composited(theme.color(style_.fill), backing(theme)), theme);
-    });
+    const ThemeContext theme = ThemeScope::context(this);
+    return legibleOn(theme.color(style_.foreground), composited(theme.color(style_.fill), backing(theme)));
 }
 
 QColor CapsuleLabel::backing(const ThemeContext& theme) const {
-    return rowBacking(theme);
+    return textBacking(theme);
 }
 
 QSize CapsuleLabel::minimumSizeHint() const {

@@ -4,7 +4,6 @@
 // badge, the script-language pill, the inline badge and the status pill share.
 
 #include "core/appearance/AppearanceColor.h"
-#include "ui/theme/PerThemeColor.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFont>
@@ -61,7 +60,6 @@ private:
     CapsuleLabelStyle style_;
     bool cutsText_ = false;
     mutable std::optional<QSizeF> content_;
-    mutable PerThemeColor foreground_;
 };
 
 } // namespace tavrine

@@ -4,11 +4,10 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/kit/CutByDesign.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontMetricsF>
@@ -35,7 +34,7 @@ constexpr qreal fillOpacity = 0.14;
 
 // The badge's colour as its label and glyph: read on the pill's tint over a row or a card.
 QColor foregroundOn(const QColor& color, const ThemeContext& theme) {
-    return legibleTextOn(color, composited(withOpacity(color, fillOpacity), rowBacking(theme)));
+    return legibleOn(color, composited(withOpacity(color, fillOpacity), textBacking(theme)));
 }
 
 bool imageLoads(const std::optional<QString>& imagePath) {
@@ -107,9 +106,7 @@ void IdentityBadgePill::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
     const QColor color = theme.color(identityBadgeColor(badge_));
-    paintIdentityBadgePill(
-        painter, rect(), badge_, imagePath_, color,
-        foreground_.get(theme, [&](const ThemeContext& on) { return foregroundOn(color, on); }));
+    paintIdentityBadgePill(painter, rect(), badge_, imagePath_, color, foregroundOn(color, theme));
 }
 
 IdentityBadgePillChoice::IdentityBadgePillChoice(const IdentityBadgePreset& badge,
@@ -147,8 +144,7 @@ void IdentityBadgePillChoice::paintEvent(QPaintEvent*) {
     const QSizeF pill = identityBadgePillSize(badge_, imagePath_);
     const QRectF pillRect(bounds.left() + choicePadding, bounds.center().y() - pill.height() / 2,
                           pill.width(), pill.height());
-    const QColor foreground =
-        foreground_.get(theme, [&](const ThemeContext& on) { return foregroundOn(color, on); });
+    const QColor foreground = foregroundOn(color, theme);
     paintIdentityBadgePill(painter, pillRect, badge_, imagePath_, color, foreground);
     if (selected_) {
         const qreal side = SymbolRegistry::symbolSide(checkmarkFontSize);

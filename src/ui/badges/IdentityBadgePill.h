@@ -7,7 +7,6 @@
 #include "core/appearance/AppearanceColor.h"
 #include "core/appearance/IdentityBadgePreset.h"
 #include "ui/badges/PickerButton.h"
-#include "ui/theme/PerThemeColor.h"
 
 #include <QWidget>
 
@@ -39,7 +38,6 @@ protected:
 private:
     IdentityBadgePreset badge_;
     std::optional<QString> imagePath_;
-    PerThemeColor foreground_;
 };
 
 class IdentityBadgePillChoice : public PickerButton {
@@ -60,7 +58,6 @@ protected:
 private:
     IdentityBadgePreset badge_;
     std::optional<QString> imagePath_;
-    PerThemeColor foreground_;
     bool selected_;
 };
 

@@ -1,8 +1,8 @@
 #include "ui/badges/KeyHint.h"
 
 #include "core/appearance/PanelThemeColors.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/SymbolRegistry.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QFontMetricsF>
@@ -23,9 +23,9 @@ KeyHint::KeyHint(const QString& symbol, const QString& text, QWidget* parent)
 
 QColor KeyHint::hintColor() const {
     // The theme's faint hint colour, as far as it reads on the footer's fill.
-    return color_.get(ThemeScope::context(this), [](const ThemeContext& theme) {
-        return legibleTextOn(panelThemeColors(theme.preset()).keyHint, footerBacking(theme), theme);
-    });
+    const ThemeContext theme = ThemeScope::context(this);
+    return legibleOn(theme.color(panelThemeColors(theme.preset()).keyHint),
+                     textBacking(theme, Backing::footer));
 }
 
 QSize KeyHint::sizeHint() const {

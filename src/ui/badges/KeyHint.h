@@ -3,8 +3,6 @@
 // A footer key hint: a symbol and a word ("Copy", "Details") in the theme's hint colour (a shade
 // of it that reads on the footer where it does not), in the font its host gives it.
 
-#include "ui/theme/PerThemeColor.h"
-
 #include <QWidget>
 
 namespace tavrine {
@@ -29,7 +27,6 @@ protected:
 private:
     QString symbol_;
     QString text_;
-    mutable PerThemeColor color_;
 };
 
 } // namespace tavrine

@@ -1,7 +1,7 @@
 #include "ui/badges/StatusPill.h"
 
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
-#include "ui/theme/TextBacking.h"
 
 namespace tavrine {
 
@@ -28,7 +28,7 @@ void StatusPill::setStatus(const QString& icon, const QString& text, bool emphas
 }
 
 QColor StatusPill::backing(const ThemeContext& theme) const {
-    return panelBacking(theme);
+    return textBacking(theme, Backing::panel);
 }
 
 } // namespace tavrine

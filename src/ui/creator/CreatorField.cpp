@@ -3,8 +3,8 @@
 #include "core/appearance/CreatorControlStyle.h"
 #include "ui/creator/CreatorInputBox.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ThemeScope.h"
 

@@ -4,7 +4,7 @@
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
-#include "ui/theme/TextBacking.h"
+#include "ui/theme/Legibility.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -84,8 +84,8 @@ bool CreatorFooter::event(QEvent* event) {
         // Quieter than the state line, yet small mono text in the plain tertiary grey fades on the
         // paper and dark themes: it takes the shade that still reads on the card.
         const ThemeContext theme = ThemeScope::context(this);
-        destination_->setColor(fixedColor(
-            legibleTextOn(AppearanceColor::system(SystemColor::tertiary), rowBacking(theme), theme)));
+        destination_->setColor(toAppearanceColor(
+            legibleOn(theme.color(AppearanceColor::system(SystemColor::tertiary)), textBacking(theme))));
     }
     return QWidget::event(event);
 }

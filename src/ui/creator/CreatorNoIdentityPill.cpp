@@ -1,11 +1,10 @@
 #include "ui/creator/CreatorNoIdentityPill.h"
 
 #include "ui/kit/Fonts.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QPainter>
@@ -63,7 +62,7 @@ void CreatorNoIdentityPill::paintEvent(QPaintEvent*) {
     const QColor base = theme.color(named);
     // The label reads on the pill's tint over the creator's card.
     const QColor color =
-        legibleTextOn(named, composited(withOpacity(base, fillOpacity), rowBacking(theme)), theme);
+        legibleOn(theme.color(named), composited(withOpacity(base, fillOpacity), textBacking(theme)));
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
     fillCapsule(painter, bounds, withOpacity(base, fillOpacity));
     if (selected_)

@@ -3,12 +3,10 @@
 
 #include "core/appearance/AppearanceAnimation.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeAnimation.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -112,10 +110,10 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
 
     // The texts sit on the card's own fill over the creator's surface: at its darkest, and on a light
     // page at its lightest too.
-    const QColor surface = composited(fill, rowBacking(theme));
+    const QColor surface = composited(fill, textBacking(theme));
     auto textOn = [&](const QColor& text) {
-        const QColor onSurface = legibleTextOn(text, surface);
-        return theme.dark() ? onSurface : legibleTextOn(onSurface, composited(fill, Qt::white));
+        const QColor onSurface = legibleOn(text, surface);
+        return theme.dark() ? onSurface : legibleOn(onSurface, composited(fill, Qt::white));
     };
     const qreal centreY = bounds.center().y();
     const QRectF icon(cardPadding, centreY - iconFrame / 2, iconFrame, iconFrame);
@@ -123,7 +121,7 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
     painter.setBrush(withOpacity(color, 0.18));
     painter.drawEllipse(icon);
     SymbolRegistry::paintAtFontSize(painter, icon, option_.icon, iconPointSize, SymbolWeight::bold,
-                                    legibleOn(color, surface, legibleSymbolContrast));
+                                    legibleOn(color, surface, symbolContrast));
 
     const qreal textX = icon.right() + itemSpacing;
     const qreal textWidth = std::max<qreal>(0, bounds.width() - textX - cardPadding);
@@ -134,12 +132,14 @@ void CreatorTypeCard::paintEvent(QPaintEvent*) {
     const qreal textHeight = titleMetrics.height() + lineSpacing + subtitleMetrics.height();
     qreal y = centreY - textHeight / 2;
     painter.setFont(title);
-    painter.setPen(textOn(readableTextOn(fill, theme)));
+    painter.setPen(
+        textOn(legibleOn(theme.system(SystemColor::primary), composited(fill, textBacking(theme)))));
     painter.drawText(QPointF(textX, y + titleMetrics.ascent()),
                      titleMetrics.elidedText(option_.title, Qt::ElideRight, textWidth));
     y += titleMetrics.height() + lineSpacing;
     painter.setFont(subtitle);
-    painter.setPen(textOn(readableTextOn(fill, theme, 0.68)));
+    painter.setPen(textOn(withOpacity(
+        legibleOn(theme.system(SystemColor::primary), composited(fill, textBacking(theme))), 0.68)));
     painter.drawText(QPointF(textX, y + subtitleMetrics.ascent()),
                      subtitleMetrics.elidedText(option_.subtitle, Qt::ElideRight, textWidth));
 

@@ -11,7 +11,6 @@
 #include "ui/detail/DetailMetadataLine.h"
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
-#include "ui/detail/FocusRing.h"
 #include "ui/detail/NoteMarkdownView.h"
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
@@ -130,8 +129,6 @@ DetailOverlay::DetailOverlay(SearchSession& search, const AppearanceModel& appea
     // The card's surface shows through the body: the scroll area fills what it holds otherwise.
     content_->setAutoFillBackground(false);
     body_->setVisible(hasBody_);
-
-    ring_ = new FocusRing(this);
 
     // Once another entry's detail, or none, is shown, this one is on its way out: a note it still
     // renders would never be seen.
@@ -543,7 +540,6 @@ bool DetailOverlay::focusNextPrevChild(bool next) {
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     if (body_->isAncestorOf(target))
         body_->ensureWidgetVisible(target, 0, columnSpacing);
-    ring_->reveal();
     return true;
 }
 
@@ -552,14 +548,11 @@ void DetailOverlay::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
         if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && isAncestorOf(button)) {
-            ring_->reveal();
             button->click();
             event->accept();
             return;
         }
     }
-    if (event->key() == Qt::Key_Space && qobject_cast<QAbstractButton*>(focusWidget()))
-        ring_->reveal();
     QWidget::keyPressEvent(event);
 }
 

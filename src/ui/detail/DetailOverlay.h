@@ -33,7 +33,6 @@ class SelectableText;
 class SymbolButton;
 struct DetailPart;
 class FeedbackClock;
-class FocusRing;
 class SearchSession;
 
 struct DetailOverlayOptions {
@@ -71,7 +70,6 @@ public:
     QScrollArea* body() const { return body_; }
     QWidget* closeButton() const;
     TextLabel* title() const { return title_; }
-    FocusRing* focusRing() const { return ring_; }
     // Whether the body is taller than the room the panel leaves it and scrolls.
     bool bodyScrolls() const { return scrolls_; }
 
@@ -117,7 +115,6 @@ private:
     TextLabel* title_ = nullptr;
     QScrollArea* body_ = nullptr;
     QWidget* content_ = nullptr;
-    FocusRing* ring_ = nullptr;
     SymbolButton* close_ = nullptr;
     // The views drawn in the theme's secondary text colour.
     QList<SelectableText*> texts_;

@@ -1,11 +1,11 @@
 #include "ui/detail/DetailTextButton.h"
 
 #include "core/appearance/PanelThemeColors.h"
+#include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedControlButtonBackground.h"
 
@@ -53,11 +53,15 @@ void DetailTextButton::paintEvent(QPaintEvent*) {
     if (style_ == Style::bordered) {
         paintControlButtonBackground(painter, rect(), theme);
         // As the panel's header buttons, in a shade that reads on the button over the card.
-        color = legibleTextOn(panelThemeColors(theme.preset()).headerControl,
-                              composited(theme.color(theme.tokens.controlFill), rowBacking(theme)), theme);
+        color = legibleOn(theme.color(panelThemeColors(theme.preset()).headerControl),
+                          composited(theme.color(theme.tokens.controlFill), textBacking(theme)));
     } else {
-        color = legibleTextOn(theme.tokens.accent, rowBacking(theme), theme);
+        color = legibleOn(theme.color(theme.tokens.accent), textBacking(theme));
     }
+    if (hasFocus())
+        paintFocusRing(painter, rect(), controlRadius(theme, height()), theme,
+                       style_ == Style::bordered ? theme.color(theme.tokens.controlFill)
+                                                 : QColor(Qt::transparent));
     if (isDown())
         color = withOpacity(color, 0.7);
     const qreal padding = style_ == Style::bordered ? borderedPadding : borderlessPadding;

@@ -2,8 +2,7 @@
 
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/MotionSettings.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
@@ -132,12 +131,35 @@ void Button::paintEvent(QPaintEvent*) {
     paintButtonFace(painter, *this, {style_, symbol_, tint_, hovered_, busy_, spinnerAngle_});
 }
 
+namespace {
+
+// The ring follows the face's own outline.
+qreal ringRadius(Button::Style style, qreal capsule, qreal standard) {
+    switch (style) {
+    case Button::Style::prominent:
+        return std::min<qreal>(capsule, 8);
+    case Button::Style::tinted:
+        return capsule;
+    case Button::Style::standard:
+    case Button::Style::borderless:
+    case Button::Style::destructive:
+        break;
+    }
+    // A text button without a face of its own takes the theme's control shape too.
+    return standard;
+}
+
+} // namespace
+
 void paintButtonFace(QPainter& painter, const QAbstractButton& button, const ButtonFace& face) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ThemeContext theme = ThemeScope::context(&button);
     const QRectF bounds = QRectF(button.rect()).adjusted(1, 1, -1, -1);
     const qreal radius = bounds.height() / 2;
+    // The standard face and its ring take the theme's control shape: square-ish in the pixel, terminal
+    // and blueprint themes.
+    const qreal standardRadius = controlRadius(theme, bounds.height());
     const QColor accent = theme.system(SystemColor::accent);
     const bool enabled = button.isEnabled();
     const bool hovered = face.hovered && enabled;
@@ -158,13 +180,13 @@ void paintButtonFace(QPainter& painter, const QAbstractButton& button, const But
             paintControlButtonBackground(painter, bounds, theme);
             painter.restore();
             fill = withOpacity(fill, fill.alphaF() * disabledFillOpacity);
-            foreground = textColorOn(unavailable, fill, theme);
+            foreground = legibleOn(theme.color(unavailable), composited(fill, textBacking(theme)));
             break;
         }
         paintControlButtonBackground(painter, bounds, theme);
         if (hovered)
-            fillRoundedRect(painter, bounds, radius, theme.system(SystemColor::primary, 0.05));
-        foreground = readableTextOn(fill, theme);
+            fillRoundedRect(painter, bounds, standardRadius, theme.system(SystemColor::primary, 0.05));
+        foreground = legibleOn(theme.system(SystemColor::primary), composited(fill, textBacking(theme)));
         break;
     case Style::prominent: {
         if (!enabled && !face.busy) {
@@ -172,10 +194,10 @@ void paintButtonFace(QPainter& painter, const QAbstractButton& button, const But
             // still reads as a button to press.
             fill = theme.system(SystemColor::gray, 0.22);
             fillRoundedRect(painter, bounds, std::min<qreal>(radius, 8), fill);
-            foreground = textColorOn(unavailable, fill, theme);
+            foreground = legibleOn(theme.color(unavailable), composited(fill, textBacking(theme)));
             break;
         }
-        FilledFace filled = filledFace(surfaceWith(accent, theme));
+        FilledFace filled = filledFace(composited(accent, textBacking(theme)));
         if (hovered && !face.busy)
             // Away from the text: a hover never costs it contrast.
             filled.fill =
@@ -186,21 +208,21 @@ void paintButtonFace(QPainter& painter, const QAbstractButton& button, const But
         break;
     }
     case Style::borderless:
-        foreground = textColorOn(enabled ? face.tint : unavailable, Qt::transparent, theme);
+        foreground = legibleOn(theme.color(enabled ? face.tint : unavailable), textBacking(theme));
         break;
     case Style::destructive:
-        foreground = textColorOn(enabled ? AppearanceColor::system(SystemColor::red) : unavailable,
-                                 Qt::transparent, theme);
+        foreground = legibleOn(theme.color(enabled ? AppearanceColor::system(SystemColor::red) : unavailable),
+                               textBacking(theme));
         break;
     case Style::tinted: {
-        const QColor tint = theme.text(enabled ? face.tint : unavailable);
+        const QColor tint = legibleOn(theme.color(enabled ? face.tint : unavailable), textBacking(theme));
         const QColor capsule =
             withOpacity(tint, (hovered ? 0.2 : 0.13) * (enabled ? 1 : disabledFillOpacity));
         fillCapsule(painter, bounds, capsule);
         // The ring takes the border's place.
         fill = withOpacity(tint, 0.45 * (enabled ? 1 : disabledFillOpacity));
         strokeCapsule(painter, bounds, fill, StrokeStyle::inner(1));
-        foreground = legibleOn(tint, surfaceWith(capsule, theme), controlTextContrast);
+        foreground = legibleOn(tint, composited(capsule, textBacking(theme)), bodyTextContrast);
         break;
     }
     }
@@ -208,12 +230,12 @@ void paintButtonFace(QPainter& painter, const QAbstractButton& button, const But
         foreground = withOpacity(foreground, 0.8);
 
     if (button.hasFocus())
-        paintFocusRing(painter,
-                       continuousRoundedRect(bounds.adjusted(focusRingWidth / 2, focusRingWidth / 2,
-                                                             -focusRingWidth / 2, -focusRingWidth / 2),
-                                             face.style == Style::prominent ? std::min<qreal>(radius, 8) - 1
-                                                                            : radius - 1),
-                       theme, fill);
+        paintFocusRing(
+            painter,
+            continuousRoundedRect(bounds.adjusted(focusRingWidth / 2, focusRingWidth / 2, -focusRingWidth / 2,
+                                                  -focusRingWidth / 2),
+                                  std::max<qreal>(0, ringRadius(face.style, radius, standardRadius) - 1)),
+            theme, fill);
 
     if (face.busy) {
         const QRectF arc(bounds.center().x() - spinnerSide / 2, bounds.center().y() - spinnerSide / 2,

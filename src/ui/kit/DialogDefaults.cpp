@@ -65,6 +65,7 @@ void keepDefaultButton(QDialog* dialog, const QWidget* anchor) {
     ThemeScope* scope = ThemeScope::attach(dialog);
     scope->setInheritedColorScheme(theme.environment.scheme);
     scope->setTokens(theme.tokens);
+    scope->setBacking(Backing::sheet);
     auto* painter = new DialogButtonPainter(dialog);
     dialog->installEventFilter(painter);
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {

@@ -1,7 +1,6 @@
 #include "ui/kit/FocusIndicator.h"
 
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 
@@ -14,46 +13,34 @@
 
 namespace tavrine {
 
-QColor focusRingColor(const ThemeContext& theme, const QColor& fill) {
-    const QColor surface = surfaceWith(Qt::transparent, theme);
-    const QColor under = surfaceWith(fill, theme);
+QColor focusRingColor(const ThemeContext& theme, const QColor& fill, const QColor& backing) {
     QColor accent = theme.system(SystemColor::accent);
     accent.setAlphaF(1);
-    // The surfaces are drawn, not flat (textures, gradients, a selected control's tint): aim well past
-    // the minimum where a shade can.
-    constexpr double aim = 4.5;
-    for (const double target : {7.0, aim, focusRingContrast}) {
-        for (const QColor& candidate :
-             {accent, legibleOn(accent, under, target), legibleOn(accent, surface, target)}) {
-            if (contrastRatio(candidate, under) >= target &&
-                contrastRatio(candidate, surface) >= focusRingContrast)
-                return candidate;
-        }
-    }
-    // A dark fill on a light surface (or the other way round), where nothing stands out from both: the
-    // ring lies on the fill, so it stands out from that.
-    const QColor shade = legibleOn(accent, under, aim);
-    if (contrastRatio(shade, under) >= focusRingContrast)
-        return shade;
-    const QColor dark = srgb(0.05, 0.05, 0.08), light = srgb(1, 1, 1);
-    return contrastRatio(dark, under) >= contrastRatio(light, under) ? dark : light;
+    // The ring lies inside the control, on its fill.
+    const QColor under = composited(fill, backing.isValid() ? backing : textBacking(theme));
+    return legibleOn(accent, under, focusRingContrast);
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius, const ThemeContext& theme,
-                    const QColor& fill) {
+                    const QColor& fill, const QColor& backing) {
     // On whole pixels: a ring smeared over three rows of half-covered pixels is a faint one.
-    strokeRoundedRect(painter, QRectF(bounds.toAlignedRect()), radius, focusRingColor(theme, fill),
-                      StrokeStyle::inner(focusRingWidth));
+    const QRectF aligned(bounds.toAlignedRect());
+    strokeRoundedRect(painter, aligned, std::min(radius, aligned.height() / 2),
+                      focusRingColor(theme, fill, backing), StrokeStyle::inner(focusRingWidth));
 }
 
 void paintFocusRing(QPainter& painter, const QPainterPath& outline, const ThemeContext& theme,
-                    const QColor& fill) {
+                    const QColor& fill, const QColor& backing) {
     painter.save();
     painter.setBrush(Qt::NoBrush);
     // Half a pixel wider: a curved ring covers fewer whole pixels than a straight one.
-    painter.setPen(QPen(focusRingColor(theme, fill), focusRingWidth + 0.5));
+    painter.setPen(QPen(focusRingColor(theme, fill, backing), focusRingWidth + 0.5));
     painter.drawPath(outline);
     painter.restore();
+}
+
+qreal controlRadius(const ThemeContext& theme, qreal height) {
+    return std::min<qreal>(theme.tokens.controlCornerRadius, height / 2);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/kit/MenuPicker.h"
 
 #include "ui/kit/FocusIndicator.h"
-#include "ui/kit/ReadableColors.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
 #include "ui/theme/Shapes.h"
@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -47,21 +48,41 @@ void MenuPicker::showPopup() {
     // The menu is a window of its own: it takes the picker's theme, its surface and text colours.
     const ThemeContext theme = ThemeScope::context(this);
     QPalette palette = readablePalette(theme.environment);
-    const QColor surface = surfaceWith(Qt::transparent, theme);
-    const QColor text = readableTextOn(surface, theme);
+    const QColor surface = composited(Qt::transparent, textBacking(theme));
+    const QColor text =
+        legibleOn(theme.system(SystemColor::primary), composited(surface, textBacking(theme)));
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Window, surface);
         palette.setColor(group, QPalette::Base, surface);
         palette.setColor(group, QPalette::Text, text);
         palette.setColor(group, QPalette::WindowText, text);
         palette.setColor(group, QPalette::Highlight, focusRingColor(theme));
-        palette.setColor(group, QPalette::HighlightedText, readableTextOn(focusRingColor(theme), theme));
+        palette.setColor(group, QPalette::HighlightedText,
+                         legibleOn(theme.system(SystemColor::primary),
+                                   composited(focusRingColor(theme), textBacking(theme))));
     }
     view()->setPalette(palette);
     view()->setFont(font());
     if (QWidget* menu = view()->window(); menu != window())
         menu->setPalette(palette);
     QComboBox::showPopup();
+}
+
+namespace {
+
+bool closedThisTurn = false;
+
+} // namespace
+
+void MenuPicker::hidePopup() {
+    closedThisTurn = true;
+    // Forgotten once the event loop turns: the key that closed the menu has been handled by then.
+    QTimer::singleShot(0, [] { closedThisTurn = false; });
+    QComboBox::hidePopup();
+}
+
+bool MenuPicker::menuClosedByThisKey() {
+    return closedThisTurn;
 }
 
 void MenuPicker::paintEvent(QPaintEvent*) {
@@ -74,7 +95,7 @@ void MenuPicker::paintEvent(QPaintEvent*) {
     const QColor fill = theme.color(theme.tokens.controlFill);
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), radius, theme, fill);
-    QColor foreground = readableTextOn(fill, theme);
+    QColor foreground = legibleOn(theme.system(SystemColor::primary), composited(fill, textBacking(theme)));
     if (!isEnabled())
         foreground = withOpacity(foreground, 0.42);
     const QRectF chevron(width() - padding - chevronSide, (height() - chevronSide) / 2, chevronSide,

@@ -16,6 +16,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void showPopup() override;
+    void hidePopup() override;
+
+    // Whether a picker's menu closed during the key press being handled now. Qt closes the menu on
+    // Escape before the window's own Escape shortcut sees the key, which would then close the window
+    // as well.
+    static bool menuClosedByThisKey();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,8 @@
 #include "ui/kit/MetricPill.h"
 
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolLine.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
@@ -102,7 +102,8 @@ void MetricPill::paintEvent(QPaintEvent*) {
     const QRectF bounds(rect());
     const QColor fill = theme.system(SystemColor::primary, metrics.fillOpacity);
     fillCapsule(painter, bounds, fill);
-    const QColor color = textColorOn(color_, fill, theme);
+    // The capsule's faint shade is one of the boxes the theme's backing already allows for.
+    const QColor color = legibleOn(theme.color(color_), textBacking(theme));
     const qreal side = SymbolRegistry::symbolSide(fontSize);
     qreal x = metrics.horizontalPadding;
     SymbolRegistry::paint(painter, QRectF(x, bounds.center().y() - side / 2, side, side), icon_,

@@ -1,6 +1,6 @@
 #include "ui/kit/PlainLabel.h"
 
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ThemeScope.h"
 
 namespace tavrine {
@@ -32,10 +32,9 @@ void PlainLabel::setShownText(const QString& text) {
 void PlainLabel::paintEvent(QPaintEvent* event) {
     // The colour follows the theme where the label is drawn.
     const ThemeContext theme = ThemeScope::context(this);
-    QColor shown = theme.text(color_);
-    if (color_.systemColor() != SystemColor::primary && color_.systemColor() != SystemColor::secondary &&
-        color_.systemColor() != SystemColor::tertiary)
-        shown = legibleOn(shown, textSurface(theme));
+    QColor shown = theme.color(color_);
+    if (color_.systemColor() != SystemColor::primary && color_.systemColor() != SystemColor::tertiary)
+        shown = legibleOn(shown, textBacking(theme));
     if (palette().color(QPalette::WindowText) != shown) {
         QPalette colors = palette();
         colors.setColor(QPalette::WindowText, shown);

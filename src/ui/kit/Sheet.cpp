@@ -19,6 +19,7 @@ Sheet::Sheet(QWidget* anchor, SheetContent* content)
     const ThemeContext theme = ThemeScope::context(anchor);
     scope->setInheritedColorScheme(theme.environment.scheme);
     scope->setTokens(theme.tokens);
+    scope->setBacking(Backing::sheet);
 
     // The content's wrapped texts have no height of their own, only one for a width: its layout would
     // otherwise hold it to the height they take at their narrowest, and spread the rest between its

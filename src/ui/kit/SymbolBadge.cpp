@@ -1,6 +1,6 @@
 #include "ui/kit/SymbolBadge.h"
 
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
@@ -36,7 +36,7 @@ void SymbolBadge::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor tint = legibleOn(theme.color(tint_), textSurface(theme), legibleSymbolContrast);
+    const QColor tint = legibleOn(theme.color(tint_), textBacking(theme), symbolContrast);
     if (circleOpacity_ > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(theme.color(tint_), circleOpacity_));

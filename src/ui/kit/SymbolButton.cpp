@@ -57,9 +57,10 @@ void SymbolButton::paintEvent(QPaintEvent*) {
         paintControlButtonBackground(painter, bounds, theme);
     // Only a button that takes the keyboard (the shortcut recorder's clear button) ever has it.
     if (hasFocus())
-        paintFocusRing(painter, bounds, bounds.height() / 2, theme,
+        paintFocusRing(painter, bounds, controlRadius(theme, bounds.height()), theme,
                        onControlFill_ || controlBackground_ ? theme.color(theme.tokens.controlFill)
-                                                            : QColor(Qt::transparent));
+                                                            : QColor(Qt::transparent),
+                       backing_ ? backing_(theme) : QColor());
     QColor color = theme.color(color_);
     if (!isEnabled())
         color = withOpacity(color, 0.4);

@@ -7,7 +7,11 @@
 #include "core/appearance/AppFontResolver.h"
 #include "core/appearance/AppearanceColor.h"
 
+#include "ui/theme/ThemeScope.h"
+
 #include <QAbstractButton>
+
+#include <functional>
 
 namespace tavrine {
 
@@ -27,6 +31,9 @@ public:
     // It stands on a control's fill (the shortcut recorder's clear button), which its focus ring must
     // stand out from.
     void setOnControlFill(bool on) { onControlFill_ = on; }
+    // What the button lies on, where that is not the theme's card (a command capsule): its ring must
+    // read there.
+    void setBacking(std::function<QColor(const ThemeContext&)> backing) { backing_ = std::move(backing); }
     // Degrees, clockwise.
     void setRotation(qreal degrees);
     qreal rotation() const { return rotation_; }
@@ -45,6 +52,7 @@ private:
     AppearanceColor color_ = AppearanceColor::system(SystemColor::secondary);
     bool controlBackground_ = false;
     bool onControlFill_ = false;
+    std::function<QColor(const ThemeContext&)> backing_;
     qreal rotation_ = 0;
 };
 

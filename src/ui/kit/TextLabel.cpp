@@ -1,7 +1,6 @@
 #include "ui/kit/TextLabel.h"
 
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QEvent>
@@ -96,11 +95,13 @@ void TextLabel::setAlignment(Qt::Alignment alignment) {
 
 QColor TextLabel::shownColor() const {
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor color = theme.text(color_);
-    if (!legible_)
-        return color;
-    // A faint colour is mostly its surface: only its solid equivalent can be darkened or lightened.
-    return legibleOn(color.alphaF() < 1 ? surfaceWith(color, theme) : color, textSurface(theme));
+    const QColor color = theme.color(color_);
+    // The desktop's named colours and its secondary grey are made for plain windows, not for parchment
+    // or the rose paper: they always keep body text's contrast; another colour only when asked.
+    const std::optional<SystemColor> system = color_.systemColor();
+    if (legible_ || (system && system != SystemColor::primary && system != SystemColor::tertiary))
+        return legibleOn(color, textBacking(theme));
+    return color;
 }
 
 const TextLabel::Laid& TextLabel::laidOut(int width) const {

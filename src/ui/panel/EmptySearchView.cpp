@@ -1,6 +1,7 @@
 #include "ui/panel/EmptySearchView.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -101,7 +102,9 @@ void EmptySearchView::setOpacity(qreal opacity) {
 }
 
 QColor EmptySearchView::messageColor() const {
-    return ThemeScope::context(this).text(AppearanceColor::system(SystemColor::secondary));
+    // The message lies on the bare panel.
+    const ThemeContext theme = ThemeScope::context(this);
+    return legibleOn(theme.system(SystemColor::secondary), textBacking(theme, Backing::panel));
 }
 
 void EmptySearchView::paintEvent(QPaintEvent* event) {

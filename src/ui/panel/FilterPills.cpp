@@ -4,10 +4,9 @@
 #include "model/panel/FilterPillRules.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedSearchInputBackground.h"
 
@@ -53,16 +52,16 @@ QColor pillBacking(const QColor& color, const ThemeContext& theme, const QColor&
 }
 
 QColor pillBacking(const QColor& color, const ThemeContext& theme) {
-    return pillBacking(color, theme, panelBacking(theme));
+    return pillBacking(color, theme, textBacking(theme, Backing::panel));
 }
 
 // The filter's colour as text on its pill. A filled field lets a little of the panel through, whose
 // lightest parts matter to light text on a dark field.
 QColor pillTextColor(const QColor& color, const ThemeContext& theme) {
-    const QColor text = legibleTextOn(color, pillBacking(color, theme));
+    const QColor text = legibleOn(color, pillBacking(color, theme));
     if (theme.preset() == AppThemePreset::nativeGlass)
         return text;
-    return legibleTextOn(text, pillBacking(color, theme, Qt::white));
+    return legibleOn(text, pillBacking(color, theme, Qt::white));
 }
 
 } // namespace
@@ -104,7 +103,7 @@ void SearchFilterPill::paintEvent(QPaintEvent*) {
     const QColor color = theme.color(filterColor(value_));
     paintPill(painter, rect(), color);
     painter.setFont(pillFont());
-    painter.setPen(textColor_.get(theme, [&](const ThemeContext& on) { return pillTextColor(color, on); }));
+    painter.setPen(pillTextColor(color, theme));
     painter.drawText(QRectF(pillPadding.left(), 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      u"@"_qs + value_);
 }
@@ -163,7 +162,7 @@ void FilterDraftPill::applyColor() {
     palette.setColor(QPalette::Text, pillTextColor(color, theme));
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::PlaceholderText,
-                     legibleTextOn(withOpacity(color, 0.55), pillBacking(color, theme)));
+                     legibleOn(withOpacity(color, 0.55), pillBacking(color, theme)));
     field_->setPalette(palette);
     update();
 }

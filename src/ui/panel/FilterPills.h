@@ -4,8 +4,6 @@
 // button, and the draft pill in which a new filter is typed after an "@". Both are drawn in the
 // colour of their filter value on a capsule of that colour at 20%.
 
-#include "ui/theme/PerThemeColor.h"
-
 #include <QLineEdit>
 #include <QWidget>
 
@@ -36,7 +34,6 @@ private:
     QString value_;
     std::function<void()> clear_;
     SymbolButton* remove_;
-    PerThemeColor textColor_;
 };
 
 // "@" and a small field for the filter being typed; the field grows with its text.

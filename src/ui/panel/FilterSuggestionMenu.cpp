@@ -3,11 +3,10 @@
 #include "core/appearance/FilterColor.h"
 #include "model/panel/FilterPillRules.h"
 #include "ui/kit/Fonts.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shadows.h"
 #include "ui/theme/Shapes.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QPainter>
@@ -102,17 +101,17 @@ void SuggestionRow::paintEvent(QPaintEvent*) {
     const QRectF chip(inner.left(), inner.center().y() - chipHeight / 2, chipWidth, chipHeight);
     fillCapsule(painter, chip, withOpacity(color, chipFillOpacity));
     painter.setFont(chipFont());
-    painter.setPen(legibleTextOn(color, composited(withOpacity(color, chipFillOpacity), row)));
+    painter.setPen(legibleOn(color, composited(withOpacity(color, chipFillOpacity), row)));
     painter.drawText(chip.marginsRemoved(QMarginsF(chipPadding)), Qt::AlignLeft | Qt::AlignVCenter,
                      chipShown);
 
     painter.setFont(kindFont());
-    painter.setPen(legibleTextOn(AppearanceColor::system(SystemColor::secondary), row, theme));
+    painter.setPen(legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)), row));
     painter.drawText(QRectF(chip.right() + rowItemSpacing, inner.top(), kindWidth + 1, inner.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, kind);
 
     painter.setFont(countFont());
-    painter.setPen(legibleTextOn(AppearanceColor::system(SystemColor::tertiary), row, theme));
+    painter.setPen(legibleOn(theme.color(AppearanceColor::system(SystemColor::tertiary)), row));
     painter.drawText(QRectF(inner.right() - countWidth - 1, inner.top(), countWidth + 1, inner.height()),
                      Qt::AlignRight | Qt::AlignVCenter, count);
 }
@@ -204,8 +203,8 @@ void FilterSuggestionMenu::paintEvent(QPaintEvent*) {
     strokeRoundedRect(painter, bounds, cornerRadius, QColor::fromRgbF(1, 1, 1, 0.22f), StrokeStyle::inner(1));
     if (!emptyText_.isEmpty()) {
         painter.setFont(emptyFont());
-        painter.setPen(legibleTextOn(AppearanceColor::system(SystemColor::secondary),
-                                     theme.system(SystemColor::windowBackground), theme));
+        painter.setPen(legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)),
+                                 theme.system(SystemColor::windowBackground)));
         const QRectF line =
             bounds.marginsRemoved(QMarginsF(padding, padding, padding, padding)).marginsRemoved(emptyPadding);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, emptyText_);

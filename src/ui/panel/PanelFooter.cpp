@@ -5,8 +5,8 @@
 #include "ui/badges/KeyHint.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/Shapes.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QEvent>
@@ -59,7 +59,7 @@ void PanelFooter::applyColors() {
     // orange for the paper would vanish there.
     const AppearanceColor color = hasIssues_ ? AppearanceColor::system(SystemColor::orange)
                                              : panelThemeColors(theme.preset()).footerForeground;
-    status_->setColor(fixedColor(legibleTextOn(color, footerBacking(theme), theme)));
+    status_->setColor(toAppearanceColor(legibleOn(theme.color(color), textBacking(theme, Backing::footer))));
 }
 
 void PanelFooter::paintEvent(QPaintEvent*) {

@@ -14,10 +14,10 @@
 #include "ui/text/CommandLineCapsule.h"
 #include "ui/text/HighlightedText.h"
 #include "ui/text/SelectableText.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SurfaceCache.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeAnimation.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedSearchRowBackground.h"
@@ -346,7 +346,7 @@ bool SearchResultRow::event(QEvent* event) {
         showPreview();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::Polish) {
         const ThemeContext theme = ThemeScope::context(this);
-        location_->setColor(fixedColor(legibleTextOn(metadataColor(), rowBacking(theme), theme)));
+        location_->setColor(toAppearanceColor(legibleOn(theme.color(metadataColor()), textBacking(theme))));
     }
     return QWidget::event(event);
 }

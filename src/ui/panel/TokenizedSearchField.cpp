@@ -3,7 +3,7 @@
 #include "core/appearance/PanelThemeColors.h"
 #include "ui/kit/Fonts.h"
 #include "ui/panel/FilterPills.h"
-#include "ui/theme/TextBacking.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedSearchInputBackground.h"
 
@@ -111,10 +111,10 @@ void TokenizedSearchField::applyTheme() {
     const ThemeContext theme = ThemeScope::context(this);
     const PanelThemeColors colors = panelThemeColors(theme.preset());
     QPalette palette = main_->palette();
-    const QColor field = searchInputBacking(theme, panelBacking(theme));
-    palette.setColor(QPalette::Text, legibleTextOn(colors.searchInputText, field, theme));
+    const QColor field = searchInputBacking(theme, textBacking(theme, Backing::panel));
+    palette.setColor(QPalette::Text, legibleOn(theme.color(colors.searchInputText), field));
     // The empty field's hint text: faint, as far as it still reads on the field.
-    palette.setColor(QPalette::PlaceholderText, legibleTextOn(colors.searchPlaceholder, field, theme));
+    palette.setColor(QPalette::PlaceholderText, legibleOn(theme.color(colors.searchPlaceholder), field));
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Highlight, theme.color(theme.tokens.accent));
     main_->setPalette(palette);

@@ -3,7 +3,7 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/badges/BadgeImage.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
@@ -64,7 +64,7 @@ void BadgePreviewPill::paintEvent(QPaintEvent*) {
     const ThemeContext theme = ThemeScope::context(this);
     // The badge's own colour fills the capsule; its glyph and label take a shade of it that reads there.
     const QColor capsule = withOpacity(theme.color(badge_.color), 0.12);
-    const QColor color = textColorOn(badge_.color, capsule, theme);
+    const QColor color = legibleOn(theme.color(badge_.color), composited(capsule, textBacking(theme)));
     const QRectF bounds(rect());
     fillCapsule(painter, bounds, capsule);
     const bool image = showsImage();

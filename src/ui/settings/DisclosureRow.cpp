@@ -3,8 +3,7 @@
 #include "ui/kit/DisclosureChevron.h"
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QPainter>
@@ -56,9 +55,9 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeContext theme = ThemeScope::context(this);
-    const QColor surface = textSurface(theme);
+    const QColor surface = textBacking(theme);
     chevron_->paint(painter, QRectF(0, (height() - chevronSide) / 2, chevronSide, chevronSide), chevronSide,
-                    legibleOn(theme.system(SystemColor::accent), surface, legibleSymbolContrast));
+                    legibleOn(theme.system(SystemColor::accent), surface, symbolContrast));
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), 6, theme);
     const qreal x = chevronSide + chevronSpacing;
@@ -70,7 +69,8 @@ void DisclosureHeader::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(x, top, width() - x, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(text(), Qt::ElideRight, width() - x));
     painter.setFont(font());
-    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), Qt::transparent, theme));
+    painter.setPen(
+        legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)), textBacking(theme)));
     painter.drawText(QRectF(x, top + titleMetrics.height() + 2, width() - x, captionMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      captionMetrics.elidedText(caption_, Qt::ElideRight, width() - x));

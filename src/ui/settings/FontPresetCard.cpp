@@ -3,8 +3,7 @@
 
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -76,7 +75,7 @@ void FontPresetCard::paintEvent(QPaintEvent*) {
         paintFocusRing(painter, bounds, fontCardRadius, theme, fill);
 
     // Its texts read against its own fill.
-    const QColor surface = surfaceWith(fill, theme);
+    const QColor surface = composited(fill, textBacking(theme));
     const QRectF content =
         QRectF(rect()).adjusted(fontCardInset, fontCardInset, -fontCardInset, -fontCardInset);
     const QFontMetricsF titleMetrics(titleFont(preset_));
@@ -91,11 +90,11 @@ void FontPresetCard::paintEvent(QPaintEvent*) {
         SymbolRegistry::paint(
             painter,
             QRectF(content.right() - mark, content.top() + (titleMetrics.height() - mark) / 2, mark, mark),
-            u"checkmark.circle.fill", SymbolWeight::regular,
-            legibleOn(accent, surface, legibleSymbolContrast));
+            u"checkmark.circle.fill", SymbolWeight::regular, legibleOn(accent, surface, symbolContrast));
     const QFontMetricsF sampleMetrics(sampleFont(preset_));
     painter.setFont(sampleFont(preset_));
-    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), fill, theme));
+    painter.setPen(legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)),
+                             composited(fill, textBacking(theme))));
     painter.drawText(QRectF(content.left(), content.top() + titleMetrics.height() + lineSpacing,
                             content.width(), sampleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,

@@ -3,8 +3,7 @@
 
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
 #include "ui/theme/ThemeScope.h"
@@ -102,15 +101,15 @@ void LibraryButton::paintEvent(QPaintEvent*) {
         paintFocusRing(painter, bounds, buttonRadius, theme, theme.system(SystemColor::primary, 0.045));
 
     // Its texts read against its own fill.
-    const QColor surface = surfaceWith(fill, theme);
-    const QColor accent = textColorOn(AppearanceColor::system(SystemColor::accent), fill, theme);
+    const QColor surface = composited(fill, textBacking(theme));
+    const QColor accent = legibleOn(theme.color(AppearanceColor::system(SystemColor::accent)),
+                                    composited(fill, textBacking(theme)));
     const QRectF disc(buttonPadding, buttonPadding, circle, circle);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.system(SystemColor::accent, 0.14));
     painter.drawEllipse(disc);
-    SymbolRegistry::paintAtFontSize(
-        painter, disc, symbol(), 20, SymbolWeight::bold,
-        legibleOn(theme.system(SystemColor::accent), surface, legibleSymbolContrast));
+    SymbolRegistry::paintAtFontSize(painter, disc, symbol(), 20, SymbolWeight::bold,
+                                    legibleOn(theme.system(SystemColor::accent), surface, symbolContrast));
 
     const QRectF area = textArea();
     const QFontMetricsF titleMetrics(libraryTitleFont());
@@ -118,12 +117,14 @@ void LibraryButton::paintEvent(QPaintEvent*) {
     const qreal block = titleMetrics.height() + 3 + detailMetrics.height();
     const qreal top = area.center().y() - block / 2;
     painter.setFont(libraryTitleFont());
-    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::primary), fill, theme));
+    painter.setPen(legibleOn(theme.color(AppearanceColor::system(SystemColor::primary)),
+                             composited(fill, textBacking(theme))));
     painter.drawText(QRectF(area.left(), top, area.width(), titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(titleText(), Qt::ElideRight, area.width()));
     painter.setFont(font());
-    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), fill, theme));
+    painter.setPen(legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)),
+                             composited(fill, textBacking(theme))));
     painter.drawText(
         QRectF(area.left(), top + titleMetrics.height() + 3, area.width(), detailMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, displayedDetail());
@@ -132,7 +133,7 @@ void LibraryButton::paintEvent(QPaintEvent*) {
     const qreal chevronLeft = width() - buttonPadding - chevron;
     SymbolRegistry::paint(painter, QRectF(chevronLeft, bounds.center().y() - chevron / 2, chevron, chevron),
                           u"chevron.right", SymbolWeight::bold,
-                          legibleOn(theme.system(SystemColor::tertiary), surface, legibleSymbolContrast));
+                          legibleOn(theme.system(SystemColor::tertiary), surface, symbolContrast));
     const QFontMetricsF actionMetrics(actionFont());
     const qreal actionWidth = actionMetrics.horizontalAdvance(actionText());
     painter.setFont(actionFont());

@@ -2,8 +2,7 @@
 
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SymbolRegistry.h"
@@ -45,10 +44,10 @@ QSize SettingsPageSegment::sizeHint() const {
 
 // What the segment's ring lies on: the track, or the chosen segment's row fill and accent tint over it.
 QColor SettingsPageSegment::ringFill(const ThemeContext& theme) const {
-    const QColor track = surfaceWith(theme.color(theme.tokens.controlFill), theme);
+    const QColor track = composited(theme.color(theme.tokens.controlFill), textBacking(theme));
     if (!isChecked())
         return track;
-    const QColor row = surfaceWith(theme.color(theme.tokens.rowFill), theme);
+    const QColor row = composited(theme.color(theme.tokens.rowFill), textBacking(theme));
     const QColor tint = theme.system(SystemColor::accent);
     constexpr qreal tinted = 0.22;
     return QColor::fromRgbF(float(tint.redF() * tinted + row.redF() * (1 - tinted)),
@@ -71,8 +70,13 @@ void SettingsPageSegment::paintEvent(QPaintEvent*) {
     if (hasFocus())
         paintFocusRing(painter, bounds, std::max<qreal>(radius, 3), theme, ringFill(theme));
     // The track takes the theme's control fill, darker than the surface in some themes (leather).
-    const QColor color = isChecked() ? readableTextOn(theme.color(theme.tokens.rowFill), theme)
-                                     : readableTextOn(theme.color(theme.tokens.controlFill), theme, 0.75);
+    const QColor color =
+        isChecked()
+            ? legibleOn(theme.system(SystemColor::primary),
+                        composited(theme.color(theme.tokens.rowFill), textBacking(theme)))
+            : withOpacity(legibleOn(theme.system(SystemColor::primary),
+                                    composited(theme.color(theme.tokens.controlFill), textBacking(theme))),
+                          0.75);
     const QFontMetricsF metrics(font());
     const qreal side = SymbolRegistry::symbolSide(13);
     const qreal content = side + symbolSpacing + metrics.horizontalAdvance(text());

@@ -5,6 +5,7 @@
 #include "ui/kit/Button.h"
 #include "ui/kit/DialogDefaults.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/MenuPicker.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,7 +34,11 @@
 #include <QVBoxLayout>
 
 namespace tavrine {
+
 namespace {
+
+// What stays in view round a focused control: its ring and a line of its neighbours.
+constexpr int focusMargin = 24;
 
 // A page comes in over this long, easing out.
 constexpr int pageFadeMilliseconds = 140;
@@ -114,6 +120,15 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
     // The scroll area paints its widget's background; the theme's background shows through instead.
     column_->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
+    // Whatever moves the focus onto the page (Tab from the page picker, a control's own keys), the
+    // control that takes it is scrolled into view with a little of what stands round it.
+    // The column goes before the window does, and the focus moves as it goes.
+    connect(qApp, &QApplication::focusChanged, this,
+            [column = QPointer<QWidget>(column_), scroll = QPointer<QScrollArea>(scroll_)](QWidget*,
+                                                                                           QWidget* now) {
+                if (now && column && scroll && column->isAncestorOf(now))
+                    scroll->ensureWidgetVisible(now, 0, focusMargin);
+            });
 
     addPage(SettingsPage::general, new GeneralPage(model_, [this] { requestClearIndex(); }));
     addPage(SettingsPage::appearance, new AppearancePage(model_, state_));
@@ -147,7 +162,8 @@ SettingsView::SettingsView(AppModel& model, PageFactory pluginsPage, QWidget* pa
 }
 
 void SettingsView::closeWindow() {
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        MenuPicker::menuClosedByThisKey())
         return;
     window()->close();
 }
@@ -157,6 +173,8 @@ SettingsView::~SettingsView() = default;
 QWidget* SettingsView::buildHeader() {
     auto* header = new QWidget;
     header->setObjectName(u"settingsHeader"_qs);
+    // Above the cards, on the window's bare background.
+    ThemeScope::setBacking(header, Backing::sheet);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(24, 22, 24, 14);
     row->setSpacing(14);
@@ -178,6 +196,8 @@ QWidget* SettingsView::buildHeader() {
 QWidget* SettingsView::buildFooter() {
     auto* footer = new QWidget;
     footer->setObjectName(u"settingsFooter"_qs);
+    // Below the cards, on the window's bare background.
+    ThemeScope::setBacking(footer, Backing::sheet);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 2, 0, 0);
     row->setSpacing(14);

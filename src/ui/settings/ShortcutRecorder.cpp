@@ -4,9 +4,8 @@
 #include "model/shortcuts/GlobalShortcutRegistry.h"
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -105,7 +104,10 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
     if (hasFocus() || recording_)
         paintFocusRing(painter, QRectF(rect()), radius, theme, theme.color(theme.tokens.controlFill));
     // Some themes fill controls darker than their surface (the medieval leather).
-    const QColor text = readableTextOn(theme.color(theme.tokens.controlFill), theme, recording_ ? 0.6 : 1.0);
+    const QColor text =
+        withOpacity(legibleOn(theme.system(SystemColor::primary),
+                              composited(theme.color(theme.tokens.controlFill), textBacking(theme))),
+                    recording_ ? 0.6 : 1.0);
     painter.setPen(text);
     painter.setFont(font());
     painter.drawText(bounds.adjusted(10, 0, -(clearSide + 8), 0), Qt::AlignVCenter | Qt::AlignHCenter,

@@ -5,8 +5,7 @@
 #include "ui/badges/BadgeGlyphView.h"
 #include "ui/kit/FocusIndicator.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
 #include "ui/theme/Shapes.h"
@@ -32,7 +31,8 @@ constexpr qreal ringLane = 3;
 qreal paintPreviewPill(QPainter& painter, QPointF origin, const QString& text, const QString& icon,
                        SystemColor system, const QColor& surface, const ThemeContext& theme) {
     const QColor capsule = theme.system(system, 0.14);
-    const QColor color = textColorOn(AppearanceColor::system(system), composited(capsule, surface), theme);
+    const QColor color = legibleOn(theme.color(AppearanceColor::system(system)),
+                                   composited(composited(capsule, surface), textBacking(theme)));
     const QFont font = Fonts::system(9, FontWeight::bold, FontDesign::rounded);
     const QFontMetricsF metrics(font);
     const QSizeF glyph = badgeGlyphSize(icon, 9);
@@ -77,6 +77,8 @@ ThemeContext ThemePresetCard::cardTheme() const {
     theme.tokens = AppThemeResolver::tokens(preset_);
     theme.environment = ThemeScope::context(this).environment;
     theme.environment.scheme = readableColorScheme(preset_, theme.environment.scheme);
+    // Its texts lie on its theme's panel background, not on a row.
+    theme.backing = Backing::panel;
     return theme;
 }
 
@@ -107,8 +109,8 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), themeCardRadius + ringLane, ThemeScope::context(this));
 
-    // The surface text sits on is the card's own background, as its theme's row with the card's fill.
-    const QColor surface = surfaceWith(cardFill, theme);
+    // The surface text sits on is the card's own background with the card's fill.
+    const QColor surface = composited(cardFill, textBacking(theme));
     const QRectF content =
         QRectF(rect()).adjusted(themeCardInset, themeCardInset, -themeCardInset, -themeCardInset);
     const qreal mark = 16;
@@ -122,7 +124,8 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
                      Qt::AlignLeft | Qt::AlignTop,
                      titleMetrics.elidedText(title(preset_), Qt::ElideRight, textWidth));
     painter.setFont(subtitleFont);
-    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), surface, theme));
+    painter.setPen(legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)),
+                             composited(surface, textBacking(theme))));
     const QFontMetricsF subtitleMetrics(subtitleFont);
     painter.drawText(
         QRectF(content.left(), content.top() + titleMetrics.height(), textWidth, subtitleMetrics.height()),
@@ -131,7 +134,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     if (selected_)
         SymbolRegistry::paint(painter, QRectF(content.right() - mark, content.top(), mark, mark),
                               u"checkmark.circle.fill", SymbolWeight::regular,
-                              legibleOn(accent, surface, legibleSymbolContrast));
+                              legibleOn(accent, surface, symbolContrast));
 
     // The miniature panel, 76 high, under the 34-high header.
     const qreal top = content.top() + headerHeight + 6;
@@ -149,7 +152,11 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     paintSearchRowBackground(painter, row, theme);
     painter.restore();
     painter.setFont(Fonts::preset(recommendedFont(preset_), 10, FontWeight::semibold));
-    painter.setPen(textColorOn(AppearanceColor::system(SystemColor::secondary), Qt::transparent, theme));
+    painter.setPen(
+        // On the preview's row, whose sheen darkens its foot as far as a box on the card.
+        legibleOn(legibleOn(theme.color(AppearanceColor::system(SystemColor::secondary)),
+                            textBacking(theme, Backing::row)),
+                  textBacking(theme, Backing::sheet)));
     painter.drawText(row.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"search result"_qs);
 
     const qreal capsuleRadius = std::max(theme.tokens.rowCornerRadius - 4, 3.0);
@@ -161,8 +168,7 @@ void ThemePresetCard::paintEvent(QPaintEvent*) {
     painter.setFont(Fonts::system(10, FontWeight::bold, FontDesign::monospaced));
     // The prompt's colour of the theme's command lines, on the capsule's own fill.
     painter.setPen(legibleOn(theme.color(commandPrefixColor(theme.preset(), theme.tokens.accent)),
-                             composited(theme.color(theme.tokens.commandFill), surface),
-                             controlTextContrast));
+                             composited(theme.color(theme.tokens.commandFill), surface), bodyTextContrast));
     painter.drawText(command.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, u"$ git status"_qs);
 }
 

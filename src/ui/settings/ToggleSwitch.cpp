@@ -1,7 +1,7 @@
 #include "ui/settings/ToggleSwitch.h"
 
 #include "ui/kit/FocusIndicator.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 
@@ -58,7 +58,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     const ThemeContext theme = ThemeScope::context(this);
     if (!labelHidden_) {
         const QFontMetricsF metrics(font());
-        painter.setPen(legibleOn(theme.system(SystemColor::primary), textSurface(theme)));
+        painter.setPen(legibleOn(theme.system(SystemColor::primary), textBacking(theme)));
         painter.setFont(font());
         painter.drawText(QPointF(0, height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2), text());
     }

@@ -4,9 +4,8 @@
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/SurfaceCache.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemedCommandCapsule.h"
 
 #include <QEvent>
@@ -38,7 +37,7 @@ constexpr double commandTextContrast = 4.5;
 } // namespace
 
 QColor commandCapsuleSurface(const ThemeContext& theme) {
-    return commandCapsuleMiddle(theme, rowBacking(theme));
+    return commandCapsuleBacking(theme, textBacking(theme));
 }
 
 QColor commandTokenColor(ShellTokenKind kind, const ThemeContext& theme) {
@@ -106,8 +105,9 @@ const SelectableCommandLine::Laid& SelectableCommandLine::laidOut() const {
     const CommandLineText coloured = commandLineText(tokens_, ranges_);
     const QColor fill = theme.color(theme.tokens.highlightFill);
     // Matches read on the highlight over the capsule, which is dark on some themes.
-    const QColor matchedText = legibleTextOn(theme.color(shellHighlightTextColor(preset)),
-                                             composited(fill, commandCapsuleSurface(theme)));
+    QColor matchedText = theme.color(shellHighlightTextColor(preset));
+    for (const QColor& part : commandCapsuleExtremes(theme, textBacking(theme)))
+        matchedText = legibleOn(matchedText, composited(fill, part));
     const QFont bold = Fonts::bold(font);
     // The formats of the first `end` characters of the shown text.
     auto formatsUpTo = [&](int end) {
@@ -221,6 +221,8 @@ CommandLineCapsule::CommandLineCapsule(bool compact, QWidget* parent)
     , clock_(&FeedbackClock::system()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     copyButton_->setToolTip(tr("Copy command"));
+    // Its focus ring lies on the capsule, dark in most themes, not on the card round it.
+    copyButton_->setBacking([](const ThemeContext& theme) { return commandCapsuleSurface(theme); });
     copyButton_->hide();
     connect(copyButton_, &QAbstractButton::clicked, this, &CommandLineCapsule::pressCopy);
     setCopied(false);
@@ -264,7 +266,7 @@ void CommandLineCapsule::setCopied(bool copied) {
     // The accent, unless it is too dark for the theme's capsule (medievalScroll's brown on its
     // near-black capsule): then the prompt glyph's colour, made to be read there.
     AppearanceColor idle = theme.tokens.accent;
-    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < legibleSymbolContrast)
+    if (contrastRatio(theme.color(idle), commandCapsuleSurface(theme)) < symbolContrast)
         idle = commandPrefixColor(theme.preset(), theme.tokens.accent);
     if (!copied) {
         copyButton_->setColor(idle);
@@ -272,7 +274,7 @@ void CommandLineCapsule::setCopied(bool copied) {
     }
     // The confirmation's green, darkened where the capsule is light enough to swallow it.
     const QColor green = legibleOn(theme.color(AppearanceColor::system(SystemColor::green)),
-                                   commandCapsuleSurface(theme), legibleSymbolContrast);
+                                   commandCapsuleSurface(theme), symbolContrast);
     copyButton_->setColor(AppearanceColor::rgb(green.redF(), green.greenF(), green.blueF()));
 }
 

@@ -2,8 +2,7 @@
 
 #include "ui/kit/CutByDesign.h"
 #include "ui/kit/Fonts.h"
-#include "ui/theme/Contrast.h"
-#include "ui/theme/TextBacking.h"
+#include "ui/theme/Legibility.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -38,8 +37,8 @@ qreal layOut(QTextLayout& layout, const QString& text, const QFont& font,
 
 // Matched characters: the primary text colour on the highlight over a row.
 QColor matchedTextColor(const ThemeContext& theme) {
-    return legibleTextOn(AppearanceColor::system(SystemColor::primary),
-                         composited(theme.color(theme.tokens.highlightFill), rowBacking(theme)), theme);
+    return legibleOn(theme.color(AppearanceColor::system(SystemColor::primary)),
+                     composited(theme.color(theme.tokens.highlightFill), textBacking(theme)));
 }
 
 } // namespace
@@ -127,7 +126,7 @@ const HighlightedText::Inks& HighlightedText::inks(const ThemeContext& theme) co
     auto inks = std::make_unique<Inks>();
     inks->theme = theme;
     // Rows and cards hold these lines.
-    inks->text = legibleTextOn(foreground_, rowBacking(theme), theme);
+    inks->text = legibleOn(theme.color(foreground_), textBacking(theme));
     inks->matched = matchedTextColor(theme);
     inks_ = std::move(inks);
     return *inks_;

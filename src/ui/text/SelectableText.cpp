@@ -2,8 +2,7 @@
 #include "ui/kit/CutByDesign.h"
 
 #include "ui/text/HighlightedText.h"
-#include "ui/theme/Contrast.h"
-#include "ui/theme/TextBacking.h"
+#include "ui/theme/Legibility.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -147,8 +146,8 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
         laid->breaksAgain = !text_.contains(QChar::SoftHyphen);
         // Rows and cards hold the view, under the fill it lies on and its own background.
         const QColor under =
-            composited(theme.color(background_), composited(theme.color(backing_), rowBacking(theme)));
-        const QColor color = legibleTextOn(textColor_, under, theme);
+            composited(theme.color(background_), composited(theme.color(backing_), textBacking(theme)));
+        const QColor color = legibleOn(theme.color(textColor_), under);
         const QColor highlight = theme.color(theme.tokens.highlightFill);
         laid->color = color;
         // Kept glyphs: without them the text would be shaped again each time it is drawn or its
@@ -157,7 +156,7 @@ const SelectableText::Laid& SelectableText::laidOut(int width) const {
         laid->layout.setText(laidOutText(text_));
         laid->layout.setFont(font_);
         laid->layout.setFormats(
-            highlightFormats(ranges_, font_, highlight, legibleTextOn(color, composited(highlight, under))));
+            highlightFormats(ranges_, font_, highlight, legibleOn(color, composited(highlight, under))));
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         laid->layout.setTextOption(option);
@@ -242,7 +241,48 @@ void SelectableText::paintEvent(QPaintEvent*) {
         return;
     painter.setPen(laid.color);
     painter.setClipRect(rect());
+    if (scroll_ > 0 || !drawEnded(painter, laid))
+        drawText(painter);
+}
+
+bool SelectableText::drawEnded(QPainter& painter, const Laid& laid) const {
+    // Text taller than the view ends, until it is scrolled, with its last whole line cut by an
+    // ellipsis: a line half shown, or a paragraph stopping mid-sentence, reads as if that were all.
+    const QTextLayout& layout = laid.layout;
+    const QPointF origin = textOrigin();
+    const qreal bottom = height() - 1;
+    int last = -1;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        if (origin.y() + layout.lineAt(i).y() + layout.lineAt(i).height() > bottom)
+            break;
+        last = i;
+    }
+    const bool overflows = layout.lineCount() > last + 1 || !laid.lines.complete;
+    if (!overflows || last < 0)
+        return false;
+    const QTextLine line = layout.lineAt(last);
+    const QFontMetricsF metrics(font_);
+    const QString ellipsis = u"\u2026"_qs;
+    // Where the ellipsis starts: after the line's own text, trailing blanks and breaks dropped, or
+    // earlier where the line leaves no room for it.
+    const QString shownText = layout.text();
+    int end = line.textStart() + line.textLength();
+    while (end > line.textStart() && shownText.at(end - 1).isSpace())
+        --end;
+    const qreal room = line.width() - metrics.horizontalAdvance(ellipsis);
+    while (end > line.textStart() && line.cursorToX(end) > room)
+        --end;
+    const qreal cut = origin.x() + line.cursorToX(end);
+    const qreal lineTop = origin.y() + line.y();
+    QRegion shown(QRect(0, 0, width(), int(std::floor(lineTop))));
+    shown += QRect(0, int(std::floor(lineTop)), int(std::ceil(cut)), int(std::ceil(line.height())));
+    painter.save();
+    painter.setClipRegion(shown);
     drawText(painter);
+    painter.restore();
+    painter.setFont(font_);
+    painter.drawText(QPointF(cut, lineTop + line.ascent()), ellipsis);
+    return true;
 }
 
 void SelectableText::wheelEvent(QWheelEvent* event) {

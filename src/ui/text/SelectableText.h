@@ -74,6 +74,9 @@ private:
     // The text laid out for a width of the view, in the current theme. The text is shaped once per
     // content and theme; another width only breaks its lines again.
     const Laid& laidOut(int width) const;
+    // Draws the text cut after its last whole line with an ellipsis, when it overflows the view;
+    // false when it does not.
+    bool drawEnded(QPainter& painter, const Laid& laid) const;
     const Laid* keptLayout() const; // the layout, when it is for the current theme
     qreal usedHeight(int width) const;
     qreal wantedDepth() const;

@@ -20,6 +20,11 @@ QColor toQColor(const AppearanceColor& color, const ColorEnvironment& environmen
     return toQColor(color.resolved(environment));
 }
 
+AppearanceColor toAppearanceColor(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return AppearanceColor::rgb(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF());
+}
+
 QColor withOpacity(QColor color, qreal factor) {
     color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * factor, 0.0, 1.0)));
     return color;

@@ -17,6 +17,9 @@ namespace tavrine {
 QColor toQColor(const SrgbColor& color);
 QColor toQColor(const AppearanceColor& color, const ColorEnvironment& environment);
 
+// `color` as a fixed colour, for a label that draws the colour it is handed.
+AppearanceColor toAppearanceColor(const QColor& color);
+
 // The colour with its opacity multiplied by `factor` ("c at x").
 QColor withOpacity(QColor color, qreal factor);
 

@@ -1,6 +1,5 @@
 #include "ui/theme/ThemeScope.h"
 
-#include "core/appearance/ThemeTextShades.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/ReadableColorScheme.h"
 
@@ -17,14 +16,16 @@ QHash<const QWidget*, ThemeScope*>& scopesByRoot() {
     return scopes;
 }
 
+// Subtrees whose text sits on another surface than their scope's.
+QHash<const QWidget*, Backing>& backingsByRoot() {
+    static QHash<const QWidget*, Backing> backings;
+    return backings;
+}
+
 } // namespace
 
 QColor ThemeContext::color(const AppearanceColor& value) const {
     return toQColor(value, environment);
-}
-
-QColor ThemeContext::text(const AppearanceColor& value) const {
-    return toQColor(themeTextColor(tokens.preset, value, environment.scheme), environment);
 }
 
 QColor ThemeContext::system(SystemColor value, double alpha) const {
@@ -60,8 +61,20 @@ ThemeScope* ThemeScope::find(const QWidget* widget) {
 }
 
 ThemeContext ThemeScope::context(const QWidget* widget) {
-    if (const ThemeScope* scope = find(widget))
-        return scope->context_;
+    if (const ThemeScope* scope = find(widget)) {
+        ThemeContext context = scope->context_;
+        const QHash<const QWidget*, Backing>& backings = backingsByRoot();
+        if (!backings.isEmpty()) {
+            for (const QWidget* current = widget; current && current != scope->root_;
+                 current = current->parentWidget()) {
+                if (const auto found = backings.constFind(current); found != backings.cend()) {
+                    context.backing = *found;
+                    break;
+                }
+            }
+        }
+        return context;
+    }
     // Built once per call from the desktop's colours; cheap, and it follows a palette change.
     ThemeContext fallback;
     fallback.environment = systemColorEnvironment();
@@ -79,6 +92,17 @@ void ThemeScope::setTokens(const ThemeTokens& tokens) {
 
 void ThemeScope::setAccentFromTheme(bool fromTheme) {
     accentFromTheme_ = fromTheme;
+    apply();
+}
+
+void ThemeScope::setBacking(QWidget* subtree, Backing backing) {
+    backingsByRoot().insert(subtree, backing);
+    QObject::connect(subtree, &QObject::destroyed, [subtree] { backingsByRoot().remove(subtree); });
+    subtree->update();
+}
+
+void ThemeScope::setBacking(Backing backing) {
+    context_.backing = backing;
     apply();
 }
 

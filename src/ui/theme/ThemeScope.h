@@ -14,16 +14,24 @@
 
 namespace tavrine {
 
+// The surfaces text sits on; their colours at their faintest, per theme, are in Legibility.h.
+enum class Backing {
+    panel,  // the bare panel background: the search header, the empty panel's lines
+    footer, // the panel's footer: its fill over the panel
+    row,    // a selected row over the panel, shaded as a row's foot and a card's boxes: what text in
+            // rows, cards and their boxes sits on at its faintest
+    sheet,  // a sheet's or dialog's panel background, shaded as its boxes
+};
+
 // What a themed view paints with: the tokens and the colours they resolve to where it is drawn.
 struct ThemeContext {
     ThemeTokens tokens = defaultThemeTokens();
     ColorEnvironment environment;
+    // What text below the scope sits on.
+    Backing backing = Backing::row;
 
     QColor color(const AppearanceColor& color) const;
     QColor system(SystemColor color, double alpha = 1) const;
-    // `color` as text or a symbol on the theme's surfaces: the theme's own shade of a fixed colour
-    // where it has one (ThemeTextShades), so that it keeps 4.5:1 there.
-    QColor text(const AppearanceColor& color) const;
     AppThemePreset preset() const { return tokens.preset; }
     bool dark() const { return environment.scheme == ColorScheme::dark; }
 
@@ -57,6 +65,12 @@ public:
     // Makes the theme's accent token the accent of everything below (the settings window's tint),
     // in place of the desktop's.
     void setAccentFromTheme(bool fromTheme);
+    // What text below the scope sits on: rows and cards unless set (a sheet lies on the panel's
+    // background).
+    void setBacking(Backing backing);
+    // What text in `subtree` sits on, where that differs from its scope's (a window's header on the
+    // bare background while its cards hold the rest); kept while `subtree` lives.
+    static void setBacking(QWidget* subtree, Backing backing);
 
 signals:
     void themeChanged();

@@ -1,9 +1,8 @@
 #include "ui/theme/ThemedCommandCapsule.h"
 
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/Shapes.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeGeometry.h"
 #include "ui/theme/ThemedBorder.h"
 
@@ -37,10 +36,27 @@ void paintCommandCapsule(QPainter& painter, const QRectF& rect, const ThemeConte
     paintThemedBorder(painter, rect, radius, true, theme);
 }
 
-QColor commandCapsuleMiddle(const ThemeContext& theme, const QColor& under) {
+std::array<QColor, 2> commandCapsuleExtremes(const ThemeContext& theme, const QColor& under) {
     const QColor fill = composited(theme.color(theme.tokens.commandFill), under);
     const auto stops = sheen(theme.preset());
-    return stops ? composited((*stops)[1], fill) : fill;
+    if (!stops)
+        return {fill, fill};
+    std::array<QColor, 2> extremes{composited((*stops)[1], fill), composited((*stops)[1], fill)};
+    for (const QColor& stop : *stops) {
+        const QColor shown = composited(stop, fill);
+        if (contrastRatio(shown, Qt::black) > contrastRatio(extremes[0], Qt::black))
+            extremes[0] = shown;
+        if (contrastRatio(shown, Qt::white) > contrastRatio(extremes[1], Qt::white))
+            extremes[1] = shown;
+    }
+    return extremes;
+}
+
+QColor commandCapsuleBacking(const ThemeContext& theme, const QColor& under) {
+    const std::array<QColor, 2> extremes = commandCapsuleExtremes(theme, under);
+    // Text is light on a dark capsule and dark on a light one.
+    const bool dark = contrastRatio(extremes[0], Qt::white) > contrastRatio(extremes[0], Qt::black);
+    return dark ? extremes[0] : extremes[1];
 }
 
 ThemedCommandCapsule::ThemedCommandCapsule(bool compact, QWidget* parent)

@@ -1,8 +1,7 @@
 #include "ui/theme/ThemedSearchInputBackground.h"
 
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/Shapes.h"
-#include "ui/theme/TextBacking.h"
 #include "ui/theme/ThemeGeometry.h"
 #include "ui/theme/ThemedBorder.h"
 

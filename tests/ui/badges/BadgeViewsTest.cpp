@@ -7,11 +7,9 @@
 #include "ui/badges/KeyHint.h"
 #include "ui/badges/ScriptLanguagePill.h"
 #include "ui/badges/ShieldBadgeShape.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/QtAppearance.h"
 #include "ui/theme/SymbolRegistry.h"
-#include "ui/theme/TextBacking.h"
 
 #include "ui/theme/UiTestSupport.h"
 
@@ -221,10 +219,10 @@ TEST(CapsuleLabelTest, TheTextReadsOnItsOwnCapsuleInEveryTheme) {
                                                 new ScriptLanguagePill(u"python"_qs, true, &frame.frame)};
         const ThemeContext theme = frame.scope->context();
         for (const CapsuleLabel* label : labels) {
-            const QColor capsule = surfaceWith(theme.color(label->style().fill), theme);
+            const QColor capsule = composited(theme.color(label->style().fill), textBacking(theme));
             QColor text = label->shownForeground();
             text.setAlphaF(1);
-            EXPECT_GE(contrastRatio(text, capsule), controlTextContrast) << label->text().toStdString();
+            EXPECT_GE(contrastRatio(text, capsule), bodyTextContrast) << label->text().toStdString();
         }
     }
 }
@@ -247,27 +245,28 @@ TEST(CapsuleLabelTest, ABugIDIsCutWhereItsBadgeHasNoMoreRoom) {
     EXPECT_EQ(pill.minimumSizeHint(), pill.sizeHint());
 }
 
-// The hint keeps the theme's faint colour where it reads on the footer (the paper themes' light
-// words on their dark footers), and a shade of it that reads elsewhere.
+// The hint keeps the theme's faint colour (made solid over the footer) where it reads there (the paper
+// themes' light words on their dark footers), and a shade of it that reads elsewhere.
 TEST(KeyHintTest, TheHintColourFollowsTheThemeAndReadsOnTheFooter) {
     for (AppThemePreset preset : allAppThemePresets) {
         for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             testing::ScopedFrame frame(preset, scheme);
             auto* hint = new KeyHint(u"return"_qs, u"Copy"_qs, &frame.frame);
             const ThemeContext theme = frame.scope->context();
-            const QColor footer = footerBacking(theme);
+            const QColor footer = textBacking(theme, Backing::footer);
             const QColor own = theme.color(panelThemeColors(preset).keyHint);
             const QColor shown = hint->hintColor();
             SCOPED_TRACE(rawValue(preset).toStdString() + (scheme == ColorScheme::dark ? " dark" : " light"));
-            EXPECT_GE(contrastRatio(composited(shown, footer), footer), legibleTextContrast);
-            if (contrastRatio(composited(own, footer), footer) >= legibleTextContrast) {
-                EXPECT_EQ(shown, own);
+            EXPECT_GE(contrastRatio(composited(shown, footer), footer), bodyTextContrast);
+            if (contrastRatio(composited(own, footer), footer) >= bodyTextContrast) {
+                EXPECT_EQ(shown, composited(own, footer));
             }
         }
     }
     testing::ScopedFrame pixel(AppThemePreset::pixelArt);
     auto* hint = new KeyHint(u"return"_qs, u"Copy"_qs, &pixel.frame);
-    EXPECT_EQ(hint->hintColor(), QColor::fromRgbF(1, 1, 1, 0.68f));
+    const QColor footer = textBacking(pixel.scope->context(), Backing::footer);
+    EXPECT_EQ(hint->hintColor(), composited(QColor::fromRgbF(1, 1, 1, 0.68f), footer));
     EXPECT_EQ(hint->objectName(), u"keyHint:Copy");
 }
 

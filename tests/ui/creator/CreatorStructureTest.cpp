@@ -8,8 +8,7 @@
 #include "ui/badges/IdentityBadgePill.h"
 #include "ui/creator/CreatorLanguagePicker.h"
 #include "ui/creator/CreatorNoIdentityPill.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QScrollArea>
@@ -354,7 +353,7 @@ TEST_P(CreatorLook, FieldsThePathAndADisabledCreateShowInEveryTheme) {
     ThemeScope::attach(&harness.host())->setInheritedColorScheme(scheme);
     harness.settle();
     const ThemeContext theme = ThemeScope::context(harness.overlay());
-    const QColor surface = surfaceWith(Qt::transparent, theme);
+    const QColor surface = composited(Qt::transparent, textBacking(theme));
 
     // An empty field without the keyboard stands out by its fill or, where that is as light as the
     // surface, by its edge. Its rounded corner shows the surface.
@@ -366,8 +365,9 @@ TEST_P(CreatorLook, FieldsThePathAndADisabledCreateShowInEveryTheme) {
               1.2);
 
     // The planned path, in the footer's quietest colour, is still read.
-    EXPECT_GE(contrastRatio(surfaceWith(harness.footer()->destinationLine()->shownColor(), theme), surface),
-              legibleTextContrast);
+    EXPECT_GE(contrastRatio(composited(harness.footer()->destinationLine()->shownColor(), textBacking(theme)),
+                            surface),
+              bodyTextContrast);
 
     // Disabled, Create stands out from the surface less than once it can be pressed (a quiet fill, not
     // the accent's), and its label still reads.
@@ -375,12 +375,12 @@ TEST_P(CreatorLook, FieldsThePathAndADisabledCreateShowInEveryTheme) {
     ASSERT_FALSE(create->isEnabled());
     const QPoint fill(5, create->height() / 2);
     const QImage disabled = pictureOf(create, surface);
-    EXPECT_GE(widestContrast(disabled, fill), legibleTextContrast);
+    EXPECT_GE(widestContrast(disabled, fill), bodyTextContrast);
     harness.typeInto(harness.field(u"Name"_qs), u"List"_qs);
     harness.typeInto(harness.editor(u"Command"_qs), u"ls"_qs);
     ASSERT_TRUE(create->isEnabled());
     const QImage enabled = pictureOf(create, surface);
-    EXPECT_GE(widestContrast(enabled, fill), legibleTextContrast);
+    EXPECT_GE(widestContrast(enabled, fill), bodyTextContrast);
     EXPECT_LT(contrastRatio(disabled.pixelColor(fill), surface),
               contrastRatio(enabled.pixelColor(fill), surface));
 }

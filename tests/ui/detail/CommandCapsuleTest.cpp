@@ -2,7 +2,7 @@
 #include "core/appearance/CommandLineStyle.h"
 #include "ui/text/CommandLineCapsule.h"
 #include "ui/text/SelectableText.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ThemeScope.h"
 
 #include "QtPrinters.h"

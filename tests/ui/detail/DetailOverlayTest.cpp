@@ -7,7 +7,6 @@
 #include "ui/detail/CodeBlock.h"
 #include "ui/detail/DetailSection.h"
 #include "ui/detail/DetailTextButton.h"
-#include "ui/detail/FocusRing.h"
 #include "ui/detail/NoteMarkdownView.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/SymbolButton.h"
@@ -15,6 +14,7 @@
 #include "ui/text/CommandLineCapsule.h"
 #include "ui/text/HighlightedText.h"
 #include "ui/text/SelectableText.h"
+#include "ui/theme/Legibility.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -507,12 +507,50 @@ TEST(DetailKeys, TheFirstCopyControlHasTheFocusAndTabCyclesThroughTheControls) {
     QList<CommandLineCapsule*> capsules = harness.findAll<CommandLineCapsule>();
     ASSERT_EQ(capsules.size(), 2);
     EXPECT_EQ(QApplication::focusWidget(), capsules[0]->copyButton());
-    EXPECT_FALSE(harness.overlay().focusRing()->revealed());
     QWidget* close = harness.overlay().closeButton();
     EXPECT_EQ(tabOrder(3), (QList<QWidget*>{capsules[1]->copyButton(), close, capsules[0]->copyButton()}));
-    EXPECT_TRUE(harness.overlay().focusRing()->revealed());
-    EXPECT_EQ(harness.overlay().focusRing()->target(), capsules[0]->copyButton());
     EXPECT_EQ(tabOrder(2, true), (QList<QWidget*>{close, capsules[1]->copyButton()}));
+}
+
+// A copy button focused by Tab shows one ring, inside its own frame, that reads on the dark capsule it
+// lies on (not on the light card round the capsule); the square themes ring it square.
+TEST(DetailKeys, AFocusedCopyButtonShowsOneRingInsideItThatReadsOnItsCapsule) {
+    for (AppThemePreset preset : {AppThemePreset::medievalScroll, AppThemePreset::pixelArt,
+                                  AppThemePreset::nativeGlass, AppThemePreset::sakuraArchive}) {
+        SCOPED_TRACE(rawValue(preset).toStdString());
+        DetailHarness harness(resultOf(fullGroup(2)), preset);
+        QList<CommandLineCapsule*> capsules = harness.findAll<CommandLineCapsule>();
+        ASSERT_EQ(capsules.size(), 2);
+        QWidget* button = capsules[1]->copyButton();
+        tabOrder(1);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        const QImage focused = harness.overlay().grab().toImage();
+        harness.overlay().closeButton()->setFocus(Qt::TabFocusReason);
+        const QImage plain = harness.overlay().grab().toImage();
+        const QRect frame(button->mapTo(&harness.overlay(), QPoint()), button->size());
+        int inside = 0, outside = 0, readable = 0;
+        for (int y = frame.top() - 6; y <= frame.bottom() + 6; ++y) {
+            for (int x = frame.left() - 6; x <= frame.right() + 6; ++x) {
+                if (focused.pixel(x, y) == plain.pixel(x, y))
+                    continue;
+                if (!frame.contains(x, y)) {
+                    ++outside;
+                    continue;
+                }
+                ++inside;
+                readable += contrastRatio(focused.pixelColor(x, y), plain.pixelColor(x, y)) >= 3 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "a ring drawn round the button";
+        EXPECT_GT(inside, 2 * (frame.width() + frame.height()));
+        // The ring's solid pixels (not its anti-aliased edge) stand out from the capsule.
+        EXPECT_GE(readable, inside / 2);
+        // Square themes: the ring reaches into the button's corner.
+        if (preset == AppThemePreset::pixelArt) {
+            EXPECT_NE(focused.pixel(frame.left() + 2, frame.top() + 2),
+                      plain.pixel(frame.left() + 2, frame.top() + 2));
+        }
+    }
 }
 
 TEST(DetailKeys, ReturnAndSpacePressTheFocusedControl) {

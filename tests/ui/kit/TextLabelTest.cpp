@@ -1,8 +1,7 @@
 #include "ui/kit/TextLabel.h"
 
 #include "ui/kit/Fonts.h"
-#include "ui/kit/ReadableColors.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/SymbolRegistry.h"
 
 #include "ui/theme/UiTestSupport.h"
@@ -272,13 +271,16 @@ TEST(TextLabel, ALegibleColourIsSolidAndReadsOnEveryTheme) {
             ThemeScope::attach(&frame)->setPreset(preset);
             auto* label = new TextLabel({}, u"Saved"_qs, labelFont(), AppearanceColor::system(color), &frame);
             const ThemeContext theme = ThemeScope::context(label);
-            // As text: the theme's own shade of the colour where it has one.
-            EXPECT_EQ(label->shownColor(), theme.text(AppearanceColor::system(color)));
+            // The desktop's named colours read on the theme's cards as they are; its tertiary grey only
+            // when asked.
+            const QColor plain = theme.system(color);
+            EXPECT_EQ(label->shownColor(),
+                      color == SystemColor::tertiary ? plain : legibleOn(plain, textBacking(theme)));
             // Faint grey cannot be darkened as it is: its solid equivalent can.
             label->setLegible(true);
             const QColor shown = label->shownColor();
             EXPECT_EQ(shown.alphaF(), 1);
-            EXPECT_GE(contrastRatio(shown, textSurface(theme)), legibleTextContrast - 0.01)
+            EXPECT_GE(contrastRatio(shown, textBacking(theme)), bodyTextContrast - 0.01)
                 << int(preset) << " " << int(color);
         }
     }

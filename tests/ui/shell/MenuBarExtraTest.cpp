@@ -3,7 +3,7 @@
 #include "ui/shell/AppImages.h"
 #include "ui/shell/TavrineWindowLevel.h"
 #include "ui/shell/TraylessWindow.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ResourceLocator.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/MotionSettings.h"
 #include "ui/theme/PanelOverlays.h"
 #include "ui/theme/ReadableColorScheme.h"
@@ -67,7 +67,7 @@ TEST_P(PanelBackgroundTest, CoversThePanelAndKeepsTextReadable) {
 TEST_P(PanelBackgroundTest, RowsKeepTextReadable) {
     const ThemeContext context = theme();
     const QImage image = testing::paintImage(QSize(300, 60), [&](QPainter& painter) {
-        painter.fillRect(QRect(0, 0, 300, 60), textSurface(context));
+        painter.fillRect(QRect(0, 0, 300, 60), textBacking(context));
         paintSearchRowBackground(painter, QRectF(0, 0, 300, 60), context);
     });
     const QColor text = readablePalette(context.environment).color(QPalette::WindowText);

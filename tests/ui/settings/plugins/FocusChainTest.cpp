@@ -11,7 +11,7 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/plugins/PluginAutomationRow.h"
 #include "ui/settings/plugins/PluginRow.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/MotionSettings.h"
 #include "ui/theme/ThemeScope.h"
 

@@ -6,7 +6,7 @@
 
 #include "support/FocusedKeys.h"
 #include "ui/kit/Button.h"
-#include "ui/kit/ReadableColors.h"
+#include "ui/kit/MenuPicker.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/settings/AppearancePage.h"
@@ -16,16 +16,19 @@
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/ShortcutRecorder.h"
 #include "ui/settings/TavrineLogo.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ResourceLocator.h"
 #include "ui/theme/ThemeScope.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tavrine;
 using namespace tavrine::testing;
@@ -255,7 +258,7 @@ TEST(SettingsShellTest, InTheConfirmationTheDefaultButtonIsFilledAndTheFocusedOn
     ASSERT_TRUE(cancel->isDefault());
     // The accent, deepened where white text would not read on it.
     const ThemeContext theme = ThemeScope::context(dialog);
-    const QColor accent = filledFace(surfaceWith(theme.system(SystemColor::accent), theme)).fill;
+    const QColor accent = filledFace(composited(theme.system(SystemColor::accent), textBacking(theme))).fill;
     // Inside each button, clear of its text and its ring.
     const auto inside = [](QWidget* button) {
         return button->grab().toImage().pixelColor(6, button->height() / 2);
@@ -320,6 +323,59 @@ TEST_F(SettingsKeysTest, CtrlWAndEscapeCloseTheWindow) {
         press(target, c.keys);
         EXPECT_FALSE(view().isVisible());
     }
+}
+
+// Escape in an open choice menu closes the menu alone; the window stays, and a second Escape closes it.
+TEST_F(SettingsKeysTest, EscapeInAnOpenPickerClosesOnlyThePicker) {
+    view().selectPage(SettingsPage::general);
+    auto* picker = new MenuPicker(view().page(SettingsPage::general));
+    picker->addItems({u"Plugin default"_qs, u"Every 15 minutes"_qs});
+    picker->show();
+    reopen(picker);
+    picker->showPopup();
+    QCoreApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    press(QApplication::focusWidget() ? QApplication::focusWidget() : popup, QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(view().isVisible());
+    press(QApplication::focusWidget() ? QApplication::focusWidget() : &view(), QKeySequence(Qt::Key_Escape));
+    EXPECT_FALSE(view().isVisible());
+}
+
+// Tab and Shift+Tab from the page picker reach controls out of view (the first one above a page
+// scrolled down, the footer's "Privacy Policy" below the fold): the control the keyboard lands on is
+// scrolled into view, on every page.
+TEST_F(SettingsKeysTest, AControlTabLandsOnIsScrolledIntoView) {
+    int scrolled = 0;
+    for (SettingsPage page : {SettingsPage::general, SettingsPage::appearance, SettingsPage::plugins}) {
+        for (bool backwards : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(page)) + (backwards ? " backwards" : " forwards"));
+            reopen();
+            view().selectPage(page);
+            QCoreApplication::processEvents();
+            auto* scroll = harness.find<QScrollArea>(u"settingsScroll"_qs);
+            QScrollBar* bar = scroll->verticalScrollBar();
+            if (bar->maximum() == 0)
+                continue; // the page fits
+            ++scrolled;
+            // Forwards the first control lies above a page scrolled to its end; backwards the last
+            // lies below a page at its top.
+            bar->setValue(backwards ? 0 : bar->maximum());
+            // The picker's first and last segments stand next to the page's last and first controls.
+            const QList<QAbstractButton*> segments = view().pagePicker()->findChildren<QAbstractButton*>();
+            ASSERT_FALSE(segments.isEmpty());
+            QWidget* segment = backwards ? segments.front() : segments.back();
+            segment->setFocus(Qt::TabFocusReason);
+            press(segment, QKeySequence(backwards ? Qt::SHIFT | Qt::Key_Backtab : Qt::Key_Tab));
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            ASSERT_TRUE(scroll->viewport()->isAncestorOf(focused)) << qPrintable(focused->objectName());
+            const QRect shown(focused->mapTo(scroll->viewport(), QPoint()), focused->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << qPrintable(focused->objectName());
+        }
+    }
+    EXPECT_GE(scrolled, 2) << "no page was long enough to scroll";
 }
 
 // The recorder takes every key while it listens: Escape stops it and Ctrl+W becomes the shortcut,
