@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace tavrine {
 namespace {
@@ -48,6 +49,10 @@ struct Pill {
     unsigned text;
     unsigned backing;
 };
+
+void PrintTo(const Pill& pill, std::ostream* out) {
+    *out << std::hex << "#" << pill.text << " on #" << pill.backing << std::dec;
+}
 
 class LegibleLightness : public ::testing::TestWithParam<Pill> {};
 
