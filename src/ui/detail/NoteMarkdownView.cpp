@@ -281,8 +281,11 @@ void NoteMarkdownView::renderInBackground() {
          font = document_->defaultFont()](const NoteRendering::StopFlag& stop) {
             auto document = std::make_shared<std::unique_ptr<NoteDocument>>(blankNote(margin, font));
             if (!renderNoteMarkdown(
-                    **document, markdown, style, [&stop] { return stop.load(); }, width))
+                    **document, markdown, style, [&stop] { return stop.load(); }, width)) {
+                // What was made is freed beside the next render, not before it.
+                NoteRendering::discard(document->release());
                 return false;
+            }
             (*document)->moveToThread(home);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -307,6 +310,9 @@ void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, int gene
 
 void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     document->setParent(this);
+    // Its layout, made with the pacer, starts at once, at the document's width: unset, its long
+    // paragraphs would make one line a piece, and a first step of 2,000 pixels shape a megabyte of them.
+    document->setTextWidth(browser_->viewport()->width());
     // Before the browser lays it out.
     pacer_ = new NoteLayoutPacer(document.get());
     browser_->setDocument(document.get());

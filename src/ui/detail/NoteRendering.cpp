@@ -47,14 +47,20 @@ public:
         }
         pool_.waitForDone();
         // What is left to free is freed as the thread ends.
+        QMutexLocker lock(&mutex_);
         disposal_.quit();
         disposal_.wait();
     }
 
     void discard(QObject* object) {
-        watchQuit();
-        if (!disposal_.isRunning())
-            disposal_.start();
+        if (const QCoreApplication* application = QCoreApplication::instance();
+            application && QThread::currentThread() == application->thread())
+            watchQuit();
+        {
+            QMutexLocker lock(&mutex_);
+            if (!disposal_.isRunning())
+                disposal_.start();
+        }
         object->moveToThread(&disposal_);
         object->deleteLater();
     }

@@ -29,8 +29,8 @@ std::shared_ptr<StopFlag> start(Work work);
 void stopAll();
 
 // Frees `object` (a note's document, say: freeing a long one's blocks takes longer than a frame) on a
-// thread of its own, soon. It must have no parent and live on the calling thread; nothing may use it
-// any more.
+// thread of its own, soon, beside the renders. It must have no parent and live on the calling thread
+// (the interface's or a render's); nothing may use it any more.
 void discard(QObject* object);
 
 // What renders did in this process, for tests and benchmarks.
