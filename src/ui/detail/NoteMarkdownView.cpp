@@ -310,9 +310,10 @@ void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, int gene
 
 void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     document->setParent(this);
-    // Its layout, made with the pacer, starts at once, at the document's width: unset, its long
+    // Its layout, made with the pacer, would start at once at the document's page size: unset, its long
     // paragraphs would make one line a piece, and a first step of 2,000 pixels shape a megabyte of them.
-    document->setTextWidth(browser_->viewport()->width());
+    // A null size holds it back until the browser gives its width.
+    document->setPageSize(QSizeF(0, 0));
     // Before the browser lays it out.
     pacer_ = new NoteLayoutPacer(document.get());
     browser_->setDocument(document.get());
