@@ -44,6 +44,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -310,7 +311,8 @@ public:
     double longestCpu = 0;
 
     bool notify(QObject* receiver, QEvent* event) override {
-        if (depth_ > 0 && traceFrom <= 0)
+        // Events of other threads (a document freed on its own) are theirs.
+        if (QThread::currentThread() != thread() || (depth_ > 0 && traceFrom <= 0))
             return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
