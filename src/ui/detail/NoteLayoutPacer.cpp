@@ -58,6 +58,13 @@ bool NoteLayoutPacer::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+qreal NoteLayoutPacer::laidOutHeight() const {
+    if (!pending_)
+        return layout_->documentSize().height();
+    const QRectF last = layout_->blockBoundingRect(document_->findBlock(std::max(0, reached_ - 1)));
+    return last.bottom();
+}
+
 void NoteLayoutPacer::slice() {
     ++sliceCount_;
     QElapsedTimer clock;

@@ -28,6 +28,8 @@ public:
 
     // Whether the document is laid out to its end at its present width.
     bool isDone() const { return !pending_; }
+    // How far down the document is laid out so far, in pixels; all of it once done.
+    qreal laidOutHeight() const;
     // How many slices it took, for tests and benchmarks.
     int slices() const { return sliceCount_; }
 

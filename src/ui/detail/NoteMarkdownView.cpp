@@ -181,6 +181,15 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
     browser_->viewport()->setAutoFillBackground(false);
     browser_->setAutoFillBackground(false);
     connect(browser_, &QTextBrowser::anchorClicked, this, &NoteMarkdownView::linkClicked);
+    // The scroll bar reaches as far as the note is laid out: Qt would lay the rest out at once to show a
+    // place past it (the bar's range is guessed from how much is done).
+    connect(browser_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (pacer_->isDone())
+            return;
+        const int most = std::max(0, int(pacer_->laidOutHeight()) - browser_->viewport()->height());
+        if (value > most)
+            browser_->verticalScrollBar()->setValue(most);
+    });
     render();
 }
 

@@ -771,11 +771,20 @@ int laidOutTo(const QTextDocument& document) {
 }
 
 // A long note is laid out on the interface's thread a short way at a time, the event loop turning
-// between (Qt's own steps grow to 200,000 characters), to its end, as it would be laid out at once.
+// between (Qt's own steps grow to 200,000 characters), to its end, as it would be laid out at once;
+// its scroll bar reaches only as far as it is laid out.
 TEST(NoteMarkdown, ALongNoteIsLaidOutAShortWayAtATime) {
     RenderingNote note(pastedLog());
     ASSERT_TRUE(waitUntil([&] { return !note.view->isRendering(); }, 60000));
     const QTextDocument& document = *note.view->document();
+    // Dragged to its end meanwhile, the scroll bar stops where the layout has come, instead of Qt
+    // laying the rest out at once to show it.
+    QScrollBar* bar = note.view->browser()->verticalScrollBar();
+    // Once some is done, the browser guesses the whole height from it.
+    ASSERT_TRUE(waitUntil([&] { return laidOutTo(document) > document.characterCount() / 20; }, 60000));
+    bar->setValue(bar->maximum());
+    note.view->browser()->viewport()->repaint();
+    EXPECT_LT(laidOutTo(document), document.characterCount() / 2);
     int reached = laidOutTo(document);
     int longestStep = 0;
     int turns = 0;
@@ -791,6 +800,8 @@ TEST(NoteMarkdown, ALongNoteIsLaidOutAShortWayAtATime) {
     ASSERT_TRUE(waitUntil([&] { return note.view->isLaidOut(); }, 60000));
     turn.stop();
     EXPECT_EQ(laidOutTo(document), document.characterCount());
+    bar->setValue(bar->maximum());
+    EXPECT_GT(bar->value(), 0);
     EXPECT_GT(turns, 10);
     EXPECT_LT(longestStep, 64 * 1024);
     std::unique_ptr<QTextDocument> atOnce(document.clone());
