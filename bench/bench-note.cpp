@@ -3,17 +3,23 @@
 // answers a request sent half a second after the click (as `tavrine --toggle` is), how soon a render
 // stops once its detail closes and once the application quits, and the memory it takes.
 // Usage: bench-note [--megabytes M] [--only NAME] [--limit MS] [--settle MS] [--request-after MS]
+//                   [--trace MS]
 //   (defaults: notes of about 5 MB of each shape, and a short note; every shape; 60000 ms; 1000 ms;
-//   500 ms)
+//   500 ms; no trace: with one, every event the main thread took that long over is printed)
 // For each note it prints:
 //   shown: from the click (the detail result set) to the note shown rendered;
+//   render cpu: the processor time the render took on its thread (which the machine's load does not
+//     lengthen, as it does the times from the click);
+//   laid: from the click to the whole note laid out (in slices, the view answering meanwhile);
 //   longest busy: the longest stretch in which the main thread ran no event, from the click until the
-//     panel has been idle for the settling time (so the layout that goes on after the note is shown
-//     counts);
+//     note is laid out and the panel has been idle for the settling time; and (cpu) the longest
+//     processor time the main thread spent on one event meanwhile, which the machine's load does not
+//     lengthen;
 //   answer: how long a call queued to the main thread 0.5 s (the request delay) after the click waited;
 //   layouts: how many times the Markdown view laid the note out to answer size queries while it opened;
 //   size query: the Markdown view's height for a width it was not asked before;
-//   close busy: the longest busy from closing the detail until the panel has been idle as long again;
+//   close busy: the longest busy from closing the detail until the panel has been idle as long again,
+//     and its (cpu);
 //   stop: opened again and closed as soon as the detail is on screen, from the close to no render
 //     running (0 for a note rendered at once);
 //   quit: opened again, from asking every render to stop (as quitting does) to none running;
@@ -38,6 +44,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <thread>
@@ -287,6 +295,56 @@ QString imagesMarkdown(qint64 bytes) {
     });
 }
 
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Keeps the longest processor time the main thread spent on one event (the events it sends on
+// within it included): a busy stretch as the machine's load does not lengthen it. With `traceFrom`
+// (milliseconds, 0: none), prints each event that took that long, with its receiver.
+class TracingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    double traceFrom = 0;
+    double longestCpu = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        // Events of other threads (a document freed on its own) are theirs.
+        if (QThread::currentThread() != thread() || (depth_ > 0 && traceFrom <= 0))
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = threadCpuMilliseconds();
+        const int type = event->type();
+        // The receiver may be gone once the event is handled (a deferred delete).
+        const char* className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        ++depth_;
+        const bool done = QApplication::notify(receiver, event);
+        --depth_;
+        const double cpu = threadCpuMilliseconds() - cpuBefore;
+        if (depth_ == 0)
+            longestCpu = std::max(longestCpu, cpu);
+        const double took = double(clock.nsecsElapsed()) / 1e6;
+        if (traceFrom > 0 && took >= traceFrom)
+            std::fprintf(stderr, "  busy %.0f ms (cpu %.0f ms): event %d to %s \"%s\"\n", took, cpu, type,
+                         className, qPrintable(name));
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+// Marks in the trace what the events after it belong to.
+void phase(const char* name) {
+    if (auto* application = static_cast<TracingApplication*>(QCoreApplication::instance());
+        application->traceFrom > 0)
+        std::fprintf(stderr, "%s\n", name);
+}
+
 struct Case {
     const char* name;
     QString markdown;
@@ -334,9 +392,11 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
         return static_cast<NoteMarkdownView*>(panel.findChild<QWidget*>(u"noteMarkdown"_qs));
     };
     auto rendersRunning = [] { return NoteRendering::counts().running > 0; };
-    std::printf("%-15s %6s %9s %11s %10s %8s %11s %11s %8s %8s %16s\n", "note", "MB", "shown ms",
-                "longest ms", "answer ms", "layouts", "size ms", "close busy", "stop ms", "quit ms",
-                "memory MB");
+    std::printf("%-13s %4s %6s %7s %6s %8s %6s %7s %7s %8s %6s %6s %6s %6s %14s\n", "note", "MB", "shown",
+                "render", "laid", "longest", "(cpu)", "answer", "layouts", "size ms", "close", "(cpu)",
+                "stop", "quit", "memory MB");
+    std::printf("%-13s %4s %6s %7s %6s %8s %6s %7s %7s %8s %6s %6s %6s %6s\n", "", "", "ms", "cpu ms", "ms",
+                "busy ms", "", "ms", "", "", "busy", "", "ms", "ms");
     for (size_t index = 0; index < cases.size(); ++index) {
         const Case& note = cases[index];
         const long before = residentMegabytes();
@@ -354,20 +414,32 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
                 qApp, [&answer, &clock, sent] { answer = double(clock.nsecsElapsed() - sent) / 1e6; },
                 Qt::QueuedConnection);
         });
+        const int renderedBefore = NoteRendering::counts().started;
+        auto* tracing = static_cast<TracingApplication*>(QCoreApplication::instance());
+        tracing->longestCpu = 0;
         watch.start();
         clock.start();
         double shown = -1;
+        double laidOut = -1;
+        phase("open");
         model.search().setDetailResult(result);
         watch.runUntil(
             [&] {
                 NoteMarkdownView* view = noteView();
                 if (shown < 0 && view && view->isVisible() && !view->isRendering())
                     shown = double(clock.nsecsElapsed()) / 1e6;
-                return shown >= 0 && answer >= 0;
+                if (shown >= 0 && laidOut < 0 && view->isLaidOut())
+                    laidOut = double(clock.nsecsElapsed()) / 1e6;
+                return laidOut >= 0 && answer >= 0;
             },
             settle, limit);
         watch.stop();
         const double openBusy = watch.longest();
+        const double openCpu = tracing->longestCpu;
+        // 0 for a note rendered at once.
+        const double renderCpu = NoteRendering::counts().started > renderedBefore
+                                     ? NoteRendering::counts().lastCpuMilliseconds
+                                     : 0;
         const long open = residentMegabytes();
 
         QPointer<NoteMarkdownView> view = noteView();
@@ -379,17 +451,22 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
             view->heightForWidth(611);
             sizeQuery = double(sizing.nsecsElapsed()) / 1e6;
         }
+        tracing->longestCpu = 0;
         watch.start();
+        phase("close");
         model.search().closeDetail();
         watch.runUntil([&] { return !panel.detailOverlay() && !rendersRunning(); }, settle, limit);
         watch.stop();
         const double closeBusy = watch.longest();
+        const double closeCpu = tracing->longestCpu;
         const long after = residentMegabytes();
 
         // Again, closed as soon as it is on screen.
+        phase("open to stop");
         model.search().setDetailResult(result);
         watch.runUntil([&] { return noteView() && noteView()->isVisible(); }, 0, limit);
         clock.start();
+        phase("close to stop");
         model.search().closeDetail();
         double stopped = -1;
         watch.runUntil(
@@ -401,6 +478,7 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
             settle, limit);
 
         // Again, stopped as a quit stops it, once its render runs.
+        phase("open to quit");
         model.search().setDetailResult(result);
         watch.runUntil([&] { return noteView() && noteView()->isVisible(); }, 0, limit);
         QElapsedTimer wait;
@@ -417,12 +495,15 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         quit.join();
+        phase("close after quit");
         model.search().closeDetail();
         watch.runUntil([&] { return !panel.detailOverlay(); }, settle, limit);
 
-        std::printf("%-15s %6.1f %9.0f %11.0f %10.0f %8d %11.2f %11.0f %8.0f %8.0f %5ld/%4ld/%4ld\n",
-                    note.name, double(note.markdown.size()) / 1024 / 1024, shown, openBusy, answer.load(),
-                    layouts, sizeQuery, closeBusy, stopped, quitting, before, open, after);
+        std::printf("%-13s %4.1f %6.0f %7.0f %6.0f %8.0f %6.0f %7.0f %7d %8.2f %6.0f %6.0f %6.0f %6.0f "
+                    "%4ld/%4ld/%4ld\n",
+                    note.name, double(note.markdown.size()) / 1024 / 1024, shown, renderCpu, laidOut,
+                    openBusy, openCpu, answer.load(), layouts, sizeQuery, closeBusy, closeCpu, stopped,
+                    quitting, before, open, after);
         std::fflush(stdout);
     }
     return 0;
@@ -437,6 +518,7 @@ int main(int argc, char** argv) {
     int limit = 60000;
     int settle = 1000;
     int requestAfter = 500;
+    double traceFrom = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--megabytes"))
             megabytes = std::atof(argv[i + 1]);
@@ -448,12 +530,15 @@ int main(int argc, char** argv) {
             settle = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--request-after"))
             requestAfter = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--trace"))
+            traceFrom = std::atof(argv[i + 1]);
     }
     QTemporaryDir home;
     // The model's settings and data stay in this run's folder.
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qputenv(variable, QFile::encodeName(home.path()));
-    QApplication application(argc, argv);
+    TracingApplication application(argc, argv);
+    application.traceFrom = traceFrom;
     const qint64 bytes = qint64(megabytes * 1024 * 1024);
     const std::pair<const char*, QString (*)(qint64)> shapes[] = {
         {"paragraph", paragraphMarkdown},

@@ -63,8 +63,9 @@ inline constexpr QChar noteNumberMark(0x1);
 
 // A table of more rows than this is drawn as a block per row.
 inline constexpr int longestCellTable = 64;
-// A paragraph longer than this (in characters) is laid out in pieces when a width is given.
-inline constexpr int longestWholeBlock = 32 * 1024;
+// A paragraph longer than this (in characters) is laid out in pieces when a width is given: Qt lays a
+// block out in one go, 8k characters in about 11 ms, 32k in 45 ms.
+inline constexpr int longestWholeBlock = 8 * 1024;
 // How long those pieces are at most (but for a line longer than that).
 inline constexpr int longBlockPiece = 8 * 1024;
 

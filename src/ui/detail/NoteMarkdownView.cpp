@@ -3,11 +3,12 @@
 #include "core/appearance/CodeBlockColors.h"
 #include "model/detail/NoteLinks.h"
 #include "ui/detail/NoteCopy.h"
+#include "ui/detail/NoteLayoutPacer.h"
 #include "ui/detail/NoteRendering.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollBar.h"
 #include "ui/text/CommandLineCapsule.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/ThemeScope.h"
 #include "ui/theme/ThemedBorder.h"
@@ -38,10 +39,6 @@ QVariant NoteDocument::loadResource(int, const QUrl&) {
 }
 
 namespace {
-
-// A link is body text, not a bold label: it needs the contrast of small text to read on the capsule
-// (pixelArt's blue on its dark brown).
-constexpr double linkContrast = 4.5;
 
 // A colour in CIE L*a*b*, where distances are about as large as they look.
 std::array<double, 3> lab(const QColor& color) {
@@ -75,7 +72,8 @@ QColor noteLinkColor(const ThemeContext& theme, const QColor& text, const QColor
     QColor furthest;
     double furthestDistance = -1;
     for (const QColor& candidate : candidates) {
-        const QColor link = legibleOn(candidate, surface, linkContrast);
+        // A link is body text, not a bold label (pixelArt's blue on its dark brown).
+        const QColor link = legibleOn(candidate, surface, bodyTextContrast);
         const double distance = lookDistance(link, text);
         if (distance >= linkDistance)
             return link;
@@ -90,6 +88,20 @@ QColor noteLinkColor(const ThemeContext& theme, const QColor& text, const QColor
 // Enough of a note to tell its height at the widths a panel gives it: at 13 points, far more than
 // 220 points of text.
 constexpr int headCharacters = 4 * 1024;
+
+// A note shorter than this is freed at once.
+constexpr int freedAtOnceBelow = 64 * 1024;
+
+// Frees a document the view has let go of: a long one on a thread of its own, since freeing its blocks
+// and their layouts takes longer than a frame.
+void discard(NoteDocument* document) {
+    if (document->characterCount() < freedAtOnceBelow) {
+        delete document;
+        return;
+    }
+    document->setParent(nullptr);
+    NoteRendering::discard(document);
+}
 
 std::unique_ptr<NoteDocument> blankNote(qreal margin, const QFont& font) {
     auto document = std::make_unique<NoteDocument>();
@@ -153,6 +165,7 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
         openLink_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     document_->setDocumentMargin(padding);
+    pacer_ = new NoteLayoutPacer(document_);
     browser_->setDocument(document_);
     // The browser gives its document its own font.
     browser_->setFont(Fonts::system(fontSize, FontWeight::regular));
@@ -168,6 +181,15 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
     browser_->viewport()->setAutoFillBackground(false);
     browser_->setAutoFillBackground(false);
     connect(browser_, &QTextBrowser::anchorClicked, this, &NoteMarkdownView::linkClicked);
+    // The scroll bar reaches as far as the note is laid out: Qt would lay the rest out at once to show a
+    // place past it (the bar's range is guessed from how much is done).
+    connect(browser_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (pacer_->isDone())
+            return;
+        const int most = std::max(0, int(pacer_->laidOutHeight()) - browser_->viewport()->height());
+        if (value > most)
+            browser_->verticalScrollBar()->setValue(most);
+    });
     render();
 }
 
@@ -202,14 +224,18 @@ void NoteMarkdownView::render() {
     if (markdown_.size() < renderedInBackgroundFrom) {
         std::unique_ptr<NoteDocument> document = newDocument();
         renderNoteMarkdown(*document, markdown_, style, {}, renderedWidth_);
+        hasNote_ = true;
         present(std::move(document));
         return;
     }
     if (!rendering_) {
         rendering_ = true;
-        std::unique_ptr<NoteDocument> waiting = newDocument();
-        waiting->setPlainText(tr("Rendering note…"));
-        present(std::move(waiting));
+        // A note made again (at another width, in another style) stays shown until the new one is done.
+        if (!hasNote_) {
+            std::unique_ptr<NoteDocument> waiting = newDocument();
+            waiting->setPlainText(tr("Rendering note…"));
+            present(std::move(waiting));
+        }
     }
     // Started once the view has joined its window, taken its theme and its width, so that it is
     // rendered once; a render in a style no longer wanted stops.
@@ -264,8 +290,11 @@ void NoteMarkdownView::renderInBackground() {
          font = document_->defaultFont()](const NoteRendering::StopFlag& stop) {
             auto document = std::make_shared<std::unique_ptr<NoteDocument>>(blankNote(margin, font));
             if (!renderNoteMarkdown(
-                    **document, markdown, style, [&stop] { return stop.load(); }, width))
+                    **document, markdown, style, [&stop] { return stop.load(); }, width)) {
+                // What was made is freed beside the next render, not before it.
+                NoteRendering::discard(document->release());
                 return false;
+            }
             (*document)->moveToThread(home);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -283,14 +312,21 @@ void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, int gene
     if (generation != renderGeneration_)
         return;
     rendering_ = false;
+    hasNote_ = true;
     renderStop_.reset();
     present(std::move(document));
 }
 
 void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     document->setParent(this);
+    // Its layout, made with the pacer, would start at once at the document's page size: unset, its long
+    // paragraphs would make one line a piece, and a first step of 2,000 pixels shape a megabyte of them.
+    // A null size holds it back until the browser gives its width.
+    document->setPageSize(QSizeF(0, 0));
+    // Before the browser lays it out.
+    pacer_ = new NoteLayoutPacer(document.get());
     browser_->setDocument(document.get());
-    delete std::exchange(document_, document.release());
+    discard(std::exchange(document_, document.release()));
     // The note is read from its start: the browser's cursor (which it keeps in view) goes there.
     browser_->setTextCursor(QTextCursor(document_));
     browser_->verticalScrollBar()->setValue(0);
@@ -298,6 +334,10 @@ void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     heights_.clear();
     updateGeometry();
     QMetaObject::invokeMethod(this, &NoteMarkdownView::followWidth, Qt::QueuedConnection);
+}
+
+bool NoteMarkdownView::isLaidOut() const {
+    return pacer_->isDone();
 }
 
 void NoteMarkdownView::stopRendering() {
@@ -313,6 +353,9 @@ void NoteMarkdownView::stopRendering() {
 NoteMarkdownView::~NoteMarkdownView() {
     if (renderStop_)
         *renderStop_ = true;
+    // The browser lets go of the document first.
+    delete std::exchange(browser_, nullptr);
+    discard(std::exchange(document_, nullptr));
 }
 
 void NoteMarkdownView::linkClicked(const QUrl& url) {

@@ -30,6 +30,8 @@ class QTextBrowser;
 
 namespace tavrine {
 
+class NoteLayoutPacer;
+
 // A document that loads no resources: no image or style sheet a note names is ever read.
 class NoteDocument : public QTextDocument {
 public:
@@ -62,6 +64,8 @@ public:
     bool isRendering() const { return rendering_; }
     // Stops the render under way for good: the view is going, and says that it is rendering until then.
     void stopRendering();
+    // Whether the shown document is laid out to its end (in slices, NoteLayoutPacer).
+    bool isLaidOut() const;
     // How many times the note was laid out to answer size queries.
     int sizeLayouts() const { return sizeLayouts_; }
 
@@ -89,6 +93,7 @@ private:
     QString markdown_;
     std::function<void(const QUrl&)> openLink_;
     NoteDocument* document_;
+    NoteLayoutPacer* pacer_ = nullptr;
     QTextBrowser* browser_;
     // The style the note is, or is being, rendered in.
     std::optional<NoteStyle> rendered_;
@@ -97,6 +102,8 @@ private:
     // A render waits for the view's first width.
     bool awaitingWidth_ = false;
     bool rendering_ = false;
+    // The note is shown rendered (not the words saying that it is being rendered).
+    bool hasNote_ = false;
     bool stopped_ = false;
     // The render on the worker, and how many were started: one that comes back late is not shown.
     std::shared_ptr<std::atomic<bool>> renderStop_;

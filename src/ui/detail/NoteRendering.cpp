@@ -2,14 +2,22 @@
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace tavrine::NoteRendering {
 
 namespace {
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 class Queue {
 public:
@@ -38,6 +46,23 @@ public:
             flags_.clear();
         }
         pool_.waitForDone();
+        // What is left to free is freed as the thread ends.
+        QMutexLocker lock(&mutex_);
+        disposal_.quit();
+        disposal_.wait();
+    }
+
+    void discard(QObject* object) {
+        if (const QCoreApplication* application = QCoreApplication::instance();
+            application && QThread::currentThread() == application->thread())
+            watchQuit();
+        {
+            QMutexLocker lock(&mutex_);
+            if (!disposal_.isRunning())
+                disposal_.start();
+        }
+        object->moveToThread(&disposal_);
+        object->deleteLater();
     }
 
     Counts counts() {
@@ -57,9 +82,12 @@ private:
             ++counts_.started;
             counts_.mostAtOnce = std::max(counts_.mostAtOnce, ++counts_.running);
         }
+        const double cpuBefore = threadCpuMilliseconds();
         const bool done = work(stop);
+        const double cpu = threadCpuMilliseconds() - cpuBefore;
         {
             QMutexLocker lock(&mutex_);
+            counts_.lastCpuMilliseconds = cpu;
             --counts_.running;
             if (!done)
                 ++counts_.stopped;
@@ -77,6 +105,7 @@ private:
     }
 
     QThreadPool pool_;
+    QThread disposal_;
     QMutex mutex_;
     std::vector<std::weak_ptr<StopFlag>> flags_;
     Counts counts_;
@@ -100,6 +129,10 @@ void stopAll() {
 
 Counts counts() {
     return queue().counts();
+}
+
+void discard(QObject* object) {
+    queue().discard(object);
 }
 
 } // namespace tavrine::NoteRendering

@@ -1,6 +1,7 @@
 #pragma once
 
-// Where long notes are rendered: off the interface's thread, one at a time, on a thread of their own.
+// Where long notes are rendered, and freed: off the interface's thread, one at a time, on a thread of
+// their own.
 // A note opened again while the render of its closed detail is still stopping waits for that one
 // instead of running beside it, so the memory of two renders is never taken at once.
 //
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace tavrine::NoteRendering {
 
 // Set to stop the render it was given to.
@@ -21,9 +24,14 @@ using Work = std::function<bool(const StopFlag& stop)>;
 
 // Queues a render and returns its flag. A render stopped before its turn never starts.
 std::shared_ptr<StopFlag> start(Work work);
-// Stops every render, queued or under way, and waits for the one under way to return. Done by
-// itself when the application quits.
+// Stops every render, queued or under way, and waits for the one under way to return; frees what was
+// given to `discard`. Done by itself when the application quits.
 void stopAll();
+
+// Frees `object` (a note's document, say: freeing a long one's blocks takes longer than a frame) on a
+// thread of its own, soon, beside the renders. It must have no parent and live on the calling thread
+// (the interface's or a render's); nothing may use it any more.
+void discard(QObject* object);
 
 // What renders did in this process, for tests and benchmarks.
 struct Counts {
@@ -31,6 +39,8 @@ struct Counts {
     int stopped = 0; // started and stopped before they were done, or stopped before their turn
     int running = 0;
     int mostAtOnce = 0;
+    // The processor time the last render that ran took on its thread, whatever the machine's load.
+    double lastCpuMilliseconds = 0;
 };
 Counts counts();
 

@@ -9,7 +9,7 @@
 #include "ui/detail/NoteMarkdownView.h"
 #include "ui/detail/NoteRendering.h"
 #include "ui/text/SelectableText.h"
-#include "ui/theme/Contrast.h"
+#include "ui/theme/Legibility.h"
 #include "ui/theme/ThemeScope.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -22,6 +22,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -752,6 +753,115 @@ TEST(NoteMarkdown, QuittingStopsTheRenderInsteadOfWaitingForIt) {
     EXPECT_EQ(NoteRendering::counts().stopped, before.stopped + 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(note.view->isRendering());
+}
+
+// How far a document is laid out, in characters: its blocks are laid out in their order.
+int laidOutTo(const QTextDocument& document) {
+    int low = 0;
+    int high = document.blockCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (document.findBlockByNumber(middle).layout()->lineCount() > 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low == document.blockCount() ? document.characterCount()
+                                        : document.findBlockByNumber(low).position();
+}
+
+// A long note is laid out on the interface's thread a short way at a time, the event loop turning
+// between (Qt's own steps grow to 200,000 characters), to its end, as it would be laid out at once;
+// its scroll bar reaches only as far as it is laid out.
+TEST(NoteMarkdown, ALongNoteIsLaidOutAShortWayAtATime) {
+    RenderingNote note(pastedLog());
+    ASSERT_TRUE(waitUntil([&] { return !note.view->isRendering(); }, 60000));
+    const QTextDocument& document = *note.view->document();
+    // Dragged to its end meanwhile, the scroll bar stops where the layout has come, instead of Qt
+    // laying the rest out at once to show it.
+    QScrollBar* bar = note.view->browser()->verticalScrollBar();
+    // Once some is done, the browser guesses the whole height from it.
+    ASSERT_TRUE(waitUntil([&] { return laidOutTo(document) > document.characterCount() / 20; }, 60000));
+    bar->setValue(bar->maximum());
+    note.view->browser()->viewport()->repaint();
+    EXPECT_LT(laidOutTo(document), document.characterCount() / 2);
+    int reached = laidOutTo(document);
+    int longestStep = 0;
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const int now = laidOutTo(document);
+        longestStep = std::max(longestStep, now - reached);
+        reached = now;
+        ++turns;
+    });
+    turn.start();
+    ASSERT_TRUE(waitUntil([&] { return note.view->isLaidOut(); }, 60000));
+    turn.stop();
+    EXPECT_EQ(laidOutTo(document), document.characterCount());
+    bar->setValue(bar->maximum());
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_GT(turns, 10);
+    EXPECT_LT(longestStep, 64 * 1024);
+    std::unique_ptr<QTextDocument> atOnce(document.clone());
+    atOnce->setPageSize(document.pageSize());
+    EXPECT_NEAR(atOnce->documentLayout()->documentSize().height(),
+                document.documentLayout()->documentSize().height(), 0.5);
+}
+
+// Made again at a new width, a long note stays shown meanwhile (not "Rendering note…"), and its long
+// paragraph is still the one paragraph of the same text, now cut where it wraps at that width.
+TEST(NoteMarkdown, AWidthChangeKeepsTheNoteShownAndItsParagraphWhole) {
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 3 * NoteMarkdownView::renderedInBackgroundFrom; ++i)
+        paragraph += u"word"_qs + QString::number(i % 97) + (i % 13 == 0 ? u", **bold** "_qs : u" "_qs);
+    paragraph = paragraph.trimmed();
+    const QString markdown = u"Before.\n\n"_qs + paragraph + u"\n\nAfter.\n"_qs;
+    RenderingNote note(markdown);
+    ASSERT_TRUE(waitUntil([&] { return !note.view->isRendering(); }, 60000));
+    auto copyAll = [&] {
+        QTextCursor all(note.view->document());
+        all.select(QTextCursor::Document);
+        return noteCopy(all);
+    };
+    const NoteCopy before = copyAll();
+    EXPECT_EQ(before.markdown, markdown);
+    const qreal firstWidth = noteCutWidth(*note.view->document());
+    EXPECT_GT(firstWidth, 0);
+
+    note.view->setGeometry(0, 0, 420, note.view->heightForWidth(420));
+    ASSERT_TRUE(waitUntil([&] { return note.view->isRendering(); }, 5000));
+    EXPECT_TRUE(note.view->document()->toPlainText().startsWith(u"Before."_qs));
+    ASSERT_TRUE(waitUntil([&] { return !note.view->isRendering() && note.view->isLaidOut(); }, 60000));
+    const qreal secondWidth = noteCutWidth(*note.view->document());
+    EXPECT_LT(secondWidth, firstWidth);
+    const NoteCopy after = copyAll();
+    EXPECT_EQ(after.markdown, markdown);
+    EXPECT_EQ(after.text, before.text);
+    // Every piece of the paragraph but its last ends with a full line at the new width.
+    const QTextDocument& document = *note.view->document();
+    int pieces = 0;
+    for (QTextBlock block = document.begin().next(); block.next().isValid(); block = block.next()) {
+        ++pieces;
+        EXPECT_GT(block.layout()->lineCount(), 0);
+    }
+    EXPECT_GT(pieces, 3);
+}
+
+// Freeing a long note's blocks takes longer than a frame: the document of a closed view is freed on
+// another thread.
+TEST(NoteMarkdown, AClosedLongNoteIsFreedOffTheInterfaceThread) {
+    auto note = std::make_unique<RenderingNote>(pastedLog());
+    ASSERT_TRUE(waitUntil([&] { return !note->view->isRendering(); }, 60000));
+    std::atomic<QThread*> freedOn = nullptr;
+    QTextDocument* document = note->view->document();
+    QObject::connect(
+        document, &QObject::destroyed, document, [&freedOn] { freedOn = QThread::currentThread(); },
+        Qt::DirectConnection);
+    note.reset();
+    ASSERT_TRUE(waitUntil([&] { return freedOn.load() != nullptr; }, 10000));
+    EXPECT_NE(freedOn.load(), QThread::currentThread());
 }
 
 // Code blocks
