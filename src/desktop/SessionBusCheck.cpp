@@ -287,22 +287,27 @@ public:
             if (state_.abandonedOrSilent())
                 return;
             const Clock::time_point now = Clock::now();
-            if (!watcher_.asked() && (now >= askAgainAt || trayMayHaveCome_)) {
+            // A question the watcher has not answered in time is asked anew too, in case it was lost.
+            if ((!watcher_.asked() || watcherOverdue_) && (now >= askAgainAt || trayMayHaveCome_)) {
                 askAgainAt = Clock::time_point::max();
                 trayMayHaveCome_ = false;
                 askWatcher();
             }
-            if (started && watcher_.asked() && now >= watcher_.sentAt() + limits.tray) {
+            if (started && !watcherOverdue_ && watcher_.asked() && now >= watcher_.sentAt() + limits.tray) {
+                // A watcher busy for longer (a desktop still starting) may still answer: its answer is
+                // awaited, and it is asked again, less and less often, until it answers promptly.
+                watcherOverdue_ = true;
                 state_.reportTray(Tray::silent);
-                watcher_.drop();
                 followTheTray();
+                askAgainAt = now + askAgainAfter;
+                askAgainAfter = std::min<Clock::duration>(askAgainAfter * 2, std::chrono::minutes(1));
             }
             if (greeted == Clock::time_point::min() && state_.silentAt(now))
                 return;
             Clock::time_point deadline = started                               ? now + lookAgainLater
                                          : greeted == Clock::time_point::min() ? state_.quietUntil()
                                                                                : greeted + limits.answer;
-            if (started && watcher_.asked())
+            if (started && watcher_.asked() && !watcherOverdue_)
                 deadline = std::min(deadline, watcher_.sentAt() + limits.tray);
             deadline = std::min(deadline, askAgainAt);
             turn(std::min<Clock::duration>(deadline - now, started ? lookAgainLater : lookAgain));
@@ -342,6 +347,7 @@ private:
     }
 
     void askWatcher() {
+        watcherOverdue_ = false;
         watcher_.ask(connection_,
                      propertyCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                                   "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"));
@@ -391,6 +397,8 @@ private:
     Question watcher_;
     bool following_ = false;
     bool trayMayHaveCome_ = false;
+    // The watcher's question has passed its limit unanswered.
+    bool watcherOverdue_ = false;
 };
 
 void converse(const std::shared_ptr<SessionBusCheck::State>& state, const QByteArray& address) {

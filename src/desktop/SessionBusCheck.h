@@ -63,7 +63,8 @@ public:
         // The watcher answers, but too slowly for Qt's tray; it is asked again, less and less often,
         // until it answers promptly.
         slow,
-        // The watcher did not answer in time; it is asked again when it starts anew.
+        // The watcher did not answer in time; it is asked again, less and less often, and when it
+        // starts anew.
         silent,
     };
 

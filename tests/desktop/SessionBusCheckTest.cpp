@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -518,13 +519,23 @@ TEST_F(SessionBusCheckOnADaemonTest, ATrayThatStartsLaterIsHeardOf) {
 }
 
 TEST_F(SessionBusCheckOnADaemonTest, AWatcherThatNeverAnswersCostsTheTrayAlone) {
-    Service watcher(-1, 1);
+    Service watcher(-1, std::numeric_limits<int>::max());
     offer(watcher, u"org.kde.StatusNotifierWatcher"_qs, u"/StatusNotifierWatcher"_qs);
     SessionBusCheck check(bus_.address(), shortLimits());
     EXPECT_EQ(check.waitForBus(), Outcome::answered);
     EXPECT_EQ(trayReports(check, Tray::silent), std::vector<Tray>{Tray::silent});
     EXPECT_TRUE(
         check.whyNoTray().startsWith(u"org.kde.StatusNotifierWatcher on the session bus did not answer"_qs));
+}
+
+// A desktop busy past the limit as it starts: its watcher is asked again, and the tray comes once it
+// answers promptly, though it never started anew.
+TEST_F(SessionBusCheckOnADaemonTest, AWatcherThatAnswersPastItsLimitStillBringsTheTray) {
+    Service watcher(1300, 1);
+    offer(watcher, u"org.kde.StatusNotifierWatcher"_qs, u"/StatusNotifierWatcher"_qs);
+    SessionBusCheck check(bus_.address(), shortLimits());
+    EXPECT_EQ(waitServing(check), Outcome::answered);
+    EXPECT_EQ(trayReports(check, Tray::hosted), (std::vector<Tray>{Tray::silent, Tray::hosted}));
 }
 
 TEST_F(SessionBusCheckOnADaemonTest, ASilentAccessibilityBusCostsTheAccessibilityAlone) {

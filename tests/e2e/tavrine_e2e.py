@@ -527,7 +527,8 @@ class SlowBus:
 
 def slow_session_bus_keeps_the_tray(app):
     """A session bus that answers every message a second late, a tray's watcher that answers 2.5 s
-    late, and one that starts after tavrine: tavrine keeps the bus (it says nothing of a silent one),
+    late, one that answers nothing for its first seconds (a desktop still starting) and one that starts
+    after tavrine: tavrine keeps the bus (it says nothing of a silent one),
     opens the panel at --toggle from a second start while it starts, ends on SIGTERM, and registers its
     tray icon once the tray answers promptly; while it does not, the tray-less window stands in."""
     if app.tray_watcher is None:
@@ -536,8 +537,8 @@ def slow_session_bus_keeps_the_tray(app):
     upstream = address.split("=", 1)[1].split(",")[0]
     # The bus's delay and for how long, the watcher's and for how long, when the watcher starts,
     # whether the icon comes.
-    rows = ((1.0, 8, 0, None, 0, True), (0, None, 2500, 4000, 0, True), (0, None, 0, None, 3, True),
-            (1.0, None, 0, None, 0, False))
+    rows = ((1.0, 8, 0, None, 0, True), (0, None, 2500, 4000, 0, True), (0, None, -1, 4000, 0, True),
+            (0, None, 0, None, 3, True), (1.0, None, 0, None, 0, False))
     for index, (delay, slow_for, answer_after, answer_for, later, icon) in enumerate(rows):
         app.env["DBUS_SESSION_BUS_ADDRESS"] = address
         arguments = ["--answer-after", str(answer_after)] + (["--for", str(answer_for)] if answer_for else [])
@@ -568,7 +569,7 @@ def slow_session_bus_keeps_the_tray(app):
             if not icon and (registered or not is_visible(TRAYLESS)):
                 raise Failure(f"a watcher slow for good should leave the window: {registered!r}")
             said = app.stderr_of(process)
-            if "did not answer" in said:
+            if "without the session bus" in said:
                 raise Failure(f"tavrine gave the bus up: {said!r}")
             if icon:
                 wait_for("the tray-less window to give way to the icon", lambda: not is_visible(TRAYLESS))

@@ -58,22 +58,52 @@ inline QList<qint64> namespacePids(qint64 pid) {
     return {};
 }
 
+// The living descendants of `ancestor`, as the children each of their threads started (the kernel's
+// list); every process here, where the kernel keeps no such list.
+inline QList<qint64> descendantsOf(qint64 ancestor) {
+    QList<qint64> found;
+    QList<qint64> unvisited{ancestor};
+    while (!unvisited.isEmpty()) {
+        const qint64 pid = unvisited.takeLast();
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks + u'/' + task + QStringLiteral("/children"));
+            if (!children.open(QIODevice::ReadOnly)) {
+                if (!children.exists() && pid == ancestor) {
+                    for (const QString& name :
+                         QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                        if (const qint64 any = name.toLongLong(); any > 0)
+                            found.append(any);
+                    return found;
+                }
+                continue;
+            }
+            for (const QByteArray& field : children.readAll().simplified().split(' '))
+                if (const qint64 child = field.toLongLong(); child > 0) {
+                    found.append(child);
+                    unvisited.append(child);
+                }
+        }
+    }
+    return found;
+}
+
 // The id in this program's view of a living process that a run started by `ancestor` names by
 // `pidInRun`, its id as the run sees it: in a PID namespace of the run's own, the descendant whose
-// innermost id that is; else the same id. 0 when no such process lives.
+// innermost id that is; else the same id. 0 when no such process lives. Only the descendants are
+// read: the status of a busy process elsewhere (a compiler's) may take many milliseconds to read.
 inline qint64 seenFromHere(qint64 pidInRun, qint64 ancestor = ::getpid()) {
     if (pidInRun <= 0)
         return 0;
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const qint64 pid = name.toLongLong();
-        if (pid <= 0)
-            continue;
+    if (const QList<qint64> pids = namespacePids(pidInRun);
+        pids.size() == 1 && descendsFrom(pidInRun, ancestor))
+        return pidInRun;
+    for (const qint64 pid : descendantsOf(ancestor)) {
         const QList<qint64> pids = namespacePids(pid);
         if (pids.size() > 1 && pids.back() == pidInRun && descendsFrom(pid, ancestor))
             return pid;
     }
-    const QList<qint64> pids = namespacePids(pidInRun);
-    return pids.size() == 1 && descendsFrom(pidInRun, ancestor) ? pidInRun : 0;
+    return 0;
 }
 
 } // namespace tavrine::testing

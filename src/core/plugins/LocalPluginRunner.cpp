@@ -158,6 +158,8 @@ enum Channel : quint64 {
     guardExit = 4, // the guard's pidfd: it has ended
 };
 constexpr int channelBits = 3;
+// The engine's wake-up: runs' keys start at 1.
+constexpr quint64 wakeUpEvent = 0;
 
 // Through the system calls: the C library's declarations of these lack C linkage in C++.
 int openPidfd(pid_t pid) {
@@ -279,6 +281,7 @@ private:
 
     void cancel(quint64 key);
     void wake();
+    bool tookWakeUp(const epoll_event& event);
     void loop();
     void begin(std::unique_ptr<Run> run);
     bool spawn(Run& run, const Launch& launch, QString& failure);
@@ -334,7 +337,7 @@ LocalPluginRunner::Engine::Engine(Programs programs)
     if (epoll_ >= 0 && wakeup_ >= 0) {
         epoll_event event{};
         event.events = EPOLLIN;
-        event.data.u64 = 0;
+        event.data.u64 = wakeUpEvent;
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeup_, &event);
     }
 }
@@ -415,6 +418,15 @@ void LocalPluginRunner::Engine::wake() {
     [[maybe_unused]] const ssize_t written = ::write(wakeup_, &one, sizeof one);
 }
 
+// The wake-up is emptied as it is seen, or the next wait would return at once.
+bool LocalPluginRunner::Engine::tookWakeUp(const epoll_event& event) {
+    if (event.data.u64 != wakeUpEvent)
+        return false;
+    quint64 ignored = 0;
+    [[maybe_unused]] const ssize_t got = ::read(wakeup_, &ignored, sizeof ignored);
+    return true;
+}
+
 void LocalPluginRunner::Engine::loop() {
     // Writes to a closed standard input must fail with EPIPE instead of ending the program.
     sigset_t pipeSignal;
@@ -454,12 +466,9 @@ void LocalPluginRunner::Engine::loop() {
 
         const int count = ::epoll_wait(epoll_, events.data(), int(events.size()), waitMilliseconds());
         for (int i = 0; i < count; ++i) {
-            const quint64 data = events[i].data.u64;
-            if (data == 0) {
-                quint64 ignored = 0;
-                [[maybe_unused]] const ssize_t got = ::read(wakeup_, &ignored, sizeof ignored);
+            if (tookWakeUp(events[i]))
                 continue;
-            }
+            const quint64 data = events[i].data.u64;
             const quint64 key = data >> channelBits;
             const auto channel = static_cast<Channel>(data & ((1 << channelBits) - 1));
             const auto it = runs_.find(key);
@@ -1001,12 +1010,9 @@ void LocalPluginRunner::Engine::releaseLingering() {
                 break;
             const int count = ::epoll_wait(epoll_, events.data(), int(events.size()), int(left));
             for (int i = 0; i < count; ++i) {
-                const quint64 data = events[i].data.u64;
-                if (data == 0) {
-                    quint64 ignored = 0;
-                    [[maybe_unused]] const ssize_t got = ::read(wakeup_, &ignored, sizeof ignored);
+                if (tookWakeUp(events[i]))
                     continue;
-                }
+                const quint64 data = events[i].data.u64;
                 readLingering(data >> channelBits, static_cast<Channel>(data & ((1 << channelBits) - 1)));
             }
         }

@@ -13,7 +13,7 @@ using namespace tavrine;
 
 namespace {
 
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 // Bytes the allocator holds in blocks mapped on their own, which go back to the system when freed.
 std::size_t mappedBytes() {
     return ::mallinfo2().hblkhd;
@@ -37,7 +37,8 @@ bool mappedOnItsOwn(std::size_t size) {
 // are returned when freed: later blocks of that size would then stay in the heap as free pages. Checked
 // in a process of its own, as the application configures its allocator before anything is allocated.
 TEST(ProcessMemoryTest, LargeBlocksGoBackToTheSystemWhateverWasFreedBefore) {
-#ifndef __GLIBC__
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer brings an allocator of its own, which these limits do not reach.
     GTEST_SKIP() << "glibc's allocator only";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -77,6 +77,8 @@ TEST(EmptyState, TheMessageReadsOnEveryThemesBackground) {
         harness.type(u"zebra"_qs);
         auto* empty = harness.find<EmptySearchView>(u"emptyState"_qs);
         ASSERT_TRUE(empty->content().has_value());
+        // The words fade in as the list goes: a frame of the fade would draw them behind themselves.
+        ASSERT_TRUE(waitUntil([&] { return empty->opacity() == 1; }));
         // Where the title and the message stand: the middle of the area, below its centre.
         const QRect words(empty->width() / 5, empty->height() / 2, empty->width() * 3 / 5, 50);
         const double worst = worstContrastBehind(
