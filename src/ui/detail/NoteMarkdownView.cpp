@@ -455,7 +455,7 @@ void NoteMarkdownView::paintEvent(QPaintEvent*) {
 }
 
 void NoteMarkdownView::placeStatus() {
-    if (!status_->isVisible())
+    if (status_->isHidden())
         return;
     status_->adjustSize();
     // In the bottom corner, clear of the scroll bar.

@@ -785,6 +785,11 @@ TEST(NoteMarkdown, ALongNoteShowsItsStartWhileTheRestIsRendered) {
         const QLabel* status = note.view->findChild<QLabel*>();
         ASSERT_NE(status, nullptr);
         EXPECT_TRUE(status->isVisible());
+        // In the view's bottom corner, clear of the scroll bar.
+        EXPECT_GT(status->geometry().left(), note.view->width() / 2);
+        EXPECT_GT(status->geometry().top(), note.view->height() / 2);
+        EXPECT_LT(status->geometry().right(),
+                  note.view->width() - note.view->browser()->verticalScrollBar()->width());
         // Scrolled down a little, a few lines selected and copied.
         QScrollBar* bar = note.view->browser()->verticalScrollBar();
         ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 100; }, 10000));
