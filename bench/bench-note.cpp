@@ -7,7 +7,8 @@
 //   (defaults: notes of about 5 MB of each shape, and a short note; every shape; 60000 ms; 1000 ms;
 //   500 ms; no trace: with one, every event the main thread took that long over is printed)
 // For each note it prints:
-//   shown: from the click (the detail result set) to the note shown rendered;
+//   shown: from the click (the detail result set) to the note shown rendered, whole or its start (a
+//     long note's, while the rest is rendered);
 //   render cpu: the processor time the render took on its thread (which the machine's load does not
 //     lengthen, as it does the times from the click);
 //   laid: from the click to the whole note laid out (in slices, the view answering meanwhile);
@@ -23,7 +24,8 @@
 //   stop: opened again and closed as soon as the detail is on screen, from the close to no render
 //     running (0 for a note rendered at once);
 //   quit: opened again, from asking every render to stop (as quitting does) to none running;
-//   resident memory before the click, once shown and after the close.
+//   resident memory before the click, once shown and after the close;
+//   whole: from the click to the whole note shown (after its start, for a long note).
 // A figure that did not come within the limit is printed as -1.
 
 #include "core/ProcessMemory.h"
@@ -392,11 +394,11 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
         return static_cast<NoteMarkdownView*>(panel.findChild<QWidget*>(u"noteMarkdown"_qs));
     };
     auto rendersRunning = [] { return NoteRendering::counts().running > 0; };
-    std::printf("%-13s %4s %6s %7s %6s %8s %6s %7s %7s %8s %6s %6s %6s %6s %14s\n", "note", "MB", "shown",
+    std::printf("%-13s %4s %6s %7s %6s %8s %6s %7s %7s %8s %6s %6s %6s %6s %14s %6s\n", "note", "MB", "shown",
                 "render", "laid", "longest", "(cpu)", "answer", "layouts", "size ms", "close", "(cpu)",
-                "stop", "quit", "memory MB");
-    std::printf("%-13s %4s %6s %7s %6s %8s %6s %7s %7s %8s %6s %6s %6s %6s\n", "", "", "ms", "cpu ms", "ms",
-                "busy ms", "", "ms", "", "", "busy", "", "ms", "ms");
+                "stop", "quit", "memory MB", "whole");
+    std::printf("%-13s %4s %6s %7s %6s %8s %6s %7s %7s %8s %6s %6s %6s %6s %14s %6s\n", "", "", "ms",
+                "cpu ms", "ms", "busy ms", "", "ms", "", "", "busy", "", "ms", "ms", "", "ms");
     for (size_t index = 0; index < cases.size(); ++index) {
         const Case& note = cases[index];
         const long before = residentMegabytes();
@@ -420,15 +422,18 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
         watch.start();
         clock.start();
         double shown = -1;
+        double whole = -1;
         double laidOut = -1;
         phase("open");
         model.search().setDetailResult(result);
         watch.runUntil(
             [&] {
                 NoteMarkdownView* view = noteView();
-                if (shown < 0 && view && view->isVisible() && !view->isRendering())
+                if (shown < 0 && view && view->isVisible() && view->showsNote())
                     shown = double(clock.nsecsElapsed()) / 1e6;
-                if (shown >= 0 && laidOut < 0 && view->isLaidOut())
+                if (whole < 0 && view && view->isVisible() && !view->isRendering())
+                    whole = double(clock.nsecsElapsed()) / 1e6;
+                if (whole >= 0 && laidOut < 0 && view->isLaidOut())
                     laidOut = double(clock.nsecsElapsed()) / 1e6;
                 return laidOut >= 0 && answer >= 0;
             },
@@ -500,10 +505,10 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
         watch.runUntil([&] { return !panel.detailOverlay(); }, settle, limit);
 
         std::printf("%-13s %4.1f %6.0f %7.0f %6.0f %8.0f %6.0f %7.0f %7d %8.2f %6.0f %6.0f %6.0f %6.0f "
-                    "%4ld/%4ld/%4ld\n",
+                    "%4ld/%4ld/%4ld %6.0f\n",
                     note.name, double(note.markdown.size()) / 1024 / 1024, shown, renderCpu, laidOut,
                     openBusy, openCpu, answer.load(), layouts, sizeQuery, closeBusy, closeCpu, stopped,
-                    quitting, before, open, after);
+                    quitting, before, open, after, whole);
         std::fflush(stdout);
     }
     return 0;

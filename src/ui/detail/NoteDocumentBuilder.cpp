@@ -962,6 +962,30 @@ private:
 
 } // namespace
 
+qsizetype notePreviewLength(const QString& markdown, qsizetype most) {
+    if (markdown.size() <= most)
+        return markdown.size();
+    const QStringView start = QStringView(markdown).left(most);
+    // Most of the start, or the blank line is a list's or a code block's: a line will do as well.
+    const auto enough = [most](qsizetype end) { return end >= most / 4; };
+    for (qsizetype line = start.lastIndexOf(u'\n'); line > 0; line = start.lastIndexOf(u'\n', line - 1)) {
+        if (!enough(line))
+            break;
+        // A line of nothing but spaces before it: the end of a block.
+        qsizetype before = line - 1;
+        while (before >= 0 && (start[before] == u' ' || start[before] == u'\t'))
+            --before;
+        if (before >= 0 && start[before] == u'\n')
+            return line + 1;
+    }
+    if (const qsizetype line = start.lastIndexOf(u'\n'); line > 0 && enough(line))
+        return line + 1;
+    if (const qsizetype space = start.lastIndexOf(u' '); space > 0 && enough(space))
+        return space + 1;
+    // One word the length of the preview: cut between two characters, not within one.
+    return start.back().isHighSurrogate() ? most - 1 : most;
+}
+
 qreal noteCutWidth(const QTextDocument& document) {
     return document.property(cutWidthProperty).toReal();
 }

@@ -77,6 +77,12 @@ inline constexpr int longBlockPiece = 8 * 1024;
 bool renderNoteMarkdown(QTextDocument& document, const QString& markdown, const NoteStyle& style,
                         const RenderStop& stop = {}, qreal width = 0);
 
+// How much of a long note's Markdown its preview renders: its start up to at most `most` characters,
+// cut after its last blank line there (where one block ends and the next starts), else after its last
+// line, else after its last space, so that what the preview shows is the note's start as the whole
+// note shows it.
+qsizetype notePreviewLength(const QString& markdown, qsizetype most);
+
 // The width at which the long paragraphs of a rendered note were cut into pieces, or a long table's
 // columns narrowed to fit; 0 when none was.
 qreal noteCutWidth(const QTextDocument& document);

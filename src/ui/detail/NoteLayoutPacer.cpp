@@ -65,6 +65,12 @@ qreal NoteLayoutPacer::laidOutHeight() const {
     return last.bottom();
 }
 
+void NoteLayoutPacer::layOutTo(int position) {
+    position = std::clamp(position, 1, document_->characterCount());
+    layout_->blockBoundingRect(document_->findBlock(position - 1));
+    reached_ = std::max(reached_, position);
+}
+
 void NoteLayoutPacer::slice() {
     ++sliceCount_;
     QElapsedTimer clock;

@@ -30,6 +30,8 @@ public:
     bool isDone() const { return !pending_; }
     // How far down the document is laid out so far, in pixels; all of it once done.
     qreal laidOutHeight() const;
+    // Lays the document out up to `position` (in characters) now: a place the view must show at once.
+    void layOutTo(int position);
     // How many slices it took, for tests and benchmarks.
     int slices() const { return sliceCount_; }
 

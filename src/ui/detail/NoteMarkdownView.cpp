@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -156,7 +157,8 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
     , markdown_(markdown)
     , openLink_(std::move(openLink))
     , document_(new NoteDocument(this))
-    , browser_(new NoteBrowser(this)) {
+    , browser_(new NoteBrowser(this))
+    , status_(new QLabel(tr("Rendering the rest…"), this)) {
     setObjectName(u"noteMarkdown"_qs);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -180,6 +182,10 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
     browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     browser_->viewport()->setAutoFillBackground(false);
     browser_->setAutoFillBackground(false);
+    status_->hide();
+    status_->setFont(Fonts::system(11, FontWeight::regular));
+    status_->setContentsMargins(6, 1, 6, 1);
+    status_->setAutoFillBackground(true);
     connect(browser_, &QTextBrowser::anchorClicked, this, &NoteMarkdownView::linkClicked);
     // The scroll bar reaches as far as the note is laid out: Qt would lay the rest out at once to show a
     // place past it (the bar's range is guessed from how much is done).
@@ -214,6 +220,13 @@ void NoteMarkdownView::render() {
     browser_->setPalette(palette);
     // The capsule may be dark on a light panel: the handle follows the note's text, not the panel's.
     static_cast<ScrollBar*>(browser_->verticalScrollBar())->setHandleColor(style.text);
+    // Quieter than the note, on the capsule, over the text scrolled under it.
+    QPalette quiet = status_->palette();
+    QColor status = style.text;
+    status.setAlphaF(0.7f);
+    quiet.setColor(QPalette::WindowText, status);
+    quiet.setColor(QPalette::Window, surface);
+    status_->setPalette(quiet);
     if (stopped_ || rendered_ == style)
         return;
     rendered_ = style;
@@ -228,15 +241,11 @@ void NoteMarkdownView::render() {
         present(std::move(document));
         return;
     }
-    if (!rendering_) {
-        rendering_ = true;
-        // A note made again (at another width, in another style) stays shown until the new one is done.
-        if (!hasNote_) {
-            std::unique_ptr<NoteDocument> waiting = newDocument();
-            waiting->setPlainText(tr("Rendering note…"));
-            present(std::move(waiting));
-        }
-    }
+    rendering_ = true;
+    // A note made again (at another width, in another style) stays shown until the new one is done; its
+    // start is shown meanwhile, in the style it is rendered in.
+    if (!hasNote_ || previewing_)
+        showPreview(style);
     // Started once the view has joined its window, taken its theme and its width, so that it is
     // rendered once; a render in a style no longer wanted stops.
     const int generation = ++renderGeneration_;
@@ -307,6 +316,18 @@ void NoteMarkdownView::renderInBackground() {
         });
 }
 
+void NoteMarkdownView::showPreview(const NoteStyle& style) {
+    // Rendered here: a few kilobytes take a few milliseconds, and the render thread may be busy with
+    // another note's. Not cut where it wraps: it is laid out whole as quickly.
+    previewLength_ = notePreviewLength(markdown_, previewCharacters);
+    std::unique_ptr<NoteDocument> preview = newDocument();
+    renderNoteMarkdown(*preview, markdown_.left(previewLength_), style);
+    const bool again = previewing_;
+    hasNote_ = true;
+    previewing_ = true;
+    present(std::move(preview), again);
+}
+
 void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, int generation) {
     // A render of a style left since.
     if (generation != renderGeneration_)
@@ -314,10 +335,15 @@ void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, int gene
     rendering_ = false;
     hasNote_ = true;
     renderStop_.reset();
-    present(std::move(document));
+    present(std::move(document), std::exchange(previewing_, false));
 }
 
-void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
+void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document, bool keepPlace) {
+    QScrollBar* bar = browser_->verticalScrollBar();
+    const int scrolled = bar->value();
+    const int anchor = browser_->textCursor().anchor();
+    const int position = browser_->textCursor().position();
+    const int shown = document_->characterCount();
     document->setParent(this);
     // Its layout, made with the pacer, would start at once at the document's page size: unset, its long
     // paragraphs would make one line a piece, and a first step of 2,000 pixels shape a megabyte of them.
@@ -329,7 +355,22 @@ void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document) {
     discard(std::exchange(document_, document.release()));
     // The note is read from its start: the browser's cursor (which it keeps in view) goes there.
     browser_->setTextCursor(QTextCursor(document_));
-    browser_->verticalScrollBar()->setValue(0);
+    bar->setValue(0);
+    if (keepPlace && (scrolled > 0 || anchor != position)) {
+        // The same text as the one shown, as far as that one goes: laid out that far now, so that the
+        // place and the selection are the same, without a jump.
+        const int end = document_->characterCount() - 1;
+        pacer_->layOutTo(shown);
+        QTextCursor selection(document_);
+        selection.setPosition(std::min(anchor, end));
+        selection.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+        browser_->setTextCursor(selection);
+        bar->setRange(
+            0, std::max(bar->maximum(), int(pacer_->laidOutHeight()) - browser_->viewport()->height()));
+        bar->setValue(scrolled);
+    }
+    status_->setVisible(previewing_);
+    placeStatus();
     head_.reset();
     heights_.clear();
     updateGeometry();
@@ -413,8 +454,19 @@ void NoteMarkdownView::paintEvent(QPaintEvent*) {
     paintCommandCapsule(painter, rect(), ThemeScope::context(this), false);
 }
 
+void NoteMarkdownView::placeStatus() {
+    if (status_->isHidden())
+        return;
+    status_->adjustSize();
+    // In the bottom corner, clear of the scroll bar.
+    const int right = width() - int(padding) - browser_->verticalScrollBar()->sizeHint().width();
+    status_->move(right - status_->width(), height() - int(padding / 2) - status_->height());
+    status_->raise();
+}
+
 void NoteMarkdownView::resizeEvent(QResizeEvent* event) {
     browser_->setGeometry(rect());
+    placeStatus();
     if (std::exchange(awaitingWidth_, false)) {
         renderedWidth_ = wrapWidth();
         renderInBackground();

@@ -4,8 +4,10 @@
 // 13 points, padded 12, on the theme's command capsule clipped to a rounded rectangle of radius 9.
 // At most 220 points tall; a longer note scrolls inside it.
 //
-// A long note is rendered on a worker thread (NoteRendering), the view saying that it is rendering it
-// meanwhile, so that the interface goes on answering; a view that goes, is told it goes, or takes
+// A long note is rendered on a worker thread (NoteRendering), so that the interface goes on answering;
+// its start (a preview of a few kilobytes, rendered at once) is shown meanwhile, a status in its
+// corner saying that the rest is being rendered, and the whole note takes its place where it is
+// scrolled to and selected; a view that goes, is told it goes, or takes
 // another style stops the render it no longer needs. Its height is measured once per width, on a copy of its
 // first part only: past 220 points the rest does not change it.
 //
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QTextBrowser;
 
 namespace tavrine {
@@ -51,6 +54,9 @@ public:
     static constexpr qreal fontSize = 13;
     // Markdown at least this long is rendered on a worker thread.
     static constexpr qsizetype renderedInBackgroundFrom = 64 * 1024;
+    // How much of such a note is shown while the rest is rendered, at most: a paragraph that long is
+    // still laid out whole in a few milliseconds.
+    static constexpr qsizetype previewCharacters = longestWholeBlock;
 
     // `openLink` opens a link the user clicked; the desktop's handler when none is given.
     explicit NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink = {},
@@ -62,6 +68,10 @@ public:
     QTextDocument* document() const { return document_; }
     // Whether a long note is still being rendered.
     bool isRendering() const { return rendering_; }
+    // Whether the note is shown, whole or its start (not the words saying that it is being rendered).
+    bool showsNote() const { return hasNote_; }
+    // Whether its start is shown while the rest is being rendered.
+    bool isPreviewing() const { return previewing_; }
     // Stops the render under way for good: the view is going, and says that it is rendering until then.
     void stopRendering();
     // Whether the shown document is laid out to its end (in slices, NoteLayoutPacer).
@@ -83,7 +93,11 @@ private:
     void render();
     void renderInBackground();
     void rendered(std::unique_ptr<NoteDocument> document, int generation);
-    void present(std::unique_ptr<NoteDocument> document);
+    // `keepPlace`: the document goes on the one shown (the whole note on its start), where that is
+    // scrolled to and selected.
+    void present(std::unique_ptr<NoteDocument> document, bool keepPlace = false);
+    void showPreview(const NoteStyle& style);
+    void placeStatus();
     std::unique_ptr<NoteDocument> newDocument() const;
     // The width the note's text is laid out at, once it is shown.
     qreal wrapWidth() const;
@@ -95,6 +109,8 @@ private:
     NoteDocument* document_;
     NoteLayoutPacer* pacer_ = nullptr;
     QTextBrowser* browser_;
+    // Says that the rest of a previewed note is being rendered.
+    QLabel* status_;
     // The style the note is, or is being, rendered in.
     std::optional<NoteStyle> rendered_;
     // The width its long paragraphs are, or are being, cut into pieces at.
@@ -104,6 +120,9 @@ private:
     bool rendering_ = false;
     // The note is shown rendered (not the words saying that it is being rendered).
     bool hasNote_ = false;
+    // The note's start is shown, rendered from this many characters of it.
+    bool previewing_ = false;
+    qsizetype previewLength_ = 0;
     bool stopped_ = false;
     // The render on the worker, and how many were started: one that comes back late is not shown.
     std::shared_ptr<std::atomic<bool>> renderStop_;

@@ -13,6 +13,7 @@
 #include "ui/theme/ThemeScope.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -682,10 +683,12 @@ TEST(NoteMarkdown, ALongNoteIsRenderedOffTheInterfaceThread) {
     host.resize(650, 400);
     view->setGeometry(0, 0, 650, view->heightForWidth(650));
     host.show();
-    // Shown at once, at its largest, saying that it is being rendered.
+    // Shown at once, at its largest, its start rendered while the rest is.
     EXPECT_TRUE(view->isRendering());
+    EXPECT_TRUE(view->isPreviewing());
     EXPECT_EQ(view->heightForWidth(650), int(NoteMarkdownView::maxHeight));
-    EXPECT_EQ(view->document()->toPlainText(), u"Rendering note…"_qs);
+    EXPECT_EQ(view->document()->begin().text(), u"Start"_qs);
+    EXPECT_FALSE(view->document()->toPlainText().contains(u"the end"_qs));
     // The colours change once the rendering has started: the note comes in the new ones.
     QCoreApplication::processEvents();
     scope->setInheritedColorScheme(ColorScheme::dark);
@@ -731,6 +734,84 @@ struct RenderingNote {
     QWidget host;
     QPointer<NoteMarkdownView> view;
 };
+
+// Holds the render thread, as another note's render does, until released.
+struct HeldRenders {
+    HeldRenders() {
+        NoteRendering::start([this](const NoteRendering::StopFlag& stop) {
+            held = true;
+            while (!released && !stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return true;
+        });
+        waitUntil([this] { return held.load(); }, 10000);
+    }
+    ~HeldRenders() { released = true; }
+
+    std::atomic<bool> held = false;
+    std::atomic<bool> released = false;
+};
+
+// A long note of every shape shows its start before its render ends: the note's start as the whole
+// note shows it, copied as such, with a status saying that the rest comes; the whole note then takes
+// its place where it was scrolled to and selected.
+TEST(NoteMarkdown, ALongNoteShowsItsStartWhileTheRestIsRendered) {
+    QString table = u"| node | port | team | state |\n|---|--:|---|---|\n"_qs;
+    QString paragraph;
+    QString log;
+    for (int i = 0; table.size() < 2 * NoteMarkdownView::renderedInBackgroundFrom; ++i) {
+        table += u"| node-%1 | %2 | team %3 | ok |\n"_qs.arg(i).arg(8000 + i).arg(i % 7);
+        paragraph += u"word%1 and *some* more words of a paragraph that goes on "_qs.arg(i);
+        log += u"2026-12-15 07:00 worker %1 finished job %2 ok\n"_qs.arg(i % 16).arg(i);
+    }
+    const QString shapes[] = {longNote(), table, paragraph, u"Night run:\n\n"_qs + log};
+    for (const QString& markdown : shapes) {
+        SCOPED_TRACE(markdown.left(40).toStdString());
+        NoteDocument whole;
+        whole.setDocumentMargin(NoteMarkdownView::padding);
+        renderNoteMarkdown(whole, markdown, plainStyle());
+        std::optional<HeldRenders> held(std::in_place);
+        RenderingNote note(markdown);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(note.view->isRendering());
+        ASSERT_TRUE(note.view->isPreviewing());
+        EXPECT_TRUE(note.view->showsNote());
+        const QString start = note.view->document()->toPlainText();
+        EXPECT_GT(start.size(), 1000);
+        EXPECT_LT(start.size(), whole.characterCount() / 2);
+        // Apart from where a long paragraph of the whole note is cut into blocks.
+        const auto text = [](QString shown) { return shown.remove(u'\n'); };
+        EXPECT_TRUE(text(whole.toPlainText()).startsWith(text(start))) << start.right(80).toStdString();
+        const QLabel* status = note.view->findChild<QLabel*>();
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->isVisible());
+        // In the view's bottom corner, clear of the scroll bar.
+        EXPECT_GT(status->geometry().left(), note.view->width() / 2);
+        EXPECT_GT(status->geometry().top(), note.view->height() / 2);
+        EXPECT_LT(status->geometry().right(),
+                  note.view->width() - note.view->browser()->verticalScrollBar()->width());
+        // Scrolled down a little, a few lines selected and copied.
+        QScrollBar* bar = note.view->browser()->verticalScrollBar();
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 100; }, 10000));
+        bar->setValue(100);
+        QTextCursor selection(note.view->document());
+        selection.setPosition(start.size() / 3);
+        selection.setPosition(start.size() / 2, QTextCursor::KeepAnchor);
+        note.view->browser()->setTextCursor(selection);
+        bar->setValue(100);
+        const QString selected = selection.selectedText();
+        EXPECT_EQ(noteCopy(selection).text, noteCopy(note.view->browser()->textCursor()).text);
+        held.reset();
+        ASSERT_TRUE(waitUntil([&] { return !note.view->isRendering(); }, 60000));
+        EXPECT_FALSE(note.view->isPreviewing());
+        EXPECT_FALSE(status->isVisible());
+        EXPECT_EQ(text(note.view->document()->toPlainText()), text(whole.toPlainText()));
+        EXPECT_EQ(
+            text(note.view->browser()->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')),
+            text(QString(selected).replace(QChar::ParagraphSeparator, u'\n')));
+        EXPECT_EQ(bar->value(), 100);
+    }
+}
 
 TEST(NoteMarkdown, AViewThatGoesStopsItsRender) {
     const NoteRendering::Counts before = NoteRendering::counts();
