@@ -158,7 +158,7 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
     , openLink_(std::move(openLink))
     , document_(new NoteDocument(this))
     , browser_(new NoteBrowser(this))
-    , status_(new QLabel(tr("Rendering the rest…"), this)) {
+    , status_(new QLabel(tr("Rendering note…"), this)) {
     setObjectName(u"noteMarkdown"_qs);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);

@@ -891,7 +891,7 @@ TEST(NoteMarkdown, ALongNoteIsLaidOutAShortWayAtATime) {
                 document.documentLayout()->documentSize().height(), 0.5);
 }
 
-// Made again at a new width, a long note stays shown meanwhile (not "Rendering note…"), and its long
+// Made again at a new width, a long note stays shown meanwhile, not taken off for a placeholder, and its long
 // paragraph is still the one paragraph of the same text, now cut where it wraps at that width.
 TEST(NoteMarkdown, AWidthChangeKeepsTheNoteShownAndItsParagraphWhole) {
     QString paragraph;
