@@ -363,6 +363,22 @@ def start_up_failure_says_why(app):
         raise Failure(f"standard error does not say why: {result.stderr!r}")
 
 
+def serve_each_connection(listener, take):
+    """Listens on the bound socket and, from a thread of its own, hands each connection it accepts to
+    `take`, until the socket is closed."""
+    listener.listen(16)
+
+    def serve():
+        while True:
+            try:
+                connection, _ = listener.accept()
+            except OSError:
+                return
+            take(connection)
+
+    threading.Thread(target=serve, daemon=True).start()
+
+
 class SilentBus:
     """A session bus that takes every connection and never answers, as one whose daemon hangs; with
     greets, it answers the client's authentication and falls silent after. It listens on a Unix socket
@@ -378,19 +394,13 @@ class SilentBus:
             self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             self.listener.bind(path)
             self.address = f"unix:path={path}"
-        self.listener.listen(16)
         self.connections = []
-        threading.Thread(target=self.serve, daemon=True).start()
+        serve_each_connection(self.listener, self.take)
 
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            self.connections.append(connection)
-            if self.greets:
-                threading.Thread(target=self.greet, args=(connection,), daemon=True).start()
+    def take(self, connection):
+        self.connections.append(connection)
+        if self.greets:
+            threading.Thread(target=self.greet, args=(connection,), daemon=True).start()
 
     @staticmethod
     def greet(connection):
@@ -468,19 +478,13 @@ class SlowBus:
         self.address = f"unix:path={path}"
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(path)
-        self.listener.listen(16)
-        threading.Thread(target=self.serve, daemon=True).start()
+        serve_each_connection(self.listener, self.take)
 
-    def serve(self):
-        while True:
-            try:
-                client, _ = self.listener.accept()
-            except OSError:
-                return
-            bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            bus.connect(self.upstream)
-            threading.Thread(target=self.relay, args=(client, bus), daemon=True).start()
-            threading.Thread(target=self.relay_slowly, args=(bus, client), daemon=True).start()
+    def take(self, client):
+        bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        bus.connect(self.upstream)
+        threading.Thread(target=self.relay, args=(client, bus), daemon=True).start()
+        threading.Thread(target=self.relay_slowly, args=(bus, client), daemon=True).start()
 
     @staticmethod
     def relay(source, target):
@@ -1213,8 +1217,9 @@ def trayless_buttons(app, window, env=None):
 
 def settings_stays_above_the_panel(app, manager, panel):
     """The panel's gear opens Settings above the panel, with the keyboard. Settings stays above the panel
-    whichever has the keyboard: after a click on the panel or on a result (which window managers raise),
-    the hot key, --toggle, and a click back on Settings. Where the two overlap the screen shows Settings
+    whichever has the keyboard or came up last: after a click on the panel or on a result (which window
+    managers raise), the hot key and --toggle on the shown panel and on a hidden one, and a click back on
+    Settings. Where the two overlap the screen shows Settings
     as it looks alone, and the window manager stacks it above the panel. A chooser opened from Settings
     lies above both."""
     _, _, width, _ = window_geometry(panel)
@@ -1254,12 +1259,17 @@ def settings_stays_above_the_panel(app, manager, panel):
         return colors
 
     def stacked_above(name):
-        # The window manager's restacking.
+        # The window manager's restacking; then Settings stays above while the screen settles, with no
+        # later restack of the window manager's or of tavrine's between.
         time.sleep(0.3)
-        panel_height, settings_height = frame_heights([panel, settings])
-        if settings_height < panel_height:
-            raise Failure(f"{name}: the panel lies above Settings (the window manager says {stacking_order()})")
-        return settled_colors(name)
+        deadline = time.monotonic() + 1.5
+        while True:
+            panel_height, settings_height = frame_heights([panel, settings])
+            if settings_height < panel_height:
+                raise Failure(f"{name}: the panel lies above Settings (the window manager says {stacking_order()})")
+            if time.monotonic() > deadline:
+                return settled_colors(name)
+            time.sleep(0.1)
 
     def focus_by_click(window, point, what):
         click_in_window(window, *point)
@@ -1275,11 +1285,20 @@ def settings_stays_above_the_panel(app, manager, panel):
     focus_by_click(panel, (8 + 20, 8 + 64 + 24), "the panel at a click on a result")
     seen["details opened"] = stacked_above("details-opened")
     xdotool("key", "Escape")
-    for name, summon in (("hot key", lambda: xdotool("key", "ctrl+shift+space")), ("toggle", lambda: toggle(app))):
+    summons = (("hot key", lambda: xdotool("key", "ctrl+shift+space")), ("toggle", lambda: toggle(app)))
+    for name, summon in summons:
         focus_by_click(settings, on_settings, "Settings")
         summon()
         wait_for(f"the panel to take the keyboard focus at the {name}", lambda: focused_window() == panel)
         seen[f"panel by {name}"] = stacked_above(f"panel-by-{name}")
+    # The panel hidden while Settings stays: the hot key or --toggle maps the panel anew, below Settings.
+    for name, summon in summons:
+        xdotool("key", "Escape")
+        wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+        focus_by_click(settings, on_settings, "Settings")
+        summon()
+        wait_for(f"the hidden panel to take the keyboard focus at the {name}", lambda: focused_window() == panel)
+        seen[f"panel shown by {name}"] = stacked_above(f"panel-shown-by-{name}")
     focus_by_click(settings, on_settings, "Settings")
     seen["clicked"] = stacked_above("clicked")
 
