@@ -1329,6 +1329,7 @@ def settings_stays_above_the_panel(app, manager, panel):
         if same < len(points) * 3 // 4:
             raise Failure(f"{name}: where Settings and the panel overlap the screen shows Settings at only {same} "
                           f"of {len(points)} points ({points}): {colors}, alone {alone}")
+    print(f"{manager}: Settings stays above the panel: {', '.join(seen)}")
 
 
 def panel_takes_the_keyboard_and_stays_above(app):
@@ -1543,6 +1544,7 @@ def panel_shows_in_place(app):
         except Failure:
             raise Failure(f"show {show + 1}: the screen shows no panel at {card}, where X places it "
                           f"({places})") from None
+    print(f"{manager}: the panel's place over {len(places)} shows: {places}")
     if len(set(places)) != 1:
         raise Failure(f"the panel moved between shows: {places}")
     x, y = places[0]
