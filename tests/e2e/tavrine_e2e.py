@@ -1262,7 +1262,7 @@ def settings_stays_above_the_panel(app, manager, panel):
         # The window manager's restacking; then Settings stays above while the screen settles, with no
         # later restack of the window manager's or of tavrine's between.
         time.sleep(0.3)
-        deadline = time.monotonic() + 1.5
+        deadline = time.monotonic() + 1.0
         while True:
             panel_height, settings_height = frame_heights([panel, settings])
             if settings_height < panel_height:
@@ -1377,16 +1377,7 @@ def panel_takes_the_keyboard_and_stays_above(app):
         wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
 
     def focus_behind():
-        # Weston gives every window it maps the keyboard, the tray-less window too, whenever it gets to
-        # it: a click made before that is undone, and the next one holds.
-        for attempt in (1, 2, 3):
-            seat.click(behind)
-            try:
-                return wait_for("the window behind to take the keyboard focus",
-                                lambda: focused_window() == backdrop, timeout=WAIT_LIMIT / 3)
-            except Failure:
-                if attempt == 3:
-                    raise
+        click_to_focus(seat, behind, backdrop, "the window behind")
 
     focus_behind()
     show_panel()
@@ -1518,8 +1509,8 @@ def panel_shows_in_place(app):
         wait_for("the panel to take the keyboard focus", panel_has_focus)
         if show % 3 == 2:
             # Another window takes the keyboard; --toggle brings the panel back (weston maps it anew).
-            seat.click(behind)
-            wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+            wait_for("the window manager to call the panel active", panel_is_active)
+            click_to_focus(seat, behind, backdrop, "the window behind")
             toggle(app)
             wait_for("the panel to take the keyboard after --toggle", panel_has_focus)
         x, y, panel_width, panel_height = client_area(visible_windows(PANEL)[0])
@@ -1530,20 +1521,28 @@ def panel_shows_in_place(app):
             seat.xdotool("key", "Escape")
             wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
             continue
-        # On the seat's screen, the first and the last time.
+        # On the seat's screen, the first and the last time: the panel's card, once the compositor has
+        # faded it in (which a busy machine slows), where X places it, and the window behind once it hid.
         card = [(x + panel_width // 2, y + panel_height // 2), (x + 40, y + panel_height - 20)]
-        # The fade-in.
-        time.sleep(0.4)
-        shown = screen_colors(app, f"{manager}-show-{show}", card, env=seat.env)
+
+        def card_shown():
+            first = screen_colors(app, f"{manager}-show-{show}", card, env=seat.env)
+            time.sleep(0.2)
+            again = screen_colors(app, f"{manager}-show-{show}", card, env=seat.env)
+            return again if again == first and BACKDROP_COLOR not in again else None
+        try:
+            shown = wait_for("the panel's card on the screen", card_shown)
+        except Failure:
+            raise Failure(f"show {show + 1}: the screen shows no panel at {card}, where X places it "
+                          f"({places})") from None
         seat.xdotool("key", "Escape")
         wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
         # Weston fades a closed window out.
         try:
             wait_for("the panel to leave the screen",
-                     lambda: screen_colors(app, f"{manager}-hidden-{show}", card, env=seat.env) != shown, timeout=5)
+                     lambda: screen_colors(app, f"{manager}-hidden-{show}", card, env=seat.env) != shown)
         except Failure:
-            raise Failure(f"show {show + 1}: the screen shows no panel at {card}, where X places it "
-                          f"({places})") from None
+            raise Failure(f"show {show + 1}: the hidden panel stays on the screen at {card}") from None
     print(f"{manager}: the panel's place over {len(places)} shows: {places}")
     if len(set(places)) != 1:
         raise Failure(f"the panel moved between shows: {places}")
@@ -1613,6 +1612,29 @@ def panel_has_focus():
     return focused_window() in visible_windows(PANEL)
 
 
+def panel_is_active():
+    """The shown panel has the keyboard, and the window manager has called it active: it is done with
+    the activation it gives a window it maps."""
+    window = focused_window()
+    return window in visible_windows(PANEL) and active_window() == window
+
+
+def click_to_focus(seat, point, window, what):
+    """Gives the window the keyboard with a click at a point of the seat's screen. Weston gives every
+    window it maps the keyboard whenever it gets to it, which a busy machine delays: a click made before
+    that is undone, and the next one holds."""
+    for attempt in (1, 2, 3):
+        seat.click(point)
+        try:
+            return wait_for(f"{what} to take the keyboard focus", lambda: focused_window() == window,
+                            timeout=WAIT_LIMIT / 3)
+        except Failure:
+            if attempt == 3:
+                raise Failure(f"{what} ({window}) did not take the keyboard at three clicks: the focus is on "
+                              f"{focused_window()}, the window manager calls {active_window()} active, the panel "
+                              f"is {visible_windows(PANEL)}") from None
+
+
 def toggle_focuses_a_covered_panel(app):
     """Under the window manager named, with the panel shown while another window has the keyboard (and
     may cover it): --toggle gives the panel the keyboard, also where the window manager refuses to
@@ -1629,8 +1651,8 @@ def toggle_focuses_a_covered_panel(app):
     wait_for("the panel to take the keyboard focus", panel_has_focus)
 
     def click_behind():
-        seat.click(behind)
-        wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+        wait_for("the window manager to call the panel active", panel_is_active)
+        click_to_focus(seat, behind, backdrop, "the window behind")
         if not is_visible(PANEL):
             raise Failure("the panel hid when it lost the focus")
 

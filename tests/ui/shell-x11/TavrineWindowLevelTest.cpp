@@ -41,8 +41,8 @@ public:
 
     bool redirecting() const { return redirecting_; }
 
-    // Maps the windows asked for so far; answers whether `window` was one of them, after calling
-    // `atRequest` with it before mapping it.
+    // Maps the windows asked for so far; answers whether `window` was one of them, and calls `atRequest`
+    // just before mapping it.
     template <typename Seen> bool mapRequested(xcb_window_t window, const Seen& atRequest) {
         bool seen = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
