@@ -1259,8 +1259,8 @@ def settings_stays_above_the_panel(app, manager, panel):
         return colors
 
     def stacked_above(name):
-        # The window manager's restacking; then Settings stays above while the screen settles, with no
-        # later restack of the window manager's or of tavrine's between.
+        # The window manager's restacking; then Settings stays above for a second, so that a restack
+        # coming later is seen too.
         time.sleep(0.3)
         deadline = time.monotonic() + 1.0
         while True:
