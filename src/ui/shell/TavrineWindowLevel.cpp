@@ -115,7 +115,8 @@ private:
         std::stable_sort(shown.begin(), shown.end(),
                          [](const QWidget* a, const QWidget* b) { return levelOf(*a) < levelOf(*b); });
         // I3 restacks no window on request; the others are asked as a pager asks, since they keep
-        // their own order (a raise would give the window the keyboard under xfwm4).
+        // their own order (a raise would give the window the keyboard under xfwm4, which ignores the
+        // request: there the link made before the lower window came up keeps the order).
         const bool pastWindowManager = x11::windowManagerName() == "i3";
         for (std::size_t i = 1; i < shown.size(); ++i) {
             const auto higher = static_cast<x11::WindowId>(shown[i]->internalWinId());
