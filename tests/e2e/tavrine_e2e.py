@@ -363,6 +363,22 @@ def start_up_failure_says_why(app):
         raise Failure(f"standard error does not say why: {result.stderr!r}")
 
 
+def serve_each_connection(listener, take):
+    """Listens on the bound socket and, from a thread of its own, hands each connection it accepts to
+    `take`, until the socket is closed."""
+    listener.listen(16)
+
+    def serve():
+        while True:
+            try:
+                connection, _ = listener.accept()
+            except OSError:
+                return
+            take(connection)
+
+    threading.Thread(target=serve, daemon=True).start()
+
+
 class SilentBus:
     """A session bus that takes every connection and never answers, as one whose daemon hangs; with
     greets, it answers the client's authentication and falls silent after. It listens on a Unix socket
@@ -378,19 +394,13 @@ class SilentBus:
             self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             self.listener.bind(path)
             self.address = f"unix:path={path}"
-        self.listener.listen(16)
         self.connections = []
-        threading.Thread(target=self.serve, daemon=True).start()
+        serve_each_connection(self.listener, self.take)
 
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            self.connections.append(connection)
-            if self.greets:
-                threading.Thread(target=self.greet, args=(connection,), daemon=True).start()
+    def take(self, connection):
+        self.connections.append(connection)
+        if self.greets:
+            threading.Thread(target=self.greet, args=(connection,), daemon=True).start()
 
     @staticmethod
     def greet(connection):
@@ -468,19 +478,13 @@ class SlowBus:
         self.address = f"unix:path={path}"
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(path)
-        self.listener.listen(16)
-        threading.Thread(target=self.serve, daemon=True).start()
+        serve_each_connection(self.listener, self.take)
 
-    def serve(self):
-        while True:
-            try:
-                client, _ = self.listener.accept()
-            except OSError:
-                return
-            bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            bus.connect(self.upstream)
-            threading.Thread(target=self.relay, args=(client, bus), daemon=True).start()
-            threading.Thread(target=self.relay_slowly, args=(bus, client), daemon=True).start()
+    def take(self, client):
+        bus = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        bus.connect(self.upstream)
+        threading.Thread(target=self.relay, args=(client, bus), daemon=True).start()
+        threading.Thread(target=self.relay_slowly, args=(bus, client), daemon=True).start()
 
     @staticmethod
     def relay(source, target):
@@ -1214,8 +1218,9 @@ def trayless_buttons(app, window, env=None):
 
 def settings_stays_above_the_panel(app, manager, panel):
     """The panel's gear opens Settings above the panel, with the keyboard. Settings stays above the panel
-    whichever has the keyboard: after a click on the panel or on a result (which window managers raise),
-    the hot key, --toggle, and a click back on Settings. Where the two overlap the screen shows Settings
+    whichever has the keyboard or came up last: after a click on the panel or on a result (which window
+    managers raise), the hot key and --toggle on the shown panel and on a hidden one, and a click back on
+    Settings. Where the two overlap the screen shows Settings
     as it looks alone, and the window manager stacks it above the panel. A chooser opened from Settings
     lies above both."""
     _, _, width, _ = window_geometry(panel)
@@ -1255,12 +1260,17 @@ def settings_stays_above_the_panel(app, manager, panel):
         return colors
 
     def stacked_above(name):
-        # The window manager's restacking.
+        # The window manager's restacking; then Settings stays above for a second, so that a restack
+        # coming later is seen too.
         time.sleep(0.3)
-        panel_height, settings_height = frame_heights([panel, settings])
-        if settings_height < panel_height:
-            raise Failure(f"{name}: the panel lies above Settings (the window manager says {stacking_order()})")
-        return settled_colors(name)
+        deadline = time.monotonic() + 1.0
+        while True:
+            panel_height, settings_height = frame_heights([panel, settings])
+            if settings_height < panel_height:
+                raise Failure(f"{name}: the panel lies above Settings (the window manager says {stacking_order()})")
+            if time.monotonic() > deadline:
+                return settled_colors(name)
+            time.sleep(0.1)
 
     def focus_by_click(window, point, what):
         click_in_window(window, *point)
@@ -1276,11 +1286,20 @@ def settings_stays_above_the_panel(app, manager, panel):
     focus_by_click(panel, (8 + 20, 8 + 64 + 24), "the panel at a click on a result")
     seen["details opened"] = stacked_above("details-opened")
     xdotool("key", "Escape")
-    for name, summon in (("hot key", lambda: xdotool("key", "ctrl+shift+space")), ("toggle", lambda: toggle(app))):
+    summons = (("hot key", lambda: xdotool("key", "ctrl+shift+space")), ("toggle", lambda: toggle(app)))
+    for name, summon in summons:
         focus_by_click(settings, on_settings, "Settings")
         summon()
         wait_for(f"the panel to take the keyboard focus at the {name}", lambda: focused_window() == panel)
         seen[f"panel by {name}"] = stacked_above(f"panel-by-{name}")
+    # The panel hidden while Settings stays: the hot key or --toggle maps the panel anew, below Settings.
+    for name, summon in summons:
+        xdotool("key", "Escape")
+        wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
+        focus_by_click(settings, on_settings, "Settings")
+        summon()
+        wait_for(f"the hidden panel to take the keyboard focus at the {name}", lambda: focused_window() == panel)
+        seen[f"panel shown by {name}"] = stacked_above(f"panel-shown-by-{name}")
     focus_by_click(settings, on_settings, "Settings")
     seen["clicked"] = stacked_above("clicked")
 
@@ -1311,6 +1330,7 @@ def settings_stays_above_the_panel(app, manager, panel):
         if same < len(points) * 3 // 4:
             raise Failure(f"{name}: where Settings and the panel overlap the screen shows Settings at only {same} "
                           f"of {len(points)} points ({points}): {colors}, alone {alone}")
+    print(f"{manager}: Settings stays above the panel: {', '.join(seen)}")
 
 
 def panel_takes_the_keyboard_and_stays_above(app):
@@ -1358,16 +1378,7 @@ def panel_takes_the_keyboard_and_stays_above(app):
         wait_for("the panel to hide after Return", lambda: not is_visible(PANEL))
 
     def focus_behind():
-        # Weston gives every window it maps the keyboard, the tray-less window too, whenever it gets to
-        # it: a click made before that is undone, and the next one holds.
-        for attempt in (1, 2, 3):
-            seat.click(behind)
-            try:
-                return wait_for("the window behind to take the keyboard focus",
-                                lambda: focused_window() == backdrop, timeout=WAIT_LIMIT / 3)
-            except Failure:
-                if attempt == 3:
-                    raise
+        click_to_focus(seat, behind, backdrop, "the window behind")
 
     focus_behind()
     show_panel()
@@ -1499,8 +1510,8 @@ def panel_shows_in_place(app):
         wait_for("the panel to take the keyboard focus", panel_has_focus)
         if show % 3 == 2:
             # Another window takes the keyboard; --toggle brings the panel back (weston maps it anew).
-            seat.click(behind)
-            wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+            wait_for("the window manager to call the panel active", panel_is_active)
+            click_to_focus(seat, behind, backdrop, "the window behind")
             toggle(app)
             wait_for("the panel to take the keyboard after --toggle", panel_has_focus)
         x, y, panel_width, panel_height = client_area(visible_windows(PANEL)[0])
@@ -1511,20 +1522,29 @@ def panel_shows_in_place(app):
             seat.xdotool("key", "Escape")
             wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
             continue
-        # On the seat's screen, the first and the last time.
+        # On the seat's screen, the first and the last time: the panel's card, once the compositor has
+        # faded it in (which a busy machine slows), where X places it, and the window behind once it hid.
         card = [(x + panel_width // 2, y + panel_height // 2), (x + 40, y + panel_height - 20)]
-        # The fade-in.
-        time.sleep(0.4)
-        shown = screen_colors(app, f"{manager}-show-{show}", card, env=seat.env)
+
+        def card_shown():
+            first = screen_colors(app, f"{manager}-show-{show}", card, env=seat.env)
+            time.sleep(0.2)
+            again = screen_colors(app, f"{manager}-show-{show}", card, env=seat.env)
+            return again if again == first and BACKDROP_COLOR not in again else None
+        try:
+            shown = wait_for("the panel's card on the screen", card_shown)
+        except Failure:
+            raise Failure(f"show {show + 1}: the screen shows no panel at {card}, where X places it "
+                          f"({places})") from None
         seat.xdotool("key", "Escape")
         wait_for("the panel to hide after Escape", lambda: not is_visible(PANEL))
         # Weston fades a closed window out.
         try:
             wait_for("the panel to leave the screen",
-                     lambda: screen_colors(app, f"{manager}-hidden-{show}", card, env=seat.env) != shown, timeout=5)
+                     lambda: screen_colors(app, f"{manager}-hidden-{show}", card, env=seat.env) != shown)
         except Failure:
-            raise Failure(f"show {show + 1}: the screen shows no panel at {card}, where X places it "
-                          f"({places})") from None
+            raise Failure(f"show {show + 1}: the hidden panel stays on the screen at {card}") from None
+    print(f"{manager}: the panel's place over {len(places)} shows: {places}")
     if len(set(places)) != 1:
         raise Failure(f"the panel moved between shows: {places}")
     x, y = places[0]
@@ -1593,6 +1613,29 @@ def panel_has_focus():
     return focused_window() in visible_windows(PANEL)
 
 
+def panel_is_active():
+    """The shown panel has the keyboard, and the window manager has called it active: it is done with
+    the activation it gives a window it maps."""
+    window = focused_window()
+    return window in visible_windows(PANEL) and active_window() == window
+
+
+def click_to_focus(seat, point, window, what):
+    """Gives the window the keyboard with a click at a point of the seat's screen. Weston gives every
+    window it maps the keyboard whenever it gets to it, which a busy machine delays: a click made before
+    that is undone, and the next one holds."""
+    for attempt in (1, 2, 3):
+        seat.click(point)
+        try:
+            return wait_for(f"{what} to take the keyboard focus", lambda: focused_window() == window,
+                            timeout=WAIT_LIMIT / 3)
+        except Failure:
+            if attempt == 3:
+                raise Failure(f"{what} ({window}) did not take the keyboard at three clicks: the focus is on "
+                              f"{focused_window()}, the window manager calls {active_window()} active, the panel "
+                              f"is {visible_windows(PANEL)}") from None
+
+
 def toggle_focuses_a_covered_panel(app):
     """Under the window manager named, with the panel shown while another window has the keyboard (and
     may cover it): --toggle gives the panel the keyboard, also where the window manager refuses to
@@ -1609,8 +1652,8 @@ def toggle_focuses_a_covered_panel(app):
     wait_for("the panel to take the keyboard focus", panel_has_focus)
 
     def click_behind():
-        seat.click(behind)
-        wait_for("the window behind to take the keyboard focus", lambda: focused_window() == backdrop)
+        wait_for("the window manager to call the panel active", panel_is_active)
+        click_to_focus(seat, behind, backdrop, "the window behind")
         if not is_visible(PANEL):
             raise Failure("the panel hid when it lost the focus")
 

@@ -21,8 +21,9 @@ namespace tavrine::TavrineWindowLevel {
 namespace {
 
 constexpr char levelProperty[] = "tavrineWindowLevel";
-// The window a plain window was last made transient for (0: none).
+// The window a plain window was last made transient for (0: none), and whether that one was on screen.
 constexpr char linkProperty[] = "tavrineWindowLevelLink";
+constexpr char linkOnScreenProperty[] = "tavrineWindowLevelLinkOnScreen";
 
 // The visible windows of a higher level than the window's, lowest level first.
 std::vector<QWidget*> shownAbove(const QWidget& window) {
@@ -43,9 +44,12 @@ bool isShown(const QWidget& window) {
 
 // Links each shown plain window with a level to the highest shown window of a lower level, which the
 // window manager then keeps it above whichever of the two was clicked or activated last. The link
-// follows every show and hide, and is made once both windows are on screen: Qt drops it as it maps a
-// plain window, and a window manager reads it only for a window it already manages. Dialogs are left to
-// Qt, which links them to their parent.
+// follows every show and hide. It is made once the window is on screen (Qt drops it as it maps a plain
+// window, and a window manager reads it only for a window it already manages), and as the window of a
+// lower level is shown, before it is mapped and activated: xfwm4 stacks a window's transient ones above
+// it only as it raises it, and restacks on no request. Made again once that window is on screen too, for
+// the window managers that forget a link to a window they did not manage yet. Dialogs are left to Qt,
+// which links them to their parent.
 class LevelLinks : public QObject, public QAbstractNativeEventFilter {
 public:
     using QObject::QObject;
@@ -65,6 +69,7 @@ public:
                 widget->setProperty(linkProperty, QVariant());
                 widget->windowHandle()->removeEventFilter(this);
                 widget->windowHandle()->installEventFilter(this);
+                relink();
             }
             break;
         case QEvent::Hide:
@@ -110,7 +115,8 @@ private:
         std::stable_sort(shown.begin(), shown.end(),
                          [](const QWidget* a, const QWidget* b) { return levelOf(*a) < levelOf(*b); });
         // I3 restacks no window on request; the others are asked as a pager asks, since they keep
-        // their own order (a raise would give the window the keyboard under xfwm4).
+        // their own order (a raise would give the window the keyboard under xfwm4, which ignores the
+        // request: there the link made before the lower window came up keeps the order).
         const bool pastWindowManager = x11::windowManagerName() == "i3";
         for (std::size_t i = 1; i < shown.size(); ++i) {
             const auto higher = static_cast<x11::WindowId>(shown[i]->internalWinId());
@@ -138,19 +144,22 @@ private:
                 continue;
             const QWidget* parent = nullptr;
             for (const QWidget* lower : leveled) {
-                if (levelOf(*lower) < levelOf(*window) && isShown(*lower) &&
+                if (levelOf(*lower) < levelOf(*window) && lower->isVisible() &&
                     (!parent || levelOf(*lower) > levelOf(*parent)))
                     parent = lower;
             }
             const auto parentId = parent ? static_cast<x11::WindowId>(parent->internalWinId()) : 0;
+            const bool parentOnScreen = parent && isShown(*parent);
             const QVariant linked = window->property(linkProperty);
-            if (linked.isValid() && linked.toUInt() == parentId)
+            if (linked.isValid() && linked.toUInt() == parentId &&
+                window->property(linkOnScreenProperty).toBool() == parentOnScreen)
                 continue;
             // Weston remembers the window a window is transient for past that window's end, and the
             // panel's window is made anew at each show there.
             if (x11::windowManagerName() == x11::westonWindowManagerName)
                 return;
             window->setProperty(linkProperty, parentId);
+            window->setProperty(linkOnScreenProperty, parentOnScreen);
             x11::setTransientFor(static_cast<x11::WindowId>(window->internalWinId()), parentId);
             relinked = true;
         }
