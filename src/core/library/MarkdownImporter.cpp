@@ -2,6 +2,7 @@
 
 #include "core/library/EntryTextPool.h"
 #include "core/library/LibraryFolder.h"
+#include "core/text/TextSlabs.h"
 
 #include <QCollator>
 #include <QDir>
@@ -310,6 +311,9 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
     requireListableFolders(rejectedFiles);
 
     ParsedLibrary library;
+    // The entries' texts together, apart from the parser's scratch: they go as one when the next import
+    // replaces them.
+    const text::TextSlabs::Scope together;
     EntryTextPool repeated;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -317,7 +321,7 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
             library.issues.push_back({files[i], std::move(problems[i])});
             continue;
         }
-        repeated.share(parsed[i]);
+        repeated.shareTogether(parsed[i]);
         if (kept != i)
             parsed[kept] = std::move(parsed[i]);
         ++kept;

@@ -10,6 +10,7 @@
 #include "core/store/SqliteMigrator.h"
 #include "core/store/TemporaryFolder.h"
 #include "core/text/Text.h"
+#include "core/text/TextSlabs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -750,6 +751,13 @@ std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
         return rows;
     });
     database_.releaseMemory();
+    {
+        // A whole library's entries: their texts together, apart from the reading's scratch.
+        const text::TextSlabs::Scope together;
+        EntryTextPool repeated;
+        for (TavrineItem& item : all.items)
+            repeated.shareTogether(item);
+    }
     // By name in code-point order, which is the byte order of their UTF-8; equal names as stored.
     stableSortByName(all.items, [](const TavrineItem& item) -> const CompactText& { return item.name; });
     std::lock_guard lock(unreadableMutex_);
