@@ -24,19 +24,6 @@ void EntryTextPool::share(TavrineItem& item) {
     }
 }
 
-void EntryTextPool::shareTogether(TavrineItem& item) {
-    for (CompactText* text : {&item.id, &item.relativePath, &item.name, &item.description, &item.script,
-                              &item.expectedOutput, &item.workaround, &item.resolution, &item.notes})
-        *text = text->copied();
-    item.bugID = item.bugID.copied();
-    item.command = item.command.copied();
-    for (TavrineCommand& variant : item.commands)
-        for (CompactText* text : {&variant.id, &variant.name, &variant.command, &variant.expectedOutput})
-            *text = text->copied();
-    // The path is joined anew from the library folder and the copied relative path.
-    share(item);
-}
-
 void EntryTextPool::shareFolder(TavrineItem& item) {
     if (item.relativePath.isEmpty())
         return;

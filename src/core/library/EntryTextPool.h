@@ -19,10 +19,6 @@ namespace tavrine {
 class EntryTextPool {
 public:
     void share(TavrineItem& item);
-    // Shares what repeats as share() does, after giving the entry copies of its own texts made now:
-    // under a text::TextSlabs::Scope they then lie together, apart from the scratch they were parsed
-    // or read among, which goes back to the system as a whole.
-    void shareTogether(TavrineItem& item);
 
     // The pool's copy of a text equal to `text`; an empty text is left as it is (null or not).
     void share(QString& text);

@@ -275,6 +275,9 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
     std::exception_ptr failure;
     std::mutex failureMutex;
     const auto work = [&] {
+        // The entries' texts together, apart from the parser's scratch: they go as one when the next
+        // import replaces them.
+        const text::TextSlabs::Scope together;
         try {
             for (std::size_t i = next++; i < files.size(); i = next++) {
                 if (importWalkTesting::touch)
@@ -311,9 +314,7 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
     requireListableFolders(rejectedFiles);
 
     ParsedLibrary library;
-    // The entries' texts together, apart from the parser's scratch: they go as one when the next import
-    // replaces them.
-    const text::TextSlabs::Scope together;
+    const text::TextSlabs::Scope together; // the paths joined below
     EntryTextPool repeated;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -321,7 +322,7 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
             library.issues.push_back({files[i], std::move(problems[i])});
             continue;
         }
-        repeated.shareTogether(parsed[i]);
+        repeated.share(parsed[i]);
         if (kept != i)
             parsed[kept] = std::move(parsed[i]);
         ++kept;

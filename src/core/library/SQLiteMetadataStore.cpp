@@ -743,6 +743,8 @@ QHash<QString, SearchUsageSnapshot> readAllUsage(SqliteTransaction& transaction)
 } // namespace
 
 std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
+    // A whole library's entries: their texts together, apart from the reading's scratch.
+    const text::TextSlabs::Scope together;
     // One pass in the table's order, then sorted: looking each row up in name order costs more.
     DecodedRows all = database_.read([](SqliteTransaction& transaction) {
         DecodedRows rows;
@@ -751,13 +753,6 @@ std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
         return rows;
     });
     database_.releaseMemory();
-    {
-        // A whole library's entries: their texts together, apart from the reading's scratch.
-        const text::TextSlabs::Scope together;
-        EntryTextPool repeated;
-        for (TavrineItem& item : all.items)
-            repeated.shareTogether(item);
-    }
     // By name in code-point order, which is the byte order of their UTF-8; equal names as stored.
     stableSortByName(all.items, [](const TavrineItem& item) -> const CompactText& { return item.name; });
     std::lock_guard lock(unreadableMutex_);

@@ -295,30 +295,6 @@ CompactText::~CompactText() {
     Block::release(bits_);
 }
 
-CompactText CompactText::copied() const {
-    if (!bits_ || block() == Block::empty())
-        return *this;
-    const Block* kept = block();
-    if (form() == Form::joined) {
-        CompactText text;
-        text.bits_ = Block::tagged(Block::join(kept->parts().head, kept->parts().tail), Form::joined);
-        return text;
-    }
-    std::size_t bytes = kept->size;
-    if (form() == Form::uuid) {
-        bytes = uuidBytes;
-    } else if (Block::isPacked(form())) {
-        std::uint32_t counted = 0;
-        std::memcpy(&counted, kept->bytes(), packedCountBytes);
-        bytes = packedCountBytes + (counted & ~againstDictionary);
-    }
-    Block* copy = Block::allocate(kept->size, bytes);
-    std::memcpy(copy->bytes(), kept->bytes(), bytes);
-    CompactText text;
-    text.bits_ = Block::tagged(copy, form());
-    return text;
-}
-
 bool CompactText::isEmpty() const {
     return !bits_ || block()->size == 0;
 }

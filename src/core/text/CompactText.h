@@ -36,10 +36,6 @@ public:
     // many entries' paths are one folder and each entry's own path below it.
     static CompactText joined(const CompactText& head, const CompactText& tail);
 
-    // The same text with bytes of its own, made where texts are made now (text::TextSlabs), without
-    // decoding or packing it again; a joined text's two parts stay shared.
-    CompactText copied() const;
-
     QString toString() const;
     operator QString() const { return toString(); } // NOLINT(google-explicit-constructor)
     // The text's units: its own when it keeps UTF-16, else decoded into `buffer`, which the view then

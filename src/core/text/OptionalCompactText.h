@@ -46,12 +46,6 @@ public:
     operator std::optional<QString>() const {
         return has_value() ? std::optional<QString>(text_.toString()) : std::nullopt;
     }
-    // The same with bytes of its own (CompactText::copied).
-    OptionalCompactText copied() const {
-        OptionalCompactText copy;
-        copy.text_ = text_.copied();
-        return copy;
-    }
     // The text as it is kept, for reading without a copy; null when absent.
     const CompactText& compact() const { return text_; }
 

@@ -53,24 +53,6 @@ TEST(TextSlabsTest, TextsMadeTogetherReadBackTheSame) {
     }
     const CompactText joined = CompactText::joined(together[1], together[1]);
     EXPECT_EQ(joined.toString(), u"dockerdocker"_qs);
-
-    // Copies with bytes of their own, made in a slab from texts kept anywhere, read back the same.
-    std::vector<CompactText> copies;
-    {
-        const TextSlabs::Scope scope;
-        for (const CompactText& text : together)
-            copies.push_back(text.copied());
-        for (const QString& text : texts)
-            copies.push_back(CompactText(text).copied());
-        copies.push_back(joined.copied());
-    }
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(copies[std::size_t(i)].toString(), texts[i]) << i;
-        EXPECT_EQ(copies[std::size_t(i + texts.size())].toString(), texts[i]) << i;
-        EXPECT_EQ(copies[std::size_t(i)].isNull(), texts[i].isNull()) << i;
-    }
-    EXPECT_EQ(copies.back().toString(), u"dockerdocker"_qs);
-    EXPECT_TRUE(CompactText().copied().isNull());
 }
 
 TEST(TextSlabsTest, OnlyAThreadInsideAScopeAndOnlySmallBlocksUseSlabs) {
