@@ -25,9 +25,10 @@ struct SlabHeader {
 
 class Reservation {
 public:
+    // Never destroyed: a text in a static may be freed after every static destructor ran.
     static Reservation& shared() {
-        static Reservation reservation;
-        return reservation;
+        static Reservation* const reservation = new Reservation;
+        return *reservation;
     }
 
     bool holds(const void* memory) const {
