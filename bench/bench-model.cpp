@@ -11,6 +11,7 @@
 
 #include "core/ProcessMemory.h"
 #include "core/search/NativeSearchStore.h"
+#include "core/text/TextSlabs.h"
 #include "model/AppModel.h"
 #include "model/StatusTexts.h"
 #include "model/library/LibraryRescanReason.h"
@@ -85,6 +86,7 @@ struct MemoryFigures {
     double inUseMB = 0;
     double freeHeldMB = 0;
     int arenas = 0;
+    double textSlabsMB = 0; // entries' texts kept apart, not counted in allocated
 };
 
 MemoryFigures memoryFigures() {
@@ -97,6 +99,7 @@ MemoryFigures memoryFigures() {
     const struct mallinfo2 info = ::mallinfo2();
     figures.inUseMB = double(info.uordblks + info.hblkhd) / (1024 * 1024);
     figures.freeHeldMB = double(info.fordblks) / (1024 * 1024);
+    figures.textSlabsMB = double(text::TextSlabs::slabsInUse() * text::TextSlabs::slabBytes) / (1024 * 1024);
     char* buffer = nullptr;
     size_t size = 0;
     if (FILE* stream = ::open_memstream(&buffer, &size)) {
@@ -111,8 +114,10 @@ MemoryFigures memoryFigures() {
 
 void printMemory(const char* when) {
     const MemoryFigures figures = memoryFigures();
-    std::printf("memory %-34s resident %7.1f MB, allocated %7.1f MB, free held %6.1f MB, %d arenas\n", when,
-                figures.residentMB, figures.inUseMB, figures.freeHeldMB, figures.arenas);
+    std::printf("memory %-34s resident %7.1f MB, allocated %7.1f MB, free held %6.1f MB, %d arenas, "
+                "text slabs %6.1f MB\n",
+                when, figures.residentMB, figures.inUseMB, figures.freeHeldMB, figures.arenas,
+                figures.textSlabsMB);
     std::fflush(stdout);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/TextSlabs.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -102,10 +104,10 @@ private:
         T* values() { return reinterpret_cast<T*>(this + 1); }
 
         template <typename It> static Block* make(It from, qsizetype count) {
-            static_assert(sizeof(Block) % alignof(T) == 0);
+            static_assert(sizeof(Block) % alignof(T) == 0 && alignof(T) <= 8);
             if (count <= 0)
                 return nullptr;
-            void* memory = ::operator new(sizeof(Block) + sizeof(T) * std::size_t(count));
+            void* memory = text::TextSlabs::allocate(sizeof(Block) + sizeof(T) * std::size_t(count));
             auto* block = new (memory) Block;
             block->count = std::uint32_t(count);
             std::uninitialized_copy_n(from, count, block->values());
@@ -115,7 +117,7 @@ private:
             if (block && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 std::destroy_n(block->values(), block->count);
                 block->~Block();
-                ::operator delete(block);
+                text::TextSlabs::release(block);
             }
         }
     };

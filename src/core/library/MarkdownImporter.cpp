@@ -2,6 +2,7 @@
 
 #include "core/library/EntryTextPool.h"
 #include "core/library/LibraryFolder.h"
+#include "core/text/TextSlabs.h"
 
 #include <QCollator>
 #include <QDir>
@@ -274,6 +275,9 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
     std::exception_ptr failure;
     std::mutex failureMutex;
     const auto work = [&] {
+        // The entries' texts together, apart from the parser's scratch: they go as one when the next
+        // import replaces them.
+        const text::TextSlabs::Scope together;
         try {
             for (std::size_t i = next++; i < files.size(); i = next++) {
                 if (importWalkTesting::touch)
@@ -310,6 +314,7 @@ MarkdownImporter::ParsedLibrary MarkdownImporter::parseDirectory(const QString& 
     requireListableFolders(rejectedFiles);
 
     ParsedLibrary library;
+    const text::TextSlabs::Scope together; // the paths joined below
     EntryTextPool repeated;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "core/store/SqliteMigrator.h"
 #include "core/store/TemporaryFolder.h"
 #include "core/text/Text.h"
+#include "core/text/TextSlabs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -742,6 +743,8 @@ QHash<QString, SearchUsageSnapshot> readAllUsage(SqliteTransaction& transaction)
 } // namespace
 
 std::vector<TavrineItem> SQLiteMetadataStore::allItems() {
+    // A whole library's entries: their texts together, apart from the reading's scratch.
+    const text::TextSlabs::Scope together;
     // One pass in the table's order, then sorted: looking each row up in name order costs more.
     DecodedRows all = database_.read([](SqliteTransaction& transaction) {
         DecodedRows rows;

@@ -16,6 +16,7 @@
 #include "core/store/TemporaryFolder.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
+#include "core/text/TextSlabs.h"
 #include "core/text/Timestamp.h"
 
 #include <QDir>
@@ -250,9 +251,12 @@ void keepIndexedIDs(std::vector<TavrineItem>& items, const NativeSearchIndex& in
     index.forEachItem([&](ItemSlot slot, const TavrineItem& indexed) {
         idByPath.insert(indexed.sourcePath.toString(), index.itemID(slot));
     });
+    // A copy of its own, not the indexed entry's text: kept with the new entries' texts, so that the
+    // old ones' slabs go with the old index.
+    const text::TextSlabs::Scope together;
     for (TavrineItem& item : items)
         if (const auto found = idByPath.constFind(item.sourcePath.toString()); found != idByPath.cend())
-            item.id = *found;
+            item.id = CompactText(found->toString());
 }
 
 } // namespace

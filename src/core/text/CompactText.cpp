@@ -1,6 +1,7 @@
 #include "core/text/CompactText.h"
 
 #include "core/text/PackingDictionary_p.h"
+#include "core/text/TextSlabs.h"
 
 #include <QStringDecoder>
 
@@ -164,7 +165,7 @@ struct alignas(8) CompactText::Block {
         static_assert(sizeof(Block) == 8 && alignof(Block) > formBits);
         static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > formBits);
         refuseIfTooLong(size);
-        void* memory = ::operator new(sizeof(Block) + extra);
+        void* memory = text::TextSlabs::allocate(sizeof(Block) + extra);
         auto* block = new (memory) Block;
         block->size = static_cast<std::uint32_t>(size);
         return block;
@@ -237,7 +238,7 @@ struct alignas(8) CompactText::Block {
                 release(tagged(block->parts().tail, Form::latin1));
             }
             block->~Block();
-            ::operator delete(block);
+            text::TextSlabs::release(block);
         }
     }
 };

@@ -5,6 +5,7 @@
 
 #include "QtPrinters.h"
 #include "core/Error.h"
+#include "core/text/TextSlabs.h"
 
 #include <QFileInfo>
 
@@ -172,6 +173,39 @@ TEST_F(NativeSearchStoreTest, AFileImportedAgainKeepsItsEntrysID) {
               (QStringList{u"Deploy beta, renamed"_qs, u"Deploy alpha"_qs}));
     EXPECT_EQ(names(store->search(QString())).mid(0, 2),
               (QStringList{u"Deploy beta, renamed"_qs, u"Deploy alpha"_qs}));
+}
+
+// A whole library imported again and again, as rescans and large changes do, holds what one import
+// holds: each import's entries are kept apart from the one before, which goes whole with its index,
+// also where a file keeps its entry's ID from one import to the next.
+TEST_F(NativeSearchStoreTest, WholeImportsOneAfterAnotherHoldWhatOneHolds) {
+    const auto library = [] {
+        const text::TextSlabs::Scope together; // as an import parses them
+        std::vector<TavrineItem> items;
+        for (int i = 0; i < 3000; ++i)
+            items.push_back(entry(u"Entry %1 of a large library"_qs.arg(i), u"/library/%1.md"_qs.arg(i)));
+        return items;
+    };
+    const std::size_t before = text::TextSlabs::slabsInUse();
+    store->replaceAll(library());
+    const std::size_t afterOne = text::TextSlabs::slabsInUse();
+    const QString kept = store->search(u"entry 17 of"_qs, 1).front().item.id;
+    store->replaceAll(library());
+    const std::size_t afterTwo = text::TextSlabs::slabsInUse();
+    // The second holds the IDs of the first besides, in copies of its own: a few slabs more, not the
+    // first import's slabs held by its IDs.
+    EXPECT_GT(afterOne, before + 10);
+    EXPECT_LT(afterTwo - before, (afterOne - before) * 5 / 4);
+    for (int i = 0; i < 4; ++i)
+        store->replaceAll(library());
+    EXPECT_EQ(text::TextSlabs::slabsInUse(), afterTwo);
+    EXPECT_EQ(store->search(u"entry 17 of"_qs, 1).front().item.id, kept);
+    store->rebuildFromMetadata();
+    const std::size_t rebuilt = text::TextSlabs::slabsInUse();
+    store->rebuildFromMetadata();
+    EXPECT_EQ(text::TextSlabs::slabsInUse(), rebuilt) << "the entries as read from the database";
+    store.reset();
+    EXPECT_EQ(text::TextSlabs::slabsInUse(), before);
 }
 
 TEST_F(NativeSearchStoreTest, DeleteRemovesTheEntriesOfThosePathsOnly) {

@@ -1,5 +1,7 @@
 #include "core/search/private/NativeSearchIndex.h"
 
+#include "core/text/TextSlabs.h"
+
 #include "core/search/private/CharacterDistance.h"
 #include "core/search/private/SearchTokenizer.h"
 #include "core/search/private/WorkerPool.h"
@@ -109,6 +111,12 @@ std::span<const IndexEntryPreparer::TokenPosting> postingsOf(const PreparedIndex
     return std::span(preparer.postings()).subspan(prepared.firstPosting, prepared.postingCount);
 }
 
+// An entry as the index holds it: beside its texts while a library is taken in whole.
+template <typename Item> std::shared_ptr<const TavrineItem> sharedEntry(Item&& item) {
+    return std::allocate_shared<const TavrineItem>(text::TextSlabs::Allocator<TavrineItem>(),
+                                                   std::forward<Item>(item));
+}
+
 } // namespace
 
 template <typename Take>
@@ -121,6 +129,9 @@ void NativeSearchIndex::build(std::size_t count, const QueryNormalizer& normaliz
     WorkerPool* const threads = pool ? &*pool : nullptr;
     std::vector<IndexEntryPreparer> preparers(static_cast<std::size_t>(workers));
     std::vector<PreparerNumbers> numbers(preparers.size());
+    // The entries, taken on this thread, lie with their texts.
+    const text::TextSlabs::Scope together;
+    std::vector<std::shared_ptr<const TavrineItem>> taken;
     std::vector<PreparedIndexEntry> round;
     std::vector<int> preparedBy;
     std::vector<ItemSlot> filedSlots;
@@ -130,10 +141,13 @@ void NativeSearchIndex::build(std::size_t count, const QueryNormalizer& normaliz
         round.resize(size); // each is replaced on the thread that prepares the next, which frees the old
         preparedBy.assign(size, 0);
         filedSlots.assign(size, 0);
+        taken.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            taken[i] = take(begin + i);
         WorkerPool::forChunksOn(threads, size, chunkSize, 0,
                                 [&](std::size_t first, std::size_t last, int worker) {
                                     for (std::size_t i = first; i < last; ++i) {
-                                        round[i] = preparers[worker].prepare(take(begin + i), normalizer);
+                                        round[i] = preparers[worker].prepare(std::move(taken[i]), normalizer);
                                         preparedBy[i] = worker;
                                     }
                                 });
@@ -165,19 +179,17 @@ void NativeSearchIndex::build(std::size_t count, const QueryNormalizer& normaliz
 
 NativeSearchIndex::NativeSearchIndex(const std::vector<TavrineItem>& items,
                                      const QueryNormalizer& normalizer) {
-    build(items.size(), normalizer,
-          [&](std::size_t i) { return std::make_shared<const TavrineItem>(items[i]); });
+    build(items.size(), normalizer, [&](std::size_t i) { return sharedEntry(items[i]); });
 }
 
 NativeSearchIndex::NativeSearchIndex(std::vector<TavrineItem>&& items, const QueryNormalizer& normalizer) {
-    build(items.size(), normalizer,
-          [&](std::size_t i) { return std::make_shared<const TavrineItem>(std::move(items[i])); });
+    build(items.size(), normalizer, [&](std::size_t i) { return sharedEntry(std::move(items[i])); });
     std::vector<TavrineItem>().swap(items); // the emptied shells are a large block of their own
 }
 
 void NativeSearchIndex::insert(const TavrineItem& item, const QueryNormalizer& normalizer) {
     IndexEntryPreparer preparer;
-    PreparedIndexEntry prepared = preparer.prepare(std::make_shared<const TavrineItem>(item), normalizer);
+    PreparedIndexEntry prepared = preparer.prepare(sharedEntry(item), normalizer);
     PreparerNumbers numbers;
     Batch batch;
     const ItemSlot slot = file(prepared, preparer, numbers, batch);
