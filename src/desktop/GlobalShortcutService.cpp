@@ -216,8 +216,6 @@ void GlobalShortcutService::noticed(const void* clientMessage) {
     if (!notice)
         return;
     if (notice->kind == HotKeyNotice::Kind::press) {
-        if (listener_)
-            listener_->acknowledge(notice->press);
         armed_.reset();
         const x11::ModifierMask state = x11::withoutLocks(notice->state, modifiers_);
         for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {

@@ -8,11 +8,10 @@ namespace tavrine {
 
 namespace {
 
-using KeyBytes = std::array<char, 32>;
-static_assert(sizeof(xcb_key_press_event_t) == std::tuple_size_v<KeyBytes>);
+static_assert(sizeof(xcb_key_press_event_t) == std::tuple_size_v<KeyboardBridge::KeyBytes>);
 
-KeyBytes bytesOf(const void* keyEvent) {
-    KeyBytes bytes;
+KeyboardBridge::KeyBytes bytesOf(const void* keyEvent) {
+    KeyboardBridge::KeyBytes bytes;
     std::memcpy(bytes.data(), keyEvent, bytes.size());
     return bytes;
 }
@@ -133,7 +132,11 @@ void KeyboardBridge::takeCaught(const void* keyEvent) {
         return;
     }
     if (!active_ && !target_) {
-        // Nothing to hand it to: the keyboard goes back to the user.
+        // Nothing to hand it to: the key and the keyboard go back to the user.
+        if (x11::connection()) {
+            sendBack(bytesOf(keyEvent));
+            xcb_flush(x11::connection());
+        }
         moveFocusOffCatcher();
         return;
     }
@@ -190,17 +193,30 @@ void KeyboardBridge::flush() {
 }
 
 void KeyboardBridge::returnUndelivered() {
-    xcb_connection_t* c = x11::connection();
-    if (!c || target_ || waiting_.isEmpty())
+    if (!x11::connection() || target_ || waiting_.isEmpty())
         return;
-    for (const KeyBytes& bytes : std::as_const(waiting_)) {
-        xcb_key_press_event_t key;
-        std::memcpy(&key, bytes.data(), sizeof key);
-        if (key.event != x11::rootWindow() && key.event != catcher_)
-            xcb_send_event(c, 0, key.event, XCB_EVENT_MASK_NO_EVENT, bytes.data());
-    }
+    for (const KeyBytes& bytes : std::as_const(waiting_))
+        sendBack(bytes);
     waiting_.clear();
-    xcb_flush(c);
+    xcb_flush(x11::connection());
+}
+
+// A key caught for a panel that never came goes where it would have gone without the hot key, ahead of
+// the keys typed once the focus is back there.
+void KeyboardBridge::sendBack(const KeyBytes& bytes) {
+    xcb_key_press_event_t key;
+    std::memcpy(&key, bytes.data(), sizeof key);
+    if (key.event == catcher_) {
+        if (!before_ || before_->window <= XCB_INPUT_FOCUS_POINTER_ROOT || before_->window == catcher_ ||
+            !x11::isViewable(before_->window))
+            return;
+        key.event = before_->window;
+        key.child = XCB_NONE;
+    }
+    if (key.event == x11::rootWindow())
+        return;
+    xcb_send_event(x11::connection(), 0, key.event, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&key));
 }
 
 } // namespace tavrine

@@ -5,8 +5,10 @@
 // shows nothing (HotKeyListener moved it there); the keys it gets wait until the panel is shown and are
 // then handed to the panel's window in the order they were typed. No key is grabbed: should the
 // program stop, the window manager's keys and clicks still work. The hand-over ends as soon as the
-// panel has the focus, when it is hidden again, or a second after the hot key's release at the most;
-// a focus still on the catcher then goes to the panel when it is shown, else back where it was. Keys
+// panel has the focus, when it is hidden again, or a second after this thread reads the hot key's
+// release at the most (only this thread, which reads the caught keys in order, ends it, so what was
+// typed is never split); a focus still on the catcher then goes to the panel when it is shown, else
+// back where it was with the keys caught for no panel. Keys
 // that reach the panel directly while caught ones are still on their way take the caught keys' road,
 // so none is overtaken. So do keys typed after the hot key that reached one of this program's windows
 // before the focus moved (the panel still on screen, fading out): they belong to the panel being shown.
@@ -28,6 +30,9 @@ namespace tavrine {
 
 class KeyboardBridge : public QObject {
 public:
+    // A key event as the server sent it.
+    using KeyBytes = std::array<char, 32>;
+
     // The longest the hand-over lasts after the hot key's release.
     static constexpr std::chrono::milliseconds longestHold{1000};
     // Keys kept while the panel is not shown yet; more are dropped (nobody types this fast).
@@ -70,8 +75,9 @@ public:
 private:
     void keep(const void* keyEvent);
     void flush();
-    // Without a window to go to, keys that were addressed to one of this program's windows go back there.
+    // Without a window to go to, the keys go back where they were typed.
     void returnUndelivered();
+    void sendBack(const KeyBytes& bytes);
     void moveFocusOffCatcher();
 
     bool active_ = false;
@@ -79,10 +85,9 @@ private:
     x11::WindowId catcher_ = 0;
     std::optional<x11::InputFocus> before_;
     QPointer<QWindow> target_;
-    // Key events as the server sent them (32 bytes each).
-    QList<std::array<char, 32>> waiting_;
+    QList<KeyBytes> waiting_;
     // Keys the catcher got before the listener's notice of the release, which they followed.
-    QList<std::array<char, 32>> afterRelease_;
+    QList<KeyBytes> afterRelease_;
     QTimer limit_;
     // Keys sent to the target that have not come back from the server yet.
     int onTheWay_ = 0;
