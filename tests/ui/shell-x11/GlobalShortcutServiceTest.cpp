@@ -396,6 +396,21 @@ TEST_F(GlobalShortcutServiceTest, AnInterfaceHeldUpKeepsEveryLaterKeyForItsWindo
     EXPECT_EQ(front.keysTyped(), 0);
 }
 
+// A hot key whose action shows no window: the keys caught after it go back to the window in front when
+// the hand-over ends, ahead of the keys typed there later, and so does the keyboard.
+TEST_F(GlobalShortcutServiceTest, KeysCaughtForNoWindowGoBackToTheWindowInFront) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"gone"_qs}));
+    ASSERT_TRUE(firesOnce());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"back"_qs}));
+    settle();
+    EXPECT_EQ(front.keysTyped(), 8);
+}
+
 // The panel's window asks the window manager for what Qt has no words for.
 TEST(FloatingSearchPanelX11Test, PanelIsAboveOnEveryDesktopAndInNoTaskbar) {
     xcb_connection_t* c = x11::connection();
