@@ -203,9 +203,11 @@ void HotKeyListener::handle(const void* message) {
             return;
         }
         held_ = key->detail;
+        // Counted under the lock, so a move off the catcher asked for an older press is either written
+        // before this press's move or not made at all.
+        std::unique_lock lock(requests_);
         HotKeyNotice notice{HotKeyNotice::Kind::press, key->time, key->detail, key->state, ++presses_, {}};
         if (movesFocus_) {
-            const std::lock_guard lock(requests_);
             // The focus as it was is asked for before the move, in the same write, so the move waits for
             // no answer.
             const xcb_get_input_focus_cookie_t before = xcb_get_input_focus(connection_);
@@ -218,6 +220,7 @@ void HotKeyListener::handle(const void* message) {
             if (reply)
                 notice.focusBefore = x11::InputFocus{reply->focus, reply->revert_to};
         }
+        lock.unlock();
         tellCatcher(notice);
         return;
     }
@@ -243,6 +246,21 @@ void HotKeyListener::tellCatcher(const HotKeyNotice& notice) {
     const std::lock_guard lock(requests_);
     // An empty mask sends the event to the window's creator, the interface thread's connection.
     xcb_send_event(connection_, 0, catcher_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+}
+
+void HotKeyListener::moveFocusOffCatcher(x11::InputFocus to, std::uint32_t press) {
+    if (!connection_)
+        return;
+    const std::lock_guard lock(requests_);
+    // A later press moved the focus to the catcher for keys the interface thread has not read yet.
+    if (presses_ != press)
+        return;
+    ReplyPtr<xcb_get_input_focus_reply_t> now(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
+    if (!now || now->focus != catcher_)
+        return;
+    xcb_set_input_focus(connection_, to.revertTo, to.window, XCB_CURRENT_TIME);
     xcb_flush(connection_);
 }
 

@@ -67,6 +67,11 @@ public:
 
     // Whether a press moves the focus to the catcher (someone hands the keys caught there on).
     void setMovesFocus(bool moves) { movesFocus_ = moves; }
+    // How many presses of a hot key this thread has read (and moved the focus for), from any thread.
+    std::uint32_t presses() const { return presses_; }
+    // Moves a focus resting on the catcher to `to`, unless a press after press number `press` moved it
+    // there: this connection orders the move with the moves of the presses.
+    void moveFocusOffCatcher(x11::InputFocus to, std::uint32_t press);
 
 private:
     void run();
@@ -82,12 +87,13 @@ private:
     int wakeFd_ = -1;
     std::atomic<bool> movesFocus_ = false;
     std::atomic<bool> stopping_ = false;
+    // Written by the listening thread under `requests_`.
+    std::atomic<std::uint32_t> presses_ = 0;
     // Requests of the interface thread on the connection; the listening thread only reads events.
     std::mutex requests_;
 
     // The listening thread's own state.
     std::optional<std::uint8_t> held_;
-    std::uint32_t presses_ = 0;
 
     std::thread thread_;
 };

@@ -24,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tavrine {
@@ -41,9 +42,18 @@ public:
     explicit KeyboardBridge(QObject* parent = nullptr);
     ~KeyboardBridge() override;
 
-    // A hot key was pressed and the focus moved from `before` to `catcher`: the keys typed from now on
-    // are kept for the panel. A press during a hand-over keeps the focus it started from.
-    void begin(x11::WindowId catcher, x11::InputFocus before);
+    // The focus on the catcher as the hot key's listener moves it: how many presses moved it there, and a
+    // move off it that a later press cancels (the listener orders both on its own connection). Without
+    // them the bridge moves the focus itself.
+    struct CatcherFocus {
+        std::function<std::uint32_t()> presses;
+        std::function<void(x11::InputFocus to, std::uint32_t press)> moveOff;
+    };
+    void setCatcherFocus(CatcherFocus focus) { catcherFocus_ = std::move(focus); }
+
+    // Press number `press` of a hot key moved the focus from `before` to `catcher`: the keys typed from
+    // now on are kept for the panel. A press during a hand-over keeps the focus it started from.
+    void begin(x11::WindowId catcher, x11::InputFocus before, std::uint32_t press);
     // The hot key was released: from now on the hand-over lasts `longestHold` at most.
     void shortcutReleased();
     // The caught keys go to this window from now on; the hand-over ends once the server gives it the
@@ -79,6 +89,8 @@ private:
     void returnUndelivered();
     void sendBack(const KeyBytes& bytes);
     void moveFocusOffCatcher();
+    // A press moved the focus to the catcher whose notice this thread has not read yet.
+    bool pressUnread() const;
 
     bool active_ = false;
     bool hotKeyDown_ = false;
@@ -88,6 +100,10 @@ private:
     QList<KeyBytes> waiting_;
     // Keys the catcher got before the listener's notice of the release, which they followed.
     QList<KeyBytes> afterRelease_;
+    // Keys the catcher got before the notice of the press that moved the focus there.
+    QList<KeyBytes> early_;
+    CatcherFocus catcherFocus_;
+    std::uint32_t pressRead_ = 0;
     QTimer limit_;
     // Keys sent to the target that have not come back from the server yet.
     int onTheWay_ = 0;
