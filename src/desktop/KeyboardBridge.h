@@ -8,10 +8,12 @@
 // panel has the focus, when it is hidden again, or a second after this thread reads the hot key's
 // release at the most (only this thread, which reads the caught keys in order, ends it, so what was
 // typed is never split); a focus still on the catcher then goes to the panel when it is shown, else
-// back where it was with the keys caught for no panel. Keys
-// that reach the panel directly while caught ones are still on their way take the caught keys' road,
-// so none is overtaken. So do keys typed after the hot key that reached one of this program's windows
-// before the focus moved (the panel still on screen, fading out): they belong to the panel being shown.
+// back where it was with the keys caught for no panel. The focus leaves the catcher through the
+// listener, which keeps it there when a press this thread has not read yet moved it there (the end of
+// an earlier hand-over is no reason to move it then). Keys that reach the panel directly while caught
+// ones are still on their way take the caught keys' road, so none is overtaken. So do keys typed after
+// the hot key that reached one of this program's windows before the focus moved (the panel still on
+// screen, fading out): they belong to the panel being shown.
 
 #include "desktop/X11Desktop.h"
 

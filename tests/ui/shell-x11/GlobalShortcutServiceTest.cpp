@@ -411,6 +411,30 @@ TEST_F(GlobalShortcutServiceTest, KeysCaughtForNoWindowGoBackToTheWindowInFront)
     EXPECT_EQ(front.keysTyped(), 8);
 }
 
+// The window an earlier hot key showed hides (its fade-out ends) after the hot key is pressed again but
+// before the interface has read that press: the focus stays where the press moved it, and the keys
+// typed next reach the window the press shows, none the window in front.
+TEST_F(GlobalShortcutServiceTest, AnEarlierHandOverEndingLeavesTheFocusToAPressNotReadYet) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    showOnHotKey(field, activator);
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"ab"_qs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"ab"_qs; }, 3000));
+    settle();
+    // The interface thread reads nothing from here until the keys are typed.
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
+    QThread::msleep(200);
+    field.hide();
+    activator.released(field);
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"cd"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"abcd"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    EXPECT_EQ(front.keysTyped(), 0);
+}
+
 // The panel's window asks the window manager for what Qt has no words for.
 TEST(FloatingSearchPanelX11Test, PanelIsAboveOnEveryDesktopAndInNoTaskbar) {
     xcb_connection_t* c = x11::connection();
