@@ -3,16 +3,16 @@
 #include "desktop/X11Connection.h"
 
 #include <cstring>
-#include <utility>
 
 namespace tavrine {
 
 namespace {
 
-static_assert(sizeof(xcb_key_press_event_t) == std::tuple_size_v<KeyboardBridge::KeyBytes>);
+using KeyBytes = std::array<char, 32>;
+static_assert(sizeof(xcb_key_press_event_t) == std::tuple_size_v<KeyBytes>);
 
-KeyboardBridge::KeyBytes bytesOf(const void* keyEvent) {
-    KeyboardBridge::KeyBytes bytes;
+KeyBytes bytesOf(const void* keyEvent) {
+    KeyBytes bytes;
     std::memcpy(bytes.data(), keyEvent, bytes.size());
     return bytes;
 }
@@ -34,17 +34,14 @@ KeyboardBridge::~KeyboardBridge() {
     end();
 }
 
-void KeyboardBridge::begin(x11::WindowId catcher, x11::InputFocus before, std::uint32_t press) {
-    pressRead_ = press;
+void KeyboardBridge::begin(x11::WindowId catcher, x11::InputFocus before) {
     if (!x11::connection())
         return;
     if (!active_) {
         active_ = true;
         target_ = nullptr;
         waiting_.clear();
-        // Typed after the hot key came up, read before its press: they follow the keys typed while it
-        // was down.
-        afterRelease_ = std::exchange(early_, {});
+        afterRelease_.clear();
         onTheWay_ = 0;
         before_ = before;
     } else if (before.window == catcher) {
@@ -111,27 +108,20 @@ std::optional<x11::InputFocus> KeyboardBridge::focusBefore(x11::WindowId window)
 }
 
 void KeyboardBridge::moveFocusOffCatcher() {
-    if (catcher_ == 0)
+    if (catcher_ == 0 || !x11::hasInputFocus(catcher_))
         return;
-    // The window that had it is gone: the keys go where the pointer is, as when a focused window goes.
-    x11::InputFocus to{XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT};
+    // The window manager did not give the shown panel the focus: it takes it itself.
     if (target_ && target_->isVisible()) {
-        // The window manager did not give the shown panel the focus: it takes it itself.
-        to = {static_cast<x11::WindowId>(target_->winId()), XCB_INPUT_FOCUS_PARENT};
-    } else if (before_ && before_->window != catcher_ &&
-               (before_->window <= XCB_INPUT_FOCUS_POINTER_ROOT || x11::isViewable(before_->window))) {
-        to = *before_;
+        x11::giveFocus({static_cast<x11::WindowId>(target_->winId()), XCB_INPUT_FOCUS_PARENT});
+        return;
     }
-    // A press this thread has not read yet may have moved the focus to the catcher again: only the
-    // listener, which moved it, knows, and leaves it there then.
-    if (catcherFocus_.moveOff)
-        catcherFocus_.moveOff(to, pressRead_);
-    else if (x11::hasInputFocus(catcher_))
-        x11::giveFocus(to);
-}
-
-bool KeyboardBridge::pressUnread() const {
-    return catcherFocus_.presses && catcherFocus_.presses() != pressRead_;
+    if (before_ && before_->window != catcher_ &&
+        (before_->window <= XCB_INPUT_FOCUS_POINTER_ROOT || x11::isViewable(before_->window))) {
+        x11::giveFocus(*before_);
+        return;
+    }
+    // The window that had it is gone: the keys go where the pointer is, as when a focused window goes.
+    x11::giveFocus({XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT});
 }
 
 void KeyboardBridge::takeCaught(const void* keyEvent) {
@@ -142,18 +132,8 @@ void KeyboardBridge::takeCaught(const void* keyEvent) {
             afterRelease_.append(bytesOf(keyEvent));
         return;
     }
-    if (!active_ && pressUnread()) {
-        // The focus moved here for a press whose notice is still on its way: it starts a hand-over.
-        if (early_.size() < keptKeyEvents)
-            early_.append(bytesOf(keyEvent));
-        return;
-    }
     if (!active_ && !target_) {
-        // Nothing to hand it to: the key and the keyboard go back to the user.
-        if (x11::connection()) {
-            sendBack(bytesOf(keyEvent));
-            x11::inputFocus();
-        }
+        // Nothing to hand it to: the keyboard goes back to the user.
         moveFocusOffCatcher();
         return;
     }
@@ -210,31 +190,17 @@ void KeyboardBridge::flush() {
 }
 
 void KeyboardBridge::returnUndelivered() {
-    if (!x11::connection() || target_ || waiting_.isEmpty())
+    xcb_connection_t* c = x11::connection();
+    if (!c || target_ || waiting_.isEmpty())
         return;
-    for (const KeyBytes& bytes : std::as_const(waiting_))
-        sendBack(bytes);
-    waiting_.clear();
-    // The server has them before the focus moves back (on the listener's connection): later keys follow.
-    x11::inputFocus();
-}
-
-// A key caught for a panel that never came goes where it would have gone without the hot key, ahead of
-// the keys typed once the focus is back there.
-void KeyboardBridge::sendBack(const KeyBytes& bytes) {
-    xcb_key_press_event_t key;
-    std::memcpy(&key, bytes.data(), sizeof key);
-    if (key.event == catcher_) {
-        if (!before_ || before_->window <= XCB_INPUT_FOCUS_POINTER_ROOT || before_->window == catcher_ ||
-            !x11::isViewable(before_->window))
-            return;
-        key.event = before_->window;
-        key.child = XCB_NONE;
+    for (const KeyBytes& bytes : std::as_const(waiting_)) {
+        xcb_key_press_event_t key;
+        std::memcpy(&key, bytes.data(), sizeof key);
+        if (key.event != x11::rootWindow() && key.event != catcher_)
+            xcb_send_event(c, 0, key.event, XCB_EVENT_MASK_NO_EVENT, bytes.data());
     }
-    if (key.event == x11::rootWindow())
-        return;
-    xcb_send_event(x11::connection(), 0, key.event, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&key));
+    waiting_.clear();
+    xcb_flush(c);
 }
 
 } // namespace tavrine
