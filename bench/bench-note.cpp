@@ -13,9 +13,9 @@
 //     lengthen, as it does the times from the click);
 //   laid: from the click to the whole note laid out (in slices, the view answering meanwhile);
 //   longest busy: the longest stretch in which the main thread ran no event, from the click until the
-//     note is laid out and the panel has been idle for the settling time; and (cpu) the longest
-//     processor time the main thread spent on one event meanwhile, which the machine's load does not
-//     lengthen;
+//     note is laid out and the panel has been idle for the settling time; and (cpu) the most processor
+//     time the main thread spent in one stretch without turning its loop (the events it ran one after
+//     the other in it all counted), which the machine's load does not lengthen;
 //   answer: how long a call queued to the main thread 0.5 s (the request delay) after the click waited;
 //   layouts: how many times the Markdown view laid the note out to answer size queries while it opened;
 //   size query: the Markdown view's height for a width it was not asked before;
@@ -70,6 +70,12 @@ long residentMegabytes() {
     return bench::statusKilobytes("VmRSS:") / 1024;
 }
 
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The longest time the main thread went without turning its event loop, seen by a timer that asks to
 // run every millisecond.
 class BusyWatch {
@@ -81,7 +87,9 @@ public:
     }
     void start() {
         longest_ = 0;
+        longestCpu_ = 0;
         last_.start();
+        lastCpu_ = threadCpuMilliseconds();
         timer_.start();
     }
     void stop() {
@@ -89,6 +97,9 @@ public:
         timer_.stop();
     }
     double longest() const { return longest_; }
+    // The most processor time the main thread spent in one such stretch: what the machine's load does
+    // not lengthen.
+    double longestCpu() const { return longestCpu_; }
     // Milliseconds since the last turn of the loop.
     double sinceLastTurn() const { return double(last_.nsecsElapsed()) / 1e6; }
     // Runs the loop until `done` holds, then until no stretch longer than 50 ms was seen for `quiet`
@@ -121,9 +132,14 @@ private:
         recent_ = sinceLastTurn();
         longest_ = std::max(longest_, recent_);
         last_.restart();
+        const double cpu = threadCpuMilliseconds();
+        longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
+        lastCpu_ = cpu;
     }
     QTimer timer_;
     QElapsedTimer last_;
+    double lastCpu_ = 0;
+    double longestCpu_ = 0;
     double longest_ = 0;
     double recent_ = 0;
 };
@@ -297,24 +313,16 @@ QString imagesMarkdown(qint64 bytes) {
     });
 }
 
-double threadCpuMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Keeps the longest processor time the main thread spent on one event (the events it sends on
-// within it included): a busy stretch as the machine's load does not lengthen it. With `traceFrom`
-// (milliseconds, 0: none), prints each event that took that long, with its receiver.
+// With `traceFrom` (milliseconds, 0: none), prints each event the main thread took that long over, with
+// its receiver and the processor time it took (the events it sends on within it included).
 class TracingApplication : public QApplication {
 public:
     using QApplication::QApplication;
     double traceFrom = 0;
-    double longestCpu = 0;
 
     bool notify(QObject* receiver, QEvent* event) override {
         // Events of other threads (a document freed on its own) are theirs.
-        if (QThread::currentThread() != thread() || (depth_ > 0 && traceFrom <= 0))
+        if (QThread::currentThread() != thread() || traceFrom <= 0)
             return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
@@ -327,8 +335,6 @@ public:
         const bool done = QApplication::notify(receiver, event);
         --depth_;
         const double cpu = threadCpuMilliseconds() - cpuBefore;
-        if (depth_ == 0)
-            longestCpu = std::max(longestCpu, cpu);
         const double took = double(clock.nsecsElapsed()) / 1e6;
         if (traceFrom > 0 && took >= traceFrom)
             std::fprintf(stderr, "  busy %.0f ms (cpu %.0f ms): event %d to %s \"%s\"\n", took, cpu, type,
@@ -340,11 +346,15 @@ private:
     int depth_ = 0;
 };
 
-// Marks in the trace what the events after it belong to.
+// Marks in the trace what the events after it belong to, and when (on the monotonic clock, in seconds,
+// as `perf record -k CLOCK_MONOTONIC` stamps its samples).
 void phase(const char* name) {
     if (auto* application = static_cast<TracingApplication*>(QCoreApplication::instance());
-        application->traceFrom > 0)
-        std::fprintf(stderr, "%s\n", name);
+        application->traceFrom > 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(stderr, "%s at %ld.%06ld\n", name, long(now.tv_sec), long(now.tv_nsec / 1000));
+    }
 }
 
 struct Case {
@@ -417,8 +427,6 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
                 Qt::QueuedConnection);
         });
         const int renderedBefore = NoteRendering::counts().started;
-        auto* tracing = static_cast<TracingApplication*>(QCoreApplication::instance());
-        tracing->longestCpu = 0;
         watch.start();
         clock.start();
         double shown = -1;
@@ -440,7 +448,7 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
             settle, limit);
         watch.stop();
         const double openBusy = watch.longest();
-        const double openCpu = tracing->longestCpu;
+        const double openCpu = watch.longestCpu();
         // 0 for a note rendered at once.
         const double renderCpu = NoteRendering::counts().started > renderedBefore
                                      ? NoteRendering::counts().lastCpuMilliseconds
@@ -456,14 +464,13 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
             view->heightForWidth(611);
             sizeQuery = double(sizing.nsecsElapsed()) / 1e6;
         }
-        tracing->longestCpu = 0;
         watch.start();
         phase("close");
         model.search().closeDetail();
         watch.runUntil([&] { return !panel.detailOverlay() && !rendersRunning(); }, settle, limit);
         watch.stop();
         const double closeBusy = watch.longest();
-        const double closeCpu = tracing->longestCpu;
+        const double closeCpu = watch.longestCpu();
         const long after = residentMegabytes();
 
         // Again, closed as soon as it is on screen.
