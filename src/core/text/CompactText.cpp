@@ -299,6 +299,14 @@ bool CompactText::isEmpty() const {
     return !bits_ || block()->size == 0;
 }
 
+qsizetype CompactText::lengthAtMost() const {
+    if (!bits_)
+        return 0;
+    // UTF-16 takes two bytes a unit, UTF-8 one at least, the rest one.
+    const qsizetype bytes = block()->size;
+    return form() == Form::utf16 || form() == Form::packedUtf16 ? bytes / 2 : bytes;
+}
+
 CompactText CompactText::joined(const CompactText& head, const CompactText& tail) {
     const auto latin1 = [](const CompactText& text) { return text.bits_ && text.form() == Form::latin1; };
     if (head.isEmpty() || tail.isEmpty() || !latin1(head) || !latin1(tail))

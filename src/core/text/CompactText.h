@@ -44,6 +44,9 @@ public:
 
     bool isNull() const { return bits_ == 0; }
     bool isEmpty() const;
+    // How many units the text has at most, told without decoding it (exactly, unless kept as UTF-8):
+    // whether a text is long enough to be decoded off the interface's thread.
+    qsizetype lengthAtMost() const;
     // Makes the text null.
     void clear() { *this = CompactText(); }
 

@@ -93,10 +93,11 @@ DetailContent detailContent(const TavrineItem& item) {
     case TavrineItemType::note: {
         content.bodySpacing = otherSpacing;
         addSection(body, description, item.description, sectionFontSize, descriptionHeight);
-        // Decoded once: a note may run to megabytes.
-        const QString notes = item.notes;
-        body.push_back(simplePart(DetailPartKind::noteHeader, {}, notes));
-        body.push_back(simplePart(DetailPartKind::markdown, notes, std::nullopt));
+        // Not decoded here: a note may run to megabytes.
+        body.push_back(simplePart(DetailPartKind::noteHeader, {}, std::nullopt));
+        body.back().source = item.notes;
+        body.push_back(simplePart(DetailPartKind::markdown, {}, std::nullopt));
+        body.back().source = item.notes;
         break;
     }
     }

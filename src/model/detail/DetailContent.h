@@ -38,8 +38,12 @@ struct DetailPart {
     double fontSize = 0;    // textSection
     double maxHeight = 0;   // textSection
     // What the part's copy control puts on the clipboard (counted as a use of the entry); none
-    // when it has no copy control.
+    // when it has no copy control, or copies `source`.
     std::optional<QString> copyText;
+    // The note's Markdown as kept (noteHeader, which copies it, and markdown, which shows it instead of
+    // `text`): decoding a note of megabytes takes longer than a frame, so it is decoded where it is
+    // used, off the interface's thread for a long one.
+    CompactText source;
 
     friend bool operator==(const DetailPart&, const DetailPart&) = default;
 };

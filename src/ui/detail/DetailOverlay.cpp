@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrine {
 
@@ -74,15 +75,23 @@ class DetailOverlay::Card : public QWidget {
 public:
     using QWidget::QWidget;
 
+    // Small: blurred it has no detail, and it is drawn stretched to the card.
     QImage backdrop;
+    // Taken again before the card is next drawn: it moved, or it is shown.
+    bool backdropStale = false;
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // Taken as late as this, so that it is taken once, where the card has come to rest, and not in
+        // the turn of the event loop that built the overlay.
+        if (std::exchange(backdropStale, false))
+            static_cast<DetailOverlay*>(parentWidget())->captureBackdrop();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const ThemeContext theme = ThemeScope::context(this);
         if (!backdrop.isNull()) {
             painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.setClipPath(continuousRoundedRect(rect(), chromeRadius(theme)));
             painter.drawImage(rect(), backdrop);
             painter.restore();
@@ -248,8 +257,11 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
     auto copyButton = [this, &part](const QString& text, DetailTextButton::Style style, const QString& name) {
         auto* button = new DetailTextButton(u"doc.on.doc"_qs, text, style);
         button->setObjectName(name);
+        // A note's Markdown is decoded when it is copied, not when its detail opens.
         connect(button, &QAbstractButton::clicked, this,
-                [this, copied = part.copyText.value_or(QString())] { copy(copied); });
+                [this, copied = part.copyText.value_or(QString()), source = part.source] {
+                    copy(source.isNull() ? copied : source.toString());
+                });
         if (!firstControl_)
             firstControl_ = button;
         return button;
@@ -327,7 +339,8 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
         return line;
     }
     case DetailPartKind::markdown:
-        return new NoteMarkdownView(part.text, options_.openLink);
+        return part.source.isNull() ? new NoteMarkdownView(part.text, options_.openLink)
+                                    : new NoteMarkdownView(part.source, options_.openLink);
     }
     return new QWidget;
 }
@@ -367,12 +380,17 @@ void DetailOverlay::captureBackdrop() {
         card->backdrop = QImage();
         return;
     }
-    // What the panel shows under the card: the overlay's siblings below it.
+    // What the panel shows under the card: the overlay's siblings below it, drawn at a quarter of their
+    // size, since a twelfth is all the blur keeps.
+    constexpr int drawnAt = 4;
+    constexpr int factor = 12;
     const QRect area(mapTo(host, card->geometry().topLeft()), card->size());
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage picture(area.size() / drawnAt + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     {
         QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(1.0 / drawnAt, 1.0 / drawnAt);
         for (QObject* child : host->children()) {
             if (child == this)
                 break;
@@ -384,14 +402,17 @@ void DetailOverlay::captureBackdrop() {
                             QWidget::DrawWindowBackground | QWidget::DrawChildren);
         }
     }
-    // A cheap wide blur: down to a twelfth and back up, smoothly, twice.
-    constexpr int factor = 12;
+    // A cheap wide blur: down to a twelfth and back up, smoothly, twice; the last time as the card
+    // draws it.
     const QSize small(std::max(1, area.width() / factor), std::max(1, area.height() / factor));
     QImage blurred = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    blurred = blurred.scaled(small * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                  .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    card->backdrop = blurred.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    card->update();
+    card->backdrop = blurred.scaled(small * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void DetailOverlay::retakeBackdrop() {
+    static_cast<Card*>(card_)->backdropStale = true;
+    card_->update();
 }
 
 void DetailOverlay::applyFontPreset() {
@@ -440,7 +461,7 @@ void DetailOverlay::layOut() {
     const int bar = scrolls_ ? body_->verticalScrollBar()->sizeHint().width() : 0;
     body_->setGeometry(cardPadding, cardPadding + headerH + columnSpacing, innerW + bar, bodyH);
     if (moved && isVisible())
-        captureBackdrop();
+        retakeBackdrop();
     update();
 }
 
@@ -474,7 +495,7 @@ void DetailOverlay::resizeEvent(QResizeEvent* event) {
 void DetailOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     layOut();
-    captureBackdrop();
+    retakeBackdrop();
     if (appeared_)
         return;
     appeared_ = true;

@@ -101,6 +101,8 @@ private:
     // A blurred picture of what lies under the card, which the card's translucent surface shows
     // instead of sharp text.
     void captureBackdrop();
+    // Takes it again before the card is next drawn.
+    void retakeBackdrop();
     QList<QWidget*> tabChain() const;
 
     SearchSession& search_;

@@ -86,9 +86,9 @@ QColor noteLinkColor(const ThemeContext& theme, const QColor& text, const QColor
     return furthest;
 }
 
-// Enough of a note to tell its height at the widths a panel gives it: at 13 points, far more than
-// 220 points of text.
-constexpr int headCharacters = 4 * 1024;
+// Enough of a note to tell its height at the widths a panel gives it: at 13 points, more than 220
+// points of text (a wider view takes more, found as it is measured).
+constexpr int headCharacters = 2 * 1024;
 
 // A note shorter than this is freed at once.
 constexpr int freedAtOnceBelow = 64 * 1024;
@@ -153,8 +153,19 @@ protected:
 
 NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink,
                                    QWidget* parent)
+    : NoteMarkdownView(markdown, CompactText(), std::move(openLink), parent) {}
+
+NoteMarkdownView::NoteMarkdownView(const CompactText& note, std::function<void(const QUrl&)> openLink,
+                                   QWidget* parent)
+    : NoteMarkdownView(note.lengthAtMost() < renderedInBackgroundFrom ? note.toString() : QString(),
+                       note.lengthAtMost() < renderedInBackgroundFrom ? CompactText() : note,
+                       std::move(openLink), parent) {}
+
+NoteMarkdownView::NoteMarkdownView(QString markdown, CompactText source,
+                                   std::function<void(const QUrl&)> openLink, QWidget* parent)
     : QWidget(parent)
-    , markdown_(markdown)
+    , markdown_(std::move(markdown))
+    , source_(std::move(source))
     , openLink_(std::move(openLink))
     , document_(new NoteDocument(this))
     , browser_(new NoteBrowser(this))
@@ -182,6 +193,10 @@ NoteMarkdownView::NoteMarkdownView(const QString& markdown, std::function<void(c
     browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     browser_->viewport()->setAutoFillBackground(false);
     browser_->setAutoFillBackground(false);
+    // The width a note is laid out at when its browser takes it, before the view has one: a new widget's
+    // is 100 pixels, at which a short note's first lines would be shaped a few words a line, to be laid
+    // out again at once.
+    browser_->resize(520, int(maxHeight));
     status_->hide();
     status_->setFont(Fonts::system(11, FontWeight::regular));
     status_->setContentsMargins(6, 1, 6, 1);
@@ -234,7 +249,7 @@ void NoteMarkdownView::render() {
     // Rendered into a document that no view holds, so that nothing lays it out before its images have
     // become text: laying out an image reads its file (a FIFO there would stall the interface), whatever
     // the document's loadResource answers. The browser takes the document once it is done.
-    if (markdown_.size() < renderedInBackgroundFrom) {
+    if (!isLong()) {
         std::unique_ptr<NoteDocument> document = newDocument();
         renderNoteMarkdown(*document, markdown_, style, {}, renderedWidth_);
         hasNote_ = true;
@@ -294,9 +309,21 @@ void NoteMarkdownView::renderInBackground() {
     // rendered; a document that is not laid out needs nothing else of the interface's thread.
     QPointer<NoteMarkdownView> view(this);
     renderStop_ = NoteRendering::start(
-        [view, home = thread(), generation = renderGeneration_, markdown = markdown_, style = *rendered_,
-         width = renderedWidth_, margin = document_->documentMargin(),
-         font = document_->defaultFont()](const NoteRendering::StopFlag& stop) {
+        [view, home = thread(), generation = renderGeneration_, markdown = markdown_, source = source_,
+         style = *rendered_, width = renderedWidth_, margin = document_->documentMargin(),
+         font = document_->defaultFont()](const NoteRendering::StopFlag& stop) mutable {
+            if (markdown.isNull()) {
+                markdown = source.toString();
+                if (stop)
+                    return false;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [view, markdown] {
+                        if (view)
+                            view->decoded(markdown);
+                    },
+                    Qt::QueuedConnection);
+            }
             auto document = std::make_shared<std::unique_ptr<NoteDocument>>(blankNote(margin, font));
             if (!renderNoteMarkdown(
                     **document, markdown, style, [&stop] { return stop.load(); }, width)) {
@@ -316,7 +343,21 @@ void NoteMarkdownView::renderInBackground() {
         });
 }
 
+void NoteMarkdownView::decoded(const QString& markdown) {
+    if (!markdown_.isNull() || stopped_)
+        return;
+    markdown_ = markdown;
+    if (rendering_ && !hasNote_ && rendered_)
+        showPreview(*rendered_);
+}
+
 void NoteMarkdownView::showPreview(const NoteStyle& style) {
+    // Until it is decoded, only the status shows.
+    if (markdown_.isNull()) {
+        status_->show();
+        placeStatus();
+        return;
+    }
     // Rendered here: a few kilobytes take a few milliseconds, and the render thread may be busy with
     // another note's. Not cut where it wraps: it is laid out whole as quickly.
     previewLength_ = notePreviewLength(markdown_, previewCharacters);

@@ -15,6 +15,7 @@
 // alternative text, nothing is ever loaded from a file or the network, and only web and e-mail
 // links open (through `openLink`); other links are shown as plain text.
 
+#include "core/text/CompactText.h"
 #include "ui/detail/NoteDocumentBuilder.h"
 
 #include <QTextDocument>
@@ -61,8 +62,13 @@ public:
     // `openLink` opens a link the user clicked; the desktop's handler when none is given.
     explicit NoteMarkdownView(const QString& markdown, std::function<void(const QUrl&)> openLink = {},
                               QWidget* parent = nullptr);
+    // `note` as the library keeps it: a long one is decoded on the render thread (megabytes take longer
+    // than a frame), its start shown once it is.
+    explicit NoteMarkdownView(const CompactText& note, std::function<void(const QUrl&)> openLink = {},
+                              QWidget* parent = nullptr);
     ~NoteMarkdownView() override;
 
+    // Null while a long note is being decoded.
     const QString& markdown() const { return markdown_; }
     QTextBrowser* browser() const { return browser_; }
     QTextDocument* document() const { return document_; }
@@ -90,7 +96,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    NoteMarkdownView(QString markdown, CompactText source, std::function<void(const QUrl&)> openLink,
+                     QWidget* parent);
+    bool isLong() const { return !source_.isNull() || markdown_.size() >= renderedInBackgroundFrom; }
     void render();
+    // The long note's Markdown, decoded on the render thread.
+    void decoded(const QString& markdown);
     void renderInBackground();
     void rendered(std::unique_ptr<NoteDocument> document, int generation);
     // `keepPlace`: the document goes on the one shown (the whole note on its start), where that is
@@ -105,6 +116,8 @@ private:
     void linkClicked(const QUrl& url);
 
     QString markdown_;
+    // A long note as kept, decoded on the render thread.
+    CompactText source_;
     std::function<void(const QUrl&)> openLink_;
     NoteDocument* document_;
     NoteLayoutPacer* pacer_ = nullptr;

@@ -94,6 +94,9 @@ public:
 
 protected:
     void draw(QPainter* painter) override {
+        // Nothing shows: the overlay is not drawn (the first frame of an entrance would draw all of it).
+        if (opacity_ <= 0)
+            return;
         QPoint offset;
         const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         if (pixmap.isNull())

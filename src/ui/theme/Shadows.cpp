@@ -9,7 +9,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tavrine {
@@ -106,24 +108,71 @@ void drawRoundedRectShadow(QPainter& painter, const QRectF& rect, qreal cornerRa
     if (rect.isEmpty() || color.alpha() == 0)
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal margin = shadowMargin(blurRadius);
+    // Past its corners and their blur, a shadow is the same along each side: it is rendered for a
+    // rectangle just large enough to hold its corners and stretched, so that a card of any size (a
+    // detail is as tall as its entry) costs no more than a small one, and takes one cached image.
+    const qreal corner = std::ceil(2 * cornerRadius + margin) + 1;
+    const QSizeF drawn(std::min(rect.width(), 2 * corner + 1), std::min(rect.height(), 2 * corner + 1));
     // Bounded by their pixels, not their count: a card's shadow takes megabytes, and every size a
     // window is given makes another.
     static QCache<ShadowKey, QImage> images(shadowCacheKilobytes);
-    const ShadowKey key{rect.width(), rect.height(), cornerRadius, blurRadius, color.rgba(), ratio};
-    const qreal margin = shadowMargin(blurRadius);
+    const ShadowKey key{drawn.width(), drawn.height(), cornerRadius, blurRadius, color.rgba(), ratio};
     const QPointF at = rect.topLeft() + offset - QPointF(margin, margin);
     QImage* image = images.object(key);
+    QImage uncached;
     if (!image) {
-        QImage rendered = renderRoundedRectShadow(rect.size(), cornerRadius, color, blurRadius, ratio);
+        QImage rendered = renderRoundedRectShadow(drawn, cornerRadius, color, blurRadius, ratio);
         const qsizetype cost = std::max<qsizetype>(1, rendered.sizeInBytes() / 1024);
         if (cost > images.maxCost()) {
-            painter.drawImage(at, rendered);
-            return;
+            uncached = std::move(rendered);
+            image = &uncached;
+        } else {
+            image = new QImage(std::move(rendered));
+            images.insert(key, image, cost);
         }
-        image = new QImage(std::move(rendered));
-        images.insert(key, image, cost);
     }
-    painter.drawImage(at, *image);
+    if (drawn == rect.size()) {
+        painter.drawImage(at, *image);
+        return;
+    }
+    // Nine pieces: the corners as rendered, the sides and middle stretched from the rendered middle
+    // row and column.
+    const auto cuts = [&](qreal whole, qreal small) -> std::array<std::pair<qreal, qreal>, 3> {
+        // Pairs of (where in the drawn shadow, where in the rendered one), in points, at each cut.
+        const qreal outer = small + 2 * margin;
+        if (whole == small)
+            return {{{0, 0}, {outer, outer}, {outer, outer}}};
+        const qreal first = margin + corner;
+        return {{{0, 0}, {first, first}, {whole + 2 * margin - (outer - first - 1), first + 1}}};
+    };
+    const auto xs = cuts(rect.width(), drawn.width());
+    const auto ys = cuts(rect.height(), drawn.height());
+    const qreal outerWidth = rect.width() + 2 * margin;
+    const qreal outerHeight = rect.height() + 2 * margin;
+    const qreal sourceWidth = drawn.width() + 2 * margin;
+    const qreal sourceHeight = drawn.height() + 2 * margin;
+    for (size_t column = 0; column < 3; ++column) {
+        const qreal targetLeft = xs[column].first;
+        const qreal targetRight = column + 1 < 3 ? xs[column + 1].first : outerWidth;
+        const qreal sourceLeft = xs[column].second;
+        const qreal sourceRight = column + 1 < 3 ? xs[column + 1].second : sourceWidth;
+        if (targetRight <= targetLeft || sourceRight <= sourceLeft)
+            continue;
+        for (size_t line = 0; line < 3; ++line) {
+            const qreal targetTop = ys[line].first;
+            const qreal targetBottom = line + 1 < 3 ? ys[line + 1].first : outerHeight;
+            const qreal sourceTop = ys[line].second;
+            const qreal sourceBottom = line + 1 < 3 ? ys[line + 1].second : sourceHeight;
+            if (targetBottom <= targetTop || sourceBottom <= sourceTop)
+                continue;
+            painter.drawImage(
+                QRectF(at + QPointF(targetLeft, targetTop),
+                       QPointF(at.x() + targetRight, at.y() + targetBottom)),
+                *image,
+                QRectF(QPointF(sourceLeft, sourceTop) * ratio, QPointF(sourceRight, sourceBottom) * ratio));
+        }
+    }
 }
 
 } // namespace tavrine

@@ -1,8 +1,9 @@
 #pragma once
 
-// Soft drop shadows of rounded shapes, pre-rendered once per size, blur and colour and kept (up to
-// 24 MB of pixels, the least recently used going first), so a card with a shadow costs one image
-// draw per paint.
+// Soft drop shadows of rounded shapes, pre-rendered once per corner, blur and colour and kept (up to
+// 24 MB of pixels, the least recently used going first), so a card with a shadow costs a few image
+// draws per paint. A shape larger than its corners and their blur need is drawn from a small one's
+// shadow stretched along its sides, which is the same there: a card of a new size renders nothing.
 
 #include <QColor>
 #include <QImage>

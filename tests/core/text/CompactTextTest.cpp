@@ -33,6 +33,9 @@ TEST_P(CompactTextRoundTrip, GivesBackTheSameUnits) {
     EXPECT_EQ(compact.toString().isNull(), text.isNull());
     EXPECT_EQ(compact.isNull(), text.isNull());
     EXPECT_EQ(compact.isEmpty(), text.isEmpty());
+    // Told without decoding: never fewer than it has, exact unless kept as UTF-8.
+    EXPECT_GE(compact.lengthAtMost(), text.size());
+    EXPECT_LE(compact.lengthAtMost(), 3 * text.size());
     // A buffer that held a longer text of another form must not leave any of it behind.
     QString buffer = u"\u65e5\u672c\u8a9e a much longer text that was in the buffer before"_qs.repeated(4);
     EXPECT_EQ(compact.view(buffer).toString(), text);

@@ -62,10 +62,15 @@ TEST_P(DetailContentTable, ShowsThePartsOfTheType) {
         SCOPED_TRACE(i);
         EXPECT_EQ(part.kind, c.body[i].kind);
         EXPECT_EQ(part.title, QString::fromUtf16(c.body[i].title));
-        EXPECT_EQ(part.text, QString::fromUtf16(c.body[i].text));
+        // A note's Markdown is handed on as kept, decoded where it is shown and copied.
+        EXPECT_EQ(part.kind == PartKind::markdown ? part.source.toString() : part.text,
+                  QString::fromUtf16(c.body[i].text));
+        EXPECT_TRUE(part.source.isNull() || part.text.isEmpty());
         const std::optional<QString> copied =
             c.body[i].copied ? std::optional(QString::fromUtf16(*c.body[i].copied)) : std::nullopt;
-        EXPECT_EQ(part.copyText, copied);
+        EXPECT_EQ(part.copyText || part.kind != PartKind::noteHeader ? part.copyText
+                                                                     : std::optional(part.source.toString()),
+                  copied);
     }
     ASSERT_EQ(content.notes.has_value(), c.notes.has_value());
     if (c.notes) {

@@ -813,6 +813,42 @@ TEST(NoteMarkdown, ALongNoteShowsItsStartWhileTheRestIsRendered) {
     }
 }
 
+// A long note as the library keeps it is decoded on the render thread, not while its detail opens
+// (megabytes take longer than a frame): only the status shows until then, then its start and the
+// whole note, as from its text. A short one is decoded at once.
+TEST(NoteMarkdown, ALongNoteIsDecodedOffTheInterfaceThread) {
+    const QString markdown = pastedLog();
+    std::optional<HeldRenders> held(std::in_place);
+    QWidget host;
+    ThemeScope* scope = ThemeScope::attach(&host);
+    scope->setInheritedColorScheme(ColorScheme::light);
+    scope->setPreset(AppThemePreset::nativeGlass);
+    auto* view = new NoteMarkdownView(CompactText(markdown), {}, &host);
+    host.resize(650, 400);
+    view->setGeometry(0, 0, 650, view->heightForWidth(650));
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->markdown().isNull());
+    EXPECT_TRUE(view->isRendering());
+    EXPECT_FALSE(view->showsNote());
+    const QLabel* status = view->findChild<QLabel*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    held.reset();
+    ASSERT_TRUE(waitUntil([&] { return view->showsNote(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !view->isRendering(); }, 60000));
+    EXPECT_EQ(view->markdown(), markdown);
+    EXPECT_FALSE(status->isVisible());
+    RenderingNote fromText(markdown);
+    ASSERT_TRUE(waitUntil([&] { return !fromText.view->isRendering(); }, 60000));
+    EXPECT_EQ(view->document()->toPlainText(), fromText.view->document()->toPlainText());
+
+    NoteMarkdownView shortNote(CompactText(u"# Short\n\nA note."_qs));
+    EXPECT_EQ(shortNote.markdown(), u"# Short\n\nA note."_qs);
+    EXPECT_FALSE(shortNote.isRendering());
+    EXPECT_TRUE(shortNote.showsNote());
+}
+
 TEST(NoteMarkdown, AViewThatGoesStopsItsRender) {
     const NoteRendering::Counts before = NoteRendering::counts();
     auto note = std::make_unique<RenderingNote>(pastedLog());

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace tavrine {
 namespace {
 
@@ -40,6 +45,38 @@ TEST(ShadowTest, TheShadowIsSoftAtItsEdgesAndFullInItsMiddle) {
     // Half way across the shape's edge the shadow is about half as dark.
     const int edge = int(margin);
     EXPECT_NEAR(qAlpha(shadow.pixel(edge, shadow.height() / 2)), 100, 30);
+}
+
+// A large card's shadow is drawn from a small one stretched along its sides: it looks as the large
+// one rendered whole would, at every size and pixel ratio.
+TEST(ShadowTest, ALargeShadowIsDrawnAsItWouldBeRenderedWhole) {
+    struct Case {
+        QSizeF size;
+        qreal radius;
+        qreal blur;
+        qreal ratio;
+    };
+    for (const Case& shape : {Case{{690, 437}, 16, 28, 1}, Case{{300, 900}, 12, 18, 2},
+                              Case{{690, 120}, 16, 28, 1.5}, Case{{150, 40}, 8, 28, 1}}) {
+        const qreal margin = shadowMargin(shape.blur);
+        const QColor color(10, 20, 30, 120);
+        const QImage whole =
+            renderRoundedRectShadow(shape.size, shape.radius, color, shape.blur, shape.ratio);
+        QImage drawn(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(shape.ratio);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            drawRoundedRectShadow(painter, QRectF(QPointF(margin, margin), shape.size), shape.radius, color,
+                                  shape.blur, QPointF());
+        }
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(whole.pixel(x, y)) - qAlpha(drawn.pixel(x, y))));
+        }
+        EXPECT_LE(worst, 3) << shape.size.width() << "x" << shape.size.height() << " at " << shape.ratio;
+    }
 }
 
 TEST(SymbolRegistryTest, EveryNameTheInterfaceUsesHasAnImage) {
