@@ -34,7 +34,15 @@ NoteLayoutPacer::NoteLayoutPacer(QTextDocument* document)
     connect(layout_, &QAbstractTextDocumentLayout::update, this, &NoteLayoutPacer::restart);
 }
 
+void NoteLayoutPacer::stop() {
+    stopped_ = true;
+    slices_.stop();
+    sliced_ = {};
+}
+
 void NoteLayoutPacer::restart() {
+    if (stopped_)
+        return;
     reached_ = 0;
     pending_ = true;
     slices_.start();
@@ -85,6 +93,8 @@ void NoteLayoutPacer::slice() {
         slices_.start();
     else
         pending_ = false;
+    if (sliced_)
+        sliced_();
 }
 
 } // namespace tavrine

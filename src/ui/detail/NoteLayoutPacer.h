@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class QAbstractTextDocumentLayout;
 class QTextDocument;
 
@@ -34,6 +36,10 @@ public:
     void layOutTo(int position);
     // How many slices it took, for tests and benchmarks.
     int slices() const { return sliceCount_; }
+    // Called after each slice, on the document's thread.
+    void setSliced(std::function<void()> sliced) { sliced_ = std::move(sliced); }
+    // Lays out no more, and calls nothing: the document is let go of.
+    void stop();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +55,8 @@ private:
     int reached_ = 0;
     bool pending_ = false;
     int sliceCount_ = 0;
+    bool stopped_ = false;
+    std::function<void()> sliced_;
 };
 
 } // namespace tavrine

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -202,15 +203,27 @@ NoteMarkdownView::NoteMarkdownView(QString markdown, CompactText source,
     status_->setContentsMargins(6, 1, 6, 1);
     status_->setAutoFillBackground(true);
     connect(browser_, &QTextBrowser::anchorClicked, this, &NoteMarkdownView::linkClicked);
+    browser_->installEventFilter(this);
+    pacer_->setSliced([this] { followEnd(); });
     // The scroll bar reaches as far as the note is laid out: Qt would lay the rest out at once to show a
-    // place past it (the bar's range is guessed from how much is done).
-    connect(browser_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    // place past it (the bar's range is guessed from how much is done). Sent to its end, it goes on
+    // there as the rest is laid out.
+    QScrollBar* bar = browser_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        // Scrolled back up: the end is no longer wanted.
+        if (wantsEnd_ && value < followedTo_)
+            wantsEnd_ = false;
         if (pacer_->isDone())
             return;
         const int most = std::max(0, int(pacer_->laidOutHeight()) - browser_->viewport()->height());
-        if (value > most)
-            browser_->verticalScrollBar()->setValue(most);
+        if (value > most) {
+            wantsEnd_ = wantsEnd_ || value >= bar->maximum();
+            followedTo_ = most;
+            bar->setValue(most);
+        }
     });
+    // The bar's range follows the laid-out size a turn of the event loop after the layout.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { followEnd(); });
     render();
 }
 
@@ -390,8 +403,10 @@ void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document, bool keep
     // paragraphs would make one line a piece, and a first step of 2,000 pixels shape a megabyte of them.
     // A null size holds it back until the browser gives its width.
     document->setPageSize(QSizeF(0, 0));
-    // Before the browser lays it out.
+    // Before the browser lays it out; the one of the document let go of lays out no more.
+    pacer_->stop();
     pacer_ = new NoteLayoutPacer(document.get());
+    pacer_->setSliced([this] { followEnd(); });
     browser_->setDocument(document.get());
     discard(std::exchange(document_, document.release()));
     // The note is read from its start: the browser's cursor (which it keeps in view) goes there.
@@ -435,6 +450,7 @@ void NoteMarkdownView::stopRendering() {
 NoteMarkdownView::~NoteMarkdownView() {
     if (renderStop_)
         *renderStop_ = true;
+    pacer_->stop();
     // The browser lets go of the document first.
     delete std::exchange(browser_, nullptr);
     discard(std::exchange(document_, nullptr));
@@ -478,6 +494,33 @@ QSize NoteMarkdownView::sizeHint() const {
 
 QSize NoteMarkdownView::minimumSizeHint() const {
     return QSize(0, int(std::ceil(2 * padding + QFontMetricsF(document_->defaultFont()).lineSpacing())));
+}
+
+void NoteMarkdownView::followEnd() {
+    if (!wantsEnd_)
+        return;
+    QScrollBar* bar = browser_->verticalScrollBar();
+    const int most = pacer_->isDone()
+                         ? bar->maximum()
+                         : std::max(0, int(pacer_->laidOutHeight()) - browser_->viewport()->height());
+    followedTo_ = std::min(most, bar->maximum());
+    bar->setValue(followedTo_);
+}
+
+bool NoteMarkdownView::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+End and Ctrl+Home go to the note's end and start (the browser takes only End and Home, with
+    // no key held), the end through the scroll bar, which reaches it once it is laid out.
+    if (watched == browser_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if ((key->key() == Qt::Key_End || key->key() == Qt::Key_Home) && held == Qt::ControlModifier) {
+            browser_->verticalScrollBar()->triggerAction(key->key() == Qt::Key_End
+                                                             ? QAbstractSlider::SliderToMaximum
+                                                             : QAbstractSlider::SliderToMinimum);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool NoteMarkdownView::event(QEvent* event) {

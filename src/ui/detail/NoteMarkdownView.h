@@ -92,6 +92,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -113,6 +114,9 @@ private:
     // The width the note's text is laid out at, once it is shown.
     qreal wrapWidth() const;
     void followWidth();
+    // Keeps the view at the note's end while that is asked for: as far as it is laid out, and at its
+    // end once it is.
+    void followEnd();
     void linkClicked(const QUrl& url);
 
     QString markdown_;
@@ -137,6 +141,10 @@ private:
     bool previewing_ = false;
     qsizetype previewLength_ = 0;
     bool stopped_ = false;
+    // The note's end was asked for (Ctrl+End, End, the scroll bar sent to its end) before it was laid
+    // out, and the view has been kept at the bottom of what is since, at this value of the bar.
+    bool wantsEnd_ = false;
+    int followedTo_ = 0;
     // The render on the worker, and how many were started: one that comes back late is not shown.
     std::shared_ptr<std::atomic<bool>> renderStop_;
     int renderGeneration_ = 0;

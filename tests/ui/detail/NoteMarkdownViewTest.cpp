@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFragment>
@@ -925,6 +926,69 @@ TEST(NoteMarkdown, ALongNoteIsLaidOutAShortWayAtATime) {
     atOnce->setPageSize(document.pageSize());
     EXPECT_NEAR(atOnce->documentLayout()->documentSize().height(),
                 document.documentLayout()->documentSize().height(), 0.5);
+}
+
+// Asked for its end before it is laid out (Ctrl+End, End, the scroll bar sent to its end, PageDown
+// held), a long note goes on being laid out a short way at a time, the event loop turning between,
+// instead of all at once; it shows its end once it is laid out when its end was asked for.
+TEST(NoteMarkdown, AskedForItsEndALongNoteIsStillLaidOutAShortWayAtATime) {
+    struct Action {
+        const char* name;
+        std::function<void(QTextBrowser&)> act;
+        bool toEnd;
+    };
+    const Action actions[] = {
+        {"Ctrl+End",
+         [](QTextBrowser& browser) { QTest::keyClick(&browser, Qt::Key_End, Qt::ControlModifier); }, true},
+        {"Ctrl+Shift+End",
+         [](QTextBrowser& browser) {
+             QTest::keyClick(&browser, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         true},
+        {"End", [](QTextBrowser& browser) { QTest::keyClick(&browser, Qt::Key_End); }, true},
+        {"scroll bar to its end",
+         [](QTextBrowser& browser) {
+             browser.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+         },
+         true},
+        {"PageDown held",
+         [](QTextBrowser& browser) {
+             for (int i = 0; i < 40; ++i)
+                 QTest::keyClick(&browser, Qt::Key_PageDown);
+         },
+         false},
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.name);
+        RenderingNote note(pastedLog());
+        ASSERT_TRUE(waitUntil([&] { return !note.view->isRendering(); }, 60000));
+        const QTextDocument& document = *note.view->document();
+        QTextBrowser& browser = *note.view->browser();
+        browser.setFocus();
+        ASSERT_TRUE(waitUntil([&] { return laidOutTo(document) > document.characterCount() / 20; }, 60000));
+        int reached = laidOutTo(document);
+        action.act(browser);
+        browser.viewport()->repaint();
+        int longestStep = laidOutTo(document) - reached;
+        reached = laidOutTo(document);
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            const int now = laidOutTo(document);
+            longestStep = std::max(longestStep, now - reached);
+            reached = now;
+        });
+        turn.start();
+        ASSERT_TRUE(waitUntil([&] { return note.view->isLaidOut(); }, 60000));
+        QCoreApplication::processEvents();
+        turn.stop();
+        EXPECT_LT(longestStep, 64 * 1024);
+        QScrollBar* bar = browser.verticalScrollBar();
+        if (action.toEnd) {
+            EXPECT_GT(bar->maximum(), 0);
+            EXPECT_EQ(bar->value(), bar->maximum());
+        }
+    }
 }
 
 // Made again at a new width, a long note stays shown meanwhile, not taken off for a placeholder, and its long
