@@ -524,6 +524,7 @@ int run(const QString& library, const std::vector<Case>& cases, int limit, int s
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessMemory::configure(); // as the application does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     double megabytes = 5;
     QString only;

@@ -13,6 +13,10 @@ void ProcessMemory::configure() {
     // A limit set here is kept: the allocator no longer moves it.
     ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(ownMappingFrom));
     ::mallopt(M_ARENA_MAX, mostArenas);
+    // Small blocks are merged with their free neighbours as they are freed, not kept apart until the
+    // next large request merges them all at once: a long note's layout, freed on a thread of its own,
+    // left the interface's thread a hundred thousand of them to merge in its next paint (80 ms).
+    ::mallopt(M_MXFAST, 0);
 #endif
 }
 

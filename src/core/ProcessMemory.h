@@ -16,7 +16,9 @@ struct ProcessMemory {
     // search or import left.
     static constexpr int mostArenas = 2;
 
-    // Sets the two limits above. Call first in main(), before any thread starts.
+    // Sets the two limits above, and has small blocks merged as they are freed (no "fast bins", whose
+    // merging all at once falls on whichever thread next asks for a large block). Call first in
+    // main(), before any thread starts.
     static void configure();
     // Gives the pages freed since to the system. Walks the whole heap: never on the UI thread.
     static void releaseFreed();

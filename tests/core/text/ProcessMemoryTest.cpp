@@ -55,3 +55,27 @@ TEST(ProcessMemoryTest, LargeBlocksGoBackToTheSystemWhateverWasFreedBefore) {
     EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 #endif
 }
+
+// Small blocks freed in their hundreds of thousands (a long note's layout, freed on its own thread)
+// are merged as they are freed, not left for the next large request to merge all at once on whichever
+// thread makes it (the interface's, in its next paint).
+TEST(ProcessMemoryTest, SmallBlocksFreedAreNotLeftToMergeLater) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "glibc's allocator only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto check = [] {
+        ProcessMemory::configure();
+        constexpr int count = 100000;
+        auto** blocks = static_cast<char**>(std::malloc(count * sizeof(char*)));
+        for (int i = 0; i < count; ++i)
+            blocks[i] = static_cast<char*>(std::malloc(16 + i % 6 * 16));
+        // Every other one, so that they are not merged with each other only.
+        for (int i = 0; i < count; i += 2)
+            std::free(blocks[i]);
+        const bool sound = ::mallinfo2().fsmblks == 0;
+        std::exit(sound ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+#endif
+}
