@@ -4,13 +4,20 @@
 #include "GalleryModel.h"
 
 #include "ui/detail/DetailOverlay.h"
+#include "ui/detail/NoteMarkdownView.h"
+#include "ui/detail/NoteRendering.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace tavrine::gallery {
@@ -153,6 +160,37 @@ See the [manual](https://www.postgresql.org/docs/current/routine-vacuuming.html)
 )"},
 };
 
+// A runbook long enough to be rendered on the render thread, its start shown meanwhile.
+QString longRunbook() {
+    QString text = u"## Night run\n\nThe night run rebuilds every index, then checks each shard. "_qs
+                   u"**Read the first failure first**: the later ones follow from it.\n\n"_qs;
+    for (int step = 1; text.size() < 2 * NoteMarkdownView::renderedInBackgroundFrom; ++step) {
+        text += u"### Step "_qs + QString::number(step) + u"\n\n"_qs + u"Stop the writers of shard "_qs +
+                QString::number(step) +
+                u", wait for the `replica lag` to reach zero, then rebuild it. See the "_qs
+                u"[runbook](https://example.com/runbook) when it does not.\n\n"_qs +
+                u"- check `shard-"_qs + QString::number(step) +
+                u"` answers\n- compare its counts with the primary\n\n"_qs;
+    }
+    return text;
+}
+
+// Holds the render thread, as a long note's render does, until it goes: a note's render waits.
+class HeldRender {
+public:
+    HeldRender() {
+        NoteRendering::start([released = released_](const NoteRendering::StopFlag& stop) {
+            while (!*released && !stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return true;
+        });
+    }
+    ~HeldRender() { *released_ = true; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> released_ = std::make_shared<std::atomic<bool>>(false);
+};
+
 QString writeLibrary(const GalleryContext& context) {
     const QString root = context.scratchFolder + u"/detail-library"_qs;
     if (QDir(root).exists())
@@ -164,6 +202,13 @@ QString writeLibrary(const GalleryContext& context) {
         if (out.open(QIODevice::WriteOnly))
             out.write(text);
     }
+    QDir().mkpath(root + u"/Notes/Runbooks"_qs);
+    QFile runbook(root + u"/Notes/Runbooks/night-run.md"_qs);
+    if (runbook.open(QIODevice::WriteOnly)) {
+        runbook.write("---\nschema: tavrine/v1\ntype: note\nname: Night run runbook\n"
+                      "description: What to do when the night run stops.\ntags:\n  - runbook\n---\n");
+        runbook.write(longRunbook().toUtf8());
+    }
     return root;
 }
 
@@ -172,8 +217,10 @@ QString writeLibrary(const GalleryContext& context) {
 class DetailPage : public QWidget {
 public:
     DetailPage(const GalleryContext& context, const QString& typed, const QString& name,
-               bool keyboard = false) {
+               bool keyboard = false, bool renderHeld = false) {
         setAttribute(Qt::WA_DontShowOnScreen);
+        if (renderHeld)
+            held_ = std::make_unique<HeldRender>();
         const PageModelSetup setup = pageModelSetup(context, u"detail-"_qs, true);
         model_ = makePageModel(setup);
         importLibrary(*model_, *setup.choosers, writeLibrary(context));
@@ -211,6 +258,7 @@ private:
         }
     }
 
+    std::unique_ptr<HeldRender> held_;
     std::unique_ptr<AppModel> model_;
 };
 
@@ -222,6 +270,7 @@ const bool detailViewsRegistered = [] {
         QString typed;
         QString name;
         bool keyboard = false;
+        bool renderHeld = false;
     };
     const std::vector<Shot> shots{
         {u"detailCommand"_qs, u"flush cache"_qs, u"Flush the DNS cache and show its statistics"_qs},
@@ -239,17 +288,38 @@ const bool detailViewsRegistered = [] {
         {u"panelLongBugID"_qs, u"fails"_qs, {}},
         {u"detailScript"_qs, u"port"_qs, u"Wait until a TCP port accepts connections"_qs},
         {u"detailNote"_qs, u"autovacuum"_qs, u"Postgres: when autovacuum falls behind"_qs},
+        // A long note opened while another render holds the render thread: the status alone, until the
+        // note is decoded there.
+        {u"detailLongNoteWaiting"_qs, u"night run"_qs, u"Night run runbook"_qs, false, true},
     };
     for (const Shot& shot : shots) {
         Registration(
             shot.view, panelPageSize,
             [shot](const GalleryContext& context) {
-                return new DetailPage(context, shot.typed, shot.name, shot.keyboard);
+                return new DetailPage(context, shot.typed, shot.name, shot.keyboard, shot.renderHeld);
             },
             false);
     }
     return true;
 }();
+
+// A long note's start, shown as the card shows it while the rest is rendered: the status in its corner.
+class NotePreviewPage : public QWidget {
+public:
+    NotePreviewPage() {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new NoteMarkdownView(longRunbook(), {}, this));
+        layout->addStretch(1);
+    }
+
+private:
+    HeldRender held_;
+};
+
+GALLERY_VIEW(noteLongPreview, 682, 260) {
+    return new NotePreviewPage;
+}
 
 } // namespace
 } // namespace tavrine::gallery

@@ -141,6 +141,29 @@ std::unique_ptr<NoteDocument> copyHead(const QTextDocument& note, int characters
     return head;
 }
 
+// The status in the view's corner: a chip of the capsule's surface, rounded and outlined, over the text
+// scrolled under it (the capsule itself may be translucent, so a plain box of its colour would look
+// like a patch of another shade).
+class StatusChip : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor outline = palette().color(QPalette::WindowText);
+            outline.setAlphaF(0.3f);
+            painter.setPen(QPen(outline, 1));
+            painter.setBrush(palette().color(QPalette::Window));
+            const qreal radius = std::min(6.0, height() / 2.0);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
 // A copy gives the selection's Markdown, numbers and all, and its text as it reads.
 class NoteBrowser : public QTextBrowser {
 public:
@@ -170,7 +193,7 @@ NoteMarkdownView::NoteMarkdownView(QString markdown, CompactText source,
     , openLink_(std::move(openLink))
     , document_(new NoteDocument(this))
     , browser_(new NoteBrowser(this))
-    , status_(new QLabel(tr("Rendering note…"), this)) {
+    , status_(new StatusChip(tr("Rendering note…"), this)) {
     setObjectName(u"noteMarkdown"_qs);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -200,8 +223,7 @@ NoteMarkdownView::NoteMarkdownView(QString markdown, CompactText source,
     browser_->resize(520, int(maxHeight));
     status_->hide();
     status_->setFont(Fonts::system(11, FontWeight::regular));
-    status_->setContentsMargins(6, 1, 6, 1);
-    status_->setAutoFillBackground(true);
+    status_->setContentsMargins(8, 2, 8, 2);
     connect(browser_, &QTextBrowser::anchorClicked, this, &NoteMarkdownView::linkClicked);
     browser_->installEventFilter(this);
     pacer_->setSliced([this] { followEnd(); });
