@@ -467,6 +467,8 @@ void NoteMarkdownView::stopRendering() {
     ++renderGeneration_;
     if (renderStop_)
         *renderStop_ = true;
+    // Nor is the rest laid out: its slices would only redraw a picture on its way out.
+    pacer_->stop();
 }
 
 NoteMarkdownView::~NoteMarkdownView() {

@@ -78,7 +78,8 @@ public:
     bool showsNote() const { return hasNote_; }
     // Whether its start is shown while the rest is being rendered.
     bool isPreviewing() const { return previewing_; }
-    // Stops the render under way for good: the view is going, and says that it is rendering until then.
+    // Stops the render under way for good, and the layout: the view is going, and says that it is
+    // rendering until then.
     void stopRendering();
     // Whether the shown document is laid out to its end (in slices, NoteLayoutPacer).
     bool isLaidOut() const;

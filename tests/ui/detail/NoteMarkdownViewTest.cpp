@@ -13,6 +13,7 @@
 #include "ui/theme/ThemeScope.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -989,6 +990,25 @@ TEST(NoteMarkdown, AskedForItsEndALongNoteIsStillLaidOutAShortWayAtATime) {
             EXPECT_EQ(bar->value(), bar->maximum());
         }
     }
+}
+
+// A view told that it goes (its detail closed, its picture fading out) lays no more of its note out:
+// each slice would only cost the interface's thread and redraw a picture on its way out.
+TEST(NoteMarkdown, AViewThatIsGoingLaysNoMoreOut) {
+    RenderingNote note(pastedLog());
+    ASSERT_TRUE(waitUntil([&] { return !note.view->isRendering(); }, 60000));
+    const QTextDocument& document = *note.view->document();
+    ASSERT_TRUE(waitUntil([&] { return laidOutTo(document) > 0; }, 60000));
+    ASSERT_FALSE(note.view->isLaidOut());
+    note.view->stopRendering();
+    const int reached = laidOutTo(document);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        note.view->browser()->viewport()->repaint();
+    }
+    EXPECT_EQ(laidOutTo(document), reached);
 }
 
 // Made again at a new width, a long note stays shown meanwhile, not taken off for a placeholder, and its long
