@@ -270,11 +270,12 @@ void NoteMarkdownView::render() {
     browser_->setPalette(palette);
     // The capsule may be dark on a light panel: the handle follows the note's text, not the panel's.
     static_cast<ScrollBar*>(browser_->verticalScrollBar())->setHandleColor(style.text);
-    // Quieter than the note, on the capsule, over the text scrolled under it.
+    // Quieter than the note, yet as legible as body text on the chip over the text scrolled under it.
     QPalette quiet = status_->palette();
-    QColor status = style.text;
-    status.setAlphaF(0.7f);
-    quiet.setColor(QPalette::WindowText, status);
+    const QColor status = QColor::fromRgbF(0.7f * style.text.redF() + 0.3f * surface.redF(),
+                                           0.7f * style.text.greenF() + 0.3f * surface.greenF(),
+                                           0.7f * style.text.blueF() + 0.3f * surface.blueF());
+    quiet.setColor(QPalette::WindowText, legibleOn(status, surface, bodyTextContrast));
     quiet.setColor(QPalette::Window, surface);
     status_->setPalette(quiet);
     if (stopped_ || rendered_ == style)
@@ -366,6 +367,10 @@ void NoteMarkdownView::renderInBackground() {
                 NoteRendering::discard(document->release());
                 return false;
             }
+            // Its layout made here, held back by a null page size: making one visits every block, which
+            // for a long note takes longer than a frame.
+            (*document)->setPageSize(QSizeF(0, 0));
+            (*document)->documentLayout();
             (*document)->moveToThread(home);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -424,7 +429,8 @@ void NoteMarkdownView::present(std::unique_ptr<NoteDocument> document, bool keep
     // Its layout, made with the pacer, would start at once at the document's page size: unset, its long
     // paragraphs would make one line a piece, and a first step of 2,000 pixels shape a megabyte of them.
     // A null size holds it back until the browser gives its width.
-    document->setPageSize(QSizeF(0, 0));
+    if (!document->pageSize().isNull())
+        document->setPageSize(QSizeF(0, 0));
     // Before the browser lays it out; the one of the document let go of lays out no more.
     pacer_->stop();
     pacer_ = new NoteLayoutPacer(document.get());
