@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -44,7 +45,34 @@ bool unpack(QByteArrayView packed, char* out, qsizetype size) {
            size;
 }
 
-// A text of megabytes leaves no scratch of its size behind on the thread that read it.
+// Room a packed text is unpacked into, kept by a thread between texts. Not filled first: a text of
+// megabytes would take as long again to clear.
+class Scratch {
+public:
+    char* take(std::size_t size) {
+        if (size > capacity_) {
+            bytes_ = std::make_unique_for_overwrite<char[]>(size);
+            capacity_ = size;
+        }
+        return bytes_.get();
+    }
+    // A text of megabytes leaves no scratch of its size behind on the thread that read it.
+    void dropIfLarge() {
+        if (capacity_ > (std::size_t(1) << 20)) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+};
+
+void dropIfLarge(Scratch& scratch) {
+    scratch.dropIfLarge();
+}
+
 void dropIfLarge(std::vector<char>& scratch) {
     if (scratch.capacity() > (std::size_t(1) << 20))
         std::vector<char>().swap(scratch);
@@ -212,13 +240,13 @@ struct alignas(8) CompactText::Block {
         return dictionary && dictionary->unpack(packed, out, size);
     }
     // The bytes as they would be kept unpacked: a packed block's unpacked into `scratch`.
-    QByteArrayView unpacked(Form form, std::vector<char>& scratch) const {
+    QByteArrayView unpacked(Form form, Scratch& scratch) const {
         if (!isPacked(form))
             return view();
-        scratch.resize(static_cast<size_t>(size));
-        if (!unpackInto(scratch.data()))
+        char* room = scratch.take(static_cast<size_t>(size));
+        if (!unpackInto(room))
             return {};
-        return {scratch.data(), qsizetype(size)};
+        return {room, qsizetype(size)};
     }
 
     static Block* join(Block* head, Block* tail) {
@@ -334,14 +362,14 @@ bool CompactText::equals(const CompactText& other) const {
     if (form() != Form::joined && other.form() != Form::joined) {
         if (!Block::isPacked(form()) && !Block::isPacked(other.form()))
             return mine->view() == theirs->view();
-        thread_local std::vector<char> myScratch, theirScratch;
+        thread_local Scratch myScratch, theirScratch;
         const bool equal = mine->unpacked(form(), myScratch) == theirs->unpacked(other.form(), theirScratch);
         dropIfLarge(myScratch);
         dropIfLarge(theirScratch);
         return equal;
     }
     // Latin-1 both, one or both kept in two pieces and the other perhaps packed: compare piece by piece.
-    thread_local std::vector<char> scratch;
+    thread_local Scratch scratch;
     const CompactText* packed = Block::isPacked(form())         ? this
                                 : Block::isPacked(other.form()) ? &other
                                                                 : nullptr;
@@ -427,7 +455,7 @@ QStringView CompactText::view(QString& buffer) const {
         return buffer;
     case Form::packedLatin1:
     case Form::packedUtf8: {
-        thread_local std::vector<char> scratch;
+        thread_local Scratch scratch;
         decoded(form() == Form::packedLatin1, kept->unpacked(form(), scratch), buffer);
         dropIfLarge(scratch);
         return buffer;
