@@ -349,9 +349,10 @@ void NoteMarkdownView::renderInBackground() {
          style = *rendered_, width = renderedWidth_, margin = document_->documentMargin(),
          font = document_->defaultFont()](const NoteRendering::StopFlag& stop) mutable {
             if (markdown.isNull()) {
-                markdown = source.toString();
-                if (stop)
+                std::optional<QString> decoded = NoteRendering::decode(source, stop);
+                if (!decoded)
                     return false;
+                markdown = std::move(*decoded);
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
                     [view, markdown] {

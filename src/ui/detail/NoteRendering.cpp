@@ -1,12 +1,16 @@
 #include "ui/detail/NoteRendering.h"
 
+#include "core/text/CompactText.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 namespace tavrine::NoteRendering {
@@ -21,7 +25,10 @@ double threadCpuMilliseconds() {
 
 class Queue {
 public:
-    Queue() { pool_.setMaxThreadCount(1); }
+    Queue() {
+        pool_.setMaxThreadCount(1);
+        decoding_.setMaxThreadCount(1);
+    }
     ~Queue() { stopAll(); }
 
     std::shared_ptr<StopFlag> start(Work work) {
@@ -46,10 +53,29 @@ public:
             flags_.clear();
         }
         pool_.waitForDone();
+        decoding_.waitForDone();
         // What is left to free is freed as the thread ends.
         QMutexLocker lock(&mutex_);
         disposal_.quit();
         disposal_.wait();
+    }
+
+    std::optional<QString> decode(const CompactText& note, const StopFlag& stop) {
+        struct Decoding {
+            std::atomic<bool> done = false;
+            QString text;
+        };
+        auto decoding = std::make_shared<Decoding>();
+        decoding_.start([decoding, note] {
+            decoding->text = note.toString();
+            decoding->done = true;
+        });
+        while (!decoding->done) {
+            if (stop)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::move(decoding->text);
     }
 
     void discard(QObject* object) {
@@ -105,6 +131,7 @@ private:
     }
 
     QThreadPool pool_;
+    QThreadPool decoding_;
     QThread disposal_;
     QMutex mutex_;
     std::vector<std::weak_ptr<StopFlag>> flags_;
@@ -129,6 +156,10 @@ void stopAll() {
 
 Counts counts() {
     return queue().counts();
+}
+
+std::optional<QString> decode(const CompactText& note, const StopFlag& stop) {
+    return queue().decode(note, stop);
 }
 
 void discard(QObject* object) {

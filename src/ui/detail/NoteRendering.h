@@ -9,11 +9,18 @@
 // made. When the application quits, every render is stopped and the quit waits for the step under
 // way only.
 
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
+
+namespace tavrine {
+class CompactText;
+}
 
 namespace tavrine::NoteRendering {
 
@@ -27,6 +34,11 @@ std::shared_ptr<StopFlag> start(Work work);
 // Stops every render, queued or under way, and waits for the one under way to return; frees what was
 // given to `discard`. Done by itself when the application quits.
 void stopAll();
+
+// Decodes `note` on a thread beside the renders, for a render that waits for it while `stop` is not
+// set: decoding megabytes takes a tenth of a second and more, which a close should not wait for. None
+// once stopped; the decode then ends on its own and frees what it made (a quit waits for it).
+std::optional<QString> decode(const CompactText& note, const StopFlag& stop);
 
 // Frees `object` (a note's document, say: freeing a long one's blocks takes longer than a frame) on a
 // thread of its own, soon, beside the renders. It must have no parent and live on the calling thread
