@@ -264,14 +264,16 @@ public:
                 // Counted from the greeting: the first question waits for it.
                 const bool prompt = Clock::now() - std::max(watcher_.sentAt(), greeted) <= limits.prompt;
                 const bool hosted = watcher_.answerIsTrue();
-                if (prompt && hosted) {
+                if (hosted) {
+                    // However late: the icon is served off the main thread.
                     state_.reportTray(Tray::hosted);
                 } else if (prompt) {
                     // A tray may start later: the watcher's arrival or a tray's says so.
                     state_.reportTray(Tray::none);
                     followTheTray();
                 } else {
-                    // A bus or a tray still starting: asked again, less often the longer it stays slow.
+                    // Too slow for Qt's X11 tray icon, which asks the watcher on the main thread first. A bus
+                    // or a desktop still starting: asked again, less often the longer it stays slow.
                     state_.reportTray(Tray::slow);
                     askAgainAt = Clock::now() + askAgainAfter;
                     askAgainAfter = std::min<Clock::duration>(askAgainAfter * 2, std::chrono::minutes(1));
@@ -489,8 +491,7 @@ QString SessionBusCheck::whyNoTray() const {
     const std::lock_guard lock(state_->mutex);
     if (state_->tray == Tray::silent)
         return trayWatcher + u" did not answer within "_qs + secondsOf(state_->limits.tray) + u" s"_qs;
-    return trayWatcher +
-           u" answers too slowly for a tray icon yet (it comes once the tray answers promptly)"_qs;
+    return trayWatcher + u" says no tray runs, too slowly for an icon in an X11 tray"_qs;
 }
 
 QString SessionBusCheck::addressIn(const QProcessEnvironment& environment) {
