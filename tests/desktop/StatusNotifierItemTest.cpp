@@ -5,6 +5,7 @@
 #include "desktop/StatusNotifierItem.h"
 
 #include "support/BusSockets.h"
+#include "support/FakeTrayWatcher.h"
 #include "support/ModelHarness.h"
 #include "support/PrivateBus.h"
 
@@ -31,47 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::waitUntil;
-
-const QString watcherName = u"org.kde.StatusNotifierWatcher"_qs;
-
-// A tray's watcher: it says a tray shows icons and takes those that register. It answers `answerAfter`
-// late, and holds its first `dropped` questions without ever answering them.
-class Watcher final : public QDBusVirtualObject {
-public:
-    explicit Watcher(int answerAfter = 0, int dropped = 0)
-        : answerAfter_(answerAfter)
-        , dropped_(dropped) {}
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        QDBusMessage reply;
-        if (message.member() == u"Get"_qs)
-            reply = message.createReply(QVariant::fromValue(QDBusVariant(true)));
-        else if (message.member() == u"RegisterStatusNotifierItem"_qs)
-            reply = message.createReply();
-        else
-            return false;
-        message.setDelayedReply(true);
-        if (dropped_ > 0) {
-            --dropped_;
-            held_.append(message);
-            return true;
-        }
-        QTimer::singleShot(answerAfter_, [connection, reply, message, this] {
-            QDBusConnection(connection).send(reply);
-            if (message.member() == u"RegisterStatusNotifierItem"_qs)
-                registered.append(message.arguments().value(0).toString());
-        });
-        return true;
-    }
-
-    QStringList registered;
-
-private:
-    int answerAfter_;
-    int dropped_;
-    QList<QDBusMessage> held_;
-};
+using Watcher = testing::FakeTrayWatcher;
 
 // The interface thread's stand-in: how late a timer that should fire every 10 ms came at worst.
 class Lateness {
@@ -136,12 +97,8 @@ protected:
             GTEST_SKIP() << "dbus-daemon is not installed";
         client_ = bus_.connect(u"client"_qs);
     }
-    // Puts `watcher` on the bus, on a connection of its own named `connection`.
     QDBusConnection offer(Watcher& watcher, const QString& connection) {
-        QDBusConnection on = bus_.connect(connection);
-        EXPECT_TRUE(on.registerVirtualObject(u"/StatusNotifierWatcher"_qs, &watcher));
-        EXPECT_TRUE(on.registerService(watcherName));
-        return on;
+        return watcher.offer(bus_, connection);
     }
     // Calls the item as a tray does, without blocking this thread; nullopt when no answer came.
     std::optional<QDBusMessage> call(const StatusNotifierItem& item, const char* path,
@@ -276,7 +233,7 @@ TEST_F(StatusNotifierItemTest, TheIconFollowsTheWatcherAsItComesGoesAndDropsQues
         QDBusConnection on = offer(dropping, u"dropping"_qs);
         ASSERT_TRUE(waitUntil([&shown] { return !shown.empty(); }));
         EXPECT_EQ(shown, std::vector<bool>{true});
-        on.unregisterService(watcherName);
+        on.unregisterService(testing::FakeTrayWatcher::name);
         on.unregisterObject(u"/StatusNotifierWatcher"_qs);
         ASSERT_TRUE(waitUntil([&shown] { return shown.size() == 2; }));
         EXPECT_EQ(shown, (std::vector<bool>{true, false})) << "the watcher went";
