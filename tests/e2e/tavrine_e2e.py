@@ -583,11 +583,14 @@ def slow_session_bus_keeps_the_tray(app):
             if icon:
                 wait_for("the tray-less window to give way to the icon", lambda: not is_visible(TRAYLESS))
             if delay and slow_for is None:
-                tray_menu_works(app, address, registered.split()[1])
+                # Quit from the tray's menu, the way out the icon offers.
+                tray_menu_works(app, address, registered.split()[1])()
+                wait_for("tavrine to end at Quit in the tray's menu", lambda: process.poll() is not None,
+                         timeout=10)
             process.terminate()
             wait_for("tavrine to end on SIGTERM", lambda: process.poll() is not None, timeout=10)
             if process.returncode != 0:
-                raise Failure(f"SIGTERM ended tavrine with status {process.returncode}")
+                raise Failure(f"tavrine ended with status {process.returncode}")
         finally:
             if slow:
                 slow.close()
@@ -597,17 +600,19 @@ def slow_session_bus_keeps_the_tray(app):
 
 
 def toggle_promptly(app):
-    """--toggle, answered within a second (the running instance's interface thread takes it)."""
+    """--toggle, answered within 3 s (it takes some 0.2 s; Qt's tray held the interface thread for 13 s and
+    more on a bus that answers each message a second late)."""
     began = time.monotonic()
     toggle(app)
     took = time.monotonic() - began
-    if took > 1.0:
+    if took > 3.0:
         raise Failure(f"--toggle took {took:.2f} s")
 
 
 def tray_menu_works(app, address, service):
     """The tray icon's menu, asked for as a tray asks for it (com.canonical.dbusmenu on the icon's name):
-    it lists the menu's entries, and choosing Settings opens the settings window."""
+    it lists the menu's entries, and choosing Settings opens the settings window. Returns what chooses
+    Quit in it."""
     if shutil.which("gdbus") is None:
         raise Skipped("gdbus is not installed")
 
@@ -627,6 +632,7 @@ def tray_menu_works(app, address, service):
     call("Event", str(entries["Settings"]), "clicked", "<0>", "0")
     wait_for("the settings window after Settings in the tray's menu", lambda: is_visible(SETTINGS))
     toggle_promptly(app)
+    return lambda: call("Event", str(entries["Quit"]), "clicked", "<0>", "0")
 
 
 def open_creator():
