@@ -1,5 +1,7 @@
 #include "desktop/SessionBusCheck.h"
 
+#include "desktop/DBusSocketLoop.h"
+
 #include <QProcessEnvironment>
 
 #include <dbus/dbus.h>
@@ -11,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,13 +209,9 @@ class Conversation {
 public:
     Conversation(SessionBusCheck::State& state, DBusConnection* connection)
         : state_(state)
-        , connection_(connection) {
+        , connection_(connection)
+        , loop_(connection) {
         dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-        dbus_connection_set_watch_functions(connection_, addWatch, removeWatch, nullptr, &watches_, nullptr);
-        // Every call waits without a timeout of libdbus's: the limits are this loop's.
-        dbus_connection_set_timeout_functions(
-            connection_, [](DBusTimeout*, void*) -> dbus_bool_t { return TRUE; }, nullptr, nullptr, nullptr,
-            nullptr);
     }
     ~Conversation() {
         for (Question* question : {&hello_, &busId_, &accessibility_, &watcher_})
@@ -317,14 +314,6 @@ public:
     }
 
 private:
-    static dbus_bool_t addWatch(DBusWatch* watch, void* watches) {
-        static_cast<std::vector<DBusWatch*>*>(watches)->push_back(watch);
-        return TRUE;
-    }
-    static void removeWatch(DBusWatch* watch, void* watches) {
-        std::erase(*static_cast<std::vector<DBusWatch*>*>(watches), watch);
-    }
-
     // From now on a watcher that starts (or starts again) or a tray that comes is asked about anew.
     void followTheTray() {
         if (following_)
@@ -355,44 +344,15 @@ private:
                                   "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"));
     }
 
-    // Waits for the socket at most `wait`, lets libdbus read or write what it can and hands out what came.
+    // Every byte the bus sends counts as an answer.
     void turn(Clock::duration wait) {
-        std::vector<pollfd> polled;
-        std::vector<DBusWatch*> polledWatches;
-        for (DBusWatch* watch : watches_) {
-            if (!dbus_watch_get_enabled(watch))
-                continue;
-            const unsigned int flags = dbus_watch_get_flags(watch);
-            const short events = short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
-                                       ((flags & DBUS_WATCH_WRITABLE) ? POLLOUT : 0));
-            polled.push_back({dbus_watch_get_unix_fd(watch), events, 0});
-            polledWatches.push_back(watch);
-        }
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-        if (::poll(polled.data(), polled.size(), int(std::max<decltype(milliseconds)>(milliseconds, 0))) >
-            0) {
-            // One watch per turn: handling one may remove the others.
-            for (std::size_t i = 0; i < polled.size(); ++i) {
-                const short ready = polled[i].revents;
-                if (ready == 0)
-                    continue;
-                if (ready & (POLLIN | POLLHUP))
-                    state_.heard();
-                const unsigned int flags = ((ready & POLLIN) ? DBUS_WATCH_READABLE : 0) |
-                                           ((ready & POLLOUT) ? DBUS_WATCH_WRITABLE : 0) |
-                                           ((ready & POLLERR) ? DBUS_WATCH_ERROR : 0) |
-                                           ((ready & POLLHUP) ? DBUS_WATCH_HANGUP : 0);
-                dbus_watch_handle(polledWatches[i], flags);
-                break;
-            }
-        }
-        while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
-        }
+        if (loop_.turn(wait).heard)
+            state_.heard();
     }
 
     SessionBusCheck::State& state_;
     DBusConnection* connection_;
-    std::vector<DBusWatch*> watches_;
+    DBusSocketLoop loop_;
     Question hello_;
     Question busId_;
     Question accessibility_;

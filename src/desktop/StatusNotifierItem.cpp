@@ -1,5 +1,7 @@
 #include "desktop/StatusNotifierItem.h"
 
+#include "desktop/DBusSocketLoop.h"
+
 #include <QImage>
 #include <QMetaObject>
 
@@ -14,7 +16,6 @@
 #include <thread>
 #include <utility>
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -287,11 +288,6 @@ public:
         , title_(std::move(title))
         , pixmaps_(std::move(pixmaps))
         , askAgainFirst_(askAgain) {
-        dbus_connection_set_watch_functions(connection_, addWatch, removeWatch, nullptr, &watches_, nullptr);
-        // Every call waits without a timeout of libdbus's: a watcher's is this loop's to keep.
-        dbus_connection_set_timeout_functions(
-            connection_, [](DBusTimeout*, void*) -> dbus_bool_t { return TRUE; }, nullptr, nullptr, nullptr,
-            nullptr);
         static const DBusObjectPathVTable itemTable{nullptr, &Item::itemMessage, nullptr, nullptr, nullptr,
                                                     nullptr};
         static const DBusObjectPathVTable menuTable{nullptr, &Item::menuMessage, nullptr, nullptr, nullptr,
@@ -357,8 +353,9 @@ public:
                 askAgainAt_ = now + askAgainAfter_;
                 askRegistration();
             }
-            turn(askAgainAt_ == Clock::time_point::max() ? Clock::duration(std::chrono::minutes(1))
-                                                         : askAgainAt_ - now);
+            loop_.turn(askAgainAt_ == Clock::time_point::max() ? Clock::duration(std::chrono::minutes(1))
+                                                               : askAgainAt_ - now,
+                       state_.wake);
         }
         const std::lock_guard lock(state_.mutex);
         if (state_.shown) {
@@ -847,58 +844,12 @@ private:
         dbus_message_unref(signal);
     }
 
-    static dbus_bool_t addWatch(DBusWatch* watch, void* watches) {
-        static_cast<std::vector<DBusWatch*>*>(watches)->push_back(watch);
-        return TRUE;
-    }
-    static void removeWatch(DBusWatch* watch, void* watches) {
-        std::erase(*static_cast<std::vector<DBusWatch*>*>(watches), watch);
-    }
-
-    // Waits for the socket or a wake-up at most `wait`, lets libdbus read or write what it can and
-    // hands out what came.
-    void turn(Clock::duration wait) {
-        std::vector<pollfd> polled{{state_.wake, POLLIN, 0}};
-        std::vector<DBusWatch*> polledWatches{nullptr};
-        for (DBusWatch* watch : watches_) {
-            if (!dbus_watch_get_enabled(watch))
-                continue;
-            const unsigned int flags = dbus_watch_get_flags(watch);
-            const short events = short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
-                                       ((flags & DBUS_WATCH_WRITABLE) ? POLLOUT : 0));
-            polled.push_back({dbus_watch_get_unix_fd(watch), events, 0});
-            polledWatches.push_back(watch);
-        }
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-        if (::poll(polled.data(), polled.size(),
-                   int(std::clamp<decltype(milliseconds)>(milliseconds, 0, 60000))) > 0) {
-            if (polled[0].revents) {
-                std::uint64_t count = 0;
-                (void)!::read(state_.wake, &count, sizeof count);
-            }
-            // One watch per turn: handling one may remove the others.
-            for (std::size_t i = 1; i < polled.size(); ++i) {
-                const short ready = polled[i].revents;
-                if (ready == 0)
-                    continue;
-                const unsigned int flags = ((ready & POLLIN) ? DBUS_WATCH_READABLE : 0) |
-                                           ((ready & POLLOUT) ? DBUS_WATCH_WRITABLE : 0) |
-                                           ((ready & POLLERR) ? DBUS_WATCH_ERROR : 0) |
-                                           ((ready & POLLHUP) ? DBUS_WATCH_HANGUP : 0);
-                dbus_watch_handle(polledWatches[i], flags);
-                break;
-            }
-        }
-        while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
-        }
-    }
-
     StatusNotifierItem::State& state_;
     DBusConnection* connection_;
+    DBusSocketLoop loop_{connection_};
     const QByteArray service_;
     const QByteArray title_;
     const std::vector<Pixmap> pixmaps_;
-    std::vector<DBusWatch*> watches_;
     WatcherQuestion register_;
     WatcherQuestion host_;
     bool registered_ = false;
