@@ -56,6 +56,8 @@ void printLine(std::FILE* stream, const QString& text) {
 
 // How long a second start waits for the running instance, which may itself still be starting.
 constexpr std::chrono::seconds instanceAnswerTimeout{10};
+// How long a tray known to run may take to show the icon before the window stands in for it.
+constexpr std::chrono::seconds iconGrace{2};
 
 // The window of the application the user is working in, for a chooser to be stacked on.
 QWidget* frontWindow() {
@@ -248,7 +250,7 @@ int main(int argc, char** argv) {
                          [&menuBarExtra, &bus, waylandSession](SessionBusCheck::Tray tray) {
                              using Tray = SessionBusCheck::Tray;
                              if (tray == Tray::hosted) {
-                                 menuBarExtra.awaitIcon(waylandSession, std::chrono::seconds(2));
+                                 menuBarExtra.awaitIcon(waylandSession, iconGrace);
                                  return;
                              }
                              menuBarExtra.install(
