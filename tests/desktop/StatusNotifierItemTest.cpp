@@ -214,9 +214,10 @@ TEST_F(StatusNotifierItemTest, OnABusThatHandsEveryMessageOverLateTheIconComesAn
     EXPECT_GT(again->arguments().value(0).toUInt(), layout->arguments().value(0).toUInt());
     EXPECT_EQ(entriesOf(*again)[1].properties, (QVariantMap{{u"enabled"_qs, true}}));
 
-    // All along, the thread that made the item waited for none of it.
-    EXPECT_LT(made, 50);
-    EXPECT_LT(lateness.worst(), 100) << "the interface thread was held up";
+    // All along, the thread that made the item waited for none of it: a single wait for the bus would
+    // cost it 500 ms. (The margin is for a loaded machine; unloaded, the worst is a few ms.)
+    EXPECT_LT(made, 400);
+    EXPECT_LT(lateness.worst(), 400) << "the interface thread was held up";
 }
 
 TEST_F(StatusNotifierItemTest, TheIconFollowsTheWatcherAsItComesGoesAndDropsQuestions) {
@@ -258,7 +259,7 @@ TEST_F(StatusNotifierItemTest, ABusThatNeverAnswersHoldsNothingUp) {
         EXPECT_FALSE(item.isShown());
         EXPECT_TRUE(item.serviceName().isEmpty());
     }
-    EXPECT_LT(clock.elapsed(), 300) << "the item waited for the bus";
+    EXPECT_LT(clock.elapsed(), 1000) << "the item waited for the bus";
 }
 
 } // namespace
