@@ -31,6 +31,11 @@ DBusSocketLoop::DBusSocketLoop(DBusConnection* connection)
         nullptr);
 }
 
+DBusSocketLoop::~DBusSocketLoop() {
+    dbus_connection_set_watch_functions(connection_, nullptr, nullptr, nullptr, nullptr, nullptr);
+    dbus_connection_set_timeout_functions(connection_, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 DBusSocketLoop::Turn DBusSocketLoop::turn(std::chrono::steady_clock::duration wait, int wakeFd) {
     Turn turned;
     std::vector<pollfd> polled;

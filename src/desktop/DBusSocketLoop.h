@@ -15,6 +15,8 @@ namespace tavrine {
 class DBusSocketLoop {
 public:
     explicit DBusSocketLoop(DBusConnection* connection);
+    // Hands the connection's sockets back to libdbus: closing it later tells this loop nothing.
+    ~DBusSocketLoop();
     DBusSocketLoop(const DBusSocketLoop&) = delete;
     DBusSocketLoop& operator=(const DBusSocketLoop&) = delete;
 

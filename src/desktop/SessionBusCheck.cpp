@@ -218,8 +218,6 @@ public:
             question->drop();
         if (following_)
             dbus_connection_remove_filter(connection_, noteTray, this);
-        dbus_connection_close(connection_);
-        dbus_connection_unref(connection_);
     }
     Conversation(const Conversation&) = delete;
     Conversation& operator=(const Conversation&) = delete;
@@ -377,6 +375,9 @@ void converse(const std::shared_ptr<SessionBusCheck::State>& state, const QByteA
     }
     state->heard();
     Conversation(*state, connection).run();
+    // Closed once the conversation's loop has handed the sockets back.
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
     // A bus that went away meanwhile has nothing to say of the accessibility bus either.
     const std::lock_guard lock(state->mutex);
     if (state->accessibility == Accessibility::pending) {
