@@ -38,11 +38,17 @@ struct Pixmap {
     QByteArray argb;
 };
 
+// The icon in the sizes it is drawn for (the tray scales the nearest), each once.
 std::vector<Pixmap> pixmapsOf(const QIcon& icon) {
+    QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        sizes = {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
     std::vector<Pixmap> pixmaps;
-    for (const int side : {16, 22, 24, 32, 48, 64}) {
-        const QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
-        if (image.isNull())
+    for (const QSize& size : sizes) {
+        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull() || std::any_of(pixmaps.begin(), pixmaps.end(), [&image](const Pixmap& made) {
+                return made.width == image.width() && made.height == image.height();
+            }))
             continue;
         Pixmap pixmap{image.width(), image.height(), {}};
         pixmap.argb.reserve(qsizetype(image.width()) * image.height() * 4);

@@ -80,10 +80,15 @@ std::vector<Entry> entriesOf(const QDBusMessage& reply) {
     return entries;
 }
 
+// An icon drawn for two sizes, as the application's is.
 QIcon aSquare() {
-    QPixmap square(64, 64);
-    square.fill(QColor(0x10, 0x20, 0x30, 0x40));
-    return QIcon(square);
+    QIcon icon;
+    for (const int side : {18, 36}) {
+        QPixmap square(side, side);
+        square.fill(QColor(0x10, 0x20, 0x30, 0x40));
+        icon.addPixmap(square);
+    }
+    return icon;
 }
 
 std::vector<TrayMenuEntry> theMenu() {
@@ -166,10 +171,9 @@ TEST_F(StatusNotifierItemTest, OnABusThatHandsEveryMessageOverLateTheIconComesAn
         sides.emplace_back(width, argb.left(4));
     }
     pixmaps.endArray();
-    ASSERT_FALSE(sides.empty());
-    EXPECT_EQ(sides.front().first, 16);
-    // Alpha first, then red, green and blue, in network byte order.
-    EXPECT_EQ(sides.front().second, QByteArray::fromHex("40102030"));
+    // Each size it is drawn for, once; alpha first, then red, green and blue, in network byte order.
+    const QByteArray pixel = QByteArray::fromHex("40102030");
+    EXPECT_EQ(sides, (std::vector<std::pair<int, QByteArray>>{{18, pixel}, {36, pixel}}));
 
     const std::optional<QDBusMessage> layout =
         call(item, StatusNotifierItem::menuPath, u"com.canonical.dbusmenu"_qs, u"GetLayout"_qs,
