@@ -878,11 +878,15 @@ void serve(const std::shared_ptr<StatusNotifierItem::State>& state, const QByteA
     }
     dbus_connection_set_exit_on_disconnect(connection, FALSE);
     static std::atomic<int> made = 0;
-    const QByteArray service =
+    QByteArray service =
         "org.kde.StatusNotifierItem-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(++made);
-    if (dbus_bus_register(connection, &error) &&
-        dbus_bus_request_name(connection, service.constData(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
+    if (dbus_bus_register(connection, &error)) {
+        if (dbus_bus_request_name(connection, service.constData(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
             DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+            // A bus that lets the item own no name (a sandbox's): watchers take the connection's own.
+            dbus_error_free(&error);
+            service = dbus_bus_get_unique_name(connection);
+        }
         {
             const std::lock_guard lock(state->mutex);
             state->service = QString::fromUtf8(service);

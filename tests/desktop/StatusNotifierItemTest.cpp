@@ -251,6 +251,17 @@ TEST_F(StatusNotifierItemTest, TheIconFollowsTheWatcherAsItComesGoesAndDropsQues
     EXPECT_EQ(restarted.registered, QStringList{item.serviceName()});
 }
 
+// A sandbox's bus lets the item own no name of its own: the watcher takes the connection's.
+TEST_F(StatusNotifierItemTest, WithoutANameOfItsOwnTheIconComesUnderTheConnections) {
+    testing::PrivateBus strict(R"(<deny own="*"/><allow own="org.kde.StatusNotifierWatcher"/>)");
+    Watcher watcher;
+    watcher.offer(strict, u"watcher"_qs);
+    StatusNotifierItem item(strict.address(), u"Tavrine"_qs, aSquare(), theMenu());
+    ASSERT_TRUE(waitUntil([&item] { return item.isShown(); }));
+    EXPECT_TRUE(item.serviceName().startsWith(u':')) << item.serviceName().toStdString();
+    EXPECT_EQ(watcher.registered, QStringList{item.serviceName()});
+}
+
 TEST_F(StatusNotifierItemTest, ABusThatNeverAnswersHoldsNothingUp) {
     QTemporaryDir folder;
     const testing::Listener silent(testing::Listener::Where::path, folder);
