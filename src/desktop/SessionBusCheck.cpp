@@ -1,10 +1,11 @@
 #include "desktop/SessionBusCheck.h"
 
+#include "desktop/DBusMessages.h"
+#include "desktop/DBusQuestion.h"
 #include "desktop/DBusSocketLoop.h"
+#include "desktop/StatusNotifierWatcher.h"
 
 #include <QProcessEnvironment>
-
-#include <dbus/dbus.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -135,74 +136,6 @@ struct SessionBusCheck::State {
 
 namespace {
 
-// A variant holding a boolean, as Properties.Get answers it; false for anything else.
-bool isTrue(DBusMessage* reply) {
-    dbus_bool_t value = FALSE;
-    DBusMessageIter arguments;
-    DBusMessageIter variant;
-    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-        dbus_message_iter_init(reply, &arguments) &&
-        dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_VARIANT) {
-        dbus_message_iter_recurse(&arguments, &variant);
-        if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN)
-            dbus_message_iter_get_basic(&variant, &value);
-    }
-    return value;
-}
-
-// A call whose answer is awaited.
-class Question {
-public:
-    Question() = default;
-    ~Question() { drop(); }
-    Question(const Question&) = delete;
-    Question& operator=(const Question&) = delete;
-
-    void ask(DBusConnection* connection, DBusMessage* call) {
-        drop();
-        sentAt_ = Clock::now();
-        if (call) {
-            dbus_connection_send_with_reply(connection, call, &pending_, DBUS_TIMEOUT_INFINITE);
-            dbus_message_unref(call);
-        }
-    }
-    bool asked() const { return pending_ != nullptr; }
-    bool answered() const { return pending_ && dbus_pending_call_get_completed(pending_); }
-    Clock::time_point sentAt() const { return sentAt_; }
-    // Whether the answer says true; the question is done with.
-    bool answerIsTrue() {
-        DBusMessage* reply = dbus_pending_call_steal_reply(pending_);
-        const bool value = reply && isTrue(reply);
-        if (reply)
-            dbus_message_unref(reply);
-        drop();
-        return value;
-    }
-
-    void drop() {
-        if (pending_) {
-            dbus_pending_call_cancel(pending_);
-            dbus_pending_call_unref(pending_);
-            pending_ = nullptr;
-        }
-    }
-
-private:
-    DBusPendingCall* pending_ = nullptr;
-    Clock::time_point sentAt_;
-};
-
-DBusMessage* propertyCall(const char* service, const char* path, const char* interface, const char* name) {
-    DBusMessage* call = dbus_message_new_method_call(service, path, "org.freedesktop.DBus.Properties", "Get");
-    if (call) {
-        dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
-                                 DBUS_TYPE_INVALID);
-        // A service that is not running is not started for this: the bus answers for it at once.
-        dbus_message_set_auto_start(call, FALSE);
-    }
-    return call;
-}
-
 // One conversation with the bus through libdbus, driven by a loop of its own so that every byte the bus
 // sends counts as an answer.
 class Conversation {
@@ -214,7 +147,7 @@ public:
         dbus_connection_set_exit_on_disconnect(connection_, FALSE);
     }
     ~Conversation() {
-        for (Question* question : {&hello_, &busId_, &accessibility_, &watcher_})
+        for (DBusQuestion* question : {&hello_, &busId_, &accessibility_, &watcher_})
             question->drop();
         if (following_)
             dbus_connection_remove_filter(connection_, noteTray, this);
@@ -319,10 +252,7 @@ private:
         following_ = true;
         dbus_connection_add_filter(connection_, noteTray, this, nullptr);
         // Without an error to fill in, libdbus sends these without waiting for the bus.
-        dbus_bus_add_match(connection_,
-                           "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                           "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
-                           nullptr);
+        dbus_bus_add_match(connection_, statusNotifierWatcher::ownerChangedRule, nullptr);
         dbus_bus_add_match(connection_,
                            "type='signal',interface='org.kde.StatusNotifierWatcher',"
                            "member='StatusNotifierHostRegistered'",
@@ -330,16 +260,16 @@ private:
     }
     static DBusHandlerResult noteTray(DBusConnection*, DBusMessage* message, void* conversation) {
         if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged") ||
-            dbus_message_is_signal(message, "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered"))
+            dbus_message_is_signal(message, statusNotifierWatcher::service, "StatusNotifierHostRegistered"))
             static_cast<Conversation*>(conversation)->trayMayHaveCome_ = true;
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
 
     void askWatcher() {
         watcherOverdue_ = false;
-        watcher_.ask(connection_,
-                     propertyCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                  "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"));
+        // Asked anew: the limit counts from now, for this copy alone.
+        watcher_.drop();
+        watcher_.ask(connection_, statusNotifierWatcher::hostRegisteredCall());
     }
 
     // Every byte the bus sends counts as an answer.
@@ -351,10 +281,10 @@ private:
     SessionBusCheck::State& state_;
     DBusConnection* connection_;
     DBusSocketLoop loop_;
-    Question hello_;
-    Question busId_;
-    Question accessibility_;
-    Question watcher_;
+    DBusQuestion hello_;
+    DBusQuestion busId_;
+    DBusQuestion accessibility_;
+    DBusQuestion watcher_;
     bool following_ = false;
     bool trayMayHaveCome_ = false;
     // The watcher's question has passed its limit unanswered.
