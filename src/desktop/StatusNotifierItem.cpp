@@ -1,16 +1,17 @@
 #include "desktop/StatusNotifierItem.h"
 
+#include "desktop/DBusMenu.h"
+#include "desktop/DBusMessages.h"
+#include "desktop/DBusQuestion.h"
 #include "desktop/DBusSocketLoop.h"
+#include "desktop/IconPixmap.h"
+#include "desktop/StatusNotifierWatcher.h"
 
-#include <QImage>
 #include <QMetaObject>
-
-#include <dbus/dbus.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -26,43 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char* const itemInterface = "org.kde.StatusNotifierItem";
-const char* const menuInterface = "com.canonical.dbusmenu";
-const char* const propertiesInterface = "org.freedesktop.DBus.Properties";
-const char* const watcherService = "org.kde.StatusNotifierWatcher";
-const char* const watcherPath = "/StatusNotifierWatcher";
-
-// An icon as the protocol carries it: width, height and ARGB pixels in network byte order.
-struct Pixmap {
-    int width = 0;
-    int height = 0;
-    QByteArray argb;
-};
-
-// The icon in the sizes it is drawn for (the tray scales the nearest), each once.
-std::vector<Pixmap> pixmapsOf(const QIcon& icon) {
-    QList<QSize> sizes = icon.availableSizes();
-    if (sizes.isEmpty())
-        sizes = {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
-    std::vector<Pixmap> pixmaps;
-    for (const QSize& size : sizes) {
-        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
-        if (image.isNull() || std::any_of(pixmaps.begin(), pixmaps.end(), [&image](const Pixmap& made) {
-                return made.width == image.width() && made.height == image.height();
-            }))
-            continue;
-        Pixmap pixmap{image.width(), image.height(), {}};
-        pixmap.argb.reserve(qsizetype(image.width()) * image.height() * 4);
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                for (const int shift : {24, 16, 8, 0})
-                    pixmap.argb.append(char((line[x] >> shift) & 0xff));
-            }
-        }
-        pixmaps.push_back(std::move(pixmap));
-    }
-    return pixmaps;
-}
 
 } // namespace
 
@@ -104,70 +68,6 @@ struct StatusNotifierItem::State {
 };
 
 namespace {
-
-// Appends a variant holding one value of a basic type.
-template <typename Value>
-void appendVariant(DBusMessageIter* to, int type, const char* signature, Value value) {
-    DBusMessageIter variant;
-    dbus_message_iter_open_container(to, DBUS_TYPE_VARIANT, signature, &variant);
-    dbus_message_iter_append_basic(&variant, type, &value);
-    dbus_message_iter_close_container(to, &variant);
-}
-void appendString(DBusMessageIter* to, const QByteArray& text) {
-    const char* value = text.constData();
-    dbus_message_iter_append_basic(to, DBUS_TYPE_STRING, &value);
-}
-void appendStringVariant(DBusMessageIter* to, const QByteArray& text) {
-    appendVariant(to, DBUS_TYPE_STRING, "s", text.constData());
-}
-
-// An array of icons, a(iiay), as the item's pixmaps and its tool tip carry them.
-void appendPixmaps(DBusMessageIter* to, const std::vector<Pixmap>& pixmaps) {
-    DBusMessageIter array;
-    dbus_message_iter_open_container(to, DBUS_TYPE_ARRAY, "(iiay)", &array);
-    for (const Pixmap& pixmap : pixmaps) {
-        DBusMessageIter record;
-        DBusMessageIter bytes;
-        dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &record);
-        const dbus_int32_t width = pixmap.width;
-        const dbus_int32_t height = pixmap.height;
-        dbus_message_iter_append_basic(&record, DBUS_TYPE_INT32, &width);
-        dbus_message_iter_append_basic(&record, DBUS_TYPE_INT32, &height);
-        dbus_message_iter_open_container(&record, DBUS_TYPE_ARRAY, "y", &bytes);
-        const char* data = pixmap.argb.constData();
-        dbus_message_iter_append_fixed_array(&bytes, DBUS_TYPE_BYTE, &data, int(pixmap.argb.size()));
-        dbus_message_iter_close_container(&record, &bytes);
-        dbus_message_iter_close_container(&array, &record);
-    }
-    dbus_message_iter_close_container(to, &array);
-}
-
-// Opens `{sv}` in a dictionary for `name`; the caller appends the variant and closes it.
-void openEntry(DBusMessageIter* dictionary, DBusMessageIter* entry, const char* name) {
-    dbus_message_iter_open_container(dictionary, DBUS_TYPE_DICT_ENTRY, nullptr, entry);
-    dbus_message_iter_append_basic(entry, DBUS_TYPE_STRING, &name);
-}
-
-// The strings of an `as` argument.
-std::vector<QByteArray> stringsIn(DBusMessageIter* array) {
-    std::vector<QByteArray> strings;
-    if (dbus_message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY)
-        return strings;
-    DBusMessageIter each;
-    dbus_message_iter_recurse(array, &each);
-    while (dbus_message_iter_get_arg_type(&each) == DBUS_TYPE_STRING) {
-        const char* text = nullptr;
-        dbus_message_iter_get_basic(&each, &text);
-        strings.emplace_back(text);
-        dbus_message_iter_next(&each);
-    }
-    return strings;
-}
-
-// A menu entry's label with its underscores kept (the tray takes one as a mnemonic's mark).
-QByteArray labelOf(const TrayMenuEntry& entry) {
-    return entry.label.toUtf8().replace('_', "__");
-}
 
 constexpr const char* itemIntrospection =
     R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
@@ -243,69 +143,29 @@ constexpr const char* menuIntrospection =
 </node>
 )xml";
 
-// A question to the watcher, asked again while it stays unanswered; every copy still out counts.
-class WatcherQuestion {
-public:
-    WatcherQuestion() = default;
-    ~WatcherQuestion() { drop(); }
-    WatcherQuestion(const WatcherQuestion&) = delete;
-    WatcherQuestion& operator=(const WatcherQuestion&) = delete;
-
-    void ask(DBusConnection* connection, DBusMessage* call) {
-        if (!call)
-            return;
-        DBusPendingCall* pending = nullptr;
-        if (dbus_connection_send_with_reply(connection, call, &pending, DBUS_TIMEOUT_INFINITE) && pending)
-            pending_.push_back(pending);
-        dbus_message_unref(call);
-    }
-    bool asked() const { return !pending_.empty(); }
-    // The first answer that came, or null; the question is done with once there is one.
-    DBusMessage* takeAnswer() {
-        for (DBusPendingCall* pending : pending_) {
-            if (dbus_pending_call_get_completed(pending)) {
-                DBusMessage* reply = dbus_pending_call_steal_reply(pending);
-                drop();
-                return reply;
-            }
-        }
-        return nullptr;
-    }
-    void drop() {
-        for (DBusPendingCall* pending : pending_) {
-            dbus_pending_call_cancel(pending);
-            dbus_pending_call_unref(pending);
-        }
-        pending_.clear();
-    }
-
-private:
-    std::vector<DBusPendingCall*> pending_;
-};
-
-// The item's side of the conversation: it answers the tray and registers with the watcher.
+// The item's side of the conversation: it answers the tray and registers with the watcher; its menu
+// answers on the same connection.
 class Item {
 public:
     Item(StatusNotifierItem::State& state, DBusConnection* connection, QByteArray service, QByteArray title,
-         std::vector<Pixmap> pixmaps, std::chrono::milliseconds askAgain)
+         std::vector<IconPixmap> pixmaps, std::chrono::milliseconds askAgain)
         : state_(state)
         , connection_(connection)
         , service_(std::move(service))
         , title_(std::move(title))
         , pixmaps_(std::move(pixmaps))
+        , menu_(
+              connection, StatusNotifierItem::menuPath, [this] { return menuNow(); },
+              [this](int index) {
+                  state_.post([index](StatusNotifierItem* item) { emit item->chosen(index); });
+              })
         , askAgainFirst_(askAgain) {
         static const DBusObjectPathVTable itemTable{nullptr, &Item::itemMessage, nullptr, nullptr, nullptr,
                                                     nullptr};
-        static const DBusObjectPathVTable menuTable{nullptr, &Item::menuMessage, nullptr, nullptr, nullptr,
-                                                    nullptr};
         dbus_connection_register_object_path(connection_, StatusNotifierItem::itemPath, &itemTable, this);
-        dbus_connection_register_object_path(connection_, StatusNotifierItem::menuPath, &menuTable, this);
         dbus_connection_add_filter(connection_, &Item::noteWatcher, this, nullptr);
         // Without an error to fill in, libdbus sends these without waiting for the bus.
-        dbus_bus_add_match(connection_,
-                           "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                           "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
-                           nullptr);
+        dbus_bus_add_match(connection_, statusNotifierWatcher::ownerChangedRule, nullptr);
         dbus_bus_add_match(connection_, "type='signal',interface='org.kde.StatusNotifierWatcher'", nullptr);
     }
     ~Item() {
@@ -313,7 +173,6 @@ public:
         host_.drop();
         dbus_connection_remove_filter(connection_, &Item::noteWatcher, this);
         dbus_connection_unregister_object_path(connection_, StatusNotifierItem::itemPath);
-        dbus_connection_unregister_object_path(connection_, StatusNotifierItem::menuPath);
     }
     Item(const Item&) = delete;
     Item& operator=(const Item&) = delete;
@@ -335,17 +194,15 @@ public:
             }
             if (revision != revisionSent) {
                 revisionSent = revision;
-                sendLayoutUpdated(revision);
+                menu_.sendLayoutUpdated(revision);
             }
             if (DBusMessage* answer = register_.takeAnswer()) {
                 registered_ = dbus_message_get_type(answer) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
                 dbus_message_unref(answer);
                 askAgainAt_ = Clock::time_point::max();
             }
-            if (DBusMessage* answer = host_.takeAnswer()) {
-                hosted_ = isTrue(answer);
-                dbus_message_unref(answer);
-            }
+            if (host_.answered())
+                hosted_ = host_.answerIsTrue();
             if (watcherCame_) {
                 watcherCame_ = false;
                 registered_ = false;
@@ -371,20 +228,6 @@ public:
     }
 
 private:
-    static bool isTrue(DBusMessage* reply) {
-        dbus_bool_t value = FALSE;
-        DBusMessageIter arguments;
-        DBusMessageIter variant;
-        if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-            dbus_message_iter_init(reply, &arguments) &&
-            dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_VARIANT) {
-            dbus_message_iter_recurse(&arguments, &variant);
-            if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN)
-                dbus_message_iter_get_basic(&variant, &value);
-        }
-        return value;
-    }
-
     void askWatcher() {
         askAgainAfter_ = askAgainFirst_;
         askAgainAt_ = Clock::now() + askAgainAfter_;
@@ -393,8 +236,9 @@ private:
         askRegistration();
     }
     void askRegistration() {
-        DBusMessage* call = dbus_message_new_method_call(watcherService, watcherPath, watcherService,
-                                                         "RegisterStatusNotifierItem");
+        DBusMessage* call =
+            dbus_message_new_method_call(statusNotifierWatcher::service, statusNotifierWatcher::path,
+                                         statusNotifierWatcher::service, "RegisterStatusNotifierItem");
         if (call) {
             const char* service = service_.constData();
             dbus_message_append_args(call, DBUS_TYPE_STRING, &service, DBUS_TYPE_INVALID);
@@ -404,18 +248,7 @@ private:
         register_.ask(connection_, call);
         askHost();
     }
-    void askHost() {
-        DBusMessage* call =
-            dbus_message_new_method_call(watcherService, watcherPath, propertiesInterface, "Get");
-        if (call) {
-            const char* interface = watcherService;
-            const char* name = "IsStatusNotifierHostRegistered";
-            dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
-                                     DBUS_TYPE_INVALID);
-            dbus_message_set_auto_start(call, FALSE);
-        }
-        host_.ask(connection_, call);
-    }
+    void askHost() { host_.ask(connection_, statusNotifierWatcher::hostRegisteredCall()); }
 
     void report() {
         const bool shown = registered_ && hosted_;
@@ -434,7 +267,7 @@ private:
             const char* after = nullptr;
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before,
                                       DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
-                qstrcmp(name, watcherService) == 0) {
+                qstrcmp(name, statusNotifierWatcher::service) == 0) {
                 // A watcher that went knows the icon no longer; one that came has to be told of it.
                 item.registered_ = false;
                 item.hosted_ = false;
@@ -443,32 +276,14 @@ private:
                 item.askAgainAt_ = Clock::time_point::max();
                 item.watcherCame_ = after && *after;
             }
-        } else if (dbus_message_is_signal(message, watcherService, "StatusNotifierHostRegistered")) {
+        } else if (dbus_message_is_signal(message, statusNotifierWatcher::service,
+                                          "StatusNotifierHostRegistered")) {
             item.hosted_ = true;
-        } else if (dbus_message_is_signal(message, watcherService, "StatusNotifierHostUnregistered")) {
+        } else if (dbus_message_is_signal(message, statusNotifierWatcher::service,
+                                          "StatusNotifierHostUnregistered")) {
             item.askHost();
         }
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-    }
-
-    // Replies to `call` with what `append` puts in, or with the error `errorName`.
-    void reply(DBusMessage* call, const std::function<void(DBusMessageIter*)>& append) {
-        DBusMessage* answer = dbus_message_new_method_return(call);
-        if (!answer)
-            return;
-        DBusMessageIter arguments;
-        dbus_message_iter_init_append(answer, &arguments);
-        if (append)
-            append(&arguments);
-        dbus_connection_send(connection_, answer, nullptr);
-        dbus_message_unref(answer);
-    }
-    void fail(DBusMessage* call, const char* errorName, const char* text) {
-        DBusMessage* answer = dbus_message_new_error(call, errorName, text);
-        if (!answer)
-            return;
-        dbus_connection_send(connection_, answer, nullptr);
-        dbus_message_unref(answer);
     }
 
     // The item's properties: false for a name it does not have.
@@ -489,7 +304,7 @@ private:
         else if (name == "IconPixmap" || name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
             DBusMessageIter variant;
             dbus_message_iter_open_container(to, DBUS_TYPE_VARIANT, "a(iiay)", &variant);
-            appendPixmaps(&variant, name == "IconPixmap" ? pixmaps_ : std::vector<Pixmap>{});
+            appendIconPixmaps(&variant, name == "IconPixmap" ? pixmaps_ : std::vector<IconPixmap>{});
             dbus_message_iter_close_container(to, &variant);
         } else if (name == "ToolTip") {
             DBusMessageIter variant;
@@ -497,7 +312,7 @@ private:
             dbus_message_iter_open_container(to, DBUS_TYPE_VARIANT, "(sa(iiay)ss)", &variant);
             dbus_message_iter_open_container(&variant, DBUS_TYPE_STRUCT, nullptr, &tip);
             appendString(&tip, "");
-            appendPixmaps(&tip, {});
+            appendIconPixmaps(&tip, {});
             appendString(&tip, title_);
             appendString(&tip, "");
             dbus_message_iter_close_container(&variant, &tip);
@@ -511,75 +326,6 @@ private:
             return false;
         return true;
     }
-    bool appendMenuProperty(DBusMessageIter* to, std::string_view name) {
-        if (name == "Version")
-            appendVariant(to, DBUS_TYPE_UINT32, "u", dbus_uint32_t(3));
-        else if (name == "TextDirection")
-            appendStringVariant(to, "ltr");
-        else if (name == "Status")
-            appendStringVariant(to, "normal");
-        else if (name == "IconThemePath") {
-            DBusMessageIter variant;
-            DBusMessageIter none;
-            dbus_message_iter_open_container(to, DBUS_TYPE_VARIANT, "as", &variant);
-            dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &none);
-            dbus_message_iter_close_container(&variant, &none);
-            dbus_message_iter_close_container(to, &variant);
-        } else
-            return false;
-        return true;
-    }
-
-    // Properties.Get and GetAll, for the properties `append` knows of `names`.
-    DBusHandlerResult answerProperties(DBusMessage* call, const char* interface,
-                                       bool (Item::*append)(DBusMessageIter*, std::string_view),
-                                       const std::vector<const char*>& names) {
-        const char* asked = nullptr;
-        const char* name = nullptr;
-        if (dbus_message_is_method_call(call, propertiesInterface, "Get") &&
-            dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &asked, DBUS_TYPE_STRING, &name,
-                                  DBUS_TYPE_INVALID)) {
-            DBusMessage* answer = dbus_message_new_method_return(call);
-            DBusMessageIter arguments;
-            dbus_message_iter_init_append(answer, &arguments);
-            if (qstrcmp(asked, interface) == 0 && (this->*append)(&arguments, name)) {
-                dbus_connection_send(connection_, answer, nullptr);
-            } else {
-                fail(call, DBUS_ERROR_UNKNOWN_PROPERTY, "No such property");
-            }
-            dbus_message_unref(answer);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (dbus_message_is_method_call(call, propertiesInterface, "GetAll") &&
-            dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &asked, DBUS_TYPE_INVALID)) {
-            const bool ours = qstrcmp(asked, interface) == 0;
-            reply(call, [&](DBusMessageIter* arguments) {
-                DBusMessageIter dictionary;
-                dbus_message_iter_open_container(arguments, DBUS_TYPE_ARRAY, "{sv}", &dictionary);
-                for (const char* each : ours ? names : std::vector<const char*>{}) {
-                    DBusMessageIter entry;
-                    openEntry(&dictionary, &entry, each);
-                    (this->*append)(&entry, each);
-                    dbus_message_iter_close_container(&dictionary, &entry);
-                }
-                dbus_message_iter_close_container(arguments, &dictionary);
-            });
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (dbus_message_is_method_call(call, propertiesInterface, "Set")) {
-            fail(call, DBUS_ERROR_PROPERTY_READ_ONLY, "The property is read-only");
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-    }
-
-    DBusHandlerResult introspect(DBusMessage* call, const char* text) {
-        reply(call, [text](DBusMessageIter* arguments) {
-            dbus_message_iter_append_basic(arguments, DBUS_TYPE_STRING, &text);
-        });
-        return DBUS_HANDLER_RESULT_HANDLED;
-    }
-
     static DBusHandlerResult itemMessage(DBusConnection*, DBusMessage* call, void* self) {
         return static_cast<Item*>(self)->answerItem(call);
     }
@@ -587,13 +333,14 @@ private:
         if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL)
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         if (dbus_message_is_method_call(call, DBUS_INTERFACE_INTROSPECTABLE, "Introspect"))
-            return introspect(call, itemIntrospection);
-        if (qstrcmp(dbus_message_get_interface(call), propertiesInterface) == 0)
-            return answerProperties(call, itemInterface, &Item::appendItemProperty,
-                                    {"Category", "Id", "Title", "Status", "WindowId", "IconThemePath",
-                                     "IconName", "IconPixmap", "OverlayIconName", "OverlayIconPixmap",
-                                     "AttentionIconName", "AttentionIconPixmap", "AttentionMovieName",
-                                     "ToolTip", "ItemIsMenu", "Menu"});
+            return answerIntrospection(connection_, call, itemIntrospection);
+        if (qstrcmp(dbus_message_get_interface(call), DBUS_INTERFACE_PROPERTIES) == 0)
+            return answerProperties(
+                connection_, call, itemInterface,
+                {"Category", "Id", "Title", "Status", "WindowId", "IconThemePath", "IconName", "IconPixmap",
+                 "OverlayIconName", "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap",
+                 "AttentionMovieName", "ToolTip", "ItemIsMenu", "Menu"},
+                [this](DBusMessageIter* to, std::string_view name) { return appendItemProperty(to, name); });
         dbus_int32_t x = 0;
         dbus_int32_t y = 0;
         const bool activate = dbus_message_is_method_call(call, itemInterface, "Activate") ||
@@ -606,248 +353,16 @@ private:
                 const QPoint at(x, y);
                 state_.post([at](StatusNotifierItem* item) { emit item->activated(at); });
             }
-            reply(call, {});
+            sendReply(connection_, call);
             return DBUS_HANDLER_RESULT_HANDLED;
         }
-        fail(call, DBUS_ERROR_UNKNOWN_METHOD, "No such method");
+        sendError(connection_, call, DBUS_ERROR_UNKNOWN_METHOD, "No such method");
         return DBUS_HANDLER_RESULT_HANDLED;
     }
 
-    // The menu's entries: the root is 0, the entry at index i is i + 1.
-    std::pair<std::vector<TrayMenuEntry>, unsigned int> menu() {
+    DBusMenu::Snapshot menuNow() {
         const std::lock_guard lock(state_.mutex);
         return {state_.menu, state_.revision};
-    }
-    static bool wanted(const std::vector<QByteArray>& names, const char* name) {
-        return names.empty() || std::find(names.begin(), names.end(), QByteArray(name)) != names.end();
-    }
-    static bool hasEntryProperty(const std::vector<TrayMenuEntry>& entries, int id, std::string_view name) {
-        if (id == 0)
-            return name == "children-display";
-        if (id < 0 || std::size_t(id) > entries.size())
-            return false;
-        return entries[std::size_t(id - 1)].separator ? name == "type" : name == "label" || name == "enabled";
-    }
-    // One property of the entry `id`, as a variant: false for one it does not have.
-    static bool appendEntryProperty(DBusMessageIter* to, const std::vector<TrayMenuEntry>& entries, int id,
-                                    std::string_view name) {
-        if (!hasEntryProperty(entries, id, name))
-            return false;
-        if (name == "children-display")
-            appendStringVariant(to, "submenu");
-        else if (name == "type")
-            appendStringVariant(to, "separator");
-        else if (name == "label")
-            appendStringVariant(to, labelOf(entries[std::size_t(id - 1)]));
-        else
-            appendVariant(to, DBUS_TYPE_BOOLEAN, "b", dbus_bool_t(entries[std::size_t(id - 1)].enabled));
-        return true;
-    }
-    // An entry's properties, a{sv}, as far as `names` asks for them.
-    static void appendEntryProperties(DBusMessageIter* to, const std::vector<TrayMenuEntry>& entries, int id,
-                                      const std::vector<QByteArray>& names) {
-        DBusMessageIter dictionary;
-        dbus_message_iter_open_container(to, DBUS_TYPE_ARRAY, "{sv}", &dictionary);
-        for (const char* name : {"children-display", "type", "label", "enabled"}) {
-            if (!wanted(names, name) || !hasEntryProperty(entries, id, name))
-                continue;
-            DBusMessageIter entry;
-            openEntry(&dictionary, &entry, name);
-            appendEntryProperty(&entry, entries, id, name);
-            dbus_message_iter_close_container(&dictionary, &entry);
-        }
-        dbus_message_iter_close_container(to, &dictionary);
-    }
-    // One entry's layout, (ia{sv}av), with its children to `depth` levels (all for -1).
-    static void appendLayout(DBusMessageIter* to, const std::vector<TrayMenuEntry>& entries, int id,
-                             int depth, const std::vector<QByteArray>& names) {
-        DBusMessageIter layout;
-        DBusMessageIter children;
-        dbus_message_iter_open_container(to, DBUS_TYPE_STRUCT, nullptr, &layout);
-        const dbus_int32_t self = id;
-        dbus_message_iter_append_basic(&layout, DBUS_TYPE_INT32, &self);
-        appendEntryProperties(&layout, entries, id, names);
-        dbus_message_iter_open_container(&layout, DBUS_TYPE_ARRAY, "v", &children);
-        if (id == 0 && depth != 0) {
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                DBusMessageIter variant;
-                dbus_message_iter_open_container(&children, DBUS_TYPE_VARIANT, "(ia{sv}av)", &variant);
-                appendLayout(&variant, entries, int(i + 1), depth - 1, names);
-                dbus_message_iter_close_container(&children, &variant);
-            }
-        }
-        dbus_message_iter_close_container(&layout, &children);
-        dbus_message_iter_close_container(to, &layout);
-    }
-
-    // An event on the entry `id`: a click chooses it, if it can be chosen.
-    bool event(const std::vector<TrayMenuEntry>& entries, dbus_int32_t id, const char* kind) {
-        if (id < 0 || std::size_t(id) > entries.size())
-            return false;
-        if (id > 0 && qstrcmp(kind, "clicked") == 0) {
-            const TrayMenuEntry& entry = entries[std::size_t(id - 1)];
-            if (!entry.separator && entry.enabled) {
-                const int index = id - 1;
-                state_.post([index](StatusNotifierItem* item) { emit item->chosen(index); });
-            }
-        }
-        return true;
-    }
-
-    static DBusHandlerResult menuMessage(DBusConnection*, DBusMessage* call, void* self) {
-        return static_cast<Item*>(self)->answerMenu(call);
-    }
-    DBusHandlerResult answerMenu(DBusMessage* call) {
-        if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL)
-            return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-        if (dbus_message_is_method_call(call, DBUS_INTERFACE_INTROSPECTABLE, "Introspect"))
-            return introspect(call, menuIntrospection);
-        if (qstrcmp(dbus_message_get_interface(call), propertiesInterface) == 0)
-            return answerProperties(call, menuInterface, &Item::appendMenuProperty,
-                                    {"Version", "TextDirection", "Status", "IconThemePath"});
-        const auto [entries, revision] = menu();
-        const auto known = [&entries](dbus_int32_t id) {
-            return id >= 0 && std::size_t(id) <= entries.size();
-        };
-        DBusMessageIter arguments;
-        dbus_message_iter_init(call, &arguments);
-        const auto nextInt = [&arguments]() {
-            dbus_int32_t value = 0;
-            if (dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_INT32)
-                dbus_message_iter_get_basic(&arguments, &value);
-            dbus_message_iter_next(&arguments);
-            return value;
-        };
-        const auto nextInts = [&arguments]() {
-            std::vector<dbus_int32_t> values;
-            if (dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_ARRAY) {
-                DBusMessageIter each;
-                dbus_message_iter_recurse(&arguments, &each);
-                while (dbus_message_iter_get_arg_type(&each) == DBUS_TYPE_INT32) {
-                    dbus_int32_t value = 0;
-                    dbus_message_iter_get_basic(&each, &value);
-                    values.push_back(value);
-                    dbus_message_iter_next(&each);
-                }
-            }
-            dbus_message_iter_next(&arguments);
-            return values;
-        };
-        if (dbus_message_is_method_call(call, menuInterface, "GetLayout") &&
-            dbus_message_has_signature(call, "iias")) {
-            const dbus_int32_t parent = nextInt();
-            const dbus_int32_t depth = nextInt();
-            const std::vector<QByteArray> names = stringsIn(&arguments);
-            if (!known(parent)) {
-                fail(call, DBUS_ERROR_INVALID_ARGS, "No such menu entry");
-                return DBUS_HANDLER_RESULT_HANDLED;
-            }
-            reply(call, [&, revision = revision](DBusMessageIter* to) {
-                const dbus_uint32_t sent = revision;
-                dbus_message_iter_append_basic(to, DBUS_TYPE_UINT32, &sent);
-                appendLayout(to, entries, parent, depth, names);
-            });
-        } else if (dbus_message_is_method_call(call, menuInterface, "GetGroupProperties") &&
-                   dbus_message_has_signature(call, "aias")) {
-            const std::vector<dbus_int32_t> ids = nextInts();
-            const std::vector<QByteArray> names = stringsIn(&arguments);
-            reply(call, [&](DBusMessageIter* to) {
-                DBusMessageIter array;
-                dbus_message_iter_open_container(to, DBUS_TYPE_ARRAY, "(ia{sv})", &array);
-                for (const dbus_int32_t id : ids) {
-                    if (!known(id))
-                        continue;
-                    DBusMessageIter record;
-                    dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &record);
-                    dbus_message_iter_append_basic(&record, DBUS_TYPE_INT32, &id);
-                    appendEntryProperties(&record, entries, id, names);
-                    dbus_message_iter_close_container(&array, &record);
-                }
-                dbus_message_iter_close_container(to, &array);
-            });
-        } else if (dbus_message_is_method_call(call, menuInterface, "GetProperty") &&
-                   dbus_message_has_signature(call, "is")) {
-            const dbus_int32_t id = nextInt();
-            const char* name = "";
-            dbus_message_iter_get_basic(&arguments, &name);
-            DBusMessage* answer = dbus_message_new_method_return(call);
-            DBusMessageIter out;
-            dbus_message_iter_init_append(answer, &out);
-            if (answer && appendEntryProperty(&out, entries, id, name))
-                dbus_connection_send(connection_, answer, nullptr);
-            else
-                fail(call, DBUS_ERROR_INVALID_ARGS, "No such property of the menu entry");
-            if (answer)
-                dbus_message_unref(answer);
-        } else if (dbus_message_is_method_call(call, menuInterface, "Event") &&
-                   dbus_message_has_signature(call, "isvu")) {
-            const dbus_int32_t id = nextInt();
-            const char* kind = "";
-            dbus_message_iter_get_basic(&arguments, &kind);
-            if (event(entries, id, kind))
-                reply(call, {});
-            else
-                fail(call, DBUS_ERROR_INVALID_ARGS, "No such menu entry");
-        } else if (dbus_message_is_method_call(call, menuInterface, "EventGroup") &&
-                   dbus_message_has_signature(call, "a(isvu)")) {
-            std::vector<dbus_int32_t> unknown;
-            DBusMessageIter each;
-            dbus_message_iter_recurse(&arguments, &each);
-            while (dbus_message_iter_get_arg_type(&each) == DBUS_TYPE_STRUCT) {
-                DBusMessageIter fields;
-                dbus_message_iter_recurse(&each, &fields);
-                dbus_int32_t id = 0;
-                const char* kind = "";
-                dbus_message_iter_get_basic(&fields, &id);
-                dbus_message_iter_next(&fields);
-                dbus_message_iter_get_basic(&fields, &kind);
-                if (!event(entries, id, kind))
-                    unknown.push_back(id);
-                dbus_message_iter_next(&each);
-            }
-            reply(call, [&unknown](DBusMessageIter* to) { appendInts(to, unknown); });
-        } else if (dbus_message_is_method_call(call, menuInterface, "AboutToShow") &&
-                   dbus_message_has_signature(call, "i")) {
-            // The layout the tray has is the latest: it hears of each change.
-            reply(call, [](DBusMessageIter* to) {
-                const dbus_bool_t needUpdate = FALSE;
-                dbus_message_iter_append_basic(to, DBUS_TYPE_BOOLEAN, &needUpdate);
-            });
-        } else if (dbus_message_is_method_call(call, menuInterface, "AboutToShowGroup") &&
-                   dbus_message_has_signature(call, "ai")) {
-            std::vector<dbus_int32_t> unknown;
-            for (const dbus_int32_t id : nextInts()) {
-                if (!known(id))
-                    unknown.push_back(id);
-            }
-            reply(call, [&unknown](DBusMessageIter* to) {
-                appendInts(to, {});
-                appendInts(to, unknown);
-            });
-        } else {
-            fail(call, DBUS_ERROR_UNKNOWN_METHOD, "No such method");
-        }
-        return DBUS_HANDLER_RESULT_HANDLED;
-    }
-    static void appendInts(DBusMessageIter* to, const std::vector<dbus_int32_t>& values) {
-        DBusMessageIter array;
-        dbus_message_iter_open_container(to, DBUS_TYPE_ARRAY, "i", &array);
-        for (const dbus_int32_t value : values)
-            dbus_message_iter_append_basic(&array, DBUS_TYPE_INT32, &value);
-        dbus_message_iter_close_container(to, &array);
-    }
-
-    void sendLayoutUpdated(unsigned int revision) {
-        DBusMessage* signal =
-            dbus_message_new_signal(StatusNotifierItem::menuPath, menuInterface, "LayoutUpdated");
-        if (!signal)
-            return;
-        const dbus_uint32_t sent = revision;
-        const dbus_int32_t parent = 0;
-        dbus_message_append_args(signal, DBUS_TYPE_UINT32, &sent, DBUS_TYPE_INT32, &parent,
-                                 DBUS_TYPE_INVALID);
-        dbus_connection_send(connection_, signal, nullptr);
-        dbus_message_unref(signal);
     }
 
     StatusNotifierItem::State& state_;
@@ -855,9 +370,10 @@ private:
     DBusSocketLoop loop_{connection_};
     const QByteArray service_;
     const QByteArray title_;
-    const std::vector<Pixmap> pixmaps_;
-    WatcherQuestion register_;
-    WatcherQuestion host_;
+    const std::vector<IconPixmap> pixmaps_;
+    DBusMenu menu_;
+    DBusQuestion register_;
+    DBusQuestion host_;
     bool registered_ = false;
     bool hosted_ = false;
     bool watcherCame_ = false;
@@ -867,7 +383,8 @@ private:
 };
 
 void serve(const std::shared_ptr<StatusNotifierItem::State>& state, const QByteArray& address,
-           const QByteArray& title, const std::vector<Pixmap>& pixmaps, std::chrono::milliseconds askAgain) {
+           const QByteArray& title, const std::vector<IconPixmap>& pixmaps,
+           std::chrono::milliseconds askAgain) {
     DBusError error;
     dbus_error_init(&error);
     // Opening, greeting and naming wait on this thread as long as the bus takes.
@@ -907,7 +424,7 @@ StatusNotifierItem::StatusNotifierItem(const QString& busAddress, const QString&
     , state_(std::make_shared<State>()) {
     state_->owner = this;
     state_->menu = std::move(menu);
-    std::thread(serve, state_, busAddress.toUtf8(), title.toUtf8(), pixmapsOf(icon), askAgain).detach();
+    std::thread(serve, state_, busAddress.toUtf8(), title.toUtf8(), iconPixmapsOf(icon), askAgain).detach();
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -922,10 +439,7 @@ StatusNotifierItem::~StatusNotifierItem() {
 void StatusNotifierItem::setMenu(std::vector<TrayMenuEntry> menu) {
     {
         const std::lock_guard lock(state_->mutex);
-        if (state_->menu.size() == menu.size() &&
-            std::equal(menu.begin(), menu.end(), state_->menu.begin(), [](const auto& a, const auto& b) {
-                return a.label == b.label && a.enabled == b.enabled && a.separator == b.separator;
-            }))
+        if (state_->menu == menu)
             return;
         state_->menu = std::move(menu);
         ++state_->revision;

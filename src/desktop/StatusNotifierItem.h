@@ -6,6 +6,8 @@
 // What the tray asks is answered on that thread from a copy of the menu; what the user chooses comes
 // back to this object's thread as queued signals.
 
+#include "desktop/TrayMenuEntry.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
@@ -16,12 +18,6 @@
 #include <vector>
 
 namespace tavrine {
-
-struct TrayMenuEntry {
-    QString label;
-    bool enabled = true;
-    bool separator = false;
-};
 
 class StatusNotifierItem : public QObject {
     Q_OBJECT
