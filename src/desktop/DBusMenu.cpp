@@ -12,11 +12,9 @@ namespace {
 
 const char* const menuInterface = "com.canonical.dbusmenu";
 
-constexpr const char* introspection =
-    R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
-<node>
-  <interface name="com.canonical.dbusmenu">
+// As Introspect tells it, the rest being what every object here has.
+constexpr const char* menuInterfaceXml =
+    R"xml(  <interface name="com.canonical.dbusmenu">
     <property name="Version" type="u" access="read"/>
     <property name="TextDirection" type="s" access="read"/>
     <property name="Status" type="s" access="read"/>
@@ -32,14 +30,6 @@ constexpr const char* introspection =
     <signal name="LayoutUpdated"><arg name="revision" type="u"/><arg name="parent" type="i"/></signal>
     <signal name="ItemActivationRequested"><arg name="id" type="i"/><arg name="timestamp" type="u"/></signal>
   </interface>
-  <interface name="org.freedesktop.DBus.Properties">
-    <method name="Get"><arg name="interface" type="s" direction="in"/><arg name="name" type="s" direction="in"/><arg name="value" type="v" direction="out"/></method>
-    <method name="GetAll"><arg name="interface" type="s" direction="in"/><arg name="values" type="a{sv}" direction="out"/></method>
-  </interface>
-  <interface name="org.freedesktop.DBus.Introspectable">
-    <method name="Introspect"><arg name="xml" type="s" direction="out"/></method>
-  </interface>
-</node>
 )xml";
 
 // The menu's own properties: false for a name it does not have.
@@ -184,7 +174,7 @@ DBusHandlerResult DBusMenu::answer(DBusMessage* call) {
     if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL)
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     if (dbus_message_is_method_call(call, DBUS_INTERFACE_INTROSPECTABLE, "Introspect"))
-        return answerIntrospection(connection_, call, introspection);
+        return answerIntrospection(connection_, call, menuInterfaceXml);
     if (qstrcmp(dbus_message_get_interface(call), DBUS_INTERFACE_PROPERTIES) == 0)
         return answerProperties(connection_, call, menuInterface,
                                 {"Version", "TextDirection", "Status", "IconThemePath"}, appendMenuProperty);

@@ -4,7 +4,37 @@ namespace tavrine {
 
 namespace {
 
-const char* const propertiesInterface = "org.freedesktop.DBus.Properties";
+const char* const introspectionHead =
+    R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
+<node>
+)xml";
+const char* const introspectionTail =
+    R"xml(  <interface name="org.freedesktop.DBus.Properties">
+    <method name="Get"><arg name="interface" type="s" direction="in"/><arg name="name" type="s" direction="in"/><arg name="value" type="v" direction="out"/></method>
+    <method name="GetAll"><arg name="interface" type="s" direction="in"/><arg name="values" type="a{sv}" direction="out"/></method>
+  </interface>
+  <interface name="org.freedesktop.DBus.Introspectable">
+    <method name="Introspect"><arg name="xml" type="s" direction="out"/></method>
+  </interface>
+</node>
+)xml";
+
+// The values of an array of the basic `type`, each read as `Read` and kept as `Kept`.
+template <typename Read, typename Kept = Read> std::vector<Kept> valuesIn(DBusMessageIter* array, int type) {
+    std::vector<Kept> values;
+    if (dbus_message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY)
+        return values;
+    DBusMessageIter each;
+    dbus_message_iter_recurse(array, &each);
+    while (dbus_message_iter_get_arg_type(&each) == type) {
+        Read value{};
+        dbus_message_iter_get_basic(&each, &value);
+        values.emplace_back(value);
+        dbus_message_iter_next(&each);
+    }
+    return values;
+}
 
 } // namespace
 
@@ -31,33 +61,11 @@ void openDictEntry(DBusMessageIter* dictionary, DBusMessageIter* entry, const ch
 }
 
 std::vector<QByteArray> stringsIn(DBusMessageIter* array) {
-    std::vector<QByteArray> strings;
-    if (dbus_message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY)
-        return strings;
-    DBusMessageIter each;
-    dbus_message_iter_recurse(array, &each);
-    while (dbus_message_iter_get_arg_type(&each) == DBUS_TYPE_STRING) {
-        const char* text = nullptr;
-        dbus_message_iter_get_basic(&each, &text);
-        strings.emplace_back(text);
-        dbus_message_iter_next(&each);
-    }
-    return strings;
+    return valuesIn<const char*, QByteArray>(array, DBUS_TYPE_STRING);
 }
 
 std::vector<dbus_int32_t> intsIn(DBusMessageIter* array) {
-    std::vector<dbus_int32_t> values;
-    if (dbus_message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY)
-        return values;
-    DBusMessageIter each;
-    dbus_message_iter_recurse(array, &each);
-    while (dbus_message_iter_get_arg_type(&each) == DBUS_TYPE_INT32) {
-        dbus_int32_t value = 0;
-        dbus_message_iter_get_basic(&each, &value);
-        values.push_back(value);
-        dbus_message_iter_next(&each);
-    }
-    return values;
+    return valuesIn<dbus_int32_t>(array, DBUS_TYPE_INT32);
 }
 
 bool variantIsTrue(DBusMessage* reply) {
@@ -75,7 +83,7 @@ bool variantIsTrue(DBusMessage* reply) {
 }
 
 DBusMessage* propertyCall(const char* service, const char* path, const char* interface, const char* name) {
-    DBusMessage* call = dbus_message_new_method_call(service, path, propertiesInterface, "Get");
+    DBusMessage* call = dbus_message_new_method_call(service, path, DBUS_INTERFACE_PROPERTIES, "Get");
     if (call) {
         dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
                                  DBUS_TYPE_INVALID);
@@ -119,10 +127,10 @@ void sendReplyIfKnown(DBusConnection* connection, DBusMessage* call, const Appen
     sendError(connection, call, errorName, text);
 }
 
-DBusHandlerResult answerIntrospection(DBusConnection* connection, DBusMessage* call, const char* xml) {
-    sendReply(connection, call, [xml](DBusMessageIter* arguments) {
-        dbus_message_iter_append_basic(arguments, DBUS_TYPE_STRING, &xml);
-    });
+DBusHandlerResult answerIntrospection(DBusConnection* connection, DBusMessage* call,
+                                      const char* interfaceXml) {
+    const QByteArray xml = introspectionHead + QByteArray(interfaceXml) + introspectionTail;
+    sendReply(connection, call, [&xml](DBusMessageIter* arguments) { appendString(arguments, xml); });
     return DBUS_HANDLER_RESULT_HANDLED;
 }
 
@@ -131,7 +139,7 @@ DBusHandlerResult answerProperties(DBusConnection* connection, DBusMessage* call
                                    const std::function<bool(DBusMessageIter*, std::string_view)>& append) {
     const char* asked = nullptr;
     const char* name = nullptr;
-    if (dbus_message_is_method_call(call, propertiesInterface, "Get") &&
+    if (dbus_message_is_method_call(call, DBUS_INTERFACE_PROPERTIES, "Get") &&
         dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &asked, DBUS_TYPE_STRING, &name,
                               DBUS_TYPE_INVALID)) {
         sendReplyIfKnown(
@@ -142,7 +150,7 @@ DBusHandlerResult answerProperties(DBusConnection* connection, DBusMessage* call
             DBUS_ERROR_UNKNOWN_PROPERTY, "No such property");
         return DBUS_HANDLER_RESULT_HANDLED;
     }
-    if (dbus_message_is_method_call(call, propertiesInterface, "GetAll") &&
+    if (dbus_message_is_method_call(call, DBUS_INTERFACE_PROPERTIES, "GetAll") &&
         dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &asked, DBUS_TYPE_INVALID)) {
         const bool ours = qstrcmp(asked, interface) == 0;
         sendReply(connection, call, [&](DBusMessageIter* arguments) {
@@ -158,7 +166,7 @@ DBusHandlerResult answerProperties(DBusConnection* connection, DBusMessage* call
         });
         return DBUS_HANDLER_RESULT_HANDLED;
     }
-    if (dbus_message_is_method_call(call, propertiesInterface, "Set")) {
+    if (dbus_message_is_method_call(call, DBUS_INTERFACE_PROPERTIES, "Set")) {
         sendError(connection, call, DBUS_ERROR_PROPERTY_READ_ONLY, "The property is read-only");
         return DBUS_HANDLER_RESULT_HANDLED;
     }

@@ -48,8 +48,10 @@ void sendError(DBusConnection* connection, DBusMessage* call, const char* errorN
 void sendReplyIfKnown(DBusConnection* connection, DBusMessage* call, const AppendIfKnown& append,
                       const char* errorName, const char* text);
 
-// Answers Introspect with `xml`.
-DBusHandlerResult answerIntrospection(DBusConnection* connection, DBusMessage* call, const char* xml);
+// Answers Introspect for an object with the interface `interfaceXml` (an <interface> element) and the
+// properties and introspection every object here has.
+DBusHandlerResult answerIntrospection(DBusConnection* connection, DBusMessage* call,
+                                      const char* interfaceXml);
 // Answers Properties.Get, GetAll and Set for an object with the read-only properties `names` of
 // `interface`, each of which `append` puts in as a variant (false for a name it does not have).
 DBusHandlerResult answerProperties(DBusConnection* connection, DBusMessage* call, const char* interface,

@@ -65,11 +65,9 @@ using Clock = std::chrono::steady_clock;
 
 const char* const itemInterface = "org.kde.StatusNotifierItem";
 
-constexpr const char* itemIntrospection =
-    R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
-<node>
-  <interface name="org.kde.StatusNotifierItem">
+// As Introspect tells it, the rest being what every object here has.
+constexpr const char* itemInterfaceXml =
+    R"xml(  <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
     <property name="Id" type="s" access="read"/>
     <property name="Title" type="s" access="read"/>
@@ -99,14 +97,6 @@ constexpr const char* itemIntrospection =
     <signal name="NewStatus"><arg name="status" type="s"/></signal>
     <signal name="NewMenu"/>
   </interface>
-  <interface name="org.freedesktop.DBus.Properties">
-    <method name="Get"><arg name="interface" type="s" direction="in"/><arg name="name" type="s" direction="in"/><arg name="value" type="v" direction="out"/></method>
-    <method name="GetAll"><arg name="interface" type="s" direction="in"/><arg name="values" type="a{sv}" direction="out"/></method>
-  </interface>
-  <interface name="org.freedesktop.DBus.Introspectable">
-    <method name="Introspect"><arg name="xml" type="s" direction="out"/></method>
-  </interface>
-</node>
 )xml";
 
 // The item's side of the conversation: it answers the tray and registers with the watcher; its menu
@@ -299,7 +289,7 @@ private:
         if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL)
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         if (dbus_message_is_method_call(call, DBUS_INTERFACE_INTROSPECTABLE, "Introspect"))
-            return answerIntrospection(connection_, call, itemIntrospection);
+            return answerIntrospection(connection_, call, itemInterfaceXml);
         if (qstrcmp(dbus_message_get_interface(call), DBUS_INTERFACE_PROPERTIES) == 0)
             return answerProperties(
                 connection_, call, itemInterface,
