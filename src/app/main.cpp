@@ -56,6 +56,8 @@ void printLine(std::FILE* stream, const QString& text) {
 
 // How long a second start waits for the running instance, which may itself still be starting.
 constexpr std::chrono::seconds instanceAnswerTimeout{10};
+// How long a tray known to run may take to show the icon before the window stands in for it.
+constexpr std::chrono::seconds iconGrace{2};
 
 // The window of the application the user is working in, for a chooser to be stacked on.
 QWidget* frontWindow() {
@@ -239,20 +241,21 @@ int main(int argc, char** argv) {
                      [&] { menuBarExtra.setShortcutDescription(model.shell().shortcutDescription()); });
     const bool waylandSession = isWaylandSession(environment);
     if (busOutcome == SessionBusCheck::Outcome::answered) {
-        // Qt's tray asks the watcher on the main thread, one question after the other: only once it
-        // answers promptly. The panel works meanwhile, and the window stands in while it is slow. Qt
-        // keeps its first answer on the tray for good, so it is not asked before a tray is known to be
-        // there: one that starts later still gets the icon.
+        // The icon is served off the interface thread, so a tray that answers slowly still gets it. The
+        // panel works meanwhile, and the window stands in while there is no icon. Qt's own icon serves
+        // an X11 tray alone: Qt asks the watcher on the interface thread first, so only one that answered
+        // promptly that it has no tray.
+        menuBarExtra.offerStatusNotifierItem(SessionBusCheck::addressIn(environment));
         QObject::connect(&bus, &SessionBusCheck::trayKnown, &menuBarExtra,
                          [&menuBarExtra, &bus, waylandSession](SessionBusCheck::Tray tray) {
                              using Tray = SessionBusCheck::Tray;
-                             // An icon in an XEmbed tray still has Qt ask the watcher first.
-                             const bool trayAvailable =
-                                 tray == Tray::hosted ? QSystemTrayIcon::isSystemTrayAvailable()
-                                                      : tray == Tray::none && MenuBarExtra::hasXEmbedTray();
-                             menuBarExtra.install(trayAvailable, waylandSession,
-                                                  tray == Tray::slow || tray == Tray::silent ? bus.whyNoTray()
-                                                                                             : QString());
+                             if (tray == Tray::hosted) {
+                                 menuBarExtra.awaitIcon(waylandSession, iconGrace);
+                                 return;
+                             }
+                             menuBarExtra.install(
+                                 tray == Tray::none && MenuBarExtra::hasXEmbedTray(), waylandSession,
+                                 tray == Tray::slow || tray == Tray::silent ? bus.whyNoTray() : QString());
                          });
         bus.watchTray();
     } else {

@@ -1,8 +1,11 @@
 #include "desktop/SessionBusCheck.h"
 
-#include <QProcessEnvironment>
+#include "desktop/DBusMessages.h"
+#include "desktop/DBusQuestion.h"
+#include "desktop/DBusSocketLoop.h"
+#include "desktop/StatusNotifierWatcher.h"
 
-#include <dbus/dbus.h>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,95 +136,21 @@ struct SessionBusCheck::State {
 
 namespace {
 
-// A variant holding a boolean, as Properties.Get answers it; false for anything else.
-bool isTrue(DBusMessage* reply) {
-    dbus_bool_t value = FALSE;
-    DBusMessageIter arguments;
-    DBusMessageIter variant;
-    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-        dbus_message_iter_init(reply, &arguments) &&
-        dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_VARIANT) {
-        dbus_message_iter_recurse(&arguments, &variant);
-        if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN)
-            dbus_message_iter_get_basic(&variant, &value);
-    }
-    return value;
-}
-
-// A call whose answer is awaited.
-class Question {
-public:
-    Question() = default;
-    ~Question() { drop(); }
-    Question(const Question&) = delete;
-    Question& operator=(const Question&) = delete;
-
-    void ask(DBusConnection* connection, DBusMessage* call) {
-        drop();
-        sentAt_ = Clock::now();
-        if (call) {
-            dbus_connection_send_with_reply(connection, call, &pending_, DBUS_TIMEOUT_INFINITE);
-            dbus_message_unref(call);
-        }
-    }
-    bool asked() const { return pending_ != nullptr; }
-    bool answered() const { return pending_ && dbus_pending_call_get_completed(pending_); }
-    Clock::time_point sentAt() const { return sentAt_; }
-    // Whether the answer says true; the question is done with.
-    bool answerIsTrue() {
-        DBusMessage* reply = dbus_pending_call_steal_reply(pending_);
-        const bool value = reply && isTrue(reply);
-        if (reply)
-            dbus_message_unref(reply);
-        drop();
-        return value;
-    }
-
-    void drop() {
-        if (pending_) {
-            dbus_pending_call_cancel(pending_);
-            dbus_pending_call_unref(pending_);
-            pending_ = nullptr;
-        }
-    }
-
-private:
-    DBusPendingCall* pending_ = nullptr;
-    Clock::time_point sentAt_;
-};
-
-DBusMessage* propertyCall(const char* service, const char* path, const char* interface, const char* name) {
-    DBusMessage* call = dbus_message_new_method_call(service, path, "org.freedesktop.DBus.Properties", "Get");
-    if (call) {
-        dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
-                                 DBUS_TYPE_INVALID);
-        // A service that is not running is not started for this: the bus answers for it at once.
-        dbus_message_set_auto_start(call, FALSE);
-    }
-    return call;
-}
-
 // One conversation with the bus through libdbus, driven by a loop of its own so that every byte the bus
 // sends counts as an answer.
 class Conversation {
 public:
     Conversation(SessionBusCheck::State& state, DBusConnection* connection)
         : state_(state)
-        , connection_(connection) {
+        , connection_(connection)
+        , loop_(connection) {
         dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-        dbus_connection_set_watch_functions(connection_, addWatch, removeWatch, nullptr, &watches_, nullptr);
-        // Every call waits without a timeout of libdbus's: the limits are this loop's.
-        dbus_connection_set_timeout_functions(
-            connection_, [](DBusTimeout*, void*) -> dbus_bool_t { return TRUE; }, nullptr, nullptr, nullptr,
-            nullptr);
     }
     ~Conversation() {
-        for (Question* question : {&hello_, &busId_, &accessibility_, &watcher_})
+        for (DBusQuestion* question : {&hello_, &busId_, &accessibility_, &watcher_})
             question->drop();
         if (following_)
             dbus_connection_remove_filter(connection_, noteTray, this);
-        dbus_connection_close(connection_);
-        dbus_connection_unref(connection_);
     }
     Conversation(const Conversation&) = delete;
     Conversation& operator=(const Conversation&) = delete;
@@ -264,14 +192,16 @@ public:
                 // Counted from the greeting: the first question waits for it.
                 const bool prompt = Clock::now() - std::max(watcher_.sentAt(), greeted) <= limits.prompt;
                 const bool hosted = watcher_.answerIsTrue();
-                if (prompt && hosted) {
+                if (hosted) {
+                    // However late: the icon is served off the main thread.
                     state_.reportTray(Tray::hosted);
                 } else if (prompt) {
                     // A tray may start later: the watcher's arrival or a tray's says so.
                     state_.reportTray(Tray::none);
                     followTheTray();
                 } else {
-                    // A bus or a tray still starting: asked again, less often the longer it stays slow.
+                    // Too slow for Qt's X11 tray icon, which asks the watcher on the main thread first. A bus
+                    // or a desktop still starting: asked again, less often the longer it stays slow.
                     state_.reportTray(Tray::slow);
                     askAgainAt = Clock::now() + askAgainAfter;
                     askAgainAfter = std::min<Clock::duration>(askAgainAfter * 2, std::chrono::minutes(1));
@@ -315,14 +245,6 @@ public:
     }
 
 private:
-    static dbus_bool_t addWatch(DBusWatch* watch, void* watches) {
-        static_cast<std::vector<DBusWatch*>*>(watches)->push_back(watch);
-        return TRUE;
-    }
-    static void removeWatch(DBusWatch* watch, void* watches) {
-        std::erase(*static_cast<std::vector<DBusWatch*>*>(watches), watch);
-    }
-
     // From now on a watcher that starts (or starts again) or a tray that comes is asked about anew.
     void followTheTray() {
         if (following_)
@@ -330,10 +252,7 @@ private:
         following_ = true;
         dbus_connection_add_filter(connection_, noteTray, this, nullptr);
         // Without an error to fill in, libdbus sends these without waiting for the bus.
-        dbus_bus_add_match(connection_,
-                           "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                           "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
-                           nullptr);
+        dbus_bus_add_match(connection_, statusNotifierWatcher::ownerChangedRule, nullptr);
         dbus_bus_add_match(connection_,
                            "type='signal',interface='org.kde.StatusNotifierWatcher',"
                            "member='StatusNotifierHostRegistered'",
@@ -341,60 +260,31 @@ private:
     }
     static DBusHandlerResult noteTray(DBusConnection*, DBusMessage* message, void* conversation) {
         if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged") ||
-            dbus_message_is_signal(message, "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered"))
+            dbus_message_is_signal(message, statusNotifierWatcher::service, "StatusNotifierHostRegistered"))
             static_cast<Conversation*>(conversation)->trayMayHaveCome_ = true;
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
 
     void askWatcher() {
         watcherOverdue_ = false;
-        watcher_.ask(connection_,
-                     propertyCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                  "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"));
+        // Asked anew: the limit counts from now, for this copy alone.
+        watcher_.drop();
+        watcher_.ask(connection_, statusNotifierWatcher::hostRegisteredCall());
     }
 
-    // Waits for the socket at most `wait`, lets libdbus read or write what it can and hands out what came.
+    // Every byte the bus sends counts as an answer.
     void turn(Clock::duration wait) {
-        std::vector<pollfd> polled;
-        std::vector<DBusWatch*> polledWatches;
-        for (DBusWatch* watch : watches_) {
-            if (!dbus_watch_get_enabled(watch))
-                continue;
-            const unsigned int flags = dbus_watch_get_flags(watch);
-            const short events = short(((flags & DBUS_WATCH_READABLE) ? POLLIN : 0) |
-                                       ((flags & DBUS_WATCH_WRITABLE) ? POLLOUT : 0));
-            polled.push_back({dbus_watch_get_unix_fd(watch), events, 0});
-            polledWatches.push_back(watch);
-        }
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-        if (::poll(polled.data(), polled.size(), int(std::max<decltype(milliseconds)>(milliseconds, 0))) >
-            0) {
-            // One watch per turn: handling one may remove the others.
-            for (std::size_t i = 0; i < polled.size(); ++i) {
-                const short ready = polled[i].revents;
-                if (ready == 0)
-                    continue;
-                if (ready & (POLLIN | POLLHUP))
-                    state_.heard();
-                const unsigned int flags = ((ready & POLLIN) ? DBUS_WATCH_READABLE : 0) |
-                                           ((ready & POLLOUT) ? DBUS_WATCH_WRITABLE : 0) |
-                                           ((ready & POLLERR) ? DBUS_WATCH_ERROR : 0) |
-                                           ((ready & POLLHUP) ? DBUS_WATCH_HANGUP : 0);
-                dbus_watch_handle(polledWatches[i], flags);
-                break;
-            }
-        }
-        while (dbus_connection_dispatch(connection_) == DBUS_DISPATCH_DATA_REMAINS) {
-        }
+        if (loop_.turn(wait).heard)
+            state_.heard();
     }
 
     SessionBusCheck::State& state_;
     DBusConnection* connection_;
-    std::vector<DBusWatch*> watches_;
-    Question hello_;
-    Question busId_;
-    Question accessibility_;
-    Question watcher_;
+    DBusSocketLoop loop_;
+    DBusQuestion hello_;
+    DBusQuestion busId_;
+    DBusQuestion accessibility_;
+    DBusQuestion watcher_;
     bool following_ = false;
     bool trayMayHaveCome_ = false;
     // The watcher's question has passed its limit unanswered.
@@ -415,6 +305,9 @@ void converse(const std::shared_ptr<SessionBusCheck::State>& state, const QByteA
     }
     state->heard();
     Conversation(*state, connection).run();
+    // Closed once the conversation's loop has handed the sockets back.
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
     // A bus that went away meanwhile has nothing to say of the accessibility bus either.
     const std::lock_guard lock(state->mutex);
     if (state->accessibility == Accessibility::pending) {
@@ -489,8 +382,7 @@ QString SessionBusCheck::whyNoTray() const {
     const std::lock_guard lock(state_->mutex);
     if (state_->tray == Tray::silent)
         return trayWatcher + u" did not answer within "_qs + secondsOf(state_->limits.tray) + u" s"_qs;
-    return trayWatcher +
-           u" answers too slowly for a tray icon yet (it comes once the tray answers promptly)"_qs;
+    return trayWatcher + u" says no tray runs, too slowly for an icon in an X11 tray"_qs;
 }
 
 QString SessionBusCheck::addressIn(const QProcessEnvironment& environment) {

@@ -7,8 +7,8 @@
 // address form libdbus knows, opened the way Qt's connection will open it), and waits for it only as
 // long as each answer comes within a limit. A bus that stays silent longer is left alone for good; a
 // slow one is kept; a silent accessibility bus costs the accessibility alone. The tray's watcher is asked
-// too, but the start does not wait for it: the tray comes once the watcher answers promptly enough for Qt's
-// tray, which asks it some twenty questions on the main thread one after the other.
+// too, but the start does not wait for it: whether a tray runs decides whether the window stands in for the
+// icon, which is served on a thread of its own (StatusNotifierItem) however slowly the watcher answers.
 
 #include <QObject>
 #include <QString>
@@ -55,13 +55,13 @@ public:
     // What is known of the tray; anything but `hosted` may change later.
     enum class Tray {
         pending,
-        // The watcher says, promptly, that a tray shows icons.
+        // The watcher says, however late, that a tray shows icons.
         hosted,
         // No watcher, or no tray behind it (said promptly); a tray of the older X11 kind may exist.
         // The watcher is asked again when it or a tray starts.
         none,
-        // The watcher answers, but too slowly for Qt's tray; it is asked again, less and less often,
-        // until it answers promptly.
+        // The watcher says no tray runs, but too slowly for Qt's icon in an X11 tray (Qt asks the watcher
+        // first, on the main thread); it is asked again, less and less often, until it answers promptly.
         slow,
         // The watcher did not answer in time; it is asked again, less and less often, and when it
         // starts anew.

@@ -530,11 +530,12 @@ class SlowBus:
 
 
 def slow_session_bus_keeps_the_tray(app):
-    """A session bus that answers every message a second late, a tray's watcher that answers 2.5 s
-    late, one that answers nothing for its first seconds (a desktop still starting) and one that starts
-    after tavrine: tavrine keeps the bus (it says nothing of a silent one),
-    opens the panel at --toggle from a second start while it starts, ends on SIGTERM, and registers its
-    tray icon once the tray answers promptly; while it does not, the tray-less window stands in."""
+    """A session bus that answers every message a second late (for its first seconds, or for good), a
+    tray's watcher that answers 2.5 s late, one that answers nothing for its first seconds (a desktop
+    still starting) and one that starts after tavrine: tavrine keeps the bus (it says nothing of a silent
+    one), opens the panel at --toggle from a second start while it starts, ends on SIGTERM, and registers
+    its tray icon however slowly the tray answers; until it is shown, the tray-less window stands in. On
+    the bus slow for good, --toggle answers at once throughout and the icon's menu works."""
     if app.tray_watcher is None:
         raise Skipped("needs --tray-watcher")
     address = start_private_bus(app)
@@ -542,7 +543,7 @@ def slow_session_bus_keeps_the_tray(app):
     # The bus's delay and for how long, the watcher's and for how long, when the watcher starts,
     # whether the icon comes.
     rows = ((1.0, 8, 0, None, 0, True), (0, None, 2500, 4000, 0, True), (0, None, -1, 4000, 0, True),
-            (0, None, 0, None, 3, True), (1.0, None, 0, None, 0, False))
+            (0, None, 0, None, 3, True), (1.0, None, 0, None, 0, True))
     for index, (delay, slow_for, answer_after, answer_for, later, icon) in enumerate(rows):
         app.env["DBUS_SESSION_BUS_ADDRESS"] = address
         arguments = ["--answer-after", str(answer_after)] + (["--for", str(answer_for)] if answer_for else [])
@@ -563,6 +564,10 @@ def slow_session_bus_keeps_the_tray(app):
                 os.path.join(app.env["XDG_RUNTIME_DIR"], "tavrine.lock")))
             toggle(app)
             wait_for("the panel after --toggle", lambda: is_visible(PANEL))
+            if delay and slow_for is None:
+                # While the icon is still being offered to the slow bus, the interface thread answers.
+                for _ in range(4):
+                    toggle_promptly(app)
             if later:
                 wait_for("the tray-less window before the tray starts", lambda: is_visible(TRAYLESS))
                 time.sleep(later)
@@ -577,16 +582,57 @@ def slow_session_bus_keeps_the_tray(app):
                 raise Failure(f"tavrine gave the bus up: {said!r}")
             if icon:
                 wait_for("the tray-less window to give way to the icon", lambda: not is_visible(TRAYLESS))
+            if delay and slow_for is None:
+                # Quit from the tray's menu, the way out the icon offers.
+                tray_menu_works(app, address, registered.split()[1])()
+                wait_for("tavrine to end at Quit in the tray's menu", lambda: process.poll() is not None,
+                         timeout=10)
             process.terminate()
             wait_for("tavrine to end on SIGTERM", lambda: process.poll() is not None, timeout=10)
             if process.returncode != 0:
-                raise Failure(f"SIGTERM ended tavrine with status {process.returncode}")
+                raise Failure(f"tavrine ended with status {process.returncode}")
         finally:
             if slow:
                 slow.close()
             if watcher:
                 watcher.terminate()
                 watcher.wait()
+
+
+def toggle_promptly(app):
+    """--toggle, answered within 3 s (it takes some 0.2 s; Qt's tray held the interface thread for 13 s and
+    more on a bus that answers each message a second late)."""
+    began = time.monotonic()
+    toggle(app)
+    took = time.monotonic() - began
+    if took > 3.0:
+        raise Failure(f"--toggle took {took:.2f} s")
+
+
+def tray_menu_works(app, address, service):
+    """The tray icon's menu, asked for as a tray asks for it (com.canonical.dbusmenu on the icon's name):
+    it lists the menu's entries, and choosing Settings opens the settings window. Returns what chooses
+    Quit in it."""
+    if shutil.which("gdbus") is None:
+        raise Skipped("gdbus is not installed")
+
+    def call(method, *arguments):
+        result = subprocess.run(["gdbus", "call", "--address", address, "--dest", service, "--object-path",
+                                 "/MenuBar", "--method", f"com.canonical.dbusmenu.{method}", *arguments],
+                                capture_output=True, text=True, timeout=WAIT_LIMIT)
+        if result.returncode != 0:
+            raise Failure(f"{method} on the tray's menu failed: {result.stderr}")
+        return result.stdout
+
+    layout = call("GetLayout", "0", "--", "-1", "[]")
+    entries = {label: int(number) for number, label in
+               re.findall(r"<\((\d+), \{[^}]*'label': <'([^']*)'>", layout)}
+    if list(entries) != ["Search", "Import Markdown Directory...", "Rescan", "Settings", "Quit"]:
+        raise Failure(f"the tray's menu lists {list(entries)}: {layout}")
+    call("Event", str(entries["Settings"]), "clicked", "<0>", "0")
+    wait_for("the settings window after Settings in the tray's menu", lambda: is_visible(SETTINGS))
+    toggle_promptly(app)
+    return lambda: call("Event", str(entries["Quit"]), "clicked", "<0>", "0")
 
 
 def open_creator():

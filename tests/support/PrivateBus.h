@@ -16,7 +16,8 @@ namespace tavrine::testing {
 
 class PrivateBus {
 public:
-    PrivateBus() {
+    // `policy` adds rules to the bus's policy for everyone (<deny own="*"/>, say).
+    explicit PrivateBus(const QByteArray& policy = {}) {
         if (QStandardPaths::findExecutable(u"dbus-daemon"_qs).isEmpty())
             return;
         QFile config(folder_.filePath(u"bus.conf"_qs));
@@ -34,6 +35,7 @@ public:
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
+  )" + policy + R"(
   </policy>
 </busconfig>
 )");

@@ -1,18 +1,32 @@
 #include "ui/shell/MenuBarExtra.h"
 
+#include "desktop/StatusNotifierItem.h"
 #include "desktop/X11Connection.h"
 #include "desktop/X11Desktop.h"
 #include "ui/shell/AppImages.h"
 #include "ui/shell/TraylessWindow.h"
 
 #include <QCursor>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrine {
+
+namespace {
+
+std::vector<TrayMenuEntry> trayEntriesOf(const QMenu& menu) {
+    std::vector<TrayMenuEntry> entries;
+    for (const QAction* action : menu.actions())
+        entries.push_back({action->text(), action->isEnabled(), action->isSeparator()});
+    return entries;
+}
+
+} // namespace
 
 MenuBarExtra::MenuBarExtra(ShellActions actions, QObject* parent)
     : QObject(parent)
@@ -34,7 +48,8 @@ MenuBarExtra::MenuBarExtra(ShellActions actions, QObject* parent)
 MenuBarExtra::~MenuBarExtra() = default;
 
 void MenuBarExtra::install(bool trayAvailable, bool waylandSession, const QString& whyNoTray) {
-    if (tray_ || (window_ && !trayAvailable))
+    waylandSession_ = waylandSession;
+    if (iconShown() || tray_ || (window_ && !trayAvailable))
         return;
     if (trayAvailable) {
         // A tray that came after the window takes its place.
@@ -64,6 +79,43 @@ void MenuBarExtra::install(bool trayAvailable, bool waylandSession, const QStrin
     window_->show();
 }
 
+void MenuBarExtra::offerStatusNotifierItem(const QString& busAddress) {
+    if (item_)
+        return;
+    item_ = std::make_unique<StatusNotifierItem>(busAddress, u"Tavrine"_qs, AppImages::menuBarIcon(),
+                                                 trayEntriesOf(menu_));
+    connect(item_.get(), &StatusNotifierItem::shownChanged, this, &MenuBarExtra::showIcon);
+    connect(item_.get(), &StatusNotifierItem::chosen, this, [this](int index) {
+        if (QAction* entry = menu_.actions().value(index))
+            entry->trigger();
+    });
+    connect(item_.get(), &StatusNotifierItem::activated, this,
+            [this](QPoint at) { menu_.popup(at.isNull() ? QCursor::pos() : at); });
+}
+
+void MenuBarExtra::awaitIcon(bool waylandSession, std::chrono::milliseconds grace) {
+    waylandSession_ = waylandSession;
+    QTimer::singleShot(grace, this, [this] {
+        if (!iconShown() && !tray_ && !window_)
+            install(false, waylandSession_,
+                    u"the tray has not shown tavrine's icon yet (it comes once it does)"_qs);
+    });
+}
+
+bool MenuBarExtra::iconShown() const {
+    return item_ && item_->isShown();
+}
+
+void MenuBarExtra::showIcon(bool) {
+    // What holds now: the tray may have come and gone again since it said so.
+    if (iconShown()) {
+        window_.reset();
+        tray_.reset();
+    } else if (!tray_ && !window_) {
+        install(false, waylandSession_, u"the tray no longer shows tavrine's icon"_qs);
+    }
+}
+
 bool MenuBarExtra::hasXEmbedTray() {
     xcb_connection_t* c = x11::connection();
     if (!c)
@@ -83,6 +135,8 @@ void MenuBarExtra::setLibraryChosen(bool chosen) {
     }
     if (window_)
         window_->setLibraryChosen(chosen);
+    if (item_)
+        item_->setMenu(trayEntriesOf(menu_));
 }
 
 void MenuBarExtra::bringBackWindow() {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The application's place on the desktop: a tray icon with the menu, or, where there is no tray, the
-// window with the same actions (and one note on standard error saying so).
+// window with the same actions (and one note on standard error saying so). A tray of the
+// StatusNotifierItem kind gets the icon served off the interface thread, however slowly its bus answers;
+// Qt's own tray icon serves an X11 tray and a start without the bus.
 
 #include "ui/shell/ShellMenu.h"
 
@@ -10,10 +12,12 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <memory>
 
 namespace tavrine {
 
+class StatusNotifierItem;
 class TraylessWindow;
 
 class MenuBarExtra : public QObject {
@@ -26,6 +30,14 @@ public:
     // why there is no tray icon (`whyNoTray`, else that the desktop has no tray). Called again once a
     // tray has come, the icon takes the window's place.
     void install(bool trayAvailable, bool waylandSession, const QString& whyNoTray = {});
+
+    // Offers the icon to a tray of the StatusNotifierItem kind on the bus at `busAddress`, one that runs
+    // now or starts later. Once a tray shows it, it takes the place of the window (or of Qt's icon); if
+    // that tray goes, the window comes back until one shows it again.
+    void offerStatusNotifierItem(const QString& busAddress);
+    // Such a tray runs: the window stands in only if the icon has not come within `grace`.
+    void awaitIcon(bool waylandSession, std::chrono::milliseconds grace);
+    bool iconShown() const;
 
     // A tray of the older X11 kind runs (one that takes icons as embedded windows), found without
     // asking the session bus.
@@ -43,12 +55,17 @@ public:
     QMenu& menu() { return menu_; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
     TraylessWindow* traylessWindow() const { return window_.get(); }
+    StatusNotifierItem* statusNotifierItem() const { return item_.get(); }
 
 private:
+    void showIcon(bool shown);
+
     ShellActions actions_;
     QMenu menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<TraylessWindow> window_;
+    std::unique_ptr<StatusNotifierItem> item_;
+    bool waylandSession_ = false;
     bool libraryChosen_ = false;
     QString shortcutDescription_;
 };

@@ -1,5 +1,6 @@
 #include "ui/shell/MenuBarExtra.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/StatusNotifierItem.h"
 #include "ui/shell/AppImages.h"
 #include "ui/shell/TavrineWindowLevel.h"
 #include "ui/shell/TraylessWindow.h"
@@ -15,7 +16,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/FakeTrayWatcher.h"
+#include "support/ModelHarness.h"
+#include "support/PrivateBus.h"
 #include "support/TableRows.h"
+
+#include <QDBusArgument>
+#include <QDBusPendingCall>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +127,84 @@ TEST(MenuBarExtraTest, KeysTypedWhileTheWindowHasTheKeyboardPressNoButton) {
         QTest::keyClick(focused ? focused : window, key);
     }
     EXPECT_EQ(recorder.chosen, QStringList());
+}
+
+// What the tray's menu says of the entry labelled `label`: whether it can be chosen, and its number.
+std::pair<bool, int> trayMenuEntry(QDBusConnection& bus, const StatusNotifierItem& item,
+                                   const QString& label) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(item.serviceName(), QString::fromLatin1(StatusNotifierItem::menuPath),
+                                       u"com.canonical.dbusmenu"_qs, u"GetLayout"_qs);
+    message.setArguments({0, -1, QStringList()});
+    QDBusPendingCall pending = bus.asyncCall(message);
+    testing::waitUntil([&pending] { return pending.isFinished(); });
+    const auto layout = pending.reply().arguments().value(1).value<QDBusArgument>();
+    int id = 0;
+    QVariantMap properties;
+    std::pair<bool, int> found{false, -1};
+    layout.beginStructure();
+    layout >> id >> properties;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const auto fields = child.variant().value<QDBusArgument>();
+        fields.beginStructure();
+        fields >> id >> properties;
+        fields.endStructure();
+        if (properties.value(u"label"_qs) == label)
+            found = {properties.value(u"enabled"_qs).toBool(), id};
+    }
+    layout.endArray();
+    layout.endStructure();
+    return found;
+}
+
+// A tray of the StatusNotifierItem kind: the icon takes the window's place once the tray shows it, its
+// menu follows the library and runs the actions, and the window comes back when the tray goes.
+TEST(MenuBarExtraTest, TheTrayIconTakesTheWindowsPlaceAndGivesItBack) {
+    testing::PrivateBus bus;
+    if (!bus.running())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    Recorder recorder;
+    MenuBarExtra extra(recorder.actions());
+    ::testing::internal::CaptureStderr();
+    extra.install(false, false, u"the tray is slow"_qs);
+    ASSERT_NE(extra.traylessWindow(), nullptr);
+    extra.offerStatusNotifierItem(bus.address());
+    StatusNotifierItem* item = extra.statusNotifierItem();
+    ASSERT_NE(item, nullptr);
+
+    testing::FakeTrayWatcher watcher;
+    QDBusConnection watching = watcher.offer(bus, u"watcher"_qs);
+    ASSERT_TRUE(testing::waitUntil([&extra] { return extra.traylessWindow() == nullptr; }));
+    EXPECT_TRUE(extra.iconShown());
+    EXPECT_EQ(extra.trayIcon(), nullptr) << "Qt's icon would ask the bus on this thread";
+    // Told of an X11 tray now, it keeps the icon it has.
+    extra.install(true, false);
+    EXPECT_EQ(extra.trayIcon(), nullptr);
+
+    QDBusConnection client = bus.connect(u"client"_qs);
+    EXPECT_FALSE(trayMenuEntry(client, *item, u"Rescan"_qs).first);
+    extra.setLibraryChosen(true);
+    const auto [enabled, rescan] = trayMenuEntry(client, *item, u"Rescan"_qs);
+    EXPECT_TRUE(enabled);
+    for (const QString& label : {u"Rescan"_qs, u"Settings"_qs}) {
+        QDBusMessage click = QDBusMessage::createMethodCall(item->serviceName(),
+                                                            QString::fromLatin1(StatusNotifierItem::menuPath),
+                                                            u"com.canonical.dbusmenu"_qs, u"Event"_qs);
+        click.setArguments({trayMenuEntry(client, *item, label).second, u"clicked"_qs,
+                            QVariant::fromValue(QDBusVariant(0)), 0u});
+        client.asyncCall(click);
+    }
+    EXPECT_TRUE(testing::waitUntil([&recorder] { return recorder.chosen.size() == 2; }));
+    EXPECT_EQ(recorder.chosen, (QStringList{u"rescan"_qs, u"settings"_qs}));
+
+    watching.unregisterService(testing::FakeTrayWatcher::name);
+    ASSERT_TRUE(testing::waitUntil([&extra] { return extra.traylessWindow() != nullptr; }));
+    EXPECT_TRUE(extra.traylessWindow()->isVisible());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the tray no longer shows tavrine's icon"), std::string::npos) << said;
 }
 
 TEST(MenuBarExtraTest, TheWindowSaysWhichKeyOpensThePanelAndFollowsItsChanges) {
