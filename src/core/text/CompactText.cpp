@@ -44,6 +44,12 @@ bool unpack(QByteArrayView packed, char* out, qsizetype size) {
            size;
 }
 
+// Unpacks only the first `first` of those bytes.
+bool unpackFirst(QByteArrayView packed, char* out, qsizetype first) {
+    return LZ4_decompress_safe_partial(packed.data(), out, static_cast<int>(packed.size()),
+                                       static_cast<int>(first), static_cast<int>(first)) == first;
+}
+
 // A text of megabytes leaves no scratch of its size behind on the thread that read it.
 void dropIfLarge(std::vector<char>& scratch) {
     if (scratch.capacity() > (std::size_t(1) << 20))
@@ -201,15 +207,18 @@ struct alignas(8) CompactText::Block {
         return block;
     }
     // Unpacks a packed block's bytes into the `size` bytes at `out`; false if they are damaged.
-    bool unpackInto(char* out) const {
+    bool unpackInto(char* out) const { return unpackFirstInto(out, size); }
+    // Only the first `first` bytes (at most the size).
+    bool unpackFirstInto(char* out, qsizetype first) const {
+        first = std::min<qsizetype>(first, size);
         std::uint32_t counted = 0;
         std::memcpy(&counted, bytes(), packedCountBytes);
         const QByteArrayView packed(bytes() + packedCountBytes, qsizetype(counted & ~againstDictionary));
         if ((counted & againstDictionary) == 0)
-            return unpack(packed, out, size);
+            return first == size ? unpack(packed, out, size) : unpackFirst(packed, out, first);
         // Set before any text was packed against it, and never changed since.
         const text::PackingDictionary* dictionary = text::PackingDictionary::shared();
-        return dictionary && dictionary->unpack(packed, out, size);
+        return dictionary && dictionary->unpackFirst(packed, out, size, first);
     }
     // The bytes as they would be kept unpacked: a packed block's unpacked into `scratch`.
     QByteArrayView unpacked(Form form, std::vector<char>& scratch) const {
@@ -424,6 +433,50 @@ QStringView CompactText::view(QString& buffer) const {
         dropIfLarge(scratch);
         return buffer;
     }
+    }
+    return {};
+}
+
+QStringView CompactText::viewBeginning(QString& buffer, qsizetype units, bool& whole) const {
+    whole = true;
+    if (!bits_)
+        return {};
+    const Block* kept = block();
+    // UTF-8 takes at most three bytes a unit; one more character may be cut at the end.
+    const qsizetype bytesWanted = units > kept->size / 3 ? kept->size : 3 * units + 4;
+    switch (form()) {
+    case Form::latin1:
+        whole = units >= kept->size;
+        return decoded(true, kept->view().first(std::min<qsizetype>(units, kept->size)), buffer);
+    case Form::utf8:
+        whole = bytesWanted >= kept->size;
+        return decoded(false, kept->view().first(std::min<qsizetype>(bytesWanted, kept->size)), buffer);
+    case Form::packedUtf16:
+        if (2 * units >= kept->size)
+            return view(buffer);
+        whole = false;
+        buffer.resize(units);
+        if (!kept->unpackFirstInto(reinterpret_cast<char*>(buffer.data()), 2 * units))
+            buffer.resize(0);
+        return buffer;
+    case Form::packedLatin1:
+    case Form::packedUtf8: {
+        const qsizetype first = form() == Form::packedLatin1 ? units : bytesWanted;
+        if (first >= kept->size)
+            return view(buffer);
+        whole = false;
+        thread_local std::vector<char> scratch;
+        scratch.resize(static_cast<std::size_t>(first));
+        if (!kept->unpackFirstInto(scratch.data(), first))
+            return decoded(true, {}, buffer);
+        decoded(form() == Form::packedLatin1, QByteArrayView(scratch.data(), first), buffer);
+        dropIfLarge(scratch);
+        return buffer;
+    }
+    case Form::joined:
+    case Form::utf16:
+    case Form::uuid:
+        return view(buffer);
     }
     return {};
 }

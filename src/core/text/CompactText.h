@@ -41,6 +41,10 @@ public:
     // The text's units: its own when it keeps UTF-16, else decoded into `buffer`, which the view then
     // points into until the buffer next changes.
     QStringView view(QString& buffer) const;
+    // At least the first `units` units, or all when the text has no more, decoded as view() does;
+    // `whole` says whether the view is the whole text. Of a text of megabytes only the beginning is
+    // decoded, or unpacked.
+    QStringView viewBeginning(QString& buffer, qsizetype units, bool& whole) const;
 
     bool isNull() const { return bits_ == 0; }
     bool isEmpty() const;
