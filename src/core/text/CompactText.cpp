@@ -481,4 +481,35 @@ QStringView CompactText::viewBeginning(QString& buffer, qsizetype units, bool& w
     return {};
 }
 
+std::optional<QByteArrayView> CompactText::bytes(std::vector<char>& scratch, bool& utf8) const {
+    utf8 = false;
+    if (!bits_)
+        return QByteArrayView();
+    const Block* kept = block();
+    switch (form()) {
+    case Form::latin1:
+        return kept->view();
+    case Form::utf8:
+        utf8 = true;
+        return kept->view();
+    case Form::joined:
+        scratch.assign(kept->parts().head->view().begin(), kept->parts().head->view().end());
+        scratch.insert(scratch.end(), kept->parts().tail->view().begin(), kept->parts().tail->view().end());
+        return QByteArrayView(scratch.data(), qsizetype(scratch.size()));
+    case Form::packedLatin1:
+    case Form::packedUtf8: {
+        utf8 = form() == Form::packedUtf8;
+        const QByteArrayView unpacked = kept->unpacked(form(), scratch);
+        if (unpacked.size() != kept->size)
+            return std::nullopt;
+        return unpacked;
+    }
+    case Form::utf16:
+    case Form::packedUtf16:
+    case Form::uuid:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace tavrine

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace tavrine {
 
@@ -45,6 +47,9 @@ public:
     // `whole` says whether the view is the whole text. Of a text of megabytes only the beginning is
     // decoded, or unpacked.
     QStringView viewBeginning(QString& buffer, qsizetype units, bool& whole) const;
+    // The bytes of a text kept in Latin-1 or UTF-8 (`utf8` says which), unpacked into `scratch` when
+    // packed: half the memory of its units, and no decoding. None for a text kept in UTF-16.
+    std::optional<QByteArrayView> bytes(std::vector<char>& scratch, bool& utf8) const;
 
     bool isNull() const { return bits_ == 0; }
     bool isEmpty() const;

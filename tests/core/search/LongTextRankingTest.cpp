@@ -41,7 +41,7 @@ std::vector<TavrineItem> longNotes() {
         body + u" kafka"_qs + QString(300, u' '),
         body.left(limit - 3) + u" deploy kafka "_qs + body,
         u"Caf\u00e9 d\u00e9ploy "_qs + body + u" na\u00efve kafka caf\u00e9"_qs,
-        u"\u2018quoted\u2019 \u2013 "_qs + body + u" \u2013 rollout kafka"_qs,
+        u"\u2018quoted\u2019 \u2013 \U0001F600 "_qs + body + u" \u2013 \U0001F600 rollout kafka"_qs,
         u"\u65e5\u672c\u8a9e "_qs.repeated(limit / 2) + u" kafka rollout"_qs,
         body.left(limit - 1) + u"   "_qs + body.left(100) + u" rollout"_qs,
         QString(limit + 20, u' ') + u"deploy kafka"_qs,

@@ -236,6 +236,17 @@ bool FieldMatcher::matchInPlace(QStringView text, const WholeText& whole, Found&
         }
         return *rest;
     };
+    // A token of ASCII is looked for in the bytes the text keeps, where it keeps them so.
+    std::optional<std::optional<TextBytes>> keptBytes;
+    const auto findPast = [&](const PreparedToken& token, bool& exact) -> std::optional<text::TextRange> {
+        if (!isWhole && whole.bytes && token.ascii) {
+            if (!keptBytes)
+                keptBytes = whole.bytes();
+            if (*keptBytes)
+                return findBeyondBytes(**keptBytes, read->begin + read->length, token, exact);
+        }
+        return findBeyond(restOfText(), token, exact);
+    };
     const qsizetype cut = read->length;
     unitsRead_ += trimmed.size();
     bool ascii = true;
@@ -312,7 +323,7 @@ bool FieldMatcher::matchInPlace(QStringView text, const WholeText& whole, Found&
         }
         if (!hit && read->cut && (index >= 64 || ((beyond >> index) & 1) != 0)) {
             bool exact = false;
-            if ((hit = findBeyond(restOfText(), token, exact))) {
+            if ((hit = findPast(token, exact))) {
                 hit->lower += cut;
                 hit->upper += cut;
                 if (exact)
@@ -349,6 +360,62 @@ std::optional<text::TextRange> FieldMatcher::findBeyond(QStringView rest, const 
             inside = range;
     }
     return inside;
+}
+
+// findBeyond() over the whole text's bytes, past its first `from` units.
+std::optional<text::TextRange> FieldMatcher::findBeyondBytes(const TextBytes& whole, qsizetype from,
+                                                             const PreparedToken& token, bool& exact) const {
+    if (!token.ascii || token.text.isEmpty())
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(whole.bytes.data());
+    const qsizetype size = whole.bytes.size();
+    // In UTF-8 a character of four bytes is two units, any other one.
+    const auto characterBytes = [&](qsizetype at) {
+        const unsigned char lead = bytes[at];
+        return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    };
+    qsizetype start = from;
+    if (whole.utf8) {
+        start = 0;
+        for (qsizetype units = 0; units < from && start < size; start += characterBytes(start))
+            units += characterBytes(start) == 4 ? 2 : 1;
+    }
+    const auto unitsFromStart = [&](qsizetype at) {
+        if (!whole.utf8)
+            return at - start;
+        qsizetype units = 0;
+        for (qsizetype i = start; i < at; i += characterBytes(i))
+            units += characterBytes(i) == 4 ? 2 : 1;
+        return units;
+    };
+    const auto tokenUnit = [&](qsizetype at) {
+        return at >= start && at < size && isAsciiTokenUnit(bytes[at]);
+    };
+    const qsizetype length = token.text.size();
+    const auto* wanted = reinterpret_cast<const char16_t*>(token.text.utf16());
+    const auto rangeAt = [&](qsizetype at) {
+        const qsizetype lower = unitsFromStart(at);
+        return text::TextRange{lower, lower + length};
+    };
+    std::optional<qsizetype> inside;
+    for (qsizetype at = start; at + length <= size; ++at) {
+        if (asciiLower(bytes[at]) != wanted[0])
+            continue;
+        qsizetype i = 1;
+        while (i < length && asciiLower(bytes[at + i]) == wanted[i])
+            ++i;
+        if (i < length)
+            continue;
+        if (!tokenUnit(at - 1) && !tokenUnit(at + length)) {
+            exact = true;
+            return rangeAt(at);
+        }
+        if (!inside && token.longEnough)
+            inside = at;
+    }
+    if (inside)
+        return rangeAt(*inside);
+    return std::nullopt;
 }
 
 // Where folding keeps words within tokens, a folded word can only be found in the text if some

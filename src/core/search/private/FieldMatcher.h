@@ -43,8 +43,26 @@ public:
     // text: then a folded word is only looked for in the text when one of its tokens holds it.
     std::optional<FieldEvidence> match(QStringView text, double weight, bool exactOverride,
                                        bool foldsWithinTokens = false);
-    // Gives the whole of a text of which only the beginning was read.
-    using WholeText = std::function<QStringView()>;
+    // A text's Latin-1 or UTF-8 bytes, where it keeps them so.
+    struct TextBytes {
+        QByteArrayView bytes;
+        bool utf8 = false;
+    };
+    // Gives the whole of a text of which only the beginning was read: its units, and where it keeps
+    // them so its bytes, in which a token of ASCII is looked for without decoding the text (ASCII
+    // stands for itself in Latin-1 and UTF-8, and every other character only in bytes no token holds).
+    struct WholeText {
+        WholeText() = default;
+        template <typename Units>
+        WholeText(Units giveUnits, std::function<std::optional<TextBytes>()> giveBytes = {}) // NOLINT
+            : units(std::move(giveUnits))
+            , bytes(std::move(giveBytes)) {}
+        explicit operator bool() const { return bool(units); }
+        QStringView operator()() const { return units(); }
+
+        std::function<QStringView()> units;
+        std::function<std::optional<TextBytes>()> bytes;
+    };
     // The same for a text given by its beginning, when `whole` is set: a long text's words are read
     // only up to RankingWeights::longTextRead, so a beginning that reaches past the space after it,
     // with more words after that, settles most matches; the whole is read only when the beginning
@@ -152,6 +170,8 @@ private:
     bool containsAnyway(QStringView trimmed) const;
     std::optional<text::TextRange> findBeyond(QStringView rest, const PreparedToken& token,
                                               bool& exact) const;
+    std::optional<text::TextRange> findBeyondBytes(const TextBytes& whole, qsizetype from,
+                                                   const PreparedToken& token, bool& exact) const;
 
     const SearchQueryPlan& plan_;
     Path path_;

@@ -183,8 +183,17 @@ struct ItemRanker::State {
                                        std::uint64_t beyond) {
         if (whole)
             return matcher.match(text, {}, weight, exactOverride, foldsWithinTokens, beyond);
-        return matcher.match(
-            text, [&] { return readWhole(item, which); }, weight, exactOverride, foldsWithinTokens, beyond);
+        const FieldMatcher::WholeText rest([&] { return readWhole(item, which); },
+                                           [&]() -> std::optional<FieldMatcher::TextBytes> {
+                                               bool utf8 = false;
+                                               const std::optional<QByteArrayView> kept =
+                                                   compactTextOf(item, which)->bytes(wholeBytes, utf8);
+                                               if (!kept)
+                                                   return std::nullopt;
+                                               ++wholeReads;
+                                               return FieldMatcher::TextBytes{*kept, utf8};
+                                           });
+        return matcher.match(text, rest, weight, exactOverride, foldsWithinTokens, beyond);
     }
 
     Reading reading;
@@ -193,7 +202,8 @@ struct ItemRanker::State {
     bool lowerTextAscii = false;
     QStringList filters; // lower-cased and composed
     QString joined;
-    QString wholeText; // of a long text, when its beginning does not settle a match
+    QString wholeText;            // of a long text, when its beginning does not settle a match
+    std::vector<char> wholeBytes; // the same, unpacked
     qsizetype wholeReads = 0;
     std::vector<bool> covered;
     std::array<Strongest, allSearchFields.size()> strongest;
