@@ -232,7 +232,10 @@ struct SearchDocument {
     std::vector<SearchFieldRecord> fields; // none blank
 
     SearchDocument() = default;
-    SearchDocument(const TavrineItem& indexedItem, const QueryNormalizer& normalizer);
+    // With `textsUpTo`, a longer text is kept only up to the first space past that many units: the
+    // part whose words the ranking reads, so that a note of megabytes is not decoded whole.
+    SearchDocument(const TavrineItem& indexedItem, const QueryNormalizer& normalizer,
+                   std::optional<qsizetype> textsUpTo = std::nullopt);
 
     friend bool operator==(const SearchDocument&, const SearchDocument&) = default;
 };
