@@ -35,7 +35,7 @@ constexpr qsizetype limit = RankingWeights::longTextRead;
 std::vector<TavrineItem> longNotes() {
     const QString body = filler(3 * limit);
     const std::vector<QString> notes{
-        u"Deploy notes. "_qs + body + u" then Kafka restarts, rollout done."_qs,
+        u"Deploy notes. "_qs + body + u" kafkaesque, then Kafka restarts, rollout done."_qs,
         u"   \n  "_qs + body + u" kafkaesque deploy"_qs,
         QString(limit + 500, u'x') + u" deploy kafka rollout"_qs,
         body + u" kafka"_qs + QString(300, u' '),

@@ -8,6 +8,7 @@
 #include "core/text/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace tavrine {
@@ -397,14 +398,21 @@ std::optional<text::TextRange> FieldMatcher::findBeyondBytes(const TextBytes& wh
         const qsizetype lower = unitsFromStart(at);
         return text::TextRange{lower, lower + length};
     };
+    // Megabytes to read: Horspool's skips, by the byte under the token's last place, either case.
+    std::array<qsizetype, 256> skip;
+    skip.fill(length);
+    for (qsizetype i = 0; i + 1 < length; ++i) {
+        const char16_t unit = wanted[i];
+        skip[unit] = length - 1 - i;
+        if (unit >= u'a' && unit <= u'z')
+            skip[unit - u'a' + u'A'] = length - 1 - i;
+    }
     std::optional<qsizetype> inside;
-    for (qsizetype at = start; at + length <= size; ++at) {
-        if (asciiLower(bytes[at]) != wanted[0])
-            continue;
-        qsizetype i = 1;
-        while (i < length && asciiLower(bytes[at + i]) == wanted[i])
-            ++i;
-        if (i < length)
+    for (qsizetype at = start; at + length <= size; at += skip[bytes[at + length - 1]]) {
+        qsizetype i = length - 1;
+        while (i >= 0 && asciiLower(bytes[at + i]) == wanted[i])
+            --i;
+        if (i >= 0)
             continue;
         if (!tokenUnit(at - 1) && !tokenUnit(at + length)) {
             exact = true;
