@@ -67,10 +67,13 @@ private:
 
 class NoWindows final : public AppWindows {
 public:
-    bool isSearchPanelVisible() const override { return true; }
-    void presentSearchPanel() override {}
-    void hideSearchPanel() override {}
+    bool isSearchPanelVisible() const override { return visible_; }
+    void presentSearchPanel() override { visible_ = true; }
+    void hideSearchPanel() override { visible_ = false; }
     void showSettingsWindow() override {}
+
+private:
+    bool visible_ = true; // the searches and imports run with the panel shown
 };
 
 double cpuSeconds() {
@@ -492,6 +495,7 @@ int main(int argc, char** argv) {
         std::printf("large change of %lld files: searchable %s after %.0f ms\n",
                     static_cast<long long>(largeChange), seen ? "" : "NOT", millisecondsSince(largeClock));
         printMemory("after the large change");
+        model->closeSearchPanel();
         runFor(std::max(1000, int(AppModelOptions().releaseMemoryAfterHiding.count()) + 500));
         printMemory("a while after the large change");
     }

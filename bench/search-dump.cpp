@@ -1,8 +1,9 @@
 // Prints the ranked results of many queries over the fixture libraries and a generated one: names,
 // paths, exact scores, matched texts and ranges. Two builds that rank alike print the same bytes, so
 // a change meant to keep the ranking is checked with `cmp` on two dumps.
-// Usage: search-dump [--entries N] [--seed S] > dump.txt
-//   (defaults 3000 generated entries, seed 20261212; N 0 leaves the generated library out)
+// Usage: search-dump [--entries N] [--seed S] [--long-notes 0|1] [--repeat Q] > dump.txt
+//   (defaults 3000 generated entries, seed 20261212; N 0 leaves the generated library out; 1 adds four
+//   long notes of 1 to 5 MB to it; Q asks only that query, many times)
 
 #include "core/library/MarkdownImporter.h"
 #include "core/library/MarkdownParser.h"
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
     long long entries = 3000;
     std::uint32_t seed = 20261212;
     QString repeated; // --repeat Q: only this query, many times, over the generated library
+    bool longNotes = false;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--entries") == 0)
             entries = std::max(0LL, std::atoll(argv[i + 1]));
@@ -202,6 +204,8 @@ int main(int argc, char** argv) {
             seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (std::strcmp(argv[i], "--repeat") == 0)
             repeated = QString::fromUtf8(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--long-notes") == 0)
+            longNotes = std::atoi(argv[i + 1]) != 0;
     }
     const QString source = QStringLiteral(TAVRINE_SOURCE_DIR);
     QTemporaryDir scratch;
@@ -221,6 +225,8 @@ int main(int argc, char** argv) {
     if (entries > 0) {
         const QString root = scratch.path() + u"/generated"_qs;
         const bench::GeneratedLibrary library = bench::generateLibrary(root, entries, seed);
+        if (longNotes)
+            bench::writeLongNotes(root);
         const std::vector<TavrineItem> items = parsed(root, u"generated"_qs);
         NativeSearchStore store(scratch.path() + u"/generated.sqlite"_qs);
         store.replaceAll(items);

@@ -99,6 +99,12 @@ AppModel::AppModel(AppModelOptions options, AppServices services, OpenedStore st
         if (!windows_->isSearchPanelVisible())
             libraryPool_.start([] { ProcessMemory::releaseFreed(); });
     });
+    // Changed files imported while the panel is away leave what the index they replaced held: given
+    // back too, or a library edited all day would keep the process at its largest until the next hide.
+    connect(library_.get(), &LibraryModel::isRescanningChanged, this, [this] {
+        if (!library_->isRescanning() && !windows_->isSearchPanelVisible())
+            releaseMemory_.start();
+    });
     if (store.restoreLibrary)
         library_->restoreFromBookmark();
 }

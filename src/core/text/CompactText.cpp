@@ -73,6 +73,13 @@ void dropIfLarge(Scratch& scratch) {
     scratch.dropIfLarge();
 }
 
+// Unpacks only the first `first` of those bytes.
+bool unpackFirst(QByteArrayView packed, char* out, qsizetype first) {
+    return LZ4_decompress_safe_partial(packed.data(), out, static_cast<int>(packed.size()),
+                                       static_cast<int>(first), static_cast<int>(first)) == first;
+}
+
+// A text of megabytes leaves no scratch of its size behind on the thread that read it.
 void dropIfLarge(std::vector<char>& scratch) {
     if (scratch.capacity() > (std::size_t(1) << 20))
         std::vector<char>().swap(scratch);
@@ -229,15 +236,18 @@ struct alignas(8) CompactText::Block {
         return block;
     }
     // Unpacks a packed block's bytes into the `size` bytes at `out`; false if they are damaged.
-    bool unpackInto(char* out) const {
+    bool unpackInto(char* out) const { return unpackFirstInto(out, size); }
+    // Only the first `first` bytes (at most the size).
+    bool unpackFirstInto(char* out, qsizetype first) const {
+        first = std::min<qsizetype>(first, size);
         std::uint32_t counted = 0;
         std::memcpy(&counted, bytes(), packedCountBytes);
         const QByteArrayView packed(bytes() + packedCountBytes, qsizetype(counted & ~againstDictionary));
         if ((counted & againstDictionary) == 0)
-            return unpack(packed, out, size);
+            return first == size ? unpack(packed, out, size) : unpackFirst(packed, out, first);
         // Set before any text was packed against it, and never changed since.
         const text::PackingDictionary* dictionary = text::PackingDictionary::shared();
-        return dictionary && dictionary->unpack(packed, out, size);
+        return dictionary && dictionary->unpackFirst(packed, out, size, first);
     }
     // The bytes as they would be kept unpacked: a packed block's unpacked into `scratch`.
     QByteArrayView unpacked(Form form, Scratch& scratch) const {
@@ -462,6 +472,81 @@ QStringView CompactText::view(QString& buffer) const {
     }
     }
     return {};
+}
+
+QStringView CompactText::viewBeginning(QString& buffer, qsizetype units, bool& whole) const {
+    whole = true;
+    if (!bits_)
+        return {};
+    const Block* kept = block();
+    // UTF-8 takes at most three bytes a unit; one more character may be cut at the end.
+    const qsizetype bytesWanted = units > kept->size / 3 ? kept->size : 3 * units + 4;
+    switch (form()) {
+    case Form::latin1:
+        whole = units >= kept->size;
+        return decoded(true, kept->view().first(std::min<qsizetype>(units, kept->size)), buffer);
+    case Form::utf8:
+        whole = bytesWanted >= kept->size;
+        return decoded(false, kept->view().first(std::min<qsizetype>(bytesWanted, kept->size)), buffer);
+    case Form::packedUtf16:
+        if (2 * units >= kept->size)
+            return view(buffer);
+        whole = false;
+        buffer.resize(units);
+        if (!kept->unpackFirstInto(reinterpret_cast<char*>(buffer.data()), 2 * units))
+            buffer.resize(0);
+        return buffer;
+    case Form::packedLatin1:
+    case Form::packedUtf8: {
+        const qsizetype first = form() == Form::packedLatin1 ? units : bytesWanted;
+        if (first >= kept->size)
+            return view(buffer);
+        whole = false;
+        thread_local std::vector<char> scratch;
+        scratch.resize(static_cast<std::size_t>(first));
+        if (!kept->unpackFirstInto(scratch.data(), first))
+            return decoded(true, {}, buffer);
+        decoded(form() == Form::packedLatin1, QByteArrayView(scratch.data(), first), buffer);
+        dropIfLarge(scratch);
+        return buffer;
+    }
+    case Form::joined:
+    case Form::utf16:
+    case Form::uuid:
+        return view(buffer);
+    }
+    return {};
+}
+
+std::optional<QByteArrayView> CompactText::bytes(std::vector<char>& scratch, bool& utf8) const {
+    utf8 = false;
+    if (!bits_)
+        return QByteArrayView();
+    const Block* kept = block();
+    switch (form()) {
+    case Form::latin1:
+        return kept->view();
+    case Form::utf8:
+        utf8 = true;
+        return kept->view();
+    case Form::joined:
+        scratch.assign(kept->parts().head->view().begin(), kept->parts().head->view().end());
+        scratch.insert(scratch.end(), kept->parts().tail->view().begin(), kept->parts().tail->view().end());
+        return QByteArrayView(scratch.data(), qsizetype(scratch.size()));
+    case Form::packedLatin1:
+    case Form::packedUtf8: {
+        utf8 = form() == Form::packedUtf8;
+        scratch.resize(static_cast<std::size_t>(kept->size));
+        if (!kept->unpackInto(scratch.data()))
+            return std::nullopt;
+        return QByteArrayView(scratch.data(), qsizetype(kept->size));
+    }
+    case Form::utf16:
+    case Form::packedUtf16:
+    case Form::uuid:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace tavrine

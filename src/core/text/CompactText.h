@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace tavrine {
 
@@ -41,6 +43,13 @@ public:
     // The text's units: its own when it keeps UTF-16, else decoded into `buffer`, which the view then
     // points into until the buffer next changes.
     QStringView view(QString& buffer) const;
+    // At least the first `units` units, or all when the text has no more, decoded as view() does;
+    // `whole` says whether the view is the whole text. Of a text of megabytes only the beginning is
+    // decoded, or unpacked.
+    QStringView viewBeginning(QString& buffer, qsizetype units, bool& whole) const;
+    // The bytes of a text kept in Latin-1 or UTF-8 (`utf8` says which), unpacked into `scratch` when
+    // packed: half the memory of its units, and no decoding. None for a text kept in UTF-16.
+    std::optional<QByteArrayView> bytes(std::vector<char>& scratch, bool& utf8) const;
 
     bool isNull() const { return bits_ == 0; }
     bool isEmpty() const;

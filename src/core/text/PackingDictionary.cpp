@@ -47,6 +47,11 @@ qsizetype PackingDictionary::pack(QByteArrayView raw, std::vector<char>& out, qs
 }
 
 bool PackingDictionary::unpack(QByteArrayView packed, char* out, qsizetype size) const {
+    return unpackFirst(packed, out, size, size);
+}
+
+bool PackingDictionary::unpackFirst(QByteArrayView packed, char* out, qsizetype size, qsizetype first) const {
+    first = std::min(first, size);
     // LZ4 unpacks about three times faster when the dictionary lies right before the output than
     // elsewhere in memory, so each thread keeps a copy of it at the start of its scratch.
     thread_local std::vector<char> scratch;
@@ -56,14 +61,19 @@ bool PackingDictionary::unpack(QByteArrayView packed, char* out, qsizetype size)
         scratch.assign(bytes_.begin(), bytes_.end());
         copied = serial_;
     }
-    if (scratch.size() < bytes_.size() + static_cast<std::size_t>(size))
-        scratch.resize(bytes_.size() + static_cast<std::size_t>(size));
+    if (scratch.size() < bytes_.size() + static_cast<std::size_t>(first))
+        scratch.resize(bytes_.size() + static_cast<std::size_t>(first));
     char* unpacked = scratch.data() + dictionarySize;
-    const bool exact = LZ4_decompress_safe_usingDict(packed.data(), unpacked, static_cast<int>(packed.size()),
-                                                     static_cast<int>(size), scratch.data(),
-                                                     static_cast<int>(dictionarySize)) == size;
+    const bool exact =
+        first == size
+            ? LZ4_decompress_safe_usingDict(packed.data(), unpacked, static_cast<int>(packed.size()),
+                                            static_cast<int>(size), scratch.data(),
+                                            static_cast<int>(dictionarySize)) == size
+            : LZ4_decompress_safe_partial_usingDict(
+                  packed.data(), unpacked, static_cast<int>(packed.size()), static_cast<int>(first),
+                  static_cast<int>(first), scratch.data(), static_cast<int>(dictionarySize)) == first;
     if (exact)
-        std::memcpy(out, unpacked, static_cast<std::size_t>(size));
+        std::memcpy(out, unpacked, static_cast<std::size_t>(first));
     // A text of megabytes leaves no scratch of its size behind.
     if (scratch.capacity() > bytes_.size() + (std::size_t(1) << 20))
         std::vector<char>(bytes_.begin(), bytes_.end()).swap(scratch);

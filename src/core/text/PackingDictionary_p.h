@@ -30,6 +30,8 @@ public:
     qsizetype pack(QByteArrayView raw, std::vector<char>& out, qsizetype overhead) const;
     // Unpacks `packed` into the `size` bytes at `out`; false unless they unpack to exactly that many.
     bool unpack(QByteArrayView packed, char* out, qsizetype size) const;
+    // Unpacks only the first `first` of those `size` bytes (all when fewer); false if they are damaged.
+    bool unpackFirst(QByteArrayView packed, char* out, qsizetype size, qsizetype first) const;
 
     // The process's dictionary: the beginnings of the first long texts it packs (a library's own
     // words), each offered through offer(), until they fill it. From then on it never changes, so

@@ -119,6 +119,19 @@ TEST(CompactText, LongTextsGiveBackTheSameUnits) {
         EXPECT_EQ(compact, CompactText(c.text)) << c.what;
         const CompactText copy = compact;
         EXPECT_EQ(copy.view(buffer), c.text) << c.what;
+        // A beginning is the text's first units, at least as many as asked for, and of a long text
+        // not much more: a note of megabytes is not decoded whole for its beginning.
+        for (const qsizetype units : {qsizetype(0), qsizetype(1), qsizetype(100), c.text.size() / 2,
+                                      c.text.size() - 1, c.text.size(), c.text.size() + 10}) {
+            bool whole = false;
+            const QString beginning = compact.viewBeginning(buffer, units, whole).toString();
+            EXPECT_TRUE(c.text.startsWith(beginning)) << c.what << ", " << units;
+            EXPECT_GE(beginning.size(), std::min(units, c.text.size())) << c.what << ", " << units;
+            EXPECT_EQ(whole, beginning.size() == c.text.size()) << c.what << ", " << units;
+            if (!whole) {
+                EXPECT_LE(beginning.size(), 3 * units + 4) << c.what << ", " << units;
+            }
+        }
     }
 }
 

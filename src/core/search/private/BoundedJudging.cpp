@@ -79,11 +79,16 @@ BoundedJudging::judge(const std::vector<std::size_t>& batch) {
     std::vector<std::optional<Verdict>> verdicts(batch.size());
     const auto work = [&](std::size_t begin, std::size_t end, int worker) {
         SearchRanker::ItemRanker& ranker = rankerFor(worker);
+        MatchBounds::EntryFields fields;
         for (std::size_t at = begin; at < end; ++at) {
             const SearchCandidateSet::Entry& candidate = candidates_[batch[at]];
+            // Where the index tells them, the fields each token may stand in spare reading a long text
+            // past its words read for a token that is not there.
+            const bool placed = bounds_.narrows() && bounds_.fieldsOf(candidate.slot, fields);
             if (const TavrineItem* item = index_.item(candidate.slot))
                 verdicts[at] = ranker.judge(*item, candidate.score, usageScores_[batch[at]],
-                                            !index_.foldUnsureIDs().contains(candidate.slot));
+                                            !index_.foldUnsureIDs().contains(candidate.slot),
+                                            placed ? &fields : nullptr);
         }
     };
     WorkerPool::forChunksOn(&pool_, batch.size(), judgingChunk, parallelThreshold, work);

@@ -8,6 +8,7 @@
 #include "core/text/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace tavrine {
@@ -121,11 +122,21 @@ FieldMatcher::FieldMatcher(const SearchQueryPlan& plan, Path path)
 
 std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight, bool exactOverride,
                                                  bool foldsWithinTokens) {
+    return match(text, {}, weight, exactOverride, foldsWithinTokens);
+}
+
+std::optional<FieldEvidence> FieldMatcher::match(QStringView beginning, const WholeText& whole, double weight,
+                                                 bool exactOverride, bool foldsWithinTokens,
+                                                 std::uint64_t beyond) {
+    // An exact override ranges over the whole text; the general path reads it all.
+    if (whole && (exactOverride || path_ == Path::generalOnly))
+        return match(whole(), {}, weight, exactOverride, foldsWithinTokens, beyond);
     ranges_.clear();
     matched_.clear();
     Found found;
-    const bool nonBlank =
-        path_ == Path::fastest ? matchInPlace(text, found, foldsWithinTokens) : matchGeneral(text, found);
+    const bool nonBlank = path_ == Path::fastest
+                              ? matchInPlace(beginning, whole, found, foldsWithinTokens, beyond)
+                              : matchGeneral(beginning, found);
     if (!nonBlank)
         return std::nullopt;
 
@@ -151,29 +162,93 @@ std::optional<FieldEvidence> FieldMatcher::match(QStringView text, double weight
 }
 
 bool FieldMatcher::mayHoldPhrase(QStringView text) const {
-    return phraseSearch_ && phrasePattern_.foundIn(text);
+    return mayHoldPhrase(text, {});
 }
 
-bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithinTokens) {
+bool FieldMatcher::mayHoldPhrase(QStringView beginning, const WholeText& whole) const {
+    if (!phraseSearch_)
+        return false;
+    // The phrase is only looked for in the words read.
+    QStringView text = beginning;
+    std::optional<WordsRead> read = wordsRead(text, !whole);
+    if (!read) {
+        text = whole();
+        read = wordsRead(text, true);
+    }
+    return phrasePattern_.foundIn(text.first(read->begin + read->length));
+}
+
+std::optional<FieldMatcher::WordsRead> FieldMatcher::wordsRead(QStringView text, bool whole) {
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].isSpace())
+    while (begin < text.size() && text[begin].isSpace())
         ++begin;
+    // A long text is read up to a space past the limit, so that no token or character is cut.
+    qsizetype cut = begin + RankingWeights::longTextRead;
+    if (cut < text.size()) {
+        while (cut < text.size() && !text[cut].isSpace())
+            ++cut;
+        qsizetype after = cut;
+        while (after < text.size() && text[after].isSpace())
+            ++after;
+        // More words follow: the trimmed whole is longer than the limit, and this is where it is cut.
+        if (after < text.size())
+            return WordsRead{begin, cut - begin, true};
+    }
+    if (!whole)
+        return std::nullopt;
+    qsizetype end = text.size();
     while (end > begin && text[end - 1].isSpace())
         --end;
-    if (begin == end)
-        return false;
-    const QStringView whole = text.mid(begin, end - begin);
-    found.trimmedLength = whole.size();
-    // A long text is read up to a space past the limit, so that no token or character is cut.
-    qsizetype cut = whole.size();
-    if (whole.size() > RankingWeights::longTextRead) {
-        cut = RankingWeights::longTextRead;
-        while (cut < whole.size() && !whole[cut].isSpace())
-            ++cut;
+    return WordsRead{begin, end - begin, false};
+}
+
+bool FieldMatcher::matchInPlace(QStringView text, const WholeText& whole, Found& found,
+                                bool foldsWithinTokens, std::uint64_t beyond) {
+    std::optional<WordsRead> read = wordsRead(text, !whole);
+    QStringView wholeText = text;
+    bool isWhole = !whole;
+    const auto readWhole = [&] {
+        if (!isWhole) {
+            wholeText = whole();
+            isWhole = true;
+            ++wholeReads_;
+        }
+    };
+    if (!read) {
+        // The beginning ends before the words read do.
+        readWhole();
+        read = wordsRead(wholeText, true);
     }
-    const QStringView trimmed = whole.first(cut);
-    const QStringView rest = whole.sliced(cut);
+    if (read->length == 0)
+        return false;
+    // Only an exact override reads it, and then the text is whole.
+    found.trimmedLength = read->length;
+    const QStringView trimmed = wholeText.sliced(read->begin, read->length);
+    // What lies past the words read, trimmed: read only for a token not found before it.
+    std::optional<QStringView> rest;
+    const auto restOfText = [&] {
+        if (!rest) {
+            readWhole();
+            const qsizetype from = read->begin + read->length;
+            qsizetype end = wholeText.size();
+            while (end > from && wholeText[end - 1].isSpace())
+                --end;
+            rest = wholeText.mid(from, end - from);
+        }
+        return *rest;
+    };
+    // A token of ASCII is looked for in the bytes the text keeps, where it keeps them so.
+    std::optional<std::optional<TextBytes>> keptBytes;
+    const auto findPast = [&](const PreparedToken& token, bool& exact) -> std::optional<text::TextRange> {
+        if (!isWhole && whole.bytes && token.ascii) {
+            if (!keptBytes)
+                keptBytes = whole.bytes();
+            if (*keptBytes)
+                return findBeyondBytes(**keptBytes, read->begin + read->length, token, exact);
+        }
+        return findBeyond(restOfText(), token, exact);
+    };
+    const qsizetype cut = read->length;
     unitsRead_ += trimmed.size();
     bool ascii = true;
     turnsAscii_ = false;
@@ -247,9 +322,9 @@ bool FieldMatcher::matchInPlace(QStringView text, Found& found, bool foldsWithin
             if (!hit && token.longEnough)
                 hit = approximate(trimmed, token);
         }
-        if (!hit && !rest.isEmpty()) {
+        if (!hit && read->cut && (index >= 64 || ((beyond >> index) & 1) != 0)) {
             bool exact = false;
-            if ((hit = findBeyond(rest, token, exact))) {
+            if ((hit = findPast(token, exact))) {
                 hit->lower += cut;
                 hit->upper += cut;
                 if (exact)
@@ -286,6 +361,69 @@ std::optional<text::TextRange> FieldMatcher::findBeyond(QStringView rest, const 
             inside = range;
     }
     return inside;
+}
+
+// findBeyond() over the whole text's bytes, past its first `from` units.
+std::optional<text::TextRange> FieldMatcher::findBeyondBytes(const TextBytes& whole, qsizetype from,
+                                                             const PreparedToken& token, bool& exact) const {
+    if (!token.ascii || token.text.isEmpty())
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(whole.bytes.data());
+    const qsizetype size = whole.bytes.size();
+    // In UTF-8 a character of four bytes is two units, any other one.
+    const auto characterBytes = [&](qsizetype at) {
+        const unsigned char lead = bytes[at];
+        return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    };
+    qsizetype start = from;
+    if (whole.utf8) {
+        start = 0;
+        for (qsizetype units = 0; units < from && start < size; start += characterBytes(start))
+            units += characterBytes(start) == 4 ? 2 : 1;
+    }
+    const auto unitsFromStart = [&](qsizetype at) {
+        if (!whole.utf8)
+            return at - start;
+        qsizetype units = 0;
+        for (qsizetype i = start; i < at; i += characterBytes(i))
+            units += characterBytes(i) == 4 ? 2 : 1;
+        return units;
+    };
+    const auto tokenUnit = [&](qsizetype at) {
+        return at >= start && at < size && isAsciiTokenUnit(bytes[at]);
+    };
+    const qsizetype length = token.text.size();
+    const auto* wanted = reinterpret_cast<const char16_t*>(token.text.utf16());
+    const auto rangeAt = [&](qsizetype at) {
+        const qsizetype lower = unitsFromStart(at);
+        return text::TextRange{lower, lower + length};
+    };
+    // Megabytes to read: Horspool's skips, by the byte under the token's last place, either case.
+    std::array<qsizetype, 256> skip;
+    skip.fill(length);
+    for (qsizetype i = 0; i + 1 < length; ++i) {
+        const char16_t unit = wanted[i];
+        skip[unit] = length - 1 - i;
+        if (unit >= u'a' && unit <= u'z')
+            skip[unit - u'a' + u'A'] = length - 1 - i;
+    }
+    std::optional<qsizetype> inside;
+    for (qsizetype at = start; at + length <= size; at += skip[bytes[at + length - 1]]) {
+        qsizetype i = length - 1;
+        while (i >= 0 && asciiLower(bytes[at + i]) == wanted[i])
+            --i;
+        if (i >= 0)
+            continue;
+        if (!tokenUnit(at - 1) && !tokenUnit(at + length)) {
+            exact = true;
+            return rangeAt(at);
+        }
+        if (!inside && token.longEnough)
+            inside = at;
+    }
+    if (inside)
+        return rangeAt(*inside);
+    return std::nullopt;
 }
 
 // Where folding keeps words within tokens, a folded word can only be found in the text if some

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,36 @@ public:
     // text: then a folded word is only looked for in the text when one of its tokens holds it.
     std::optional<FieldEvidence> match(QStringView text, double weight, bool exactOverride,
                                        bool foldsWithinTokens = false);
+    // A text's Latin-1 or UTF-8 bytes, where it keeps them so.
+    struct TextBytes {
+        QByteArrayView bytes;
+        bool utf8 = false;
+    };
+    // Gives the whole of a text of which only the beginning was read: its units, and where it keeps
+    // them so its bytes, in which a token of ASCII is looked for without decoding the text (ASCII
+    // stands for itself in Latin-1 and UTF-8, and every other character only in bytes no token holds).
+    struct WholeText {
+        WholeText() = default;
+        template <typename Units>
+        WholeText(Units giveUnits, std::function<std::optional<TextBytes>()> giveBytes = {}) // NOLINT
+            : units(std::move(giveUnits))
+            , bytes(std::move(giveBytes)) {}
+        explicit operator bool() const { return bool(units); }
+        QStringView operator()() const { return units(); }
+
+        std::function<QStringView()> units;
+        std::function<std::optional<TextBytes>()> bytes;
+    };
+    // The same for a text given by its beginning, when `whole` is set: a long text's words are read
+    // only up to RankingWeights::longTextRead, so a beginning that reaches past the space after it,
+    // with more words after that, settles most matches; the whole is read only when the beginning
+    // ends sooner, or for a token not found in it.
+    // Past the words read, only the tokens of `beyond` are looked for (bit i for plan token i; tokens
+    // from the 64th on always are): the others are known not to stand in the text.
+    std::optional<FieldEvidence> match(QStringView beginning, const WholeText& whole, double weight,
+                                       bool exactOverride, bool foldsWithinTokens = false,
+                                       std::uint64_t beyond = allTokens);
+    static constexpr std::uint64_t allTokens = ~std::uint64_t{0};
 
     // Of the last match that gave a value: the merged ranges, as UTF-16 offsets of the trimmed text,
     // and the indexes of the plan tokens it satisfied, ascending. Of a text longer than
@@ -54,12 +85,16 @@ public:
     // UTF-16 units of text the matcher has tokenized since it was made: at most about
     // RankingWeights::longTextRead per match, however long the text.
     qsizetype unitsRead() const { return unitsRead_; }
+    // How many times the matcher has asked for a whole text since it was made.
+    qsizetype wholeReads() const { return wholeReads_; }
 
     // Whether the folded query text is one word (SearchTokenizer::isFoldedWord).
     bool phraseIsOneWord() const { return phraseFoldedIsWord_; }
     // False when match() cannot find the query text in this text: the text must hold the folded
     // query text once folded.
     bool mayHoldPhrase(QStringView text) const;
+    // The same for a text given by its beginning, as match() takes it.
+    bool mayHoldPhrase(QStringView beginning, const WholeText& whole) const;
 
 private:
     struct PreparedToken {
@@ -103,8 +138,18 @@ private:
         bool phraseBonus = false;
     };
 
+    // Of a text, the trimmed part whose words are read, from `begin` on; `cut` when more words follow.
+    // None when `text` is a beginning (not `whole`) that ends before those words do.
+    struct WordsRead {
+        qsizetype begin = 0;
+        qsizetype length = 0;
+        bool cut = false;
+    };
+    static std::optional<WordsRead> wordsRead(QStringView text, bool whole);
+
     // Each returns false for a blank text.
-    bool matchInPlace(QStringView text, Found& found, bool foldsWithinTokens);
+    bool matchInPlace(QStringView text, const WholeText& whole, Found& found, bool foldsWithinTokens,
+                      std::uint64_t beyond);
     void classifyWords(QStringView trimmed);
     WordClass classify(QStringView word);
     bool mayHoldFolded(bool foldsWithinTokens, bool isWord, std::uint16_t WordClass::*stage,
@@ -125,6 +170,8 @@ private:
     bool containsAnyway(QStringView trimmed) const;
     std::optional<text::TextRange> findBeyond(QStringView rest, const PreparedToken& token,
                                               bool& exact) const;
+    std::optional<text::TextRange> findBeyondBytes(const TextBytes& whole, qsizetype from,
+                                                   const PreparedToken& token, bool& exact) const;
 
     const SearchQueryPlan& plan_;
     Path path_;
@@ -152,6 +199,7 @@ private:
     std::vector<qsizetype> matched_;
     std::vector<qsizetype> distanceRows_;
     qsizetype unitsRead_ = 0;
+    qsizetype wholeReads_ = 0;
 };
 
 } // namespace tavrine

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/search/private/CharacterDistance.h"
+#include "core/search/private/RankingWeights.h"
 #include "core/text/Graphemes.h"
 #include "core/text/Text.h"
 
@@ -144,7 +145,9 @@ void FuzzyRescue::addFuzzyCandidates(SearchCandidateSet& candidates, const Nativ
             const ItemSlot slot = ordered[i];
             if (!allowed.contains(slot))
                 continue;
-            const std::optional<SearchDocument> document = index.document(slot);
+            // Of a long text, the part whose words the ranking reads: a note of megabytes would cost
+            // every keystroke that comes here a scan of all of it.
+            const std::optional<SearchDocument> document = index.document(slot, RankingWeights::longTextRead);
             if (!document)
                 continue;
             for (const SearchFieldRecord& record : document->fields) {

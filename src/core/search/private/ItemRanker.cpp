@@ -16,6 +16,9 @@ namespace {
 using Kind = EntryText::Kind;
 namespace weights = RankingWeights;
 
+// Of a long text the ranker decodes this much first: the words read and a little beyond.
+constexpr qsizetype beginningRead = weights::longTextRead + weights::longTextRead / 4;
+
 bool isAsciiSpace(char16_t unit) {
     return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
 }
@@ -135,10 +138,12 @@ struct ItemRanker::State {
         double score = 0;
         EntryText text;
         bool phraseMatched = false;
+        std::uint64_t tokensFound = 0; // Verdict::found
     };
 
-    explicit State(const SearchQueryPlan& searchPlan)
-        : plan(searchPlan)
+    State(const SearchQueryPlan& searchPlan, Reading textReading)
+        : reading(textReading)
+        , plan(searchPlan)
         , matcher(searchPlan)
         , lowerTextAscii(text::isAscii(searchPlan.lowerText)) {
         for (const QString& filter : searchPlan.filters)
@@ -158,22 +163,60 @@ struct ItemRanker::State {
         return lowerKeyEquals(value, plan.lowerText, lowerTextAscii);
     }
 
+    // The text, or of a long one only the beginning that the matcher reads words from; `whole` says
+    // which. A note of megabytes is then neither unpacked nor decoded for most matches.
+    QStringView beginningOf(const TavrineItem& item, EntryText which, bool& whole) {
+        const CompactText* compact = compactTextOf(item, which);
+        if (!compact || reading == Reading::wholeTexts) {
+            whole = true;
+            return textOf(item, which, joined);
+        }
+        return compact->viewBeginning(joined, beginningRead, whole);
+    }
+    QStringView readWhole(const TavrineItem& item, EntryText which) {
+        ++wholeReads;
+        return textOf(item, which, wholeText);
+    }
+    // Matches a text read by beginningOf().
+    std::optional<FieldEvidence> match(const TavrineItem& item, EntryText which, QStringView text, bool whole,
+                                       double weight, bool exactOverride, bool foldsWithinTokens,
+                                       std::uint64_t beyond) {
+        if (whole)
+            return matcher.match(text, {}, weight, exactOverride, foldsWithinTokens, beyond);
+        const FieldMatcher::WholeText rest([&] { return readWhole(item, which); },
+                                           [&]() -> std::optional<FieldMatcher::TextBytes> {
+                                               bool utf8 = false;
+                                               const std::optional<QByteArrayView> kept =
+                                                   compactTextOf(item, which)->bytes(wholeBytes, utf8);
+                                               if (!kept)
+                                                   return std::nullopt;
+                                               ++wholeReads;
+                                               return FieldMatcher::TextBytes{*kept, utf8};
+                                           });
+        return matcher.match(text, rest, weight, exactOverride, foldsWithinTokens, beyond);
+    }
+
+    Reading reading;
     const SearchQueryPlan& plan;
     FieldMatcher matcher;
     bool lowerTextAscii = false;
     QStringList filters; // lower-cased and composed
     QString joined;
+    QString wholeText;            // of a long text, when its beginning does not settle a match
+    std::vector<char> wholeBytes; // the same, unpacked
+    qsizetype wholeReads = 0;
     std::vector<bool> covered;
     std::array<Strongest, allSearchFields.size()> strongest;
 };
 
-ItemRanker::ItemRanker(const SearchQueryPlan& plan)
-    : state_(std::make_unique<State>(plan)) {}
+ItemRanker::ItemRanker(const SearchQueryPlan& plan, Reading reading)
+    : state_(std::make_unique<State>(plan, reading)) {}
 
 ItemRanker::~ItemRanker() = default;
 
 std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, double backendScore,
-                                                     double usageScore, bool foldsWithinTokens) {
+                                                     double usageScore, bool foldsWithinTokens,
+                                                     const MatchBounds::EntryFields* fields) {
     State& state = *state_;
     const SearchQueryPlan& plan = state.plan;
     if (!state.passesFilters(item))
@@ -189,13 +232,25 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
     // In the order the matches are recorded: among equal scores of one field the earliest stays.
     const auto record = [&](Kind kind, std::uint32_t index, bool exactOverride) {
         const EntryText which{kind, index};
-        const QStringView text = textOf(item, which, state.joined);
+        bool whole = true;
+        const QStringView text = state.beginningOf(item, which, whole);
         const EntryTextWeights textWeights = weightsOf(kind, item.type);
-        const std::optional<FieldEvidence> evidence =
-            state.matcher.match(text, textWeights.ranking, exactOverride, foldsWithinTokens);
+        std::uint64_t beyond = FieldMatcher::allTokens;
+        if (fields && !whole) {
+            beyond = 0;
+            const SearchFieldSet bit = fieldBit(textWeights.field);
+            for (size_t i = 0; i < fields->tokens.size() && i < 64; ++i)
+                if ((fields->tokens[i] & bit) != 0)
+                    beyond |= std::uint64_t{1} << i;
+        }
+        const std::optional<FieldEvidence> evidence = state.match(
+            item, which, text, whole, textWeights.ranking, exactOverride, foldsWithinTokens, beyond);
         if (!evidence)
             return;
+        std::uint64_t found = n > 64 ? FieldMatcher::allTokens : 0;
         for (const qsizetype token : state.matcher.matchedTokens()) {
+            if (token < 64)
+                found |= std::uint64_t{1} << token;
             if (!state.covered[static_cast<size_t>(token)]) {
                 state.covered[static_cast<size_t>(token)] = true;
                 ++m;
@@ -203,7 +258,7 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
         }
         State::Strongest& kept = state.strongest[static_cast<size_t>(textWeights.field)];
         if (!kept.found || evidence->score > kept.score)
-            kept = {true, evidence->score, which, evidence->phraseMatched};
+            kept = {true, evidence->score, which, evidence->phraseMatched, found};
     };
 
     const bool bugHit = bugIDHit(item, plan.bugIDVariants);
@@ -259,9 +314,15 @@ std::optional<ItemRanker::Verdict> ItemRanker::judge(const TavrineItem& item, do
     Verdict verdict;
     verdict.score = total;
     verdict.strongestCount = std::min(count, verdict.strongest.size());
-    for (size_t i = 0; i < verdict.strongestCount; ++i)
+    for (size_t i = 0; i < verdict.strongestCount; ++i) {
         verdict.strongest[i] = state.strongest[static_cast<size_t>(order[i])].text;
+        verdict.found[i] = state.strongest[static_cast<size_t>(order[i])].tokensFound;
+    }
     return verdict;
+}
+
+qsizetype ItemRanker::wholeTextReads() const {
+    return state_->wholeReads;
 }
 
 bool ItemRanker::tightensByReading() const {
@@ -285,8 +346,14 @@ double ItemRanker::bound(const TavrineItem* entry, const MatchBounds::EntryField
         const TavrineItem& item = *entry;
         forEachRankedText(item, [&](EntryText which) {
             const SearchFieldSet bit = fieldBit(fieldOf(which.kind));
-            if ((fields.phrase & bit) != 0 && (phraseFields & bit) == 0 &&
-                state.matcher.mayHoldPhrase(textOf(item, which, state.joined)))
+            if ((fields.phrase & bit) == 0 || (phraseFields & bit) != 0)
+                return;
+            bool whole = true;
+            const QStringView text = state.beginningOf(item, which, whole);
+            const bool mayHold =
+                whole ? state.matcher.mayHoldPhrase(text)
+                      : state.matcher.mayHoldPhrase(text, [&] { return state.readWhole(item, which); });
+            if (mayHold)
                 phraseFields |= bit;
         });
     }
@@ -362,12 +429,22 @@ RankedItem ItemRanker::explain(const TavrineItem& item, const Verdict& verdict) 
     matches.reserve(verdict.strongestCount);
     for (size_t i = 0; i < verdict.strongestCount; ++i) {
         const EntryText which = verdict.strongest[i];
-        const QStringView text = textOf(item, which, state.joined);
+        bool whole = true;
+        const QStringView text = state.beginningOf(item, which, whole);
         const EntryTextWeights textWeights = weightsOf(which.kind, item.type);
-        // The same match judge() saw: matching is deterministic.
-        state.matcher.match(text, textWeights.ranking, which.kind == Kind::bugID);
+        // The same match judge() saw: matching is deterministic, and a token judge() did not find in the
+        // text is not there to find.
+        state.match(item, which, text, whole, textWeights.ranking, which.kind == Kind::bugID, false,
+                    verdict.found[i]);
+        std::optional<DisplayText> shownPart;
+        if (!whole)
+            shownPart =
+                displayTextAndRangesFromBeginning(text, state.matcher.ranges(), weights::snippetLength);
         DisplayText display =
-            displayTextAndRanges(text.trimmed().toString(), state.matcher.ranges(), weights::snippetLength);
+            shownPart ? std::move(*shownPart)
+                      : displayTextAndRanges(whole ? text.trimmed().toString()
+                                                   : state.readWhole(item, which).trimmed().toString(),
+                                             state.matcher.ranges(), weights::snippetLength);
         matches.emplace_back(textWeights.field, std::nullopt, std::move(display.text),
                              std::move(display.ranges));
     }

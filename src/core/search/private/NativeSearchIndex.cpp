@@ -440,11 +440,12 @@ const TavrineItem* NativeSearchIndex::item(const QString& itemID) const {
     return found ? item(*found) : nullptr;
 }
 
-std::optional<SearchDocument> NativeSearchIndex::document(ItemSlot slot) const {
+std::optional<SearchDocument> NativeSearchIndex::document(ItemSlot slot,
+                                                          std::optional<qsizetype> textsUpTo) const {
     const TavrineItem* indexed = item(slot);
     if (indexed == nullptr)
         return std::nullopt;
-    return SearchDocument(*indexed, QueryNormalizer());
+    return SearchDocument(*indexed, QueryNormalizer(), textsUpTo);
 }
 
 std::optional<SearchDocument> NativeSearchIndex::document(const QString& itemID) const {

@@ -124,7 +124,8 @@ public:
     NameOrder nameOrder() const;
     // The entry's document (documentsByID), or none when it is not indexed.
     std::optional<SearchDocument> document(const QString& itemID) const;
-    std::optional<SearchDocument> document(ItemSlot slot) const;
+    std::optional<SearchDocument> document(ItemSlot slot,
+                                           std::optional<qsizetype> textsUpTo = std::nullopt) const;
     // Calls `visit(slot, item)` for every indexed entry, ascending slot.
     template <typename Visit> void forEachItem(Visit&& visit) const {
         allIDs_.forEach([&](ItemSlot slot) { visit(slot, *items_[slot]); });

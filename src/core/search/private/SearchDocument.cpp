@@ -6,22 +6,43 @@
 
 namespace tavrine {
 
-SearchDocument::SearchDocument(const TavrineItem& indexedItem, const QueryNormalizer& normalizer)
+namespace {
+
+// The text, or its first `upTo` units and on to a space.
+QString upTo(const CompactText& text, std::optional<qsizetype> limit) {
+    if (!limit)
+        return text;
+    QString buffer;
+    bool whole = true;
+    const QStringView beginning = text.viewBeginning(buffer, *limit + *limit / 4, whole);
+    if (beginning.size() <= *limit)
+        return beginning.toString();
+    qsizetype cut = *limit;
+    while (cut < beginning.size() && !beginning[cut].isSpace())
+        ++cut;
+    return beginning.first(cut).toString();
+}
+
+} // namespace
+
+SearchDocument::SearchDocument(const TavrineItem& indexedItem, const QueryNormalizer& normalizer,
+                               std::optional<qsizetype> textsUpTo)
     : item(indexedItem) {
     using Kind = EntryText::Kind;
     const TavrineItem& entry = item;
-    const auto add = [&](Kind kind, const QString& text) {
+    const auto addText = [&](Kind kind, const QString& text) {
         const EntryTextWeights weights = weightsOf(kind, entry.type);
         fields.push_back({entry.id, weights.field, text, weights.index});
     };
+    const auto add = [&](Kind kind, const CompactText& text) { addText(kind, upTo(text, textsUpTo)); };
 
     add(Kind::name, entry.name);
     for (const QString& alias : entry.aliases)
-        add(Kind::alias, alias);
+        addText(Kind::alias, alias);
     if (entry.display && entry.display->label)
-        add(Kind::displayLabel, *entry.display->label);
+        addText(Kind::displayLabel, *entry.display->label);
     if (entry.bugID) {
-        add(Kind::bugID, *entry.bugID);
+        addText(Kind::bugID, *entry.bugID);
         for (const QString& variant : normalizer.normalizedBugIDVariants(*entry.bugID)) {
             if (variant != *entry.bugID)
                 fields.push_back({entry.id, SearchField::bugID, variant, bugIDVariantIndexWeight});
@@ -33,10 +54,10 @@ SearchDocument::SearchDocument(const TavrineItem& indexedItem, const QueryNormal
     add(Kind::expectedOutput, entry.expectedOutput);
     add(Kind::notes, entry.notes);
     QString joined;
-    add(Kind::tags, textOf(entry, {Kind::tags, 0}, joined).toString());
-    add(Kind::topics, textOf(entry, {Kind::topics, 0}, joined).toString());
+    addText(Kind::tags, textOf(entry, {Kind::tags, 0}, joined).toString());
+    addText(Kind::topics, textOf(entry, {Kind::topics, 0}, joined).toString());
     if (entry.command)
-        add(Kind::command, *entry.command);
+        add(Kind::command, entry.command.compact());
     for (const TavrineCommand& command : entry.commands) {
         add(Kind::variantName, command.name);
         add(Kind::variantCommand, command.command);

@@ -151,6 +151,45 @@ inline QStringView textOf(const TavrineItem& item, EntryText text, QString& join
     return {};
 }
 
+// The text as the entry keeps it compact; null for aliases, the label, tags and topics.
+inline const CompactText* compactTextOf(const TavrineItem& item, EntryText text) {
+    using Kind = EntryText::Kind;
+    switch (text.kind) {
+    case Kind::bugID:
+        return &item.bugID.compact();
+    case Kind::name:
+        return &item.name;
+    case Kind::alias:
+    case Kind::displayLabel:
+    case Kind::tags:
+    case Kind::topics:
+        return nullptr;
+    case Kind::variantName:
+        return &item.commands[text.index].name;
+    case Kind::variantCommand:
+        return &item.commands[text.index].command;
+    case Kind::variantOutput:
+        return &item.commands[text.index].expectedOutput;
+    case Kind::command:
+        return &item.command.compact();
+    case Kind::scriptLanguage:
+        return &item.scriptLanguage;
+    case Kind::script:
+        return &item.script;
+    case Kind::description:
+        return &item.description;
+    case Kind::workaround:
+        return &item.workaround;
+    case Kind::resolution:
+        return &item.resolution;
+    case Kind::expectedOutput:
+        return &item.expectedOutput;
+    case Kind::notes:
+        return &item.notes;
+    }
+    return nullptr;
+}
+
 // Every text of the entry that the ranking reads, bug ID aside, in the order it reads them: among
 // equal scores of one field the first is the one shown.
 template <typename Visit> void forEachRankedText(const TavrineItem& item, Visit&& visit) {
@@ -193,7 +232,10 @@ struct SearchDocument {
     std::vector<SearchFieldRecord> fields; // none blank
 
     SearchDocument() = default;
-    SearchDocument(const TavrineItem& indexedItem, const QueryNormalizer& normalizer);
+    // With `textsUpTo`, a longer text is kept only up to the first space past that many units: the
+    // part whose words the ranking reads, so that a note of megabytes is not decoded whole.
+    SearchDocument(const TavrineItem& indexedItem, const QueryNormalizer& normalizer,
+                   std::optional<qsizetype> textsUpTo = std::nullopt);
 
     friend bool operator==(const SearchDocument&, const SearchDocument&) = default;
 };

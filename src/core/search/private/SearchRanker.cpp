@@ -99,6 +99,29 @@ std::vector<text::TextRange> merged(const std::vector<text::TextRange>& ranges) 
     return out;
 }
 
+std::optional<DisplayText> displayTextAndRangesFromBeginning(QStringView beginning,
+                                                             const std::vector<text::TextRange>& ranges,
+                                                             qsizetype maxLength) {
+    qsizetype begin = 0;
+    while (begin < beginning.size() && beginning[begin].isSpace())
+        ++begin;
+    const QStringView trimmed = beginning.sliced(begin);
+    if (ranges.empty() || trimmed.size() <= RankingWeights::longTextRead)
+        return std::nullopt;
+    // The window of a long text ends at a space with more words after it: a part of the text that
+    // ends past those words is shown as the whole would be.
+    qsizetype to = ranges.front().upper + 8 * std::max<qsizetype>(maxLength, 64);
+    while (to < trimmed.size() && !trimmed[to].isSpace())
+        ++to;
+    qsizetype after = to;
+    while (after < trimmed.size() && trimmed[after].isSpace())
+        ++after;
+    if (after >= trimmed.size())
+        return std::nullopt;
+    return displayTextAndRanges(
+        trimmed.first(std::max(after + 1, RankingWeights::longTextRead + 1)).toString(), ranges, maxLength);
+}
+
 DisplayText displayTextAndRanges(const QString& text, const std::vector<text::TextRange>& ranges,
                                  qsizetype maxLength) {
     if (ranges.empty())

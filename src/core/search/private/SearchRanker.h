@@ -68,6 +68,12 @@ std::vector<text::TextRange> merged(const std::vector<text::TextRange>& ranges);
 DisplayText displayTextAndRanges(const QString& text, const std::vector<text::TextRange>& ranges,
                                  qsizetype maxLength);
 
+// The same for a text given by its beginning (a long text's, past RankingWeights::longTextRead):
+// none when the window reaches past what the beginning holds, and the whole text is needed.
+std::optional<DisplayText> displayTextAndRangesFromBeginning(QStringView beginning,
+                                                             const std::vector<text::TextRange>& ranges,
+                                                             qsizetype maxLength);
+
 // Whether and how strongly the entry answers the plan. backendScore is the candidate's evidence
 // from the index, usageScore its copy history.
 std::optional<RankedItem> rank(const TavrineItem& item, const SearchQueryPlan& plan, double backendScore,
@@ -89,17 +95,26 @@ public:
         double score = 0;
         std::array<EntryText, RankingWeights::matchesKept> strongest{}; // the kept matches, strongest first
         std::size_t strongestCount = 0;
+        // Of each, the plan tokens found in it (bit i for token i; all set from the 64th token on).
+        std::array<std::uint64_t, RankingWeights::matchesKept> found{};
     };
 
-    explicit ItemRanker(const SearchQueryPlan& plan);
+    // How the ranker reads a long text: its beginning, and the whole only when that does not settle a
+    // match; or always the whole, the direct route, for comparison in tests. Both give the same answers.
+    enum class Reading { beginnings, wholeTexts };
+
+    explicit ItemRanker(const SearchQueryPlan& plan, Reading reading = Reading::beginnings);
     ItemRanker(const ItemRanker&) = delete;
     ItemRanker& operator=(const ItemRanker&) = delete;
     ~ItemRanker();
 
     // `foldsWithinTokens` may be true only when SearchTokenizer::foldsWithinTokens() holds for every
     // text of the entry; it lets the ranker skip looking for folded words that no token holds.
+    // `fields`, where the index tells them, lets it skip looking for a token past the words read of a
+    // long text whose field cannot hold it.
     std::optional<Verdict> judge(const TavrineItem& item, double backendScore, double usageScore,
-                                 bool foldsWithinTokens = false);
+                                 bool foldsWithinTokens = false,
+                                 const MatchBounds::EntryFields* fields = nullptr);
     RankedItem explain(const TavrineItem& item, const Verdict& verdict);
 
     // At least the score judge() gives the entry when its tokens and phrase can only be found in
@@ -112,6 +127,8 @@ public:
                  double usageScore, bool readTexts);
     // Whether reading texts can give a lower bound than the index alone: the query text spans words.
     bool tightensByReading() const;
+    // How many times the ranker has read a long text whole since it was made.
+    qsizetype wholeTextReads() const;
 
 private:
     struct State;
