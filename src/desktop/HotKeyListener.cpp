@@ -181,20 +181,10 @@ void HotKeyListener::run() {
         }
         if (xcb_connection_has_error(connection_))
             return;
-        int timeout = -1;
-        if (releasedAt_) {
-            const auto waited = std::chrono::steady_clock::now() - *releasedAt_;
-            timeout = static_cast<int>(std::max<std::int64_t>(
-                0, (longestWait - std::chrono::duration_cast<std::chrono::milliseconds>(waited)).count()));
-        }
-        poll(watched, 2, timeout);
+        poll(watched, 2, -1);
         if (watched[1].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
-        }
-        if (releasedAt_ && std::chrono::steady_clock::now() - *releasedAt_ >= longestWait) {
-            releasedAt_.reset();
-            giveFocusBackIfUnread();
         }
     }
 }
@@ -213,9 +203,11 @@ void HotKeyListener::handle(const void* message) {
             return;
         }
         held_ = key->detail;
+        // Counted under the lock, so a move off the catcher asked for an older press is either written
+        // before this press's move or not made at all.
+        std::unique_lock lock(requests_);
         HotKeyNotice notice{HotKeyNotice::Kind::press, key->time, key->detail, key->state, ++presses_, {}};
         if (movesFocus_) {
-            const std::lock_guard lock(requests_);
             // The focus as it was is asked for before the move, in the same write, so the move waits for
             // no answer.
             const xcb_get_input_focus_cookie_t before = xcb_get_input_focus(connection_);
@@ -228,7 +220,7 @@ void HotKeyListener::handle(const void* message) {
             if (reply)
                 notice.focusBefore = x11::InputFocus{reply->focus, reply->revert_to};
         }
-        focusBefore_ = notice.focusBefore;
+        lock.unlock();
         tellCatcher(notice);
         return;
     }
@@ -240,8 +232,6 @@ void HotKeyListener::handle(const void* message) {
     }
     held_.reset();
     tellCatcher({HotKeyNotice::Kind::release, key->time, key->detail, key->state, presses_, {}});
-    if (focusBefore_)
-        releasedAt_ = std::chrono::steady_clock::now();
 }
 
 void HotKeyListener::tellCatcher(const HotKeyNotice& notice) {
@@ -259,6 +249,21 @@ void HotKeyListener::tellCatcher(const HotKeyNotice& notice) {
     xcb_flush(connection_);
 }
 
+void HotKeyListener::moveFocusOffCatcher(x11::InputFocus to, std::uint32_t press) {
+    if (!connection_)
+        return;
+    const std::lock_guard lock(requests_);
+    // A later press moved the focus to the catcher for keys the interface thread has not read yet.
+    if (presses_ != press)
+        return;
+    ReplyPtr<xcb_get_input_focus_reply_t> now(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
+    if (!now || now->focus != catcher_)
+        return;
+    xcb_set_input_focus(connection_, to.revertTo, to.window, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+}
+
 void HotKeyListener::forwardKey(const void* keyEvent) {
     xcb_key_press_event_t key;
     std::memcpy(&key, keyEvent, sizeof key);
@@ -266,20 +271,6 @@ void HotKeyListener::forwardKey(const void* keyEvent) {
     key.child = XCB_NONE;
     const std::lock_guard lock(requests_);
     xcb_send_event(connection_, 0, catcher_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
-    xcb_flush(connection_);
-}
-
-void HotKeyListener::giveFocusBackIfUnread() {
-    if (acknowledged_ >= presses_ || !focusBefore_)
-        return;
-    const std::lock_guard lock(requests_);
-    ReplyPtr<xcb_get_input_focus_reply_t> now(
-        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
-    if (!now || now->focus != catcher_)
-        return;
-    xcb_discard_reply(connection_, xcb_set_input_focus_checked(connection_, focusBefore_->revertTo,
-                                                               focusBefore_->window, XCB_CURRENT_TIME)
-                                       .sequence);
     xcb_flush(connection_);
 }
 

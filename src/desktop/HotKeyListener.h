@@ -8,8 +8,10 @@
 // no grab, so the window manager's keys and clicks still work should the program stop. The thread
 // then tells the catcher, through the server and so in the order of the keys there, of the press
 // (with the focus it found), of the keys typed while the hot key is down, and of the release. Repeats
-// of the hot key's own key are dropped. Should the interface thread not read a press within
-// `longestWait` of its release (a hang), the thread gives the focus back to where it was.
+// of the hot key's own key are dropped. The thread never moves the focus back: the keys caught so far
+// wait, unread, for the interface thread, which alone can say where the hand-over ends without
+// splitting what was typed (one part in the panel, the rest in the window before it). A stopped or hung
+// program leaves the focus, no grab, on the catcher: a click or the window manager's keys move it on.
 
 #include "desktop/X11Desktop.h"
 #include "desktop/X11KeyMapping.h"
@@ -18,7 +20,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -37,7 +38,7 @@ struct HotKeyNotice {
     x11::Timestamp time = 0;
     std::uint8_t keycode = 0;
     std::uint16_t state = 0;
-    // The press's number, counted from 1, which the interface thread acknowledges.
+    // The press's number, counted from 1.
     std::uint32_t press = 0;
     // Where the focus was when the press moved it to the catcher; none when it was not moved.
     std::optional<x11::InputFocus> focusBefore;
@@ -50,8 +51,6 @@ struct HotKeyNotice {
 
 class HotKeyListener {
 public:
-    static constexpr std::chrono::milliseconds longestWait{1000};
-
     // Connects to the display Qt uses; `catcher` is a viewable window of the interface thread's
     // connection, which gets the notices and, where `setMovesFocus` asks for it, the focus.
     explicit HotKeyListener(x11::WindowId catcher);
@@ -68,15 +67,17 @@ public:
 
     // Whether a press moves the focus to the catcher (someone hands the keys caught there on).
     void setMovesFocus(bool moves) { movesFocus_ = moves; }
-    // The interface thread has read the notice of press number `press`.
-    void acknowledge(std::uint32_t press) { acknowledged_ = press; }
+    // How many presses of a hot key this thread has read (and moved the focus for), from any thread.
+    std::uint32_t presses() const { return presses_; }
+    // Moves a focus resting on the catcher to `to`, unless a press after press number `press` moved it
+    // there: this connection orders the move with the moves of the presses.
+    void moveFocusOffCatcher(x11::InputFocus to, std::uint32_t press);
 
 private:
     void run();
     void handle(const void* event);
     void tellCatcher(const HotKeyNotice& notice);
     void forwardKey(const void* keyEvent);
-    void giveFocusBackIfUnread();
     void wake();
 
     xcb_connection_t* connection_ = nullptr;
@@ -86,16 +87,13 @@ private:
     int wakeFd_ = -1;
     std::atomic<bool> movesFocus_ = false;
     std::atomic<bool> stopping_ = false;
-    std::atomic<std::uint32_t> acknowledged_ = 0;
+    // Written by the listening thread under `requests_`.
+    std::atomic<std::uint32_t> presses_ = 0;
     // Requests of the interface thread on the connection; the listening thread only reads events.
     std::mutex requests_;
 
     // The listening thread's own state.
     std::optional<std::uint8_t> held_;
-    std::uint32_t presses_ = 0;
-    std::optional<x11::InputFocus> focusBefore_;
-    // When the last release was told, while its press is not acknowledged.
-    std::optional<std::chrono::steady_clock::time_point> releasedAt_;
 
     std::thread thread_;
 };

@@ -372,9 +372,11 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeABusyProgramReadsTheHotKeyReach
     EXPECT_EQ(front.keysTyped(), 0);
 }
 
-// A program that hangs gives the focus back a second after the hot key: the keys typed later go where
-// they would have gone without the hot key, not to the window the program shows once it answers again.
-TEST_F(GlobalShortcutServiceTest, AProgramThatStopsAnsweringDoesNotHoldTheKeyboardFrozen) {
+// An interface thread held up for seconds (a loaded machine, swapping) keeps the keys typed after the
+// hot key for the window it shows once it answers, also those typed more than a second after the hot
+// key: none of them reaches the window in front, so a word is never split between the two. (A click or
+// the window manager's keys still take the keyboard elsewhere: no key is grabbed.)
+TEST_F(GlobalShortcutServiceTest, AnInterfaceHeldUpKeepsEveryLaterKeyForItsWindow) {
     KeyboardBridge bridge;
     WindowActivator activator;
     connectBridge(bridge, activator);
@@ -382,15 +384,55 @@ TEST_F(GlobalShortcutServiceTest, AProgramThatStopsAnsweringDoesNotHoldTheKeyboa
     showOnHotKey(field, activator);
     FrontWindow front;
     QProcess typing;
-    typing.start(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs, u"sleep"_qs, u"3"_qs, u"type"_qs,
-                                 u"--delay"_qs, u"5"_qs, u"late"_qs});
+    // "type" takes every word after it: the pause lies between two runs of xdotool.
+    typing.start(u"sh"_qs, {u"-c"_qs, u"xdotool key ctrl+shift+space type --delay 5 la; sleep 1.5; "
+                                      u"xdotool type --delay 5 te"_qs});
     ASSERT_TRUE(typing.waitForStarted(5000));
-    // The interface thread hangs from before the hot key until well after the keys are typed.
-    QThread::msleep(5000);
+    // The interface thread reads nothing from before the hot key until well after the keys are typed.
+    QThread::msleep(3000);
     ASSERT_TRUE(typing.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"late"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    EXPECT_EQ(front.keysTyped(), 0);
+}
+
+// A hot key whose action shows no window: the keys caught after it go back to the window in front when
+// the hand-over ends, ahead of the keys typed there later, and so does the keyboard.
+TEST_F(GlobalShortcutServiceTest, KeysCaughtForNoWindowGoBackToTheWindowInFront) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"gone"_qs}));
+    ASSERT_TRUE(firesOnce());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"back"_qs}));
     settle();
-    EXPECT_EQ(front.keysTyped(), 4) << "the keyboard stayed frozen while the program hung";
-    EXPECT_EQ(field.text(), QString());
+    EXPECT_EQ(front.keysTyped(), 8);
+}
+
+// The window an earlier hot key showed hides (its fade-out ends) after the hot key is pressed again but
+// before the interface has read that press: the focus stays where the press moved it, and the keys
+// typed next reach the window the press shows, none the window in front.
+TEST_F(GlobalShortcutServiceTest, AnEarlierHandOverEndingLeavesTheFocusToAPressNotReadYet) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    showOnHotKey(field, activator);
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"ab"_qs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"ab"_qs; }, 3000));
+    settle();
+    // The interface thread reads nothing from here until the keys are typed.
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
+    QThread::msleep(200);
+    field.hide();
+    activator.released(field);
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"cd"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"abcd"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    EXPECT_EQ(front.keysTyped(), 0);
 }
 
 // The panel's window asks the window manager for what Qt has no words for.
