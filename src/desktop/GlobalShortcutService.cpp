@@ -100,10 +100,11 @@ void GlobalShortcutService::setKeyboardBridge(KeyboardBridge* bridge) {
     listener_->setMovesFocus(bridge != nullptr);
     if (bridge) {
         HotKeyListener* listener = listener_.get();
-        bridge->setCatcherFocus({[listener] { return listener->presses(); },
-                                 [listener](x11::InputFocus to, std::uint32_t press) {
-                                     listener->moveFocusOffCatcher(to, press);
-                                 }});
+        bridge->setCatcherFocus(
+            {[listener] { return listener->presses(); },
+             [listener](x11::InputFocus to, std::uint32_t press, KeyboardBridge::FocusCondition when) {
+                 listener->moveFocus(to, press, std::move(when));
+             }});
     }
 }
 

@@ -97,6 +97,10 @@ HotKeyListener::HotKeyListener(x11::WindowId catcher)
     }
     connection_ = c;
     root_ = screens.data->root;
+    idMask_ = xcb_get_setup(c)->resource_id_mask;
+    // The catcher's focus as this thread sees it, beside the interface thread's own look at it.
+    const std::uint32_t focusEvents = XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(c, catcher_, XCB_CW_EVENT_MASK, &focusEvents);
     ReplyPtr<xcb_intern_atom_reply_t> type(
         xcb_intern_atom_reply(
             c,
@@ -175,10 +179,12 @@ void HotKeyListener::run() {
     runFirstWhenWoken();
     pollfd watched[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
+        // The presses first: a move asked for before one of them is not made.
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             handle(event);
             std::free(event);
         }
+        makeMoves();
         if (xcb_connection_has_error(connection_))
             return;
         poll(watched, 2, -1);
@@ -192,6 +198,14 @@ void HotKeyListener::run() {
 void HotKeyListener::handle(const void* message) {
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_FOCUS_OUT) {
+        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+        // A keyboard grab's start moves no focus.
+        if (focus->event == catcher_ && focus->mode != XCB_NOTIFY_MODE_GRAB &&
+            focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+            catcherLostFocus();
+        return;
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
@@ -203,22 +217,24 @@ void HotKeyListener::handle(const void* message) {
             return;
         }
         held_ = key->detail;
-        // Counted under the lock, so a move off the catcher asked for an older press is either written
-        // before this press's move or not made at all.
         std::unique_lock lock(requests_);
         HotKeyNotice notice{HotKeyNotice::Kind::press, key->time, key->detail, key->state, ++presses_, {}};
         if (movesFocus_) {
             // The focus as it was is asked for before the move, in the same write, so the move waits for
-            // no answer.
+            // no answer. The move is timed now, not at the press: a focus given elsewhere since the press
+            // (a hidden window's focus given back, a window manager's choice) would make the server
+            // ignore a move timed before it, and the keys would go there.
             const xcb_get_input_focus_cookie_t before = xcb_get_input_focus(connection_);
             xcb_discard_reply(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT,
-                                                                       catcher_, key->time)
+                                                                       catcher_, XCB_CURRENT_TIME)
                                                .sequence);
             xcb_flush(connection_);
             ReplyPtr<xcb_get_input_focus_reply_t> reply(
                 xcb_get_input_focus_reply(connection_, before, nullptr), &std::free);
             if (reply)
                 notice.focusBefore = x11::InputFocus{reply->focus, reply->revert_to};
+            guarding_ = true;
+            guardEnds_.reset();
         }
         lock.unlock();
         tellCatcher(notice);
@@ -231,7 +247,39 @@ void HotKeyListener::handle(const void* message) {
         return;
     }
     held_.reset();
+    guardEnds_ = std::chrono::steady_clock::now() + longestGuard;
     tellCatcher({HotKeyNotice::Kind::release, key->time, key->detail, key->state, presses_, {}});
+}
+
+// The focus left the catcher while the keys typed after a hot key gather there. Unless it went to a
+// window of this program's (the panel), someone else moved it: a window manager giving it, late, to the
+// window before a hidden panel, or this program's focus given back when that panel hid. The keys typed
+// next would go there, so it comes back; for a short time only, so a hung program does not keep the
+// keyboard from the user's clicks.
+void HotKeyListener::catcherLostFocus() {
+    if (!guarding_)
+        return;
+    if (guardEnds_ && std::chrono::steady_clock::now() > *guardEnds_) {
+        guarding_ = false;
+        return;
+    }
+    ReplyPtr<xcb_get_input_focus_reply_t> now(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
+    if (!now || now->focus == catcher_)
+        return;
+    if (isOwnWindow(now->focus)) {
+        guarding_ = false;
+        return;
+    }
+    xcb_discard_reply(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, catcher_,
+                                                               XCB_CURRENT_TIME)
+                                       .sequence);
+    xcb_flush(connection_);
+}
+
+bool HotKeyListener::isOwnWindow(x11::WindowId window) const {
+    // Windows are named out of the range the server gave their creator's connection.
+    return window > XCB_INPUT_FOCUS_POINTER_ROOT && (window & ~idMask_) == (catcher_ & ~idMask_);
 }
 
 void HotKeyListener::tellCatcher(const HotKeyNotice& notice) {
@@ -249,19 +297,44 @@ void HotKeyListener::tellCatcher(const HotKeyNotice& notice) {
     xcb_flush(connection_);
 }
 
-void HotKeyListener::moveFocusOffCatcher(x11::InputFocus to, std::uint32_t press) {
+void HotKeyListener::moveFocus(x11::InputFocus to, std::uint32_t press, FocusCondition when) {
     if (!connection_)
         return;
-    const std::lock_guard lock(requests_);
-    // A later press moved the focus to the catcher for keys the interface thread has not read yet.
-    if (presses_ != press)
-        return;
-    ReplyPtr<xcb_get_input_focus_reply_t> now(
-        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
-    if (!now || now->focus != catcher_)
-        return;
-    xcb_set_input_focus(connection_, to.revertTo, to.window, XCB_CURRENT_TIME);
-    xcb_flush(connection_);
+    {
+        const std::lock_guard lock(movesLock_);
+        moves_.append({to, press, std::move(when)});
+    }
+    wake();
+}
+
+void HotKeyListener::makeMoves() {
+    while (true) {
+        FocusMove move;
+        {
+            const std::lock_guard lock(movesLock_);
+            if (moves_.isEmpty())
+                return;
+            move = moves_.takeFirst();
+        }
+        // A later press moved the focus to the catcher for keys the interface thread has not read yet.
+        if (presses_ != move.press)
+            continue;
+        guarding_ = false;
+        ReplyPtr<xcb_get_input_focus_reply_t> now(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
+        if (!now || !move.when({now->focus, now->revert_to}))
+            continue;
+        // Checked, and the answer dropped: a window destroyed since it was looked at is no error to report.
+        xcb_discard_reply(connection_, xcb_set_input_focus_checked(connection_, move.to.revertTo,
+                                                                   move.to.window, XCB_CURRENT_TIME)
+                                           .sequence);
+        xcb_flush(connection_);
+        // Presses the server sent meanwhile come first: the focus they moved stays on the catcher.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            handle(event);
+            std::free(event);
+        }
+    }
 }
 
 void HotKeyListener::forwardKey(const void* keyEvent) {

@@ -47,6 +47,11 @@ void KeyboardBridge::begin(x11::WindowId catcher, x11::InputFocus before, std::u
         afterRelease_ = std::exchange(early_, {});
         onTheWay_ = 0;
         before_ = before;
+        // The press came as a window of this program's hid, and put off its focus's going back (the
+        // focus it found is that window's, or where it fell): it goes back there after this show.
+        if (putOff_ && (before.window <= XCB_INPUT_FOCUS_POINTER_ROOT || before.window == x11::rootWindow() ||
+                        !x11::isViewable(before.window)))
+            before_ = putOff_;
     } else if (before.window == catcher) {
         // Pressed again during the hand-over: the focus it started from still counts.
     } else {
@@ -54,6 +59,7 @@ void KeyboardBridge::begin(x11::WindowId catcher, x11::InputFocus before, std::u
     }
     catcher_ = catcher;
     hotKeyDown_ = true;
+    putOff_.reset();
     limit_.stop();
 }
 
@@ -124,10 +130,23 @@ void KeyboardBridge::moveFocusOffCatcher() {
     }
     // A press this thread has not read yet may have moved the focus to the catcher again: only the
     // listener, which moved it, knows, and leaves it there then.
-    if (catcherFocus_.moveOff)
-        catcherFocus_.moveOff(to, pressRead_);
+    const x11::WindowId catcher = catcher_;
+    if (catcherFocus_.moveFocus)
+        catcherFocus_.moveFocus(to, pressRead_,
+                                [catcher](x11::InputFocus now) { return now.window == catcher; });
     else if (x11::hasInputFocus(catcher_))
         x11::giveFocus(to);
+}
+
+void KeyboardBridge::giveFocusBack(x11::InputFocus to, const FocusCondition& when) {
+    if (!catcherFocus_.moveFocus) {
+        const std::optional<x11::InputFocus> now = x11::inputFocus();
+        if (now && when(*now))
+            x11::giveFocus(to);
+        return;
+    }
+    catcherFocus_.moveFocus(to, pressRead_, when);
+    putOff_ = to;
 }
 
 bool KeyboardBridge::pressUnread() const {

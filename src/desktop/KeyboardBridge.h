@@ -1,19 +1,19 @@
 #pragma once
 
-// Hands the keys typed between the global hot key and the search panel taking the keyboard focus to
-// the panel. From the hot key's press the focus rests on the catcher, a window of this program's that
-// shows nothing (HotKeyListener moved it there); the keys it gets wait until the panel is shown and are
-// then handed to the panel's window in the order they were typed. No key is grabbed: should the
-// program stop, the window manager's keys and clicks still work. The hand-over ends as soon as the
-// panel has the focus, when it is hidden again, or a second after this thread reads the hot key's
-// release at the most (only this thread, which reads the caught keys in order, ends it, so what was
-// typed is never split); a focus still on the catcher then goes to the panel when it is shown, else
-// back where it was with the keys caught for no panel. The focus leaves the catcher through the
-// listener, which keeps it there when a press this thread has not read yet moved it there (the end of
-// an earlier hand-over is no reason to move it then). Keys that reach the panel directly while caught
-// ones are still on their way take the caught keys' road, so none is overtaken. So do keys typed after
-// the hot key that reached one of this program's windows before the focus moved (the panel still on
-// screen, fading out): they belong to the panel being shown.
+// Hands the keys typed between the global hot key and the search panel taking the keyboard focus to the
+// panel. From the hot key's press the focus rests on the catcher, a window of this program's that shows
+// nothing (HotKeyListener moved it there); the keys it gets wait until the panel is shown and are then handed
+// to the panel's window in the order they were typed. No key is grabbed: should the program stop, the window
+// manager's keys and clicks still work. The hand-over ends as soon as the panel has the focus, when it is
+// hidden again, or a second after this thread reads the hot key's release at the most (only this thread,
+// which reads the caught keys in order, ends it, so what was typed is never split); a focus still on the
+// catcher then goes to the panel when it is shown, else back where it was with the keys caught for no panel.
+// The focus leaves the catcher, and a hidden window's focus goes back, through the listener, which keeps it
+// on the catcher when a press this thread has not read yet moved it there (the end of an earlier hand-over,
+// or a hide, is no reason to move it then). Keys that reach the panel directly while caught ones are still on
+// their way take the caught keys' road, so none is overtaken. So do keys typed after the hot key that reached
+// one of this program's windows before the focus moved (the panel still on screen, fading out): they belong
+// to the panel being shown.
 
 #include "desktop/X11Desktop.h"
 
@@ -45,11 +45,12 @@ public:
     ~KeyboardBridge() override;
 
     // The focus on the catcher as the hot key's listener moves it: how many presses moved it there, and a
-    // move off it that a later press cancels (the listener orders both on its own connection). Without
-    // them the bridge moves the focus itself.
+    // move that a later press cancels (the listener makes both on its own thread). Without them the
+    // bridge moves the focus itself.
+    using FocusCondition = std::function<bool(x11::InputFocus now)>;
     struct CatcherFocus {
         std::function<std::uint32_t()> presses;
-        std::function<void(x11::InputFocus to, std::uint32_t press)> moveOff;
+        std::function<void(x11::InputFocus to, std::uint32_t press, FocusCondition when)> moveFocus;
     };
     void setCatcherFocus(CatcherFocus focus) { catcherFocus_ = std::move(focus); }
 
@@ -70,6 +71,10 @@ public:
     // The window was hidden: nothing more is handed to it. A hot key pressed since it was last shown
     // goes on keeping the keys for the show it asks for.
     void release(QWindow* window);
+    // Gives the focus a hidden window had back to `to` when `when` holds for the focus as it is. Not when
+    // a hot key this thread has not read yet moved it to the catcher: the keys typed after it are the
+    // next panel's, and `to` is where the focus goes back after that panel.
+    void giveFocusBack(x11::InputFocus to, const FocusCondition& when);
 
     bool isActive() const { return active_; }
     // Handing keys over, or still waiting for some sent on.
@@ -106,6 +111,8 @@ private:
     QList<KeyBytes> early_;
     CatcherFocus catcherFocus_;
     std::uint32_t pressRead_ = 0;
+    // The focus last given back, for a press that came as it was given (it found the focus nowhere).
+    std::optional<x11::InputFocus> putOff_;
     QTimer limit_;
     // Keys sent to the target that have not come back from the server yet.
     int onTheWay_ = 0;
