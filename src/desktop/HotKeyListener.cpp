@@ -218,6 +218,7 @@ void HotKeyListener::handle(const void* message) {
         }
         held_ = key->detail;
         std::unique_lock lock(requests_);
+        lastPressTime_ = key->time;
         HotKeyNotice notice{HotKeyNotice::Kind::press, key->time, key->detail, key->state, ++presses_, {}};
         if (movesFocus_) {
             // The focus as it was is asked for before the move, in the same write, so the move waits for

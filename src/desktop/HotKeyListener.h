@@ -77,6 +77,8 @@ public:
 
     // How many presses of a hot key this thread has read (and moved the focus for), from any thread.
     std::uint32_t presses() const { return presses_; }
+    // The server time of the last of them.
+    x11::Timestamp lastPressTime() const { return lastPressTime_; }
     // Moves the focus to `to` when `when` holds for the focus as it is then, unless a press after press
     // number `press` has moved it to the catcher. This thread makes the move, after the presses it has
     // read, so it never takes the keys typed after a later press elsewhere, and never waits for the
@@ -103,8 +105,9 @@ private:
     int wakeFd_ = -1;
     std::atomic<bool> movesFocus_ = false;
     std::atomic<bool> stopping_ = false;
-    // Written by the listening thread.
+    // Written by the listening thread, the time first.
     std::atomic<std::uint32_t> presses_ = 0;
+    std::atomic<x11::Timestamp> lastPressTime_ = 0;
     // Requests of the interface thread on the connection; the listening thread only reads events.
     std::mutex requests_;
 

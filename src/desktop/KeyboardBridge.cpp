@@ -153,6 +153,14 @@ bool KeyboardBridge::pressUnread() const {
     return catcherFocus_.presses && catcherFocus_.presses() != pressRead_;
 }
 
+bool KeyboardBridge::typedAfterUnreadPress(const void* keyEvent) const {
+    if (isSynthetic(keyEvent) || !pressUnread() || !catcherFocus_.lastPressTime)
+        return false;
+    // The server's milliseconds wrap around.
+    const auto* key = static_cast<const xcb_key_press_event_t*>(keyEvent);
+    return static_cast<std::int32_t>(key->time - catcherFocus_.lastPressTime()) >= 0;
+}
+
 void KeyboardBridge::takeCaught(const void* keyEvent) {
     if (!isSynthetic(keyEvent) && hotKeyDown_) {
         // Typed after the hot key came up, read before the listener's word of it: it follows the keys
@@ -182,6 +190,13 @@ void KeyboardBridge::takeCaught(const void* keyEvent) {
 
 bool KeyboardBridge::takeWindowKey(const void* keyEvent) {
     const auto* key = static_cast<const xcb_key_press_event_t*>(keyEvent);
+    if (!active_ && typedAfterUnreadPress(keyEvent)) {
+        // Typed after a hot key whose notice is still on its way, before its press moved the focus (the
+        // panel still on screen, fading out): it waits for the panel that press shows.
+        if (early_.size() < keptKeyEvents)
+            early_.append(bytesOf(keyEvent));
+        return true;
+    }
     if (active_ && !target_ && !isSynthetic(keyEvent)) {
         // Typed after the hot key but before the focus moved: it waits with the caught keys.
         keep(keyEvent);

@@ -50,6 +50,7 @@ public:
     using FocusCondition = std::function<bool(x11::InputFocus now)>;
     struct CatcherFocus {
         std::function<std::uint32_t()> presses;
+        std::function<x11::Timestamp()> lastPressTime;
         std::function<void(x11::InputFocus to, std::uint32_t press, FocusCondition when)> moveFocus;
     };
     void setCatcherFocus(CatcherFocus focus) { catcherFocus_ = std::move(focus); }
@@ -98,6 +99,8 @@ private:
     void moveFocusOffCatcher();
     // A press moved the focus to the catcher whose notice this thread has not read yet.
     bool pressUnread() const;
+    // A key typed after such a press.
+    bool typedAfterUnreadPress(const void* keyEvent) const;
 
     bool active_ = false;
     bool hotKeyDown_ = false;

@@ -112,16 +112,13 @@ public:
     HeldServer& operator=(const HeldServer&) = delete;
 
     bool hasKeys() const { return opcode_ != 0; }
-    void press(xcb_keysym_t keysym) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-        // FakeInput: a key press at the server's time, on the core keyboard.
-        std::uint8_t request[36] = {opcode_, 2, 9, 0, XCB_KEY_PRESS, codes ? codes[0] : std::uint8_t(0)};
-        std::free(codes);
-        iovec parts[3];
-        parts[2] = {request, sizeof request};
-        xcb_protocol_request_t kind = {1, nullptr, 0, 1};
-        xcb_send_request(c_, XCB_REQUEST_RAW, &parts[2], &kind);
-        xcb_flush(c_);
+    void press(xcb_keysym_t keysym) { fake(XCB_KEY_PRESS, keysym); }
+    void release(xcb_keysym_t keysym) { fake(XCB_KEY_RELEASE, keysym); }
+    void type(const char* letters) {
+        for (const char* letter = letters; *letter; ++letter) {
+            press(static_cast<xcb_keysym_t>(*letter));
+            release(static_cast<xcb_keysym_t>(*letter));
+        }
     }
     void giveFocus(xcb_window_t window) {
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
@@ -132,6 +129,18 @@ public:
     }
 
 private:
+    void fake(std::uint8_t type, xcb_keysym_t keysym) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
+        // FakeInput: a key event at the server's time, on the core keyboard.
+        std::uint8_t request[36] = {opcode_, 2, 9, 0, type, codes ? codes[0] : std::uint8_t(0)};
+        std::free(codes);
+        iovec parts[3];
+        parts[2] = {request, sizeof request};
+        xcb_protocol_request_t kind = {1, nullptr, 0, 1};
+        xcb_send_request(c_, XCB_REQUEST_RAW, &parts[2], &kind);
+        xcb_flush(c_);
+    }
+
     xcb_connection_t* c_;
     xcb_key_symbols_t* symbols_ = nullptr;
     std::uint8_t opcode_ = 0;
@@ -354,6 +363,41 @@ TEST_P(KeysAfterAHotKeyDuringHideTest, ReachTheShownPanelAfterItsQueryIsCleared)
     EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"new"_qs; }, 3000))
         << "the field holds " << field.text().toStdString() << (field.isVisible() ? "" : " (hidden)");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+}
+
+// The hot key pressed while the panel fades out, and the query typed before the listener has moved the
+// focus: the first letters reach the panel directly, before the program has read the press. They belong
+// to the query the show starts afresh, as do those the catcher gets.
+TEST_F(GlobalShortcutServiceTest, KeysThatReachThePanelBeforeTheFocusMovesBelongToTheNewQuery) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    field.setWindowTitle(u"panel leaving"_qs);
+    field.resize(300, 40);
+    field.setText(u"old query"_qs);
+    ASSERT_TRUE(testing::showFocused(field));
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        field.clear();
+        field.show();
+        activator.activate(field);
+    });
+    {
+        // The listener's focus move waits behind the keys.
+        HeldServer server;
+        if (!server.hasKeys())
+            GTEST_SKIP() << "the X server has no XTEST extension";
+        for (const xcb_keysym_t keysym : {0xffe3u, 0xffe1u, 0x20u}) // Control_L, Shift_L, space
+            server.press(keysym);
+        for (const xcb_keysym_t keysym : {0x20u, 0xffe1u, 0xffe3u})
+            server.release(keysym);
+        server.type("ne");
+    }
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"w"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"new"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    settle();
+    EXPECT_EQ(field.text(), u"new"_qs);
 }
 
 INSTANTIATE_TEST_SUITE_P(, KeysAfterAHotKeyDuringHideTest,
