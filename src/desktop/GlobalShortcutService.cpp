@@ -239,6 +239,8 @@ void GlobalShortcutService::noticed(const void* clientMessage) {
         }
         if (bridge_ && notice->focusBefore)
             bridge_->begin(catcher_, *notice->focusBefore, notice->press);
+        else if (bridge_)
+            bridge_->pressRead(notice->press);
         return;
     }
     // The shortcut runs when its key comes up, whichever modifier was let go first.

@@ -63,6 +63,17 @@ void KeyboardBridge::begin(x11::WindowId catcher, x11::InputFocus before, std::u
     limit_.stop();
 }
 
+void KeyboardBridge::pressRead(std::uint32_t press) {
+    pressRead_ = press;
+    const QList<KeyBytes> kept = std::exchange(early_, {});
+    if (!x11::connection() || kept.isEmpty())
+        return;
+    // Keys kept for it go where they were typed.
+    for (const KeyBytes& bytes : kept)
+        sendBack(bytes);
+    xcb_flush(x11::connection());
+}
+
 void KeyboardBridge::shortcutReleased() {
     hotKeyDown_ = false;
     waiting_.append(afterRelease_);

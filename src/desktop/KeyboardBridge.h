@@ -58,6 +58,8 @@ public:
     // Press number `press` of a hot key moved the focus from `before` to `catcher`: the keys typed from
     // now on are kept for the panel. A press during a hand-over keeps the focus it started from.
     void begin(x11::WindowId catcher, x11::InputFocus before, std::uint32_t press);
+    // Press number `press` left the focus where it was: no key waits for it.
+    void pressRead(std::uint32_t press);
     // The hot key was released: from now on the hand-over lasts `longestHold` at most.
     void shortcutReleased();
     // The caught keys go to this window from now on; the hand-over ends once the server gives it the
