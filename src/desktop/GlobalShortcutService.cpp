@@ -82,6 +82,8 @@ GlobalShortcutService::GlobalShortcutService(std::shared_ptr<QSettings> settings
 }
 
 GlobalShortcutService::~GlobalShortcutService() {
+    if (bridge_)
+        bridge_->setCatcherFocus({});
     registry_->setKeyGrabber(nullptr);
     listener_.reset();
     if (QCoreApplication::instance())
@@ -90,9 +92,20 @@ GlobalShortcutService::~GlobalShortcutService() {
 }
 
 void GlobalShortcutService::setKeyboardBridge(KeyboardBridge* bridge) {
+    if (bridge_)
+        bridge_->setCatcherFocus({});
     bridge_ = bridge;
-    if (listener_)
-        listener_->setMovesFocus(bridge != nullptr);
+    if (!listener_)
+        return;
+    listener_->setMovesFocus(bridge != nullptr);
+    if (bridge) {
+        HotKeyListener* listener = listener_.get();
+        bridge->setCatcherFocus(
+            {[listener] { return listener->presses(); }, [listener] { return listener->lastPressTime(); },
+             [listener](x11::InputFocus to, std::uint32_t press, KeyboardBridge::FocusCondition when) {
+                 listener->moveFocus(to, press, std::move(when));
+             }});
+    }
 }
 
 bool GlobalShortcutService::grab(const QString& name, QKeyCombination combination) {
@@ -216,8 +229,6 @@ void GlobalShortcutService::noticed(const void* clientMessage) {
     if (!notice)
         return;
     if (notice->kind == HotKeyNotice::Kind::press) {
-        if (listener_)
-            listener_->acknowledge(notice->press);
         armed_.reset();
         const x11::ModifierMask state = x11::withoutLocks(notice->state, modifiers_);
         for (auto it = grabs_.cbegin(); it != grabs_.cend(); ++it) {
@@ -227,7 +238,9 @@ void GlobalShortcutService::noticed(const void* clientMessage) {
             }
         }
         if (bridge_ && notice->focusBefore)
-            bridge_->begin(catcher_, *notice->focusBefore);
+            bridge_->begin(catcher_, *notice->focusBefore, notice->press);
+        else if (bridge_)
+            bridge_->pressRead(notice->press);
         return;
     }
     // The shortcut runs when its key comes up, whichever modifier was let go first.

@@ -16,6 +16,7 @@
 #include <QKeyCombination>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
 
 #include <memory>
@@ -72,7 +73,8 @@ private:
     void noticed(const void* clientMessage);
 
     std::shared_ptr<GlobalShortcutRegistry> registry_;
-    KeyboardBridge* bridge_ = nullptr;
+    // The bridge may go first (a test's own).
+    QPointer<KeyboardBridge> bridge_;
     QHash<QString, Grab> grabs_;
     x11::ModifierMap modifiers_;
     // The shortcut whose key is down, and its keycode: the release of that key runs it.

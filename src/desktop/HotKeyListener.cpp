@@ -97,6 +97,10 @@ HotKeyListener::HotKeyListener(x11::WindowId catcher)
     }
     connection_ = c;
     root_ = screens.data->root;
+    idMask_ = xcb_get_setup(c)->resource_id_mask;
+    // The catcher's focus as this thread sees it, beside the interface thread's own look at it.
+    const std::uint32_t focusEvents = XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(c, catcher_, XCB_CW_EVENT_MASK, &focusEvents);
     ReplyPtr<xcb_intern_atom_reply_t> type(
         xcb_intern_atom_reply(
             c,
@@ -175,26 +179,18 @@ void HotKeyListener::run() {
     runFirstWhenWoken();
     pollfd watched[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
+        // The presses first: a move asked for before one of them is not made.
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             handle(event);
             std::free(event);
         }
+        makeMoves();
         if (xcb_connection_has_error(connection_))
             return;
-        int timeout = -1;
-        if (releasedAt_) {
-            const auto waited = std::chrono::steady_clock::now() - *releasedAt_;
-            timeout = static_cast<int>(std::max<std::int64_t>(
-                0, (longestWait - std::chrono::duration_cast<std::chrono::milliseconds>(waited)).count()));
-        }
-        poll(watched, 2, timeout);
+        poll(watched, 2, -1);
         if (watched[1].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
-        }
-        if (releasedAt_ && std::chrono::steady_clock::now() - *releasedAt_ >= longestWait) {
-            releasedAt_.reset();
-            giveFocusBackIfUnread();
         }
     }
 }
@@ -202,6 +198,14 @@ void HotKeyListener::run() {
 void HotKeyListener::handle(const void* message) {
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_FOCUS_OUT) {
+        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+        // A keyboard grab's start moves no focus.
+        if (focus->event == catcher_ && focus->mode != XCB_NOTIFY_MODE_GRAB &&
+            focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+            catcherLostFocus();
+        return;
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
@@ -213,22 +217,27 @@ void HotKeyListener::handle(const void* message) {
             return;
         }
         held_ = key->detail;
+        std::unique_lock lock(requests_);
+        lastPressTime_ = key->time;
         HotKeyNotice notice{HotKeyNotice::Kind::press, key->time, key->detail, key->state, ++presses_, {}};
         if (movesFocus_) {
-            const std::lock_guard lock(requests_);
             // The focus as it was is asked for before the move, in the same write, so the move waits for
-            // no answer.
+            // no answer. The move is timed now, not at the press: a focus given elsewhere since the press
+            // (a hidden window's focus given back, a window manager's choice) would make the server
+            // ignore a move timed before it, and the keys would go there.
             const xcb_get_input_focus_cookie_t before = xcb_get_input_focus(connection_);
             xcb_discard_reply(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT,
-                                                                       catcher_, key->time)
+                                                                       catcher_, XCB_CURRENT_TIME)
                                                .sequence);
             xcb_flush(connection_);
             ReplyPtr<xcb_get_input_focus_reply_t> reply(
                 xcb_get_input_focus_reply(connection_, before, nullptr), &std::free);
             if (reply)
                 notice.focusBefore = x11::InputFocus{reply->focus, reply->revert_to};
+            guarding_ = true;
+            guardEnds_.reset();
         }
-        focusBefore_ = notice.focusBefore;
+        lock.unlock();
         tellCatcher(notice);
         return;
     }
@@ -239,9 +248,39 @@ void HotKeyListener::handle(const void* message) {
         return;
     }
     held_.reset();
+    guardEnds_ = std::chrono::steady_clock::now() + longestGuard;
     tellCatcher({HotKeyNotice::Kind::release, key->time, key->detail, key->state, presses_, {}});
-    if (focusBefore_)
-        releasedAt_ = std::chrono::steady_clock::now();
+}
+
+// The focus left the catcher while the keys typed after a hot key gather there. Unless it went to a
+// window of this program's (the panel), someone else moved it: a window manager giving it, late, to the
+// window before a hidden panel, or this program's focus given back when that panel hid. The keys typed
+// next would go there, so it comes back; for a short time only, so a hung program does not keep the
+// keyboard from the user's clicks.
+void HotKeyListener::catcherLostFocus() {
+    if (!guarding_)
+        return;
+    if (guardEnds_ && std::chrono::steady_clock::now() > *guardEnds_) {
+        guarding_ = false;
+        return;
+    }
+    ReplyPtr<xcb_get_input_focus_reply_t> now(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
+    if (!now || now->focus == catcher_)
+        return;
+    if (isOwnWindow(now->focus)) {
+        guarding_ = false;
+        return;
+    }
+    xcb_discard_reply(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, catcher_,
+                                                               XCB_CURRENT_TIME)
+                                       .sequence);
+    xcb_flush(connection_);
+}
+
+bool HotKeyListener::isOwnWindow(x11::WindowId window) const {
+    // Windows are named out of the range the server gave their creator's connection.
+    return window > XCB_INPUT_FOCUS_POINTER_ROOT && (window & ~idMask_) == (catcher_ & ~idMask_);
 }
 
 void HotKeyListener::tellCatcher(const HotKeyNotice& notice) {
@@ -259,6 +298,46 @@ void HotKeyListener::tellCatcher(const HotKeyNotice& notice) {
     xcb_flush(connection_);
 }
 
+void HotKeyListener::moveFocus(x11::InputFocus to, std::uint32_t press, FocusCondition when) {
+    if (!connection_)
+        return;
+    {
+        const std::lock_guard lock(movesLock_);
+        moves_.append({to, press, std::move(when)});
+    }
+    wake();
+}
+
+void HotKeyListener::makeMoves() {
+    while (true) {
+        FocusMove move;
+        {
+            const std::lock_guard lock(movesLock_);
+            if (moves_.isEmpty())
+                return;
+            move = moves_.takeFirst();
+        }
+        // A later press moved the focus to the catcher for keys the interface thread has not read yet.
+        if (presses_ != move.press)
+            continue;
+        guarding_ = false;
+        ReplyPtr<xcb_get_input_focus_reply_t> now(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
+        if (!now || !move.when({now->focus, now->revert_to}))
+            continue;
+        // Checked, and the answer dropped: a window destroyed since it was looked at is no error to report.
+        xcb_discard_reply(connection_, xcb_set_input_focus_checked(connection_, move.to.revertTo,
+                                                                   move.to.window, XCB_CURRENT_TIME)
+                                           .sequence);
+        xcb_flush(connection_);
+        // Presses the server sent meanwhile come first: the focus they moved stays on the catcher.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            handle(event);
+            std::free(event);
+        }
+    }
+}
+
 void HotKeyListener::forwardKey(const void* keyEvent) {
     xcb_key_press_event_t key;
     std::memcpy(&key, keyEvent, sizeof key);
@@ -266,20 +345,6 @@ void HotKeyListener::forwardKey(const void* keyEvent) {
     key.child = XCB_NONE;
     const std::lock_guard lock(requests_);
     xcb_send_event(connection_, 0, catcher_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
-    xcb_flush(connection_);
-}
-
-void HotKeyListener::giveFocusBackIfUnread() {
-    if (acknowledged_ >= presses_ || !focusBefore_)
-        return;
-    const std::lock_guard lock(requests_);
-    ReplyPtr<xcb_get_input_focus_reply_t> now(
-        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
-    if (!now || now->focus != catcher_)
-        return;
-    xcb_discard_reply(connection_, xcb_set_input_focus_checked(connection_, focusBefore_->revertTo,
-                                                               focusBefore_->window, XCB_CURRENT_TIME)
-                                       .sequence);
     xcb_flush(connection_);
 }
 

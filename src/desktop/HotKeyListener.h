@@ -8,8 +8,13 @@
 // no grab, so the window manager's keys and clicks still work should the program stop. The thread
 // then tells the catcher, through the server and so in the order of the keys there, of the press
 // (with the focus it found), of the keys typed while the hot key is down, and of the release. Repeats
-// of the hot key's own key are dropped. Should the interface thread not read a press within
-// `longestWait` of its release (a hang), the thread gives the focus back to where it was.
+// of the hot key's own key are dropped. The thread never moves the focus back by itself: the keys caught
+// so far wait, unread, for the interface thread, which alone can say where the hand-over ends without
+// splitting what was typed (one part in the panel, the rest in the window before it); its focus moves go
+// through this connection, ordered with the presses. Until then, and at most `longestGuard` after the
+// release, the thread takes the focus back when another program's window gets it (a window manager
+// focusing the window before a panel that hid as the hot key came). A stopped or hung program leaves
+// the focus, no grab, on the catcher: a click or the window manager's keys move it on.
 
 #include "desktop/X11Desktop.h"
 #include "desktop/X11KeyMapping.h"
@@ -20,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -37,7 +43,7 @@ struct HotKeyNotice {
     x11::Timestamp time = 0;
     std::uint8_t keycode = 0;
     std::uint16_t state = 0;
-    // The press's number, counted from 1, which the interface thread acknowledges.
+    // The press's number, counted from 1.
     std::uint32_t press = 0;
     // Where the focus was when the press moved it to the catcher; none when it was not moved.
     std::optional<x11::InputFocus> focusBefore;
@@ -50,8 +56,6 @@ struct HotKeyNotice {
 
 class HotKeyListener {
 public:
-    static constexpr std::chrono::milliseconds longestWait{1000};
-
     // Connects to the display Qt uses; `catcher` is a viewable window of the interface thread's
     // connection, which gets the notices and, where `setMovesFocus` asks for it, the focus.
     explicit HotKeyListener(x11::WindowId catcher);
@@ -68,34 +72,59 @@ public:
 
     // Whether a press moves the focus to the catcher (someone hands the keys caught there on).
     void setMovesFocus(bool moves) { movesFocus_ = moves; }
-    // The interface thread has read the notice of press number `press`.
-    void acknowledge(std::uint32_t press) { acknowledged_ = press; }
+    // How long after a hot key's release the focus comes back to the catcher when someone else takes it.
+    static constexpr std::chrono::milliseconds longestGuard{1000};
+
+    // How many presses of a hot key this thread has read (and moved the focus for), from any thread.
+    std::uint32_t presses() const { return presses_; }
+    // The server time of the last of them.
+    x11::Timestamp lastPressTime() const { return lastPressTime_; }
+    // Moves the focus to `to` when `when` holds for the focus as it is then, unless a press after press
+    // number `press` has moved it to the catcher. This thread makes the move, after the presses it has
+    // read, so it never takes the keys typed after a later press elsewhere, and never waits for the
+    // thread that asks. The catcher no longer takes the focus back once a move is made.
+    using FocusCondition = std::function<bool(x11::InputFocus now)>;
+    void moveFocus(x11::InputFocus to, std::uint32_t press, FocusCondition when);
 
 private:
     void run();
     void handle(const void* event);
     void tellCatcher(const HotKeyNotice& notice);
     void forwardKey(const void* keyEvent);
-    void giveFocusBackIfUnread();
+    void makeMoves();
+    void catcherLostFocus();
+    bool isOwnWindow(x11::WindowId window) const;
     void wake();
 
     xcb_connection_t* connection_ = nullptr;
     x11::WindowId root_ = 0;
     x11::WindowId catcher_ = 0;
+    // The bits of a window's ID its creator's connection picks.
+    std::uint32_t idMask_ = 0;
     std::uint32_t messageType_ = 0;
     int wakeFd_ = -1;
     std::atomic<bool> movesFocus_ = false;
     std::atomic<bool> stopping_ = false;
-    std::atomic<std::uint32_t> acknowledged_ = 0;
+    // Written by the listening thread, the time first.
+    std::atomic<std::uint32_t> presses_ = 0;
+    std::atomic<x11::Timestamp> lastPressTime_ = 0;
     // Requests of the interface thread on the connection; the listening thread only reads events.
     std::mutex requests_;
 
+    struct FocusMove {
+        x11::InputFocus to;
+        std::uint32_t press = 0;
+        FocusCondition when;
+    };
+    std::mutex movesLock_;
+    QList<FocusMove> moves_;
+
     // The listening thread's own state.
+    // The catcher takes the focus back from another client's window, until a move asked for is made or
+    // `guardEnds_` (unset while the hot key is down).
+    bool guarding_ = false;
+    std::optional<std::chrono::steady_clock::time_point> guardEnds_;
     std::optional<std::uint8_t> held_;
-    std::uint32_t presses_ = 0;
-    std::optional<x11::InputFocus> focusBefore_;
-    // When the last release was told, while its press is not acknowledged.
-    std::optional<std::chrono::steady_clock::time_point> releasedAt_;
 
     std::thread thread_;
 };

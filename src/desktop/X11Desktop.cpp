@@ -305,7 +305,8 @@ WindowId createKeyCatcher() {
     xcb_create_window(c, 0, window, rootWindow(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     xcb_map_window(c, window);
-    xcb_flush(c);
+    // A round trip: the window exists before another connection of this program's names it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return window;
 }
 

@@ -16,6 +16,7 @@ Exits 0 when the scenario passes, 1 when it fails, 77 (skipped) when a tool it n
 """
 
 import argparse
+import ctypes
 import json
 import os
 import re
@@ -1879,6 +1880,84 @@ def letters_typed_after_the_hot_key_reach_the_panel(app):
                       f"{elsewhere!r}")
 
 
+def letters_typed_after_a_hot_key_during_a_hide_reach_the_panel(app):
+    """The panel hidden with Escape and the hot key pressed again at once, 0 to 180 ms later (while the
+    panel fades out, 140 ms, as it ends, or just after, when the window manager gives the focus back),
+    with a word typed straight after it: every letter reaches the new query, in order, none the window
+    typed in, none is lost in the query the show clears."""
+    seat, typing, window = start_typing_scene(app)
+    words = (TYPED_WORDS * (app.tries // len(TYPED_WORDS) + 1))[:app.tries]
+    spinners = spin(2 * (os.cpu_count() or 1)) if app.load else []
+    results = []
+    try:
+        seat.xdotool("key", "ctrl+shift+space")
+        wait_for_focused_panel()
+        for number, word in enumerate(words):
+            seat.xdotool("key", "Escape")
+            time.sleep(0.02 * (number % 10))
+            seat.xdotool("key", "ctrl+shift+space", "type", "--delay", str(app.delay), word)
+            wait_for_focused_panel()
+            results.append((word, panel_query(seat)))
+    finally:
+        stop_spinning(spinners)
+    hide_panel(seat)
+    focus_typing_window(seat, window)
+    seat.xdotool("key", "Return")
+    elsewhere = read_line(typing.stdout, "the typing window")
+    whole = [query for word, query in results if query == word]
+    print(f"{app.window_manager}{' under load' if app.load else ''}: {len(whole)} of {len(results)} words whole "
+          f"after a hot key during the hide, {len(elsewhere)} letters in the window typed in")
+    wrong = [(word, query) for word, query in results if query != word]
+    if wrong or elsewhere:
+        raise Failure(f"words typed after a hot key during the hide reached the panel as {wrong}; the window "
+                      f"typed in got {elsewhere!r}")
+
+
+class StoppedThread:
+    """Stops one thread of a child process (ptrace), the others running on: an interface thread held up
+    by a loaded machine, swapping or a long piece of work, while the hot key's own thread reads on."""
+    SEIZE, INTERRUPT, DETACH = 0x4206, 0x4207, 17
+
+    def __init__(self, tid):
+        self.tid = tid
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+
+    def __enter__(self):
+        if self.libc.ptrace(self.SEIZE, self.tid, None, None) != 0:
+            raise Skipped(f"cannot trace tavrine's thread: {os.strerror(ctypes.get_errno())}")
+        self.libc.ptrace(self.INTERRUPT, self.tid, None, None)
+        os.waitpid(self.tid, 0x40000000)  # __WALL: until the thread has stopped
+        return self
+
+    def __exit__(self, *_):
+        self.libc.ptrace(self.DETACH, self.tid, None, None)
+
+
+def letters_typed_while_the_interface_waits_reach_the_panel(app):
+    """Tavrine's interface thread held up from before the hot key until 1.5 s after it while the word is
+    typed, slowly, around that moment (the second half after 1.2 s): every letter still reaches the
+    panel's field, in order, none the window typed in."""
+    seat, typing, window = start_typing_scene(app)
+    tavrine = app.processes[0]
+    for word in ("quilt", "brave"):
+        focus_typing_window(seat, window)
+        with StoppedThread(tavrine.pid):
+            seat.xdotool("key", "ctrl+shift+space", "type", "--delay", "12", word[:2])
+            time.sleep(1.2)
+            seat.xdotool("type", "--delay", "12", word[2:])
+            time.sleep(0.3)
+        wait_for_focused_panel()
+        query = panel_query(seat)
+        hide_panel(seat)
+        focus_typing_window(seat, window)
+        seat.xdotool("key", "Return")
+        elsewhere = read_line(typing.stdout, "the typing window")
+        if query != word or elsewhere:
+            raise Failure(f"{word!r} typed while tavrine's interface waited reached the panel as {query!r}, "
+                          f"the window typed in as {elsewhere!r}")
+
+
 def a_held_hot_key_types_nothing(app):
     """The hot key held for 2 s, so that the keyboard repeats it, then a word typed: the panel's field
     holds the word alone, no space before it, whether Space or the modifiers come up first (Space then
@@ -1924,7 +2003,9 @@ SCENARIOS = {
     "typed-line-lands-while-starting": typed_line_lands_while_tavrine_starts,
     "stopped-tavrine-leaves-keyboard-working": a_stopped_tavrine_leaves_the_keyboard_working,
     "letters-after-hot-key-reach-panel": letters_typed_after_the_hot_key_reach_the_panel,
+    "letters-after-hot-key-during-hide-reach-panel": letters_typed_after_a_hot_key_during_a_hide_reach_the_panel,
     "held-hot-key-types-nothing": a_held_hot_key_types_nothing,
+    "letters-while-interface-waits-reach-panel": letters_typed_while_the_interface_waits_reach_the_panel,
 }
 
 

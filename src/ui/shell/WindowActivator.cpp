@@ -40,13 +40,20 @@ void WindowActivator::released(QWidget& window) const {
         focusBefore_.contains(id) ? std::optional(focusBefore_.take(id)) : std::nullopt;
     if (!before || x11::windowManagerPresent())
         return;
-    // Asked after the window's unmapping, on the same connection: the server has let the focus fall.
-    const std::optional<x11::InputFocus> now = x11::inputFocus();
-    if (!now)
+    const bool viewable = x11::isViewable(before->window);
+    const x11::WindowId root = x11::rootWindow();
+    // Looked at after the window's unmapping: the server has let the focus fall.
+    const auto fell = [before = *before, viewable, id, root](x11::InputFocus now) {
+        return FocusReturn::toGiveBack({before, viewable, id, now, root}).has_value();
+    };
+    if (bridge_) {
+        // Through the hot key's connection, so a hot key pressed meanwhile keeps the focus it took.
+        bridge_->giveFocusBack(*before, fell);
         return;
-    if (const std::optional<x11::InputFocus> back =
-            FocusReturn::toGiveBack({*before, x11::isViewable(before->window), id, *now, x11::rootWindow()}))
-        x11::giveFocus(*back);
+    }
+    const std::optional<x11::InputFocus> now = x11::inputFocus();
+    if (now && fell(*now))
+        x11::giveFocus(*before);
 }
 
 } // namespace tavrine

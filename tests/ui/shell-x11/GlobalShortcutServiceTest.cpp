@@ -3,6 +3,7 @@
 // typed before the panel has the focus and while the bridge lets go, and the panel's desktop hints.
 
 #include "desktop/GlobalShortcutService.h"
+#include "desktop/HotKeyListener.h"
 #include "desktop/KeyboardBridge.h"
 #include "desktop/X11Connection.h"
 #include "ui/shell/SearchPanelController.h"
@@ -20,9 +21,12 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xcbext.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace tavrine {
@@ -39,6 +43,7 @@ public:
         : c_(xcb_connect(nullptr, nullptr)) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         const xcb_window_t window = xcb_generate_id(c_);
+        window_ = window;
         const std::uint32_t keyEvents = XCB_EVENT_MASK_KEY_PRESS;
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 200, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &keyEvents);
@@ -49,6 +54,19 @@ public:
     ~FrontWindow() { xcb_disconnect(c_); }
     FrontWindow(const FrontWindow&) = delete;
     FrontWindow& operator=(const FrontWindow&) = delete;
+
+    xcb_window_t id() const { return window_; }
+    xcb_window_t focus() {
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const xcb_window_t focused = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focused;
+    }
+    // Gives it the keyboard focus, as a window manager or a click does.
+    void takeFocus() {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+        focus();
+    }
 
     // The keys other than modifiers it got so far (the hot key's modifiers are its own).
     int keysTyped() {
@@ -69,6 +87,63 @@ public:
 
 private:
     xcb_connection_t* c_;
+    xcb_window_t window_ = XCB_NONE;
+};
+
+// Keys pressed through the XTEST extension while the server serves this connection alone (a server
+// grab), so the order in which the server meets a key and other programs' requests is the test's.
+class HeldServer {
+public:
+    HeldServer()
+        : c_(xcb_connect(nullptr, nullptr)) {
+        xcb_query_extension_reply_t* xtest =
+            xcb_query_extension_reply(c_, xcb_query_extension(c_, 5, "XTEST"), nullptr);
+        opcode_ = xtest && xtest->present ? xtest->major_opcode : 0;
+        std::free(xtest);
+        symbols_ = xcb_key_symbols_alloc(c_);
+        xcb_grab_server(c_);
+    }
+    ~HeldServer() {
+        release();
+        xcb_key_symbols_free(symbols_);
+        xcb_disconnect(c_);
+    }
+    HeldServer(const HeldServer&) = delete;
+    HeldServer& operator=(const HeldServer&) = delete;
+
+    bool hasKeys() const { return opcode_ != 0; }
+    void press(xcb_keysym_t keysym) { fake(XCB_KEY_PRESS, keysym); }
+    void release(xcb_keysym_t keysym) { fake(XCB_KEY_RELEASE, keysym); }
+    void type(const char* letters) {
+        for (const char* letter = letters; *letter; ++letter) {
+            press(static_cast<xcb_keysym_t>(*letter));
+            release(static_cast<xcb_keysym_t>(*letter));
+        }
+    }
+    void giveFocus(xcb_window_t window) {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    }
+    void release() {
+        xcb_ungrab_server(c_);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+
+private:
+    void fake(std::uint8_t type, xcb_keysym_t keysym) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
+        // FakeInput: a key event at the server's time, on the core keyboard.
+        std::uint8_t request[36] = {opcode_, 2, 9, 0, type, codes ? codes[0] : std::uint8_t(0)};
+        std::free(codes);
+        iovec parts[3];
+        parts[2] = {request, sizeof request};
+        xcb_protocol_request_t kind = {1, nullptr, 0, 1};
+        xcb_send_request(c_, XCB_REQUEST_RAW, &parts[2], &kind);
+        xcb_flush(c_);
+    }
+
+    xcb_connection_t* c_;
+    xcb_key_symbols_t* symbols_ = nullptr;
+    std::uint8_t opcode_ = 0;
 };
 
 class GlobalShortcutServiceTest : public ::testing::Test {
@@ -290,6 +365,41 @@ TEST_P(KeysAfterAHotKeyDuringHideTest, ReachTheShownPanelAfterItsQueryIsCleared)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
 }
 
+// The hot key pressed while the panel fades out, and the query typed before the listener has moved the
+// focus: the first letters reach the panel directly, before the program has read the press. They belong
+// to the query the show starts afresh, as do those the catcher gets.
+TEST_F(GlobalShortcutServiceTest, KeysThatReachThePanelBeforeTheFocusMovesBelongToTheNewQuery) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    field.setWindowTitle(u"panel leaving"_qs);
+    field.resize(300, 40);
+    field.setText(u"old query"_qs);
+    ASSERT_TRUE(testing::showFocused(field));
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        field.clear();
+        field.show();
+        activator.activate(field);
+    });
+    {
+        // The listener's focus move waits behind the keys.
+        HeldServer server;
+        if (!server.hasKeys())
+            GTEST_SKIP() << "the X server has no XTEST extension";
+        for (const xcb_keysym_t keysym : {0xffe3u, 0xffe1u, 0x20u}) // Control_L, Shift_L, space
+            server.press(keysym);
+        for (const xcb_keysym_t keysym : {0x20u, 0xffe1u, 0xffe3u})
+            server.release(keysym);
+        server.type("ne");
+    }
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"w"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"new"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    settle();
+    EXPECT_EQ(field.text(), u"new"_qs);
+}
+
 INSTANTIATE_TEST_SUITE_P(, KeysAfterAHotKeyDuringHideTest,
                          ::testing::Values(HotKeyDuringHide{"PanelStillOnScreen", false},
                                            HotKeyDuringHide{"PanelHiddenBeforeTheShow", true}),
@@ -372,9 +482,11 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeABusyProgramReadsTheHotKeyReach
     EXPECT_EQ(front.keysTyped(), 0);
 }
 
-// A program that hangs gives the focus back a second after the hot key: the keys typed later go where
-// they would have gone without the hot key, not to the window the program shows once it answers again.
-TEST_F(GlobalShortcutServiceTest, AProgramThatStopsAnsweringDoesNotHoldTheKeyboardFrozen) {
+// An interface thread held up for seconds (a loaded machine, swapping) keeps the keys typed after the
+// hot key for the window it shows once it answers, also those typed more than a second after the hot
+// key: none of them reaches the window in front, so a word is never split between the two. (A click or
+// the window manager's keys still take the keyboard elsewhere: no key is grabbed.)
+TEST_F(GlobalShortcutServiceTest, AnInterfaceHeldUpKeepsEveryLaterKeyForItsWindow) {
     KeyboardBridge bridge;
     WindowActivator activator;
     connectBridge(bridge, activator);
@@ -382,15 +494,156 @@ TEST_F(GlobalShortcutServiceTest, AProgramThatStopsAnsweringDoesNotHoldTheKeyboa
     showOnHotKey(field, activator);
     FrontWindow front;
     QProcess typing;
-    typing.start(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs, u"sleep"_qs, u"3"_qs, u"type"_qs,
-                                 u"--delay"_qs, u"5"_qs, u"late"_qs});
+    // "type" takes every word after it: the pause lies between two runs of xdotool.
+    typing.start(u"sh"_qs, {u"-c"_qs, u"xdotool key ctrl+shift+space type --delay 5 la; sleep 1.5; "
+                                      u"xdotool type --delay 5 te"_qs});
     ASSERT_TRUE(typing.waitForStarted(5000));
-    // The interface thread hangs from before the hot key until well after the keys are typed.
-    QThread::msleep(5000);
+    // The interface thread reads nothing from before the hot key until well after the keys are typed.
+    QThread::msleep(3000);
     ASSERT_TRUE(typing.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"late"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    EXPECT_EQ(front.keysTyped(), 0);
+}
+
+// A hot key whose action shows no window: the keys caught after it go back to the window in front when
+// the hand-over ends, ahead of the keys typed there later, and so does the keyboard.
+TEST_F(GlobalShortcutServiceTest, KeysCaughtForNoWindowGoBackToTheWindowInFront) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"gone"_qs}));
+    ASSERT_TRUE(firesOnce());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"back"_qs}));
     settle();
-    EXPECT_EQ(front.keysTyped(), 4) << "the keyboard stayed frozen while the program hung";
-    EXPECT_EQ(field.text(), QString());
+    EXPECT_EQ(front.keysTyped(), 8);
+}
+
+// The window an earlier hot key showed hides (its fade-out ends) after the hot key is pressed again but
+// before the interface has read that press: the focus stays where the press moved it, and the keys
+// typed next reach the window the press shows, none the window in front.
+TEST_F(GlobalShortcutServiceTest, AnEarlierHandOverEndingLeavesTheFocusToAPressNotReadYet) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    showOnHotKey(field, activator);
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"ab"_qs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"ab"_qs; }, 3000));
+    settle();
+    // The interface thread reads nothing from here until the keys are typed.
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
+    QThread::msleep(200);
+    field.hide();
+    activator.released(field);
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"cd"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"abcd"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    EXPECT_EQ(front.keysTyped(), 0);
+}
+
+// Someone gives the focus to another window after the hot key's press but before the listener moves it
+// (the window a hidden panel's focus goes back to, a window manager's late choice): the keys typed next
+// still reach the window shown, none that other window.
+TEST_F(GlobalShortcutServiceTest, AFocusGivenElsewhereBeforeTheListenerMovesItKeepsNoKey) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    showOnHotKey(field, activator);
+    FrontWindow front;
+    {
+        HeldServer server;
+        if (!server.hasKeys())
+            GTEST_SKIP() << "the X server has no XTEST extension";
+        for (const xcb_keysym_t keysym : {0xffe3u, 0xffe1u, 0x20u}) // Control_L, Shift_L, space
+            server.press(keysym);
+        // The server's clock moves on: the focus given next is later than the press.
+        QThread::msleep(20);
+        server.giveFocus(front.id());
+    }
+    ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs, u"keyup"_qs, u"ctrl+shift"_qs, u"type"_qs, u"--delay"_qs,
+                         u"5"_qs, u"kept"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"kept"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    settle();
+    EXPECT_EQ(front.keysTyped(), 0);
+}
+
+// The focus taken from the catcher while the keys typed after the hot key gather there (a window manager
+// focusing the window before a panel that finished hiding, after the press): it comes back at once, and
+// the keys typed next reach the window shown.
+TEST_F(GlobalShortcutServiceTest, TheFocusTakenFromTheCatcherDuringAHandOverComesBack) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    showOnHotKey(field, activator);
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl+shift+space"_qs}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (front.focus() == front.id() && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(5);
+    ASSERT_NE(front.focus(), front.id());
+    front.takeFocus();
+    QThread::msleep(100);
+    ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs, u"keyup"_qs, u"ctrl+shift"_qs, u"type"_qs, u"--delay"_qs,
+                         u"5"_qs, u"back"_qs}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"back"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    settle();
+    EXPECT_EQ(front.keysTyped(), 0);
+}
+
+// An interface thread that does not answer the hot key keeps the keyboard from the user a short while
+// only: a window given the focus well after the release keeps it, and gets the keys typed there.
+TEST_F(GlobalShortcutServiceTest, AHungProgramLeavesTheFocusTheUserGivesAfterAWhile) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    FrontWindow front;
+    // The interface thread reads nothing from here until the keys are typed.
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
+    QThread::msleep(std::chrono::milliseconds(HotKeyListener::longestGuard).count() + 300);
+    front.takeFocus();
+    QThread::msleep(100);
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"mine"_qs}));
+    EXPECT_EQ(front.focus(), front.id());
+    settle();
+    EXPECT_EQ(front.keysTyped(), 4);
+}
+
+// Without a window manager: the panel hides (its fade-out ends) after the hot key is pressed again but
+// before the interface has read that press. The focus stays on the catcher for the keys typed next, and
+// once the panel that press shows hides in turn, the focus goes back to the window in front.
+TEST_F(GlobalShortcutServiceTest, AHideDuringAPressNotReadYetStillGivesTheFocusBackAfterTheNextShow) {
+    if (x11::windowManagerPresent())
+        GTEST_SKIP() << "a window manager gives the focus back itself";
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    showOnHotKey(field, activator);
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"ab"_qs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"ab"_qs; }, 3000));
+    settle();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
+    QThread::msleep(200);
+    field.hide();
+    activator.released(field);
+    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"cd"_qs}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"abcd"_qs; }, 3000))
+        << "the field holds " << field.text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+    field.hide();
+    activator.released(field);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front.focus() == front.id(); }, 3000))
+        << "the focus is on " << front.focus();
+    EXPECT_EQ(front.keysTyped(), 0);
 }
 
 // The panel's window asks the window manager for what Qt has no words for.
