@@ -523,7 +523,8 @@ TEST_F(GlobalShortcutServiceTest, KeysCaughtForNoWindowGoBackToTheWindowInFront)
 
 // The window an earlier hot key showed hides (its fade-out ends) after the hot key is pressed again but
 // before the interface has read that press: the focus stays where the press moved it, and the keys
-// typed next reach the window the press shows, none the window in front.
+// typed next reach the window the press shows, none the window in front. Without a window manager, the
+// focus still goes back to the window in front once that window hides in turn.
 TEST_F(GlobalShortcutServiceTest, AnEarlierHandOverEndingLeavesTheFocusToAPressNotReadYet) {
     KeyboardBridge bridge;
     WindowActivator activator;
@@ -540,8 +541,16 @@ TEST_F(GlobalShortcutServiceTest, AnEarlierHandOverEndingLeavesTheFocusToAPressN
     field.hide();
     activator.released(field);
     ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"cd"_qs}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"abcd"_qs; }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"abcd"_qs; }, 3000))
         << "the field holds " << field.text().toStdString();
+    EXPECT_EQ(front.keysTyped(), 0);
+    if (x11::windowManagerPresent())
+        return; // a window manager gives the focus back itself
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
+    field.hide();
+    activator.released(field);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return front.focus() == front.id(); }, 3000))
+        << "the focus is on " << front.focus();
     EXPECT_EQ(front.keysTyped(), 0);
 }
 
@@ -614,36 +623,6 @@ TEST_F(GlobalShortcutServiceTest, AHungProgramLeavesTheFocusTheUserGivesAfterAWh
     EXPECT_EQ(front.focus(), front.id());
     settle();
     EXPECT_EQ(front.keysTyped(), 4);
-}
-
-// Without a window manager: the panel hides (its fade-out ends) after the hot key is pressed again but
-// before the interface has read that press. The focus stays on the catcher for the keys typed next, and
-// once the panel that press shows hides in turn, the focus goes back to the window in front.
-TEST_F(GlobalShortcutServiceTest, AHideDuringAPressNotReadYetStillGivesTheFocusBackAfterTheNextShow) {
-    if (x11::windowManagerPresent())
-        GTEST_SKIP() << "a window manager gives the focus back itself";
-    KeyboardBridge bridge;
-    WindowActivator activator;
-    connectBridge(bridge, activator);
-    QLineEdit field;
-    showOnHotKey(field, activator);
-    FrontWindow front;
-    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs, u"type"_qs, u"--delay"_qs, u"5"_qs, u"ab"_qs}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"ab"_qs; }, 3000));
-    settle();
-    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
-    QThread::msleep(200);
-    field.hide();
-    activator.released(field);
-    ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"cd"_qs}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field.text() == u"abcd"_qs; }, 3000))
-        << "the field holds " << field.text().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bridge.isActive(); }, 3000));
-    field.hide();
-    activator.released(field);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return front.focus() == front.id(); }, 3000))
-        << "the focus is on " << front.focus();
-    EXPECT_EQ(front.keysTyped(), 0);
 }
 
 // The panel's window asks the window manager for what Qt has no words for.
