@@ -3,10 +3,14 @@
 namespace tavrine {
 
 QString TavrineItem::primaryCopyText() const {
-    if (bugID && !bugID->isEmpty())
-        return *bugID;
-    if (command && !command->isEmpty())
-        return *command;
+    return primaryCopySource().toString();
+}
+
+CompactText TavrineItem::primaryCopySource() const {
+    if (bugID && !bugID.compact().isEmpty())
+        return bugID.compact();
+    if (command && !command.compact().isEmpty())
+        return command.compact();
     if (!script.isEmpty())
         return script;
     if (type == TavrineItemType::note && !notes.isEmpty())

@@ -48,6 +48,8 @@ struct TavrineItem {
     // What copying the entry puts on the clipboard: the bug ID, command, script, note body,
     // first variant's command or, failing all of those, the name.
     QString primaryCopyText() const;
+    // The same text as it is kept, not decoded yet (a note may be megabytes).
+    CompactText primaryCopySource() const;
 };
 
 } // namespace tavrine

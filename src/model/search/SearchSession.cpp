@@ -159,14 +159,50 @@ void SearchSession::copySelectedAndClose() {
         selectedIndex_ >= static_cast<qint64>(results_.size()))
         return;
     const TavrineItem& item = results_[static_cast<std::size_t>(selectedIndex_)].item;
-    clipboard_->setText(item.primaryCopyText());
-    run(recordCopyThenSearch(item.id));
+    copyKept(item.primaryCopySource(), item.id, true);
 }
 
 void SearchSession::copyText(const QString& text, const std::optional<QString>& itemID) {
+    ++copies_;
     clipboard_->setText(text);
     if (itemID)
         run(recordCopy(*itemID));
+}
+
+void SearchSession::copyText(const CompactText& text, const std::optional<QString>& itemID) {
+    copyKept(text, itemID, false);
+}
+
+void SearchSession::copyKept(CompactText text, std::optional<QString> itemID, bool searchAgain) {
+    const qint64 copy = ++copies_;
+    // Megabytes take tens of milliseconds to decode, too long for the interface thread.
+    constexpr qsizetype decodedOffThreadFrom = 64 * 1024;
+    if (text.lengthAtMost() >= decodedOffThreadFrom) {
+        run(copyDecoded(std::move(text), copy, std::move(itemID), searchAgain));
+        return;
+    }
+    clipboard_->setText(text.toString());
+    if (itemID)
+        run(searchAgain ? recordCopyThenSearch(*itemID) : recordCopy(*itemID));
+}
+
+async::Task<> SearchSession::copyDecoded(CompactText text, qint64 copy, std::optional<QString> itemID,
+                                         bool searchAgain) {
+    auto decoding = onSearchThread([text = std::move(text)] { return text.toString(); });
+    QString decoded = co_await decoding;
+    // A copy made meanwhile is what the user asked for last.
+    if (copy != copies_)
+        co_return;
+    clipboard_->setText(decoded);
+    if (!itemID)
+        co_return;
+    if (searchAgain) {
+        auto counting = recordCopyThenSearch(*itemID);
+        co_await counting;
+    } else {
+        auto counting = recordCopy(*itemID);
+        co_await counting;
+    }
 }
 
 async::Task<> SearchSession::recordCopyThenSearch(QString itemID) {

@@ -3,6 +3,7 @@
 #include "core/search/ParsedSearchQuery.h"
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchResult.h"
+#include "core/text/CompactText.h"
 #include "model/QueryFilters.h"
 #include "model/async/Task.h"
 #include "model/async/Workers.h"
@@ -85,6 +86,9 @@ public:
     void copySelectedAndClose();
     // Puts the text on the clipboard and, with an entry id, counts a copy of that entry.
     void copyText(const QString& text, const std::optional<QString>& itemID);
+    // The same for a text as the library keeps it: a long one (a note of megabytes) is decoded off the
+    // interface thread and reaches the clipboard a moment later, unless another copy came meanwhile.
+    void copyText(const CompactText& text, const std::optional<QString>& itemID);
     // Close their overlay when it is open and ask the search field to take the focus; false when it was
     // not open.
     bool closeDetail();
@@ -158,6 +162,10 @@ private:
     async::Task<std::vector<SearchResult>> scopedSearch(QString query);
     async::Task<> recordCopyThenSearch(QString itemID);
     async::Task<> recordCopy(QString itemID);
+    // Puts `text` on the clipboard, decoded on a search thread when it is long; the copy counts for
+    // `itemID`, then the results are searched again when `searchAgain`.
+    void copyKept(CompactText text, std::optional<QString> itemID, bool searchAgain);
+    async::Task<> copyDecoded(CompactText text, qint64 copy, std::optional<QString> itemID, bool searchAgain);
 
     void setQuery(const QString& query);
     void setResults(std::vector<SearchResult> results, const QString& resultsQuery);
@@ -168,6 +176,8 @@ private:
     void setLastSearchDuration(std::optional<double> milliseconds);
 
     std::shared_ptr<SearchEngine> store_;
+    // Counts copies, so a long text decoded late never overwrites a later copy.
+    qint64 copies_ = 0;
     std::shared_ptr<Clipboard> clipboard_;
     async::Workers workers_;
     std::chrono::milliseconds debounce_;

@@ -257,10 +257,13 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
     auto copyButton = [this, &part](const QString& text, DetailTextButton::Style style, const QString& name) {
         auto* button = new DetailTextButton(u"doc.on.doc"_qs, text, style);
         button->setObjectName(name);
-        // A note's Markdown is decoded when it is copied, not when its detail opens.
+        // A note's Markdown is decoded when it is copied, off this thread, not when its detail opens.
         connect(button, &QAbstractButton::clicked, this,
                 [this, copied = part.copyText.value_or(QString()), source = part.source] {
-                    copy(source.isNull() ? copied : source.toString());
+                    if (source.isNull())
+                        copy(copied);
+                    else
+                        copy(source);
                 });
         if (!firstControl_)
             firstControl_ = button;
@@ -349,6 +352,10 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
 
 void DetailOverlay::copy(const QString& text) {
     // Every copy counts as a use of the entry; the overlay stays open.
+    search_.copyText(text, result_.item.id);
+}
+
+void DetailOverlay::copy(const CompactText& text) {
     search_.copyText(text, result_.item.id);
 }
 

@@ -92,6 +92,7 @@ private:
     QWidget* buildPart(const DetailPart& part);
     QWidget* capsule(const QString& command);
     void copy(const QString& text);
+    void copy(const CompactText& text);
     void close();
     void scheduleLayout();
     void layOut();

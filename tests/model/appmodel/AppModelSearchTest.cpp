@@ -263,6 +263,32 @@ TEST_F(AppModelCopyTest, CopyingWithoutAVisibleSelectionDoesNothing) {
     EXPECT_EQ(engine->callCount(u"recordCopy"_qs), 0);
 }
 
+// A note of megabytes is decoded off the interface thread, so its text reaches the clipboard a moment
+// after Return, counted as usual; a copy made meanwhile is the one that stays.
+TEST_F(AppModelSearchTest, ALongNoteIsCopiedWholeUnlessAnotherCopyCameMeanwhile) {
+    TavrineItem note = makeItem(u"Night run"_qs, u"night-run"_qs);
+    note.type = TavrineItemType::note;
+    const QString body = u"Rebuild every shard, then check each one. "_qs.repeated(8000);
+    note.notes = body;
+    engine->setItems({note});
+    createLoaded();
+    model->search().updateQuery(u"night"_qs);
+    idle();
+    const qsizetype before = engine->searches().size();
+    model->search().copySelectedAndClose();
+    EXPECT_TRUE(clipboard->texts.isEmpty()) << "decoded on the interface thread";
+    idle();
+    EXPECT_EQ(clipboard->texts, QStringList{body});
+    EXPECT_EQ(engine->callCount(u"recordCopy:night-run"_qs), 1);
+    EXPECT_EQ(searchesSince(before), QStringList{u"night"_qs});
+
+    clipboard->texts.clear();
+    model->search().copyText(note.notes, note.id.toString());
+    model->search().copyText(u"git status"_qs, std::nullopt);
+    idle();
+    EXPECT_EQ(clipboard->texts, QStringList{u"git status"_qs}) << "the earlier copy came last";
+}
+
 TEST_F(AppModelCopyTest, CopyTextCountsOnlyWithAnEntry) {
     createLoaded();
     model->search().copyText(u"git status"_qs, std::nullopt);
