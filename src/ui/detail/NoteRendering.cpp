@@ -2,6 +2,7 @@
 
 #include "core/text/CompactText.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
@@ -86,6 +87,14 @@ public:
             QMutexLocker lock(&mutex_);
             if (!disposal_.isRunning())
                 disposal_.start();
+        }
+        // Timers still registered here (a paced note's layout timer, held back) would be moved by a
+        // queued call that its deletion may overtake, which then leaks; none is needed on the way out.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+            dispatcher && object->thread() == QThread::currentThread()) {
+            dispatcher->unregisterTimers(object);
+            for (QObject* child : object->findChildren<QObject*>())
+                dispatcher->unregisterTimers(child);
         }
         object->moveToThread(&disposal_);
         object->deleteLater();
