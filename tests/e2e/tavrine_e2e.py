@@ -462,9 +462,21 @@ def start_private_bus(app):
 
 
 def line_within(stream, timeout):
-    """The next line a program writes, or "" when none comes within timeout seconds."""
-    ready, _, _ = select.select([stream], [], [], timeout)
-    return stream.readline() if ready else ""
+    """The next line a program writes, or "" when none comes within timeout seconds. Read from the pipe
+    itself: a buffered readline would keep a second line that came with the first where select never
+    sees it."""
+    pending = getattr(stream, "pending_bytes", b"")
+    deadline = time.monotonic() + timeout
+    while b"\n" not in pending:
+        ready, _, _ = select.select([stream.fileno()], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(stream.fileno(), 65536) if ready else b""
+        if not chunk:
+            stream.pending_bytes = pending
+            return ""
+        pending += chunk
+    line, _, rest = pending.partition(b"\n")
+    stream.pending_bytes = rest
+    return line.decode("utf-8", "replace") + "\n"
 
 
 class SlowBus:
@@ -1476,10 +1488,10 @@ def type_while_tavrine_starts(app, seat):
 
 
 def read_line(stream, what, timeout=5.0):
-    ready, _, _ = select.select([stream], [], [], timeout)
-    if not ready:
+    line = line_within(stream, timeout)
+    if not line:
         raise Failure(f"nothing reached {what} in {timeout:.0f} s")
-    return stream.readline().rstrip("\n")
+    return line.rstrip("\n")
 
 
 def typed_line_lands_while_tavrine_starts(app):
