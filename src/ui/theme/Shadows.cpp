@@ -152,25 +152,31 @@ void drawRoundedRectShadow(QPainter& painter, const QRectF& rect, qreal cornerRa
     const qreal outerHeight = rect.height() + 2 * margin;
     const qreal sourceWidth = drawn.width() + 2 * margin;
     const qreal sourceHeight = drawn.height() + 2 * margin;
+    // A piece's extent along one axis, in the drawn shadow and in the rendered one.
+    struct Span {
+        qreal target;
+        qreal targetEnd;
+        qreal source;
+        qreal sourceEnd;
+        bool isEmpty() const { return targetEnd <= target || sourceEnd <= source; }
+    };
+    const auto span = [](const std::array<std::pair<qreal, qreal>, 3>& cut, size_t piece, qreal targetEnd,
+                         qreal sourceEnd) {
+        const bool last = piece + 1 == cut.size();
+        return Span{cut[piece].first, last ? targetEnd : cut[piece + 1].first, cut[piece].second,
+                    last ? sourceEnd : cut[piece + 1].second};
+    };
     for (size_t column = 0; column < 3; ++column) {
-        const qreal targetLeft = xs[column].first;
-        const qreal targetRight = column + 1 < 3 ? xs[column + 1].first : outerWidth;
-        const qreal sourceLeft = xs[column].second;
-        const qreal sourceRight = column + 1 < 3 ? xs[column + 1].second : sourceWidth;
-        if (targetRight <= targetLeft || sourceRight <= sourceLeft)
+        const Span x = span(xs, column, outerWidth, sourceWidth);
+        if (x.isEmpty())
             continue;
         for (size_t line = 0; line < 3; ++line) {
-            const qreal targetTop = ys[line].first;
-            const qreal targetBottom = line + 1 < 3 ? ys[line + 1].first : outerHeight;
-            const qreal sourceTop = ys[line].second;
-            const qreal sourceBottom = line + 1 < 3 ? ys[line + 1].second : sourceHeight;
-            if (targetBottom <= targetTop || sourceBottom <= sourceTop)
+            const Span y = span(ys, line, outerHeight, sourceHeight);
+            if (y.isEmpty())
                 continue;
             painter.drawImage(
-                QRectF(at + QPointF(targetLeft, targetTop),
-                       QPointF(at.x() + targetRight, at.y() + targetBottom)),
-                *image,
-                QRectF(QPointF(sourceLeft, sourceTop) * ratio, QPointF(sourceRight, sourceBottom) * ratio));
+                QRectF(at + QPointF(x.target, y.target), at + QPointF(x.targetEnd, y.targetEnd)), *image,
+                QRectF(QPointF(x.source, y.source) * ratio, QPointF(x.sourceEnd, y.sourceEnd) * ratio));
         }
     }
 }
