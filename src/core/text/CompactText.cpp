@@ -1,6 +1,7 @@
 #include "core/text/CompactText.h"
 
 #include "core/text/PackingDictionary_p.h"
+#include "core/text/Text.h"
 #include "core/text/TextSlabs.h"
 
 #include <QStringDecoder>
@@ -479,15 +480,18 @@ QStringView CompactText::viewBeginning(QString& buffer, qsizetype units, bool& w
     if (!bits_)
         return {};
     const Block* kept = block();
-    // UTF-8 takes at most three bytes a unit; one more character may be cut at the end.
+    // UTF-8 takes at most three bytes a unit: a packed text's are unpacked that far, and decoded only as
+    // far as they hold the units asked for.
     const qsizetype bytesWanted = units > kept->size / 3 ? kept->size : 3 * units + 4;
     switch (form()) {
     case Form::latin1:
         whole = units >= kept->size;
         return decoded(true, kept->view().first(std::min<qsizetype>(units, kept->size)), buffer);
-    case Form::utf8:
-        whole = bytesWanted >= kept->size;
-        return decoded(false, kept->view().first(std::min<qsizetype>(bytesWanted, kept->size)), buffer);
+    case Form::utf8: {
+        const qsizetype first = text::utf8BytesForUnits(kept->view(), units);
+        whole = first >= kept->size;
+        return decoded(false, kept->view().first(first), buffer);
+    }
     case Form::packedUtf16:
         if (2 * units >= kept->size)
             return view(buffer);
@@ -506,7 +510,11 @@ QStringView CompactText::viewBeginning(QString& buffer, qsizetype units, bool& w
         scratch.resize(static_cast<std::size_t>(first));
         if (!kept->unpackFirstInto(scratch.data(), first))
             return decoded(true, {}, buffer);
-        decoded(form() == Form::packedLatin1, QByteArrayView(scratch.data(), first), buffer);
+        const QByteArrayView unpacked(scratch.data(), first);
+        if (form() == Form::packedLatin1)
+            decoded(true, unpacked, buffer);
+        else
+            decoded(false, unpacked.first(text::utf8BytesForUnits(unpacked, units)), buffer);
         dropIfLarge(scratch);
         return buffer;
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -19,6 +20,22 @@ inline bool isBlank(QStringView text) {
 }
 
 bool isAscii(QStringView text);
+
+// The bytes of the UTF-8 character that begins with `lead`; it takes two UTF-16 units when four bytes.
+inline int utf8CharacterBytes(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+}
+// How many of the UTF-8 `bytes` hold their first `units` UTF-16 units, up to a character's end (all of
+// them when they hold fewer): what to decode of a long text for its beginning.
+inline qsizetype utf8BytesForUnits(QByteArrayView bytes, qsizetype units) {
+    qsizetype at = 0;
+    for (qsizetype counted = 0; counted < units && at < bytes.size();) {
+        const int length = utf8CharacterBytes(static_cast<unsigned char>(bytes[at]));
+        counted += length == 4 ? 2 : 1;
+        at += length;
+    }
+    return std::min(at, bytes.size());
+}
 
 // `text` in curly double quotes, as messages quote what the user wrote.
 inline QString quoted(const QString& text) {

@@ -119,8 +119,9 @@ TEST(CompactText, LongTextsGiveBackTheSameUnits) {
         EXPECT_EQ(compact, CompactText(c.text)) << c.what;
         const CompactText copy = compact;
         EXPECT_EQ(copy.view(buffer), c.text) << c.what;
-        // A beginning is the text's first units, at least as many as asked for, and of a long text
-        // not much more: a note of megabytes is not decoded whole for its beginning.
+        // A beginning is the text's first units, at least as many as asked for and no more than the
+        // character that reaches them ends with: a note of megabytes is not decoded whole for its
+        // beginning, nor three times as far as asked because it is kept as UTF-8.
         for (const qsizetype units : {qsizetype(0), qsizetype(1), qsizetype(100), c.text.size() / 2,
                                       c.text.size() - 1, c.text.size(), c.text.size() + 10}) {
             bool whole = false;
@@ -129,7 +130,7 @@ TEST(CompactText, LongTextsGiveBackTheSameUnits) {
             EXPECT_GE(beginning.size(), std::min(units, c.text.size())) << c.what << ", " << units;
             EXPECT_EQ(whole, beginning.size() == c.text.size()) << c.what << ", " << units;
             if (!whole) {
-                EXPECT_LE(beginning.size(), 3 * units + 4) << c.what << ", " << units;
+                EXPECT_LE(beginning.size(), std::max<qsizetype>(units, 1) + 1) << c.what << ", " << units;
             }
         }
     }

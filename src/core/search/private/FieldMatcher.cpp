@@ -370,23 +370,17 @@ std::optional<text::TextRange> FieldMatcher::findBeyondBytes(const TextBytes& wh
         return std::nullopt;
     const auto* bytes = reinterpret_cast<const unsigned char*>(whole.bytes.data());
     const qsizetype size = whole.bytes.size();
-    // In UTF-8 a character of four bytes is two units, any other one.
-    const auto characterBytes = [&](qsizetype at) {
-        const unsigned char lead = bytes[at];
-        return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    };
-    qsizetype start = from;
-    if (whole.utf8) {
-        start = 0;
-        for (qsizetype units = 0; units < from && start < size; start += characterBytes(start))
-            units += characterBytes(start) == 4 ? 2 : 1;
-    }
+    const qsizetype start = whole.utf8 ? text::utf8BytesForUnits(whole.bytes, from) : from;
     const auto unitsFromStart = [&](qsizetype at) {
         if (!whole.utf8)
             return at - start;
+        // In UTF-8 a character of four bytes is two units, any other one.
         qsizetype units = 0;
-        for (qsizetype i = start; i < at; i += characterBytes(i))
-            units += characterBytes(i) == 4 ? 2 : 1;
+        for (qsizetype i = start; i < at;) {
+            const int length = text::utf8CharacterBytes(bytes[i]);
+            units += length == 4 ? 2 : 1;
+            i += length;
+        }
         return units;
     };
     const auto tokenUnit = [&](qsizetype at) {
