@@ -16,8 +16,7 @@ namespace {
 using Kind = EntryText::Kind;
 namespace weights = RankingWeights;
 
-// Of a long text the ranker decodes this much first: the words read and a little beyond.
-constexpr qsizetype beginningRead = weights::longTextRead + weights::longTextRead / 4;
+constexpr qsizetype beginningRead = weights::beginningFor(weights::longTextRead);
 
 bool isAsciiSpace(char16_t unit) {
     return unit == u' ' || (unit >= u'\t' && unit <= u'\r');

@@ -132,6 +132,12 @@ inline constexpr qsizetype snippetLength = 160;
 // Of a longer text (a note of megabytes) the words are read only this far, in UTF-16 units; past it,
 // a token not found yet is looked for as it stands, so a search never tokenizes a whole long note.
 inline constexpr qsizetype longTextRead = 65536;
+// Of a long text whose words are read `wordsRead` units far, the beginning decoded first: a quarter
+// more, so that it reaches past the space after them and into the next word, which settles most
+// matches without decoding the rest.
+constexpr qsizetype beginningFor(qsizetype wordsRead) {
+    return wordsRead + wordsRead / 4;
+}
 // A result explains at most this many matches.
 inline constexpr std::size_t matchesKept = 8;
 

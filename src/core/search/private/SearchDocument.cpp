@@ -1,5 +1,6 @@
 #include "core/search/private/SearchDocument.h"
 
+#include "core/search/private/RankingWeights.h"
 #include "core/text/Text.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ QString upTo(const CompactText& text, std::optional<qsizetype> limit) {
         return text;
     QString buffer;
     bool whole = true;
-    const QStringView beginning = text.viewBeginning(buffer, *limit + *limit / 4, whole);
+    const QStringView beginning = text.viewBeginning(buffer, RankingWeights::beginningFor(*limit), whole);
     if (beginning.size() <= *limit)
         return beginning.toString();
     qsizetype cut = *limit;

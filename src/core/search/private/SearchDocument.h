@@ -98,59 +98,6 @@ inline SearchField fieldOf(EntryText::Kind kind) {
     return weightsOf(kind, TavrineItemType::note).field;
 }
 
-// The text itself; tags ("@" each, space-separated) and topics (" / ") are joined into `joined`,
-// whose storage is reused, and compact texts are decoded into it. The entry must have the text.
-inline QStringView textOf(const TavrineItem& item, EntryText text, QString& joined) {
-    using Kind = EntryText::Kind;
-    const auto join = [&](const CompactList<QString>& parts, QStringView prefix, QStringView separator) {
-        joined.resize(0);
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (i > 0)
-                joined.append(separator);
-            joined.append(prefix);
-            joined.append(parts[i]);
-        }
-        return QStringView(joined);
-    };
-    switch (text.kind) {
-    case Kind::bugID:
-        return item.bugID.compact().view(joined);
-    case Kind::name:
-        return item.name.view(joined);
-    case Kind::alias:
-        return item.aliases[text.index];
-    case Kind::displayLabel:
-        return *item.display->label;
-    case Kind::tags:
-        return join(item.tags, u"@", u" ");
-    case Kind::topics:
-        return join(item.topics, QStringView(), u" / ");
-    case Kind::variantName:
-        return item.commands[text.index].name.view(joined);
-    case Kind::variantCommand:
-        return item.commands[text.index].command.view(joined);
-    case Kind::variantOutput:
-        return item.commands[text.index].expectedOutput.view(joined);
-    case Kind::command:
-        return item.command.compact().view(joined);
-    case Kind::scriptLanguage:
-        return item.scriptLanguage.view(joined);
-    case Kind::script:
-        return item.script.view(joined);
-    case Kind::description:
-        return item.description.view(joined);
-    case Kind::workaround:
-        return item.workaround.view(joined);
-    case Kind::resolution:
-        return item.resolution.view(joined);
-    case Kind::expectedOutput:
-        return item.expectedOutput.view(joined);
-    case Kind::notes:
-        return item.notes.view(joined);
-    }
-    return {};
-}
-
 // The text as the entry keeps it compact; null for aliases, the label, tags and topics.
 inline const CompactText* compactTextOf(const TavrineItem& item, EntryText text) {
     using Kind = EntryText::Kind;
@@ -188,6 +135,36 @@ inline const CompactText* compactTextOf(const TavrineItem& item, EntryText text)
         return &item.notes;
     }
     return nullptr;
+}
+
+// The text itself; tags ("@" each, space-separated) and topics (" / ") are joined into `joined`,
+// whose storage is reused, and compact texts are decoded into it. The entry must have the text.
+inline QStringView textOf(const TavrineItem& item, EntryText text, QString& joined) {
+    using Kind = EntryText::Kind;
+    if (const CompactText* compact = compactTextOf(item, text))
+        return compact->view(joined);
+    const auto join = [&](const CompactList<QString>& parts, QStringView prefix, QStringView separator) {
+        joined.resize(0);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                joined.append(separator);
+            joined.append(prefix);
+            joined.append(parts[i]);
+        }
+        return QStringView(joined);
+    };
+    switch (text.kind) {
+    case Kind::alias:
+        return item.aliases[text.index];
+    case Kind::displayLabel:
+        return *item.display->label;
+    case Kind::tags:
+        return join(item.tags, u"@", u" ");
+    case Kind::topics:
+        return join(item.topics, QStringView(), u" / ");
+    default:
+        return {};
+    }
 }
 
 // Every text of the entry that the ranking reads, bug ID aside, in the order it reads them: among

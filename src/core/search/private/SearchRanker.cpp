@@ -21,6 +21,12 @@ qsizetype characterCount(QStringView text) {
     return text::Graphemes::count(text);
 }
 
+// Of a long text, how far either side of its first range the snippet's window may reach, in units: only
+// that part is split into characters. Well past `maxLength` characters, however many units each takes.
+qsizetype snippetReach(qsizetype maxLength) {
+    return 8 * std::max<qsizetype>(maxLength, 64);
+}
+
 } // namespace
 
 MatchCategory category(SearchField field) {
@@ -110,7 +116,7 @@ std::optional<DisplayText> displayTextAndRangesFromBeginning(QStringView beginni
         return std::nullopt;
     // The window of a long text ends at a space with more words after it: a part of the text that
     // ends past those words is shown as the whole would be.
-    qsizetype to = ranges.front().upper + 8 * std::max<qsizetype>(maxLength, 64);
+    qsizetype to = ranges.front().upper + snippetReach(maxLength);
     while (to < trimmed.size() && !trimmed[to].isSpace())
         ++to;
     qsizetype after = to;
@@ -129,7 +135,7 @@ DisplayText displayTextAndRanges(const QString& text, const std::vector<text::Te
     // Of a long text only the part around the first range is split into characters, from and to a
     // space so that no character is cut.
     if (text.size() > RankingWeights::longTextRead) {
-        const qsizetype reach = 8 * std::max<qsizetype>(maxLength, 64);
+        const qsizetype reach = snippetReach(maxLength);
         qsizetype from = std::max<qsizetype>(0, ranges.front().lower - reach);
         while (from > 0 && !text[from - 1].isSpace())
             --from;
