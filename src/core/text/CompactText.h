@@ -53,9 +53,11 @@ public:
 
     bool isNull() const { return bits_ == 0; }
     bool isEmpty() const;
-    // How many units the text has at most, told without decoding it (exactly, unless kept as UTF-8):
-    // whether a text is long enough to be decoded off the interface's thread.
+    // How many units the text has at most, told without decoding it (exactly, unless kept as UTF-8).
     qsizetype lengthAtMost() const;
+    // Whether the text may be long enough (a note of megabytes) to be decoded off the interface's thread.
+    bool isLong() const { return lengthAtMost() >= longFrom; }
+    static constexpr qsizetype longFrom = 64 * 1024;
     // Makes the text null.
     void clear() { *this = CompactText(); }
 

@@ -176,14 +176,13 @@ void SearchSession::copyText(const CompactText& text, const std::optional<QStrin
 void SearchSession::copyKept(CompactText text, std::optional<QString> itemID, bool searchAgain) {
     const qint64 copy = ++copies_;
     // Megabytes take tens of milliseconds to decode, too long for the interface thread.
-    constexpr qsizetype decodedOffThreadFrom = 64 * 1024;
-    if (text.lengthAtMost() >= decodedOffThreadFrom) {
+    if (text.isLong()) {
         run(copyDecoded(std::move(text), copy, std::move(itemID), searchAgain));
         return;
     }
     clipboard_->setText(text.toString());
     if (itemID)
-        run(searchAgain ? recordCopyThenSearch(*itemID) : recordCopy(*itemID));
+        run(countCopy(*itemID, searchAgain));
 }
 
 async::Task<> SearchSession::copyDecoded(CompactText text, qint64 copy, std::optional<QString> itemID,
@@ -196,13 +195,12 @@ async::Task<> SearchSession::copyDecoded(CompactText text, qint64 copy, std::opt
     clipboard_->setText(decoded);
     if (!itemID)
         co_return;
-    if (searchAgain) {
-        auto counting = recordCopyThenSearch(*itemID);
-        co_await counting;
-    } else {
-        auto counting = recordCopy(*itemID);
-        co_await counting;
-    }
+    auto counting = countCopy(*itemID, searchAgain);
+    co_await counting;
+}
+
+async::Task<> SearchSession::countCopy(QString itemID, bool searchAgain) {
+    return searchAgain ? recordCopyThenSearch(std::move(itemID)) : recordCopy(std::move(itemID));
 }
 
 async::Task<> SearchSession::recordCopyThenSearch(QString itemID) {

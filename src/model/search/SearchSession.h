@@ -166,6 +166,8 @@ private:
     // `itemID`, then the results are searched again when `searchAgain`.
     void copyKept(CompactText text, std::optional<QString> itemID, bool searchAgain);
     async::Task<> copyDecoded(CompactText text, qint64 copy, std::optional<QString> itemID, bool searchAgain);
+    // Counts a copy of the entry, then searches again when `searchAgain`.
+    async::Task<> countCopy(QString itemID, bool searchAgain);
 
     void setQuery(const QString& query);
     void setResults(std::vector<SearchResult> results, const QString& resultsQuery);
