@@ -14,6 +14,11 @@ void DBusQuestion::ask(DBusConnection* connection, DBusMessage* call) {
     if (dbus_connection_send_with_reply(connection, call, &pending, DBUS_TIMEOUT_INFINITE) && pending)
         pending_.push_back(pending);
     dbus_message_unref(call);
+    if (pending_.size() > mostCopies) {
+        dbus_pending_call_cancel(pending_.front());
+        dbus_pending_call_unref(pending_.front());
+        pending_.erase(pending_.begin());
+    }
 }
 
 bool DBusQuestion::answered() const {

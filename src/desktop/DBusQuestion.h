@@ -2,9 +2,11 @@
 
 // A call whose answer is awaited, sent without a timeout of libdbus's: the caller's loop keeps the
 // limits. It may be sent again while unanswered (a service still starting may drop what it is asked);
-// whichever copy is answered first counts.
+// whichever copy is answered first counts, of the latest `mostCopies`: a service that never answers,
+// asked again every minute for as long as the session lasts, leaves no pile of pending calls behind.
 
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 struct DBusConnection;
@@ -20,9 +22,13 @@ public:
     DBusQuestion(const DBusQuestion&) = delete;
     DBusQuestion& operator=(const DBusQuestion&) = delete;
 
-    // Sends `call` (and lets go of it; null sends nothing); the copies sent before still count.
+    // Sends `call` (and lets go of it; null sends nothing); the copies sent before still count, but for
+    // the oldest once there are more than `mostCopies`.
     void ask(DBusConnection* connection, DBusMessage* call);
     bool asked() const { return !pending_.empty(); }
+    // How many copies are awaited.
+    std::size_t copies() const { return pending_.size(); }
+    static constexpr std::size_t mostCopies = 8;
     bool answered() const;
     // When the latest copy was sent.
     std::chrono::steady_clock::time_point sentAt() const { return sentAt_; }
