@@ -58,10 +58,13 @@ std::vector<TavrineItem> longNotes() {
     return items;
 }
 
-const QStringList queries{u"kafka"_qs,        u"deploy kafka"_qs, u"quick brown"_qs,  u"river bank deploy"_qs,
-                          u"kafkaesque"_qs,   u"rollout"_qs,      u"brwn fox"_qs,     u"zqxv"_qs,
-                          u"deploy ok"_qs,    u"caf\u00e9"_qs,    u"na\u00efve"_qs,   u"then kafka"_qs,
-                          u"rollout done"_qs, u"lazy dog"_qs,     u"\u65e5\u672c"_qs, u"kafka restarts"_qs};
+const QStringList queries{
+    u"kafka"_qs,        u"deploy kafka"_qs,  u"quick brown"_qs,  u"river bank deploy"_qs,
+    u"kafkaesque"_qs,   u"rollout"_qs,       u"brwn fox"_qs,     u"zqxv"_qs,
+    u"deploy ok"_qs,    u"caf\u00e9"_qs,     u"na\u00efve"_qs,   u"then kafka"_qs,
+    u"rollout done"_qs, u"lazy dog"_qs,      u"\u65e5\u672c"_qs, u"kafka restarts"_qs,
+    u"afkaes"_qs,       u"kaesque"_qs,       u"ollou"_qs,        u"rolout"_qs,
+    u"kafak"_qs,        u"estarts kafka"_qs, u"ploy"_qs};
 
 TEST(LongTextRankingTest, ReadingBeginningsJudgesBoundsAndExplainsAsReadingWholeTexts) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
