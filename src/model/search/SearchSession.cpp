@@ -155,11 +155,33 @@ void SearchSession::moveSelection(qint64 delta) {
 }
 
 void SearchSession::copySelectedAndClose() {
-    if (resultsQuery_ != query_ || selectedIndex_ < 0 ||
-        selectedIndex_ >= static_cast<qint64>(results_.size()))
+    if (resultsQuery_ != query_) {
+        // The panel closes at once; what was typed is what the user asked for, so its answer is awaited.
+        if (isSearching_ && !indexLoading_)
+            run(copyOnceAnswered(query_, std::max<qint64>(0, selectedIndex_), ++copies_));
         return;
-    const TavrineItem& item = results_[static_cast<std::size_t>(selectedIndex_)].item;
-    copyKept(item.primaryCopySource(), item.id, true);
+    }
+    if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<qint64>(results_.size()))
+        return;
+    copyResult(results_[static_cast<std::size_t>(selectedIndex_)]);
+}
+
+void SearchSession::copyResult(const SearchResult& result) {
+    copyKept(result.item.primaryCopySource(), result.item.id, true);
+}
+
+async::Task<> SearchSession::copyOnceAnswered(QString query, qint64 row, qint64 copy) {
+    std::vector<SearchResult> results;
+    try {
+        auto search = scopedSearch(std::move(query));
+        results = co_await search;
+    } catch (const std::exception&) {
+        co_return; // the query's own search says what went wrong
+    }
+    // An answer only lowers the selection; nothing is copied from no rows, or over a later copy.
+    if (results.empty() || copy != copies_)
+        co_return;
+    copyResult(results[static_cast<std::size_t>(std::min<qint64>(row, qint64(results.size()) - 1))]);
 }
 
 void SearchSession::copyText(const QString& text, const std::optional<QString>& itemID) {

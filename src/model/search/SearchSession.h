@@ -82,7 +82,9 @@ public:
     // Moves the selection by `delta` rows within the visible results, stopping at the first and last.
     void moveSelection(qint64 delta);
     // Copies the selected entry's main text, counts the copy and then searches again, so that the
-    // ranking reflects it. Closing the panel is the caller's.
+    // ranking reflects it. Closing the panel is the caller's. Before the query's answer has come (Return
+    // typed straight after the query), the selected row of that answer is copied once it comes, unless
+    // another copy came meanwhile.
     void copySelectedAndClose();
     // Puts the text on the clipboard and, with an entry id, counts a copy of that entry.
     void copyText(const QString& text, const std::optional<QString>& itemID);
@@ -165,6 +167,9 @@ private:
     // Puts `text` on the clipboard, decoded on a search thread when it is long; the copy counts for
     // `itemID`, then the results are searched again when `searchAgain`.
     void copyKept(CompactText text, std::optional<QString> itemID, bool searchAgain);
+    // Copies row `row` (or the last) of `query`'s answer, unless copy number `copy` is no longer the last.
+    async::Task<> copyOnceAnswered(QString query, qint64 row, qint64 copy);
+    void copyResult(const SearchResult& result);
     async::Task<> copyDecoded(CompactText text, qint64 copy, std::optional<QString> itemID, bool searchAgain);
     // Counts a copy of the entry, then searches again when `searchAgain`.
     async::Task<> countCopy(QString itemID, bool searchAgain);

@@ -20,6 +20,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return engine->heldSearchCount() == count; }));
     }
     QStringList searchesSince(qsizetype before) { return engine->searches().mid(before); }
+    // Waits for `count` held searches in all, and lets those from `from` on go with their real answers;
+    // later searches are not held.
+    void answerHeld(qsizetype from, qsizetype count) {
+        waitForHeld(count);
+        engine->holdSearches(false);
+        for (qsizetype i = from; i < count; ++i)
+            engine->release(i, engine->answerTo(engine->heldQuery(i)));
+    }
 };
 
 TEST_F(AppModelSearchTest, ABurstOfKeystrokesSearchesOnlyTheLastQuery) {
@@ -249,16 +257,56 @@ TEST_F(AppModelCopyTest, AFailedCountStillLeavesTheTextOnTheClipboard) {
     EXPECT_EQ(model->statusText(), u"Indexed 1 item"_qs);
 }
 
-TEST_F(AppModelCopyTest, CopyingWithoutAVisibleSelectionDoesNothing) {
+// Return typed straight after the query, before its answer: the panel closes at once, and the row the
+// answer puts under the selection reaches the clipboard when it comes, unless another copy came meanwhile.
+TEST_F(AppModelCopyTest, AReturnBeforeTheAnswerCopiesTheSelectedRowOfItOnceItComes) {
+    TavrineItem other = makeItem(u"Kernel oops"_qs, u"oops-entry"_qs);
+    engine->setItems({engine->items().front(), other});
     createLoaded();
     holdSearches();
-    model->search().updateQuery(u"BUG-7"_qs);
+    model->search().updateQuery(u"kernel"_qs);
     model->search().copySelectedAndClose();
     EXPECT_TRUE(clipboard->texts.isEmpty());
-    engine->releaseAll();
+    // The query's own search and the copy's.
+    answerHeld(0, 2);
+    idle();
+    EXPECT_EQ(clipboard->texts, QStringList{u"BUG-7"_qs});
+    EXPECT_EQ(engine->callCount(u"recordCopy:bug-entry"_qs), 1);
+
+    // The selection stays from the last answer; a shorter answer lowers it to its last row.
+    clipboard->texts.clear();
+    ASSERT_EQ(model->search().results().size(), 2u);
+    model->search().setSelectedIndex(1);
+    holdSearches();
+    model->search().updateQuery(u"oops"_qs);
+    model->search().copySelectedAndClose();
+    answerHeld(2, 4);
+    idle();
+    ASSERT_EQ(clipboard->texts.size(), 1);
+    EXPECT_EQ(engine->callCount(u"recordCopy:oops-entry"_qs), 1);
+
+    // A copy made before the answer came is the one that stays; a query without rows copies nothing.
+    clipboard->texts.clear();
+    holdSearches();
+    model->search().updateQuery(u"panic"_qs);
+    model->search().copySelectedAndClose();
+    model->search().copyText(u"git status"_qs, std::nullopt);
+    model->search().updateQuery(u"nothing matches this"_qs);
+    model->search().copySelectedAndClose();
+    // The copies' two searches and the last query's own (the one before it gave way).
+    answerHeld(4, 7);
+    idle();
+    EXPECT_EQ(clipboard->texts, QStringList{u"git status"_qs});
+    EXPECT_EQ(engine->callCount(u"recordCopy"_qs), 2);
+}
+
+TEST_F(AppModelCopyTest, ASelectionOutsideTheResultsCopiesNothing) {
+    createLoaded();
+    model->search().updateQuery(u"BUG-7"_qs);
     idle();
     model->search().setSelectedIndex(5);
     model->search().copySelectedAndClose();
+    idle();
     EXPECT_TRUE(clipboard->texts.isEmpty());
     EXPECT_EQ(engine->callCount(u"recordCopy"_qs), 0);
 }

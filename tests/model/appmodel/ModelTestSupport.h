@@ -211,6 +211,14 @@ public:
                 std::rethrow_exception(held.error);
             return held.answer;
         }
+        return answerToLocked(query, limit);
+    }
+    // What a search of `query` finds when it is not held.
+    std::vector<SearchResult> answerTo(const QString& query, std::int64_t limit = 20) const {
+        const std::lock_guard lock(mutex_);
+        return answerToLocked(query, limit);
+    }
+    std::vector<SearchResult> answerToLocked(const QString& query, std::int64_t limit) const {
         if (const auto fixed = answers_.constFind(query); fixed != answers_.cend())
             return *fixed;
         std::vector<SearchResult> found;
