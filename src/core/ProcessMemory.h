@@ -11,16 +11,19 @@ struct ProcessMemory {
     // otherwise raise the limit to the largest block freed so far (up to 32 MB), after which the texts
     // of a long note, read by a search, stay in the heap as free pages for good.
     static constexpr std::size_t ownMappingFrom = 256 * 1024;
-    // Every thread that allocates gets an arena of its own up to this many; each keeps its free pages,
-    // so the search and import pools of 8 threads and more would each hold what their largest
-    // search or import left.
-    static constexpr int mostArenas = 2;
+    // Every thread that allocates gets an arena of its own, up to this many (more than the process has
+    // threads): threads that share an arena wait for each other's lock, and a thread holding it for
+    // long (the heap walk of releaseFreed(), or one the scheduler set aside on a busy machine) held
+    // the interface thread and the hot key's thread for seconds. What each arena keeps free goes back
+    // to the system with releaseFreed(), which walks them all.
+    static int arenaLimit();
 
     // Sets the two limits above, and has small blocks merged as they are freed (no "fast bins", whose
     // merging all at once falls on whichever thread next asks for a large block). Call first in
     // main(), before any thread starts.
     static void configure();
-    // Gives the pages freed since to the system. Walks the whole heap: never on the UI thread.
+    // Gives the pages freed since to the system. Walks every arena, each under its lock: never on the
+    // UI thread.
     static void releaseFreed();
 };
 

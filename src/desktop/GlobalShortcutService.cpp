@@ -228,6 +228,12 @@ void GlobalShortcutService::noticed(const void* clientMessage) {
     const std::optional<HotKeyNotice> notice = HotKeyNotice::decode(data);
     if (!notice)
         return;
+    if (notice->kind == HotKeyNotice::Kind::ping) {
+        // This thread reads on: the listener keeps the focus on the catcher for it.
+        if (listener_)
+            listener_->pingRead(*notice);
+        return;
+    }
     if (notice->kind == HotKeyNotice::Kind::press) {
         armed_.reset();
         const x11::ModifierMask state = x11::withoutLocks(notice->state, modifiers_);

@@ -66,7 +66,8 @@ std::array<std::uint32_t, 5> HotKeyNotice::encode() const {
 
 std::optional<HotKeyNotice> HotKeyNotice::decode(const std::array<std::uint32_t, 5>& data) {
     const std::uint32_t kind = data[0] & 0xff;
-    if (kind != static_cast<std::uint32_t>(Kind::press) && kind != static_cast<std::uint32_t>(Kind::release))
+    if (kind != static_cast<std::uint32_t>(Kind::press) &&
+        kind != static_cast<std::uint32_t>(Kind::release) && kind != static_cast<std::uint32_t>(Kind::ping))
         return std::nullopt;
     HotKeyNotice notice;
     notice.kind = static_cast<Kind>(kind);
@@ -185,9 +186,10 @@ void HotKeyListener::run() {
             std::free(event);
         }
         makeMoves();
+        keepGuarding();
         if (xcb_connection_has_error(connection_))
             return;
-        poll(watched, 2, -1);
+        poll(watched, 2, guarding_ ? static_cast<int>(pingInterval.count()) : -1);
         if (watched[1].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
@@ -234,8 +236,10 @@ void HotKeyListener::handle(const void* message) {
                 xcb_get_input_focus_reply(connection_, before, nullptr), &std::free);
             if (reply)
                 notice.focusBefore = x11::InputFocus{reply->focus, reply->revert_to};
+            // The press is the first question: the interface thread has the silence's length to read it.
             guarding_ = true;
-            guardEnds_.reset();
+            lastPing_ = clock();
+            answeredPing_ = lastPing_;
         }
         lock.unlock();
         tellCatcher(notice);
@@ -248,22 +252,18 @@ void HotKeyListener::handle(const void* message) {
         return;
     }
     held_.reset();
-    guardEnds_ = std::chrono::steady_clock::now() + longestGuard;
     tellCatcher({HotKeyNotice::Kind::release, key->time, key->detail, key->state, presses_, {}});
 }
 
 // The focus left the catcher while the keys typed after a hot key gather there. Unless it went to a
 // window of this program's (the panel), someone else moved it: a window manager giving it, late, to the
 // window before a hidden panel, or this program's focus given back when that panel hid. The keys typed
-// next would go there, so it comes back; for a short time only, so a hung program does not keep the
-// keyboard from the user's clicks.
+// next would go there, so it comes back; while the interface thread answers only, so a hung or stopped
+// program does not keep the keyboard from the user's clicks.
 void HotKeyListener::catcherLostFocus() {
+    keepGuarding();
     if (!guarding_)
         return;
-    if (guardEnds_ && std::chrono::steady_clock::now() > *guardEnds_) {
-        guarding_ = false;
-        return;
-    }
     ReplyPtr<xcb_get_input_focus_reply_t> now(
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
     if (!now || now->focus == catcher_)
@@ -276,6 +276,35 @@ void HotKeyListener::catcherLostFocus() {
                                                                XCB_CURRENT_TIME)
                                        .sequence);
     xcb_flush(connection_);
+}
+
+// Milliseconds on a clock that wraps around, as the server's does.
+std::uint32_t HotKeyListener::clock() const {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+void HotKeyListener::pingRead(const HotKeyNotice& ping) {
+    // Pings are read in the order they were sent: a later answer never goes back in time.
+    answeredPing_ = ping.time;
+}
+
+// What the interface thread last read was sent before the pings it has not read yet: the time since
+// then is how far behind it is. A stopped program counts its stop, since both threads stopped.
+void HotKeyListener::keepGuarding() {
+    if (!guarding_)
+        return;
+    const std::uint32_t now = clock();
+    if (static_cast<std::int32_t>(now - answeredPing_.load()) >
+        static_cast<std::int32_t>((longestSilence + pingInterval).count())) {
+        guarding_ = false;
+        return;
+    }
+    if (static_cast<std::int32_t>(now - lastPing_) < static_cast<std::int32_t>(pingInterval.count()))
+        return;
+    lastPing_ = now;
+    tellCatcher({HotKeyNotice::Kind::ping, now, 0, 0, ++pings_, {}});
 }
 
 bool HotKeyListener::isOwnWindow(x11::WindowId window) const {

@@ -11,10 +11,13 @@
 // of the hot key's own key are dropped. The thread never moves the focus back by itself: the keys caught
 // so far wait, unread, for the interface thread, which alone can say where the hand-over ends without
 // splitting what was typed (one part in the panel, the rest in the window before it); its focus moves go
-// through this connection, ordered with the presses. Until then, and at most `longestGuard` after the
-// release, the thread takes the focus back when another program's window gets it (a window manager
-// focusing the window before a panel that hid as the hot key came). A stopped or hung program leaves
-// the focus, no grab, on the catcher: a click or the window manager's keys move it on.
+// through this connection, ordered with the presses. Until then the thread takes the focus back when
+// another program's window gets it (a window manager focusing the window before a panel that hid as the
+// hot key came), for as long as the interface thread keeps answering: the thread asks it every
+// `pingInterval`, and gives up once `longestSilence` passed without an answer, so a hung or stopped
+// program never keeps the keyboard from the user's clicks, while a slow one keeps every key it is
+// handing over, however long it takes. A stopped or hung program leaves the focus, no grab, on the
+// catcher: a click or the window manager's keys move it on.
 
 #include "desktop/X11Desktop.h"
 #include "desktop/X11KeyMapping.h"
@@ -36,7 +39,8 @@ namespace tavrine {
 
 // What the listener tells the catcher of a hot key, in a client message of type `messageType`.
 struct HotKeyNotice {
-    enum class Kind : std::uint8_t { press = 1, release = 2 };
+    // A ping asks the interface thread to show it is reading; its `time` is the listener's clock.
+    enum class Kind : std::uint8_t { press = 1, release = 2, ping = 3 };
     static constexpr const char* messageType = "_TAVRINE_HOT_KEY";
 
     Kind kind = Kind::press;
@@ -72,8 +76,11 @@ public:
 
     // Whether a press moves the focus to the catcher (someone hands the keys caught there on).
     void setMovesFocus(bool moves) { movesFocus_ = moves; }
-    // How long after a hot key's release the focus comes back to the catcher when someone else takes it.
-    static constexpr std::chrono::milliseconds longestGuard{1000};
+    // While the keys typed after a hot key gather on the catcher, how often the interface thread is
+    // asked whether it reads, and how long it may leave that unanswered before the focus is no longer
+    // taken back for it.
+    static constexpr std::chrono::milliseconds pingInterval{100};
+    static constexpr std::chrono::milliseconds longestSilence{1000};
 
     // How many presses of a hot key this thread has read (and moved the focus for), from any thread.
     std::uint32_t presses() const { return presses_; }
@@ -85,6 +92,8 @@ public:
     // thread that asks. The catcher no longer takes the focus back once a move is made.
     using FocusCondition = std::function<bool(x11::InputFocus now)>;
     void moveFocus(x11::InputFocus to, std::uint32_t press, FocusCondition when);
+    // The interface thread read a ping: what it had been sent up to then it has read.
+    void pingRead(const HotKeyNotice& ping);
 
 private:
     void run();
@@ -93,6 +102,9 @@ private:
     void forwardKey(const void* keyEvent);
     void makeMoves();
     void catcherLostFocus();
+    // Pings the interface thread while guarding; ends the guard when it has fallen silent.
+    void keepGuarding();
+    std::uint32_t clock() const;
     bool isOwnWindow(x11::WindowId window) const;
     void wake();
 
@@ -119,11 +131,15 @@ private:
     std::mutex movesLock_;
     QList<FocusMove> moves_;
 
+    // When the last ping the interface thread read was sent, on `clock()`.
+    std::atomic<std::uint32_t> answeredPing_ = 0;
+
     // The listening thread's own state.
     // The catcher takes the focus back from another client's window, until a move asked for is made or
-    // `guardEnds_` (unset while the hot key is down).
+    // the interface thread falls silent.
     bool guarding_ = false;
-    std::optional<std::chrono::steady_clock::time_point> guardEnds_;
+    std::uint32_t lastPing_ = 0;
+    std::uint32_t pings_ = 0;
     std::optional<std::uint8_t> held_;
 
     std::thread thread_;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -28,6 +32,20 @@ bool mappedOnItsOwn(std::size_t size) {
     const bool mapped = mappedBytes() >= before + size;
     std::free(block);
     return mapped;
+}
+
+// The arenas the allocator has made so far.
+int arenas() {
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* stream = ::open_memstream(&text, &size);
+    ::malloc_info(0, stream);
+    std::fclose(stream);
+    int count = 0;
+    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+        ++count;
+    std::free(text);
+    return count;
 }
 #endif
 
@@ -74,6 +92,39 @@ TEST(ProcessMemoryTest, SmallBlocksFreedAreNotLeftToMergeLater) {
         for (int i = 0; i < count; i += 2)
             std::free(blocks[i]);
         const bool sound = ::mallinfo2().fsmblks == 0;
+        std::exit(sound ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// Threads that allocate at the same time each get an arena of their own, none the interface thread's: a
+// thread holding its arena's lock for long (the heap walk that gives freed pages back, a thread the
+// scheduler set aside on a loaded machine) then holds up no other, the interface thread above all.
+TEST(ProcessMemoryTest, ThreadsAllocatingTogetherShareNoArena) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "glibc's allocator only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto check = [] {
+        ProcessMemory::configure();
+        constexpr int threads = 24;
+        std::barrier allAllocated(threads + 1);
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i) {
+            workers.emplace_back([&] {
+                void* block = std::malloc(64);
+                asm volatile("" : : "r"(block) : "memory");
+                allAllocated.arrive_and_wait();
+                allAllocated.arrive_and_wait();
+                std::free(block);
+            });
+        }
+        allAllocated.arrive_and_wait();
+        const bool sound = arenas() == threads + 1;
+        allAllocated.arrive_and_wait();
+        for (std::thread& worker : workers)
+            worker.join();
         std::exit(sound ? 0 : 1);
     };
     EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");

@@ -607,6 +607,38 @@ TEST_F(GlobalShortcutServiceTest, TheFocusTakenFromTheCatcherDuringAHandOverCome
     EXPECT_EQ(front.keysTyped(), 0);
 }
 
+// An interface thread held up after the hot key (a loaded machine) that then reads on and shows its window
+// late, more than a second after the release: the focus a window manager gives another window meanwhile
+// comes back to the catcher, and the keys typed next reach the window shown, none the other one.
+TEST_F(GlobalShortcutServiceTest, ASlowInterfaceKeepsTheFocusItIsHandingOverPastASecond) {
+    KeyboardBridge bridge;
+    WindowActivator activator;
+    connectBridge(bridge, activator);
+    QLineEdit field;
+    field.resize(300, 40);
+    field.winId();
+    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+        QTimer::singleShot(800, &field, [&] {
+            field.show();
+            activator.activate(field);
+        });
+    });
+    FrontWindow front;
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
+    // Busy: nothing of the hot key is read yet.
+    QThread::msleep(700);
+    // Reading on, and a second after the release the window manager focuses the window in front.
+    QTimer::singleShot(500, [&] { front.takeFocus(); });
+    QProcess typing;
+    QTimer::singleShot(600, [&] {
+        typing.start(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"5"_qs, u"late"_qs});
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"late"_qs; }, 4000))
+        << "the field holds " << field.text().toStdString();
+    settle();
+    EXPECT_EQ(front.keysTyped(), 0);
+}
+
 // An interface thread that does not answer the hot key keeps the keyboard from the user a short while
 // only: a window given the focus well after the release keeps it, and gets the keys typed there.
 TEST_F(GlobalShortcutServiceTest, AHungProgramLeavesTheFocusTheUserGivesAfterAWhile) {
@@ -616,7 +648,9 @@ TEST_F(GlobalShortcutServiceTest, AHungProgramLeavesTheFocusTheUserGivesAfterAWh
     FrontWindow front;
     // The interface thread reads nothing from here until the keys are typed.
     ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+shift+space"_qs}));
-    QThread::msleep(std::chrono::milliseconds(HotKeyListener::longestGuard).count() + 300);
+    QThread::msleep(
+        std::chrono::milliseconds(HotKeyListener::longestSilence + HotKeyListener::pingInterval).count() +
+        300);
     front.takeFocus();
     QThread::msleep(100);
     ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"5"_qs, u"mine"_qs}));
