@@ -326,6 +326,8 @@ public:
             return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
+        timespec started{};
+        clock_gettime(CLOCK_MONOTONIC, &started);
         const double cpuBefore = threadCpuMilliseconds();
         const int type = event->type();
         // The receiver may be gone once the event is handled (a deferred delete).
@@ -337,8 +339,9 @@ public:
         const double cpu = threadCpuMilliseconds() - cpuBefore;
         const double took = double(clock.nsecsElapsed()) / 1e6;
         if (traceFrom > 0 && took >= traceFrom)
-            std::fprintf(stderr, "  busy %.0f ms (cpu %.0f ms): event %d to %s \"%s\"\n", took, cpu, type,
-                         className, qPrintable(name));
+            std::fprintf(stderr, "  busy %.0f ms (cpu %.0f ms): event %d to %s \"%s\" at %ld.%06ld\n", took,
+                         cpu, type, className, qPrintable(name), long(started.tv_sec),
+                         long(started.tv_nsec / 1000));
         return done;
     }
 
