@@ -81,10 +81,14 @@ private:
     ThemeAnimation* animation_;
 };
 
-// Draws its widget scaled about its centre and faded.
+// Draws its widget scaled about its centre and faded. A `still` one draws it once and then that
+// picture to the end: drawing a card of many widgets, a long note's text among them, takes longer
+// than a frame, once for every frame when live.
 class ScaleFadeEffect : public QGraphicsEffect {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    ScaleFadeEffect(bool still, QObject* parent)
+        : QGraphicsEffect(parent)
+        , still_(still) {}
 
     void set(qreal scale, qreal opacity) {
         scale_ = scale;
@@ -97,15 +101,25 @@ protected:
         // Nothing shows: the overlay is not drawn (the first frame of an entrance would draw all of it).
         if (opacity_ <= 0)
             return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (pixmap.isNull())
-            return;
+        QPoint offset = pictureOffset_;
+        QPixmap pixmap = picture_;
+        if (pixmap.isNull()) {
+            pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+            if (pixmap.isNull())
+                return;
+            if (still_) {
+                picture_ = pixmap;
+                pictureOffset_ = offset;
+            }
+        }
         drawScaled(*painter, sourceBoundingRect(Qt::LogicalCoordinates).center(), offset, pixmap, scale_,
                    opacity_);
     }
 
 private:
+    bool still_;
+    QPixmap picture_;
+    QPoint pictureOffset_;
     qreal scale_ = 1;
     qreal opacity_ = 1;
 };
@@ -137,7 +151,8 @@ void run(QWidget* overlay, const AppearanceAnimation& curve, const Course& cours
         finish();
         return;
     }
-    auto* effect = new ScaleFadeEffect(overlay);
+    // An overlay on its way out takes nothing and changes no more: drawn once.
+    auto* effect = new ScaleFadeEffect(deleteAtEnd, overlay);
     effect->set(course.fromScale, course.fromOpacity);
     overlay->setGraphicsEffect(effect);
     animation->setStartValue(0.0);
