@@ -5,7 +5,8 @@
 // Usage: bench-note [--megabytes M] [--only NAME] [--limit MS] [--settle MS] [--request-after MS]
 //                   [--trace MS]
 //   (defaults: notes of about 5 MB of each shape, and a short note; every shape; 60000 ms; 1000 ms;
-//   500 ms; no trace: with one, every event the main thread took that long over is printed)
+//   500 ms; no trace: with one, every event the main thread took that long over is printed, with when
+//   it started on the monotonic clock)
 // For each note it prints:
 //   shown: from the click (the detail result set) to the note shown rendered, whole or its start (a
 //     long note's, while the rest is rendered);
