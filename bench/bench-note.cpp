@@ -5,7 +5,8 @@
 // Usage: bench-note [--megabytes M] [--only NAME] [--limit MS] [--settle MS] [--request-after MS]
 //                   [--trace MS]
 //   (defaults: notes of about 5 MB of each shape, and a short note; every shape; 60000 ms; 1000 ms;
-//   500 ms; no trace: with one, every event the main thread took that long over is printed)
+//   500 ms; no trace: with one, every event the main thread took that long over is printed, with when
+//   it started on the monotonic clock)
 // For each note it prints:
 //   shown: from the click (the detail result set) to the note shown rendered, whole or its start (a
 //     long note's, while the rest is rendered);
@@ -326,6 +327,8 @@ public:
             return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
+        timespec started{};
+        clock_gettime(CLOCK_MONOTONIC, &started);
         const double cpuBefore = threadCpuMilliseconds();
         const int type = event->type();
         // The receiver may be gone once the event is handled (a deferred delete).
@@ -337,8 +340,9 @@ public:
         const double cpu = threadCpuMilliseconds() - cpuBefore;
         const double took = double(clock.nsecsElapsed()) / 1e6;
         if (traceFrom > 0 && took >= traceFrom)
-            std::fprintf(stderr, "  busy %.0f ms (cpu %.0f ms): event %d to %s \"%s\"\n", took, cpu, type,
-                         className, qPrintable(name));
+            std::fprintf(stderr, "  busy %.0f ms (cpu %.0f ms): event %d to %s \"%s\" at %ld.%06ld\n", took,
+                         cpu, type, className, qPrintable(name), long(started.tv_sec),
+                         long(started.tv_nsec / 1000));
         return done;
     }
 

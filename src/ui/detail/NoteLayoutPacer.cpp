@@ -25,6 +25,9 @@ NoteLayoutPacer::NoteLayoutPacer(QTextDocument* document)
     , layout_(document->documentLayout())
     // A child, so that it moves with the document to the thread that frees it.
     , slices_(this) {
+    QElapsedTimer monotonic;
+    monotonic.start();
+    clock_ = [monotonic] { return monotonic.nsecsElapsed(); };
     slices_.setSingleShot(true);
     slices_.setInterval(0);
     connect(&slices_, &QTimer::timeout, this, &NoteLayoutPacer::slice);
@@ -81,13 +84,21 @@ void NoteLayoutPacer::layOutTo(int position) {
 
 void NoteLayoutPacer::slice() {
     ++sliceCount_;
-    QElapsedTimer clock;
-    clock.start();
+    constexpr qint64 budget = qint64(sliceMilliseconds) * 1000 * 1000;
+    const qint64 start = clock_();
+    qint64 now = start;
+    // A step costs what the layout does to reach its next check point (nothing within what is laid
+    // out), known once taken: the slice stops before a step that would end past its time if it took
+    // as long as the longest one so far.
+    qint64 longest = 0;
     const int end = document_->characterCount();
-    while (reached_ < end && clock.elapsed() < sliceMilliseconds) {
+    while (reached_ < end && now - start + longest <= budget) {
         reached_ = std::min(end, reached_ + stride);
         // Lays the document out up to the block at that place, if it is not yet.
         layout_->blockBoundingRect(document_->findBlock(reached_ - 1));
+        const qint64 after = clock_();
+        longest = std::max(longest, after - now);
+        now = after;
     }
     if (reached_ < end)
         slices_.start();

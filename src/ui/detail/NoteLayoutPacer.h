@@ -7,8 +7,10 @@
 // is up, then lets the interface answer before the next slice. The view scrolls over what is laid out
 // so far, its scroll bar growing as the rest comes; a width change starts it again from the top.
 //
-// A block is still laid out whole, and the layout goes on to its next check point (2,000 pixels on):
-// a slice is that long at most past its time. The note's builder keeps blocks short for this.
+// A block is still laid out whole, and the layout goes on to its next check point (2,000 pixels on)
+// once asked: a slice takes another step only while the longest step it took would still end within
+// its time, so it runs past its time only when one step alone does. The note's builder keeps blocks
+// short for this.
 
 #include <QObject>
 #include <QTimer>
@@ -38,6 +40,8 @@ public:
     int slices() const { return sliceCount_; }
     // Called after each slice, on the document's thread.
     void setSliced(std::function<void()> sliced) { sliced_ = std::move(sliced); }
+    // The clock slices are timed by, in nanoseconds: a monotonic one unless a test gives its own.
+    void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
     // Lays out no more, and calls nothing: the document is let go of.
     void stop();
 
@@ -55,6 +59,7 @@ private:
     int reached_ = 0;
     bool pending_ = false;
     int sliceCount_ = 0;
+    std::function<qint64()> clock_;
     bool stopped_ = false;
     std::function<void()> sliced_;
 };

@@ -81,10 +81,16 @@ private:
     ThemeAnimation* animation_;
 };
 
-// Draws its widget scaled about its centre and faded.
+// Draws `widget` scaled about its centre and faded. A `still` one draws it once and then that
+// picture to the end: drawing a card of many widgets, a long note's text among them, takes longer
+// than a frame, once for every frame when live. A live one draws it into the same picture each frame
+// instead of a new one (a new picture of a card's size is pages the system hands out again).
 class ScaleFadeEffect : public QGraphicsEffect {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    ScaleFadeEffect(QWidget* widget, bool still)
+        : QGraphicsEffect(widget)
+        , widget_(widget)
+        , still_(still) {}
 
     void set(qreal scale, qreal opacity) {
         scale_ = scale;
@@ -97,15 +103,29 @@ protected:
         // Nothing shows: the overlay is not drawn (the first frame of an entrance would draw all of it).
         if (opacity_ <= 0)
             return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (pixmap.isNull())
+        const QRect area = widget_->rect();
+        if (area.isEmpty())
             return;
-        drawScaled(*painter, sourceBoundingRect(Qt::LogicalCoordinates).center(), offset, pixmap, scale_,
-                   opacity_);
+        if (!still_ || !drawn_) {
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+            const QSize size = (QSizeF(area.size()) * ratio).toSize();
+            if (picture_.size() != size || picture_.devicePixelRatio() != ratio) {
+                picture_ = QPixmap(size);
+                picture_.setDevicePixelRatio(ratio);
+            }
+            picture_.fill(Qt::transparent);
+            // Drawn from within the effect, the widget is drawn as it is, not through the effect again.
+            widget_->render(&picture_, QPoint(), QRegion(), QWidget::DrawChildren);
+            drawn_ = true;
+        }
+        drawScaled(*painter, QRectF(area).center(), QPointF(area.topLeft()), picture_, scale_, opacity_);
     }
 
 private:
+    QWidget* widget_;
+    bool still_;
+    bool drawn_ = false;
+    QPixmap picture_;
     qreal scale_ = 1;
     qreal opacity_ = 1;
 };
@@ -137,7 +157,8 @@ void run(QWidget* overlay, const AppearanceAnimation& curve, const Course& cours
         finish();
         return;
     }
-    auto* effect = new ScaleFadeEffect(overlay);
+    // An overlay on its way out takes nothing and changes no more: drawn once.
+    auto* effect = new ScaleFadeEffect(overlay, deleteAtEnd);
     effect->set(course.fromScale, course.fromOpacity);
     overlay->setGraphicsEffect(effect);
     animation->setStartValue(0.0);

@@ -6,7 +6,8 @@
 //
 // Two ways to run it. On a picture laid over the overlay (enter, leave), so the overlay's own
 // widgets are never resized on the way; or on the overlay itself (playEntrance, dismiss), which is
-// live throughout its entrance (it takes keys and clicks at once) and takes none on its way out.
+// live throughout its entrance (it takes keys and clicks at once) and takes none on its way out,
+// where it is drawn once and that picture shrinks and fades.
 
 #include "core/appearance/AppearanceAnimation.h"
 

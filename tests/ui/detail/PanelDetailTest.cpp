@@ -18,6 +18,7 @@
 #include "ui/theme/MotionSettings.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QTest>
 
@@ -162,6 +163,29 @@ TEST(PanelDetail, TypingSearchesAnewAndClosesTheOverlay) {
     EXPECT_EQ(panel.panel().detailOverlay(), nullptr);
 }
 
+// Counts the paint events its widgets get.
+class PaintCounter : public QObject {
+public:
+    int most() const {
+        int most = 0;
+        for (int count : std::as_const(counts_))
+            most = std::max(most, count);
+        return most;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++counts_[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> counts_;
+};
+
+// A closing overlay takes no input and changes no more: it is drawn once, and that picture fades,
+// instead of its card and its text being drawn again for every frame.
 TEST(PanelDetail, AClosingOverlayFadesOutWithoutTakingInput) {
     PanelWithDetail panel({fullGroup(2)});
     MotionSettings::setReduceMotion(false);
@@ -170,6 +194,9 @@ TEST(PanelDetail, AClosingOverlayFadesOutWithoutTakingInput) {
     panel.settle();
     QPointer<QWidget> overlay = panel.panel().detailOverlay();
     ASSERT_TRUE(overlay);
+    PaintCounter paints;
+    for (QWidget* widget : overlay->findChildren<QWidget*>())
+        widget->installEventFilter(&paints);
     panel.model().search().closeDetail();
     QCoreApplication::processEvents();
     // Still there for its transition, but nameless and closed to the pointer.
@@ -178,6 +205,7 @@ TEST(PanelDetail, AClosingOverlayFadesOutWithoutTakingInput) {
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(panel.panel().detailOverlay(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return overlay.isNull(); }, 3000));
+    EXPECT_LE(paints.most(), 1);
     MotionSettings::setReduceMotion(true);
 }
 
