@@ -101,7 +101,13 @@ DetailContent detailContent(const TavrineItem& item) {
         break;
     }
     }
-    if (item.type != TavrineItemType::note) {
+    if (item.type != TavrineItemType::note && item.notes.isLong()) {
+        // Megabytes are drawn as a note's are: decoded, built and laid out off the interface thread.
+        DetailPart notes = simplePart(DetailPartKind::markdown, {}, std::nullopt);
+        notes.title = u"Notes"_qs;
+        notes.source = item.notes;
+        content.notes = std::move(notes);
+    } else if (item.type != TavrineItemType::note) {
         std::vector<DetailPart> notes;
         addSection(notes, u"Notes"_qs, item.notes, notesFontSize, notesHeight);
         if (!notes.empty())

@@ -18,11 +18,15 @@ constexpr qsizetype metadataTagCount = 4;
 constexpr qsizetype noteTextPreviewLength = 4096;
 constexpr qsizetype clusterMargin = 64;
 
-QString noteTextPreview(const QString& text) {
-    if (text.size() <= noteTextPreviewLength)
-        return text;
-    const text::Graphemes characters(QStringView(text).left(noteTextPreviewLength + clusterMargin));
-    return text.left(characters.offset(characters.indexAtOffset(noteTextPreviewLength)));
+// Only the start is decoded: rows are built on the interface thread, and a note may run to megabytes.
+QString noteTextPreview(const CompactText& text) {
+    QString buffer;
+    bool whole = false;
+    const QStringView start = text.viewBeginning(buffer, noteTextPreviewLength + clusterMargin, whole);
+    if (start.size() <= noteTextPreviewLength)
+        return start.toString();
+    const text::Graphemes characters(start.left(noteTextPreviewLength + clusterMargin));
+    return start.left(characters.offset(characters.indexAtOffset(noteTextPreviewLength))).toString();
 }
 
 } // namespace

@@ -341,9 +341,16 @@ QWidget* DetailOverlay::buildPart(const DetailPart& part) {
             Qt::AlignVCenter);
         return line;
     }
-    case DetailPartKind::markdown:
-        return part.source.isNull() ? new NoteMarkdownView(part.text, options_.openLink)
-                                    : new NoteMarkdownView(part.source, options_.openLink);
+    case DetailPartKind::markdown: {
+        auto* view = part.source.isNull() ? new NoteMarkdownView(part.text, options_.openLink)
+                                          : new NoteMarkdownView(part.source, options_.openLink);
+        if (part.title.isEmpty())
+            return view;
+        // Another entry's long notes, under their caption.
+        auto* section = new DetailSection(part.title, view);
+        captions_.append(section->findChild<TextLabel*>());
+        return section;
+    }
     }
     return new QWidget;
 }

@@ -199,6 +199,25 @@ TEST(DetailContent, DescriptionsAreShorterBesideCommands) {
     EXPECT_EQ(bug.body[1].maxHeight, 80);
 }
 
+// Another entry's notes of megabytes are handed on undecoded, to be drawn as a note's are, off the
+// interface thread; shorter notes stay a text section.
+TEST(DetailContent, LongNotesOfOtherEntriesAreHandedOnUndecoded) {
+    const QString body = u"Rebuild every shard, then check each one. "_qs.repeated(4000);
+    for (const TavrineItemType type : {TavrineItemType::command, TavrineItemType::commandGroup,
+                                       TavrineItemType::bug, TavrineItemType::script}) {
+        const DetailContent content = detailContent(entry(type, [&](TavrineItem& i) { i.notes = body; }));
+        ASSERT_TRUE(content.notes) << rawValue(type).toStdString();
+        EXPECT_EQ(content.notes->kind, PartKind::markdown);
+        EXPECT_EQ(content.notes->title, u"Notes"_qs);
+        EXPECT_TRUE(content.notes->text.isEmpty());
+        EXPECT_EQ(content.notes->source.toString(), body);
+    }
+    const DetailContent shortNotes =
+        detailContent(entry(TavrineItemType::command, [](TavrineItem& i) { i.notes = u"Short."_qs; }));
+    ASSERT_TRUE(shortNotes.notes);
+    EXPECT_EQ(shortNotes.notes->kind, PartKind::textSection);
+}
+
 TEST(DetailContent, VariantsKeepTheirNamesIdentitiesAndOutputs) {
     const DetailContent content = detailContent(entry(TavrineItemType::commandGroup, [](TavrineItem& i) {
         i.commands = {{u"v1"_qs, u"Create"_qs, u"tar -czf a.tgz a"_qs, u"a/"_qs}};
