@@ -209,6 +209,13 @@ QString writeLibrary(const GalleryContext& context) {
                       "description: What to do when the night run stops.\ntags:\n  - runbook\n---\n");
         runbook.write(longRunbook().toUtf8());
     }
+    // A command whose notes run long: drawn as a note's are, under its caption.
+    QFile drain(root + u"/Notes/Runbooks/drain-node.md"_qs);
+    if (drain.open(QIODevice::WriteOnly)) {
+        drain.write("---\nschema: tavrine/v1\ntype: command\nname: Drain a node before maintenance\n"
+                    "command: kubectl drain node-7 --ignore-daemonsets\ntags:\n  - runbook\n---\n");
+        drain.write(longRunbook().toUtf8());
+    }
     return root;
 }
 
@@ -291,6 +298,7 @@ const bool detailViewsRegistered = [] {
         // A long note opened while another render holds the render thread: the status alone, until the
         // note is decoded there.
         {u"detailLongNoteWaiting"_qs, u"night run"_qs, u"Night run runbook"_qs, false, true},
+        {u"detailCommandLongNotes"_qs, u"drain"_qs, u"Drain a node before maintenance"_qs},
     };
     for (const Shot& shot : shots) {
         Registration(
