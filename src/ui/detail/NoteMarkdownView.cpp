@@ -376,8 +376,11 @@ void NoteMarkdownView::renderInBackground() {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [document, view, generation] {
+                    // A note of megabytes is freed beside the interface, as one the view lets go of.
                     if (view)
                         view->rendered(std::move(*document), generation);
+                    else
+                        NoteRendering::discard(document->release());
                 },
                 Qt::QueuedConnection);
             return true;
@@ -412,8 +415,10 @@ void NoteMarkdownView::showPreview(const NoteStyle& style) {
 
 void NoteMarkdownView::rendered(std::unique_ptr<NoteDocument> document, int generation) {
     // A render of a style left since.
-    if (generation != renderGeneration_)
+    if (generation != renderGeneration_) {
+        NoteRendering::discard(document.release());
         return;
+    }
     rendering_ = false;
     hasNote_ = true;
     renderStop_.reset();
