@@ -175,6 +175,19 @@ protected:
 
     // Lets the server's events arrive and the queued action run.
     void settle(int ms = 250) { QTest::qWait(ms); }
+    // Expects `text` whole in `field` within `limit` ms and, a while later, no key in `front`.
+    void expectOnlyIn(const QLineEdit& field, const QString& text, FrontWindow& front, int limit = 3000) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == text; }, limit))
+            << "the field holds \"" << field.text().toStdString() << '"';
+        settle();
+        EXPECT_EQ(front.keysTyped(), 0);
+    }
+    // Lets the hot key the test holds down up, types `word`, and expects it as expectOnlyIn() does.
+    void releaseAndType(const QString& word, const QLineEdit& field, FrontWindow& front) {
+        ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs, u"keyup"_qs, u"ctrl+shift"_qs, u"type"_qs,
+                             u"--delay"_qs, u"5"_qs, word}));
+        expectOnlyIn(field, word, front);
+    }
     bool firesOnce() {
         return QTest::qWaitFor([this] { return fired_ == 1; }, 3000) && (settle(), fired_ == 1);
     }
@@ -477,9 +490,7 @@ TEST_F(GlobalShortcutServiceTest, KeysTypedBeforeABusyProgramReadsTheHotKeyReach
     ASSERT_TRUE(typing.waitForStarted(5000));
     // The program reads nothing while the hot key is pressed and released and the keys are typed.
     ASSERT_TRUE(typing.waitForFinished(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"late"_qs; }, 3000))
-        << "the field holds " << field.text().toStdString();
-    EXPECT_EQ(front.keysTyped(), 0);
+    expectOnlyIn(field, u"late"_qs, front);
 }
 
 // An interface thread held up for seconds (a loaded machine, swapping) keeps the keys typed after the
@@ -501,9 +512,7 @@ TEST_F(GlobalShortcutServiceTest, AnInterfaceHeldUpKeepsEveryLaterKeyForItsWindo
     // The interface thread reads nothing from before the hot key until well after the keys are typed.
     QThread::msleep(3000);
     ASSERT_TRUE(typing.waitForFinished(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"late"_qs; }, 3000))
-        << "the field holds " << field.text().toStdString();
-    EXPECT_EQ(front.keysTyped(), 0);
+    expectOnlyIn(field, u"late"_qs, front);
 }
 
 // A hot key whose action shows no window: the keys caught after it go back to the window in front when
@@ -574,12 +583,7 @@ TEST_F(GlobalShortcutServiceTest, AFocusGivenElsewhereBeforeTheListenerMovesItKe
         QThread::msleep(20);
         server.giveFocus(front.id());
     }
-    ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs, u"keyup"_qs, u"ctrl+shift"_qs, u"type"_qs, u"--delay"_qs,
-                         u"5"_qs, u"kept"_qs}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"kept"_qs; }, 3000))
-        << "the field holds " << field.text().toStdString();
-    settle();
-    EXPECT_EQ(front.keysTyped(), 0);
+    releaseAndType(u"kept"_qs, field, front);
 }
 
 // The focus taken from the catcher while the keys typed after the hot key gather there (a window manager
@@ -599,12 +603,7 @@ TEST_F(GlobalShortcutServiceTest, TheFocusTakenFromTheCatcherDuringAHandOverCome
     ASSERT_NE(front.focus(), front.id());
     front.takeFocus();
     QThread::msleep(100);
-    ASSERT_TRUE(xdotool({u"keyup"_qs, u"space"_qs, u"keyup"_qs, u"ctrl+shift"_qs, u"type"_qs, u"--delay"_qs,
-                         u"5"_qs, u"back"_qs}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"back"_qs; }, 3000))
-        << "the field holds " << field.text().toStdString();
-    settle();
-    EXPECT_EQ(front.keysTyped(), 0);
+    releaseAndType(u"back"_qs, field, front);
 }
 
 // An interface thread held up after the hot key (a loaded machine) that then reads on and shows its window
@@ -633,10 +632,7 @@ TEST_F(GlobalShortcutServiceTest, ASlowInterfaceKeepsTheFocusItIsHandingOverPast
     QTimer::singleShot(600, [&] {
         typing.start(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"5"_qs, u"late"_qs});
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.text() == u"late"_qs; }, 4000))
-        << "the field holds " << field.text().toStdString();
-    settle();
-    EXPECT_EQ(front.keysTyped(), 0);
+    expectOnlyIn(field, u"late"_qs, front, 4000);
 }
 
 // An interface thread that does not answer the hot key keeps the keyboard from the user a short while
