@@ -47,6 +47,13 @@ int arenas() {
     std::free(text);
     return count;
 }
+
+// Expects `sound` to hold in a process of its own, as the application configures its allocator before
+// anything is allocated.
+template <typename Check> void expectSoundInAChild(Check sound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(sound() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
 #endif
 
 } // namespace
@@ -59,8 +66,7 @@ TEST(ProcessMemoryTest, LargeBlocksGoBackToTheSystemWhateverWasFreedBefore) {
     // AddressSanitizer brings an allocator of its own, which these limits do not reach.
     GTEST_SKIP() << "glibc's allocator only";
 #else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto check = [] {
+    expectSoundInAChild([] {
         ProcessMemory::configure();
         bool sound = true;
         for (const std::size_t size :
@@ -68,9 +74,8 @@ TEST(ProcessMemoryTest, LargeBlocksGoBackToTheSystemWhateverWasFreedBefore) {
             sound = sound && mappedOnItsOwn(size);
         // Under the limit, a block comes from the heap: small blocks stay quick.
         sound = sound && !mappedOnItsOwn(ProcessMemory::ownMappingFrom / 2);
-        std::exit(sound ? 0 : 1);
-    };
-    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+        return sound;
+    });
 #endif
 }
 
@@ -81,8 +86,7 @@ TEST(ProcessMemoryTest, SmallBlocksFreedAreNotLeftToMergeLater) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "glibc's allocator only";
 #else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto check = [] {
+    expectSoundInAChild([] {
         ProcessMemory::configure();
         constexpr int count = 100000;
         auto** blocks = static_cast<char**>(std::malloc(count * sizeof(char*)));
@@ -92,9 +96,8 @@ TEST(ProcessMemoryTest, SmallBlocksFreedAreNotLeftToMergeLater) {
         for (int i = 0; i < count; i += 2)
             std::free(blocks[i]);
         const bool sound = ::mallinfo2().fsmblks == 0;
-        std::exit(sound ? 0 : 1);
-    };
-    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+        return sound;
+    });
 #endif
 }
 
@@ -105,8 +108,7 @@ TEST(ProcessMemoryTest, ThreadsAllocatingTogetherShareNoArena) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "glibc's allocator only";
 #else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto check = [] {
+    expectSoundInAChild([] {
         ProcessMemory::configure();
         constexpr int threads = 24;
         std::barrier allAllocated(threads + 1);
@@ -125,8 +127,7 @@ TEST(ProcessMemoryTest, ThreadsAllocatingTogetherShareNoArena) {
         allAllocated.arrive_and_wait();
         for (std::thread& worker : workers)
             worker.join();
-        std::exit(sound ? 0 : 1);
-    };
-    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+        return sound;
+    });
 #endif
 }
