@@ -27,6 +27,32 @@ void ProcessMemory::configure() {
 #endif
 }
 
+bool ProcessMemory::settleFreed(std::chrono::nanoseconds budget) {
+#ifdef __GLIBC__
+    using Clock = std::chrono::steady_clock;
+    // A request no small block fits: the allocator sorts the blocks given back (ten thousand at most per
+    // request) before it looks for one, then the block is freed again at once.
+    constexpr std::size_t probe = 32 * 1024;
+    // A request that found next to nothing to sort.
+    constexpr auto nothingLeft = std::chrono::microseconds(20);
+    const Clock::time_point start = Clock::now();
+    for (Clock::time_point before = start;;) {
+        void* block = std::malloc(probe);
+        asm volatile("" : : "r"(block) : "memory"); // the pair may not be left out
+        std::free(block);
+        const Clock::time_point after = Clock::now();
+        if (after - before < nothingLeft)
+            return true;
+        if (after - start >= budget)
+            return false;
+        before = after;
+    }
+#else
+    (void)budget;
+    return true;
+#endif
+}
+
 void ProcessMemory::releaseFreed() {
 #ifdef __GLIBC__
     ::malloc_trim(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 namespace tavrine {
@@ -25,6 +26,14 @@ struct ProcessMemory {
     // Gives the pages freed since to the system. Walks every arena, each under its lock: never on the
     // UI thread.
     static void releaseFreed();
+
+    // Sorts what other threads gave back to the calling thread's arena, for about `budget` at most, and
+    // gives whether none is left. glibc keeps a block freed beside blocks in use apart, unsorted, in the
+    // arena it came from; the next request of that arena's thread that finds no block of its size sorts
+    // them all, a hundred thousand in tens of milliseconds: a long note's layout, made on the
+    // interface's thread and freed on a thread of its own, landed in a paint. Called a slice at a time
+    // on the interface's thread while such blocks come back.
+    static bool settleFreed(std::chrono::nanoseconds budget);
 };
 
 } // namespace tavrine

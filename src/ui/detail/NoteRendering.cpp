@@ -1,14 +1,19 @@
 #include "ui/detail/NoteRendering.h"
 
+#include "core/ProcessMemory.h"
 #include "core/text/CompactText.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -55,10 +60,19 @@ public:
         }
         pool_.waitForDone();
         decoding_.waitForDone();
-        // What is left to free is freed as the thread ends.
+        // The thread ends once it has freed what it was given before.
         QMutexLocker lock(&mutex_);
-        disposal_.quit();
-        disposal_.wait();
+        if (disposal_.isRunning()) {
+            QObject* freer = std::exchange(freer_, nullptr);
+            QMetaObject::invokeMethod(
+                freer,
+                [freer] {
+                    delete freer;
+                    QThread::currentThread()->quit();
+                },
+                Qt::QueuedConnection);
+            disposal_.wait();
+        }
     }
 
     std::optional<QString> decode(const CompactText& note, const StopFlag& stop) {
@@ -83,10 +97,16 @@ public:
         if (const QCoreApplication* application = QCoreApplication::instance();
             application && QThread::currentThread() == application->thread())
             watchQuit();
+        QObject* freer = nullptr;
         {
             QMutexLocker lock(&mutex_);
-            if (!disposal_.isRunning())
+            if (!disposal_.isRunning()) {
                 disposal_.start();
+                freer_ = new QObject;
+                freer_->moveToThread(&disposal_);
+            }
+            freer = freer_;
+            ++freeing_;
         }
         // Timers still registered here (a paced note's layout timer, held back) would be moved by a
         // queued call that its deletion may overtake, which then leaks; none is needed on the way out.
@@ -97,7 +117,15 @@ public:
                 dispatcher->unregisterTimers(child);
         }
         object->moveToThread(&disposal_);
-        object->deleteLater();
+        QMetaObject::invokeMethod(
+            freer,
+            [this, object] {
+                delete object;
+                --freeing_;
+                settleSoon();
+            },
+            Qt::QueuedConnection);
+        settleSoon();
     }
 
     Counts counts() {
@@ -129,6 +157,29 @@ private:
         }
     }
 
+    // What the freeing thread gives back to the interface thread's arena (the layout of a long note, made
+    // there) is sorted there a slice at a time while it comes, not left to the interface's next request
+    // to sort all at once.
+    void settleSoon() {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        if (QThread::currentThread() != application->thread()) {
+            QMetaObject::invokeMethod(application, [this] { settleSoon(); }, Qt::QueuedConnection);
+            return;
+        }
+        if (!settling_) {
+            settling_ = new QTimer(application);
+            settling_->setInterval(settleEvery);
+            QObject::connect(settling_, &QTimer::timeout, settling_, [this] {
+                if (ProcessMemory::settleFreed(settleSlice) && freeing_ == 0)
+                    settling_->stop();
+            });
+        }
+        if (!settling_->isActive())
+            settling_->start();
+    }
+
     // Stopped when the application quits, before its windows and fonts go.
     void watchQuit() {
         QCoreApplication* application = QCoreApplication::instance();
@@ -142,6 +193,15 @@ private:
     QThreadPool pool_;
     QThreadPool decoding_;
     QThread disposal_;
+    // Lives on the disposal thread: what is given to it to free is freed there, in turn.
+    QObject* freer_ = nullptr;
+    // Given to free and not freed yet.
+    std::atomic<int> freeing_ = 0;
+    // A slice of settling, and how often one comes while there is more: a fifth of the interface's time.
+    static constexpr std::chrono::milliseconds settleSlice{2};
+    static constexpr std::chrono::milliseconds settleEvery{10};
+    // The interface thread's; a child of the application, which it goes with.
+    QPointer<QTimer> settling_;
     QMutex mutex_;
     std::vector<std::weak_ptr<StopFlag>> flags_;
     Counts counts_;

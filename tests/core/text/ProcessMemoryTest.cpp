@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,26 @@ int arenas() {
     for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
         ++count;
     std::free(text);
+    return count;
+}
+
+// The blocks freed and not yet sorted in the main arena (the first thread's), read on a thread of its own
+// so that reading allocates nothing there.
+long unsortedInMainArena() {
+    long count = 0;
+    std::thread([&count] {
+        char* text = nullptr;
+        std::size_t size = 0;
+        FILE* stream = ::open_memstream(&text, &size);
+        ::malloc_info(0, stream);
+        std::fclose(stream);
+        const char* main = std::strstr(text, "<heap nr=\"0\">");
+        const char* next = main ? std::strstr(main, "<heap nr=\"1\">") : nullptr;
+        const char* unsorted = main ? std::strstr(main, "<unsorted ") : nullptr;
+        if (unsorted && (!next || unsorted < next))
+            count = std::atol(std::strstr(unsorted, "count=\"") + 7);
+        std::free(text);
+    }).join();
     return count;
 }
 
@@ -128,6 +149,43 @@ TEST(ProcessMemoryTest, ThreadsAllocatingTogetherShareNoArena) {
         for (std::thread& worker : workers)
             worker.join();
         return sound;
+    });
+#endif
+}
+
+// Blocks the interface thread allocated beside blocks it keeps (a long note's layout), freed on another
+// thread, stay apart and unsorted in its arena; settling sorts them a slice at a time, so that none is
+// left for the next request that finds no block of its size, which would sort them all at once.
+TEST(ProcessMemoryTest, BlocksGivenBackByAnotherThreadAreSortedASliceAtATime) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "glibc's allocator only";
+#else
+    expectSoundInAChild([] {
+        ProcessMemory::configure();
+        constexpr int count = 200000;
+        std::vector<char*> kept(count), given(count);
+        for (int i = 0; i < count; ++i) {
+            kept[i] = static_cast<char*>(std::malloc(40));
+            given[i] = static_cast<char*>(std::malloc(40 + i % 4 * 16));
+        }
+        std::thread([&given] {
+            for (char* block : given)
+                std::free(block);
+        }).join();
+        const long before = unsortedInMainArena();
+        // A slice with no time takes one step: it sorts some, and leaves the rest for the next.
+        ProcessMemory::settleFreed(std::chrono::nanoseconds(0));
+        const long afterOneStep = unsortedInMainArena();
+        int slices = 1;
+        while (!ProcessMemory::settleFreed(std::chrono::milliseconds(1)) && slices < 10000)
+            ++slices;
+        const long after = unsortedInMainArena();
+        for (char* block : kept)
+            std::free(block);
+        std::fprintf(stderr, "unsorted before %ld, after a step %ld, after %d slices %ld\n", before,
+                     afterOneStep, slices, after);
+        return before > count / 2 && afterOneStep < before && afterOneStep > before / 2 &&
+               after < before / 20;
     });
 #endif
 }
