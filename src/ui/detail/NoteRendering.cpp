@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <utility>
 #include <chrono>
 #include <ctime>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavrine::NoteRendering {
@@ -130,7 +130,11 @@ public:
 
     Counts counts() {
         QMutexLocker lock(&mutex_);
-        return counts_;
+        Counts counts = counts_;
+        counts.freeing = freeing_;
+        counts.settleSlices = settleSlices_;
+        counts.settling = settlingNow_;
+        return counts;
     }
 
 private:
@@ -162,22 +166,35 @@ private:
     // to sort all at once.
     void settleSoon() {
         QCoreApplication* application = QCoreApplication::instance();
-        if (!application)
+        if (!application || QCoreApplication::closingDown())
             return;
         if (QThread::currentThread() != application->thread()) {
-            QMetaObject::invokeMethod(application, [this] { settleSoon(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                application, [this] { settleSoon(); }, Qt::QueuedConnection);
             return;
         }
+        slicesSinceFreed_ = 0;
         if (!settling_) {
             settling_ = new QTimer(application);
-            settling_->setInterval(settleEvery);
             QObject::connect(settling_, &QTimer::timeout, settling_, [this] {
-                if (ProcessMemory::settleFreed(settleSlice) && freeing_ == 0)
+                const bool settled = ProcessMemory::settleFreed(settleSlice);
+                ++settleSlices_;
+                // Once all is freed, settled or not: a loaded machine can make a step look long.
+                if (freeing_ == 0 && (settled || ++slicesSinceFreed_ >= slicesOnceFreed)) {
                     settling_->stop();
+                    settlingNow_ = false;
+                    return;
+                }
+                // Behind the freeing thread: the next slice comes as soon as the interface has had its
+                // turn, so that no paint finds more than a slice's worth to sort.
+                settling_->setInterval(settled ? settleEvery : std::chrono::milliseconds(0));
             });
         }
-        if (!settling_->isActive())
+        if (!settling_->isActive()) {
+            settling_->setInterval(settleEvery);
             settling_->start();
+            settlingNow_ = true;
+        }
     }
 
     // Stopped when the application quits, before its windows and fonts go.
@@ -197,9 +214,15 @@ private:
     QObject* freer_ = nullptr;
     // Given to free and not freed yet.
     std::atomic<int> freeing_ = 0;
-    // A slice of settling, and how often one comes while there is more: a fifth of the interface's time.
+    // A slice of settling, and how often one looks while the freeing thread gives back no more than that.
     static constexpr std::chrono::milliseconds settleSlice{2};
     static constexpr std::chrono::milliseconds settleEvery{10};
+    // Slices taken at most once nothing is left to free.
+    static constexpr int slicesOnceFreed = 50;
+    int slicesSinceFreed_ = 0; // the interface thread's
+    // Read by counts() on any thread.
+    std::atomic<int> settleSlices_ = 0;
+    std::atomic<bool> settlingNow_ = false;
     // The interface thread's; a child of the application, which it goes with.
     QPointer<QTimer> settling_;
     QMutex mutex_;

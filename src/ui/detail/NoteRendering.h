@@ -41,8 +41,10 @@ void stopAll();
 std::optional<QString> decode(const CompactText& note, const StopFlag& stop);
 
 // Frees `object` (a note's document, say: freeing a long one's blocks takes longer than a frame) on a
-// thread of its own, soon, beside the renders. It must have no parent and live on the calling thread
-// (the interface's or a render's); nothing may use it any more.
+// thread of its own, soon, beside the renders, in the order given. It must have no parent and live on
+// the calling thread (the interface's or a render's); nothing may use it any more. Meanwhile the
+// interface thread sorts what comes back to its heap a slice at a time (a long note's layout is made
+// there).
 void discard(QObject* object);
 
 // What renders did in this process, for tests and benchmarks.
@@ -53,6 +55,12 @@ struct Counts {
     int mostAtOnce = 0;
     // The processor time the last render that ran took on its thread, whatever the machine's load.
     double lastCpuMilliseconds = 0;
+    // Given to `discard` and not freed yet.
+    int freeing = 0;
+    // Slices the interface thread took to sort what freeing gave back to its heap, and whether it still
+    // takes them.
+    int settleSlices = 0;
+    bool settling = false;
 };
 Counts counts();
 
