@@ -1860,6 +1860,20 @@ def stop_spinning(spinners):
         spinner.wait()
 
 
+def typed_elsewhere(seat, typing, window):
+    """What reached the typing window meanwhile: the line it answers once Return is typed in it."""
+    focus_typing_window(seat, window)
+    seat.xdotool("key", "Return")
+    return read_line(typing.stdout, "the typing window")
+
+
+def expect_words_in_panel_only(results, elsewhere, typed):
+    """Every word (typed, the panel's query) whole in the panel, and no letter in the typing window."""
+    wrong = [(word, query) for word, query in results if query != word]
+    if wrong or elsewhere:
+        raise Failure(f"words typed {typed} reached the panel as {wrong}; the window typed in got {elsewhere!r}")
+
+
 def letters_typed_after_the_hot_key_reach_the_panel(app):
     """With the user's window focused, the hot key and a word typed straight after it (xdotool's 12 ms
     between keys, --delay for another pace): every letter reaches the panel's field, in order, none the
@@ -1877,19 +1891,14 @@ def letters_typed_after_the_hot_key_reach_the_panel(app):
             hide_panel(seat)
     finally:
         stop_spinning(spinners)
-    focus_typing_window(seat, window)
-    seat.xdotool("key", "Return")
-    elsewhere = read_line(typing.stdout, "the typing window")
+    elsewhere = typed_elsewhere(seat, typing, window)
     letters = sum(len(word) for word, _ in results)
     kept = sum(sum(a == b for a, b in zip(word, query)) if len(query) == len(word) else 0
                for word, query in results)
     whole = [query for word, query in results if query == word]
     print(f"{app.window_manager}{' under load' if app.load else ''}: {kept} of {letters} letters in place, "
           f"{len(whole)} of {len(results)} words whole, {len(elsewhere)} letters in the window typed in")
-    wrong = [(word, query) for word, query in results if query != word]
-    if wrong or elsewhere:
-        raise Failure(f"words typed after the hot key reached the panel as {wrong}; the window typed in got "
-                      f"{elsewhere!r}")
+    expect_words_in_panel_only(results, elsewhere, "after the hot key")
 
 
 def letters_typed_after_a_hot_key_during_a_hide_reach_the_panel(app):
@@ -1913,16 +1922,11 @@ def letters_typed_after_a_hot_key_during_a_hide_reach_the_panel(app):
     finally:
         stop_spinning(spinners)
     hide_panel(seat)
-    focus_typing_window(seat, window)
-    seat.xdotool("key", "Return")
-    elsewhere = read_line(typing.stdout, "the typing window")
+    elsewhere = typed_elsewhere(seat, typing, window)
     whole = [query for word, query in results if query == word]
     print(f"{app.window_manager}{' under load' if app.load else ''}: {len(whole)} of {len(results)} words whole "
           f"after a hot key during the hide, {len(elsewhere)} letters in the window typed in")
-    wrong = [(word, query) for word, query in results if query != word]
-    if wrong or elsewhere:
-        raise Failure(f"words typed after a hot key during the hide reached the panel as {wrong}; the window "
-                      f"typed in got {elsewhere!r}")
+    expect_words_in_panel_only(results, elsewhere, "after a hot key during the hide")
 
 
 class StoppedThread:

@@ -4,8 +4,24 @@
 #include "ui/theme/ThemeScope.h"
 
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace tavrine::testing {
+
+int laidOutTo(const QTextDocument& document) {
+    int low = 0;
+    int high = document.blockCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (document.findBlockByNumber(middle).layout()->lineCount() > 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low == document.blockCount() ? document.characterCount()
+                                        : document.findBlockByNumber(low).position();
+}
 
 void ManualFeedbackClock::callAfter(Time delay, QObject* context, std::function<void()> fire) {
     pending_.emplace(now_ + delay, Pending{now_ + delay, context, std::move(fire)});

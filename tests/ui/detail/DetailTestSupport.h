@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,9 @@ TavrineItem fullScript();
 TavrineItem fullNote();
 
 // A result of an entry with one match of `text` in `field`, ranged over all of it.
+// How far a document is laid out, in characters from its start: its blocks are laid out in their order.
+int laidOutTo(const QTextDocument& document);
+
 SearchResult resultOf(const TavrineItem& item, SearchField field = SearchField::name,
                       const QString& text = {});
 

@@ -1,6 +1,8 @@
 // A long document laid out in slices: on a clock that counts the layout's work, no slice runs past
 // its time unless one step of Qt's layout alone does.
 
+#include "DetailTestSupport.h"
+
 #include "ui/detail/NoteLayoutPacer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -31,21 +33,6 @@ void fillWithLog(QTextDocument& document, int lines) {
     QTextCursor(&document).insertText(text);
 }
 
-// The characters laid out so far, from the document's start: the layout goes in order.
-int laidOutCharacters(const QTextDocument& document) {
-    int low = 0;
-    int high = document.blockCount();
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (document.findBlockByNumber(middle).layout()->lineCount() > 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low == document.blockCount() ? document.characterCount()
-                                        : document.findBlockByNumber(low).position();
-}
-
 struct Slicing {
     std::vector<qint64> sliceWork; // nanoseconds of each slice, on the clock of work
     std::vector<qint64> stepWork;  // of each step the layout took
@@ -62,11 +49,11 @@ Slicing layOutOnAWorkClock(double stepMilliseconds) {
     // Setting a width lays out one step at once.
     copy.documentLayout();
     copy.setTextWidth(600);
-    const int oneStep = laidOutCharacters(copy);
+    const int oneStep = laidOutTo(copy);
     EXPECT_GT(oneStep, 1000);
     EXPECT_LT(oneStep, copy.characterCount() / 10);
     const double nanosecondsPerCharacter = stepMilliseconds * 1e6 / oneStep;
-    const auto work = [&] { return qint64(laidOutCharacters(document) * nanosecondsPerCharacter); };
+    const auto work = [&] { return qint64(laidOutTo(document) * nanosecondsPerCharacter); };
 
     Slicing seen;
     auto* pacer = new NoteLayoutPacer(&document);
@@ -91,7 +78,7 @@ Slicing layOutOnAWorkClock(double stepMilliseconds) {
     while (!pacer->isDone() && limit.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(pacer->isDone());
-    EXPECT_EQ(laidOutCharacters(document), document.characterCount());
+    EXPECT_EQ(laidOutTo(document), document.characterCount());
     return seen;
 }
 

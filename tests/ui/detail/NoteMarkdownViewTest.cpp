@@ -874,20 +874,34 @@ TEST(NoteMarkdown, QuittingStopsTheRenderInsteadOfWaitingForIt) {
     EXPECT_TRUE(note.view->isRendering());
 }
 
-// How far a document is laid out, in characters: its blocks are laid out in their order.
-int laidOutTo(const QTextDocument& document) {
-    int low = 0;
-    int high = document.blockCount();
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (document.findBlockByNumber(middle).layout()->lineCount() > 0)
-            low = middle + 1;
-        else
-            high = middle;
+// How far a document's layout goes at each turn of the event loop, from the turn it is made on.
+class LayoutTurns {
+public:
+    explicit LayoutTurns(const QTextDocument& document)
+        : document_(document)
+        , reached_(laidOutTo(document)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start();
     }
-    return low == document.blockCount() ? document.characterCount()
-                                        : document.findBlockByNumber(low).position();
-}
+    // Looks now as a turn does.
+    void look() {
+        const int now = laidOutTo(document_);
+        longestStep_ = std::max(longestStep_, now - reached_);
+        reached_ = now;
+        ++count_;
+    }
+    void stop() { timer_.stop(); }
+    int longestStep() const { return longestStep_; }
+    int count() const { return count_; }
+
+private:
+    const QTextDocument& document_;
+    int reached_;
+    int longestStep_ = 0;
+    int count_ = 0;
+    QTimer timer_;
+};
 
 // A long note is laid out on the interface's thread a short way at a time, the event loop turning
 // between (Qt's own steps grow to 200,000 characters), to its end, as it would be laid out at once;
@@ -904,25 +918,14 @@ TEST(NoteMarkdown, ALongNoteIsLaidOutAShortWayAtATime) {
     bar->setValue(bar->maximum());
     note.view->browser()->viewport()->repaint();
     EXPECT_LT(laidOutTo(document), document.characterCount() / 2);
-    int reached = laidOutTo(document);
-    int longestStep = 0;
-    int turns = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        const int now = laidOutTo(document);
-        longestStep = std::max(longestStep, now - reached);
-        reached = now;
-        ++turns;
-    });
-    turn.start();
+    LayoutTurns turns(document);
     ASSERT_TRUE(waitUntil([&] { return note.view->isLaidOut(); }, 60000));
-    turn.stop();
+    turns.stop();
     EXPECT_EQ(laidOutTo(document), document.characterCount());
     bar->setValue(bar->maximum());
     EXPECT_GT(bar->value(), 0);
-    EXPECT_GT(turns, 10);
-    EXPECT_LT(longestStep, 64 * 1024);
+    EXPECT_GT(turns.count(), 10);
+    EXPECT_LT(turns.longestStep(), 64 * 1024);
     std::unique_ptr<QTextDocument> atOnce(document.clone());
     atOnce->setPageSize(document.pageSize());
     EXPECT_NEAR(atOnce->documentLayout()->documentSize().height(),
@@ -967,23 +970,14 @@ TEST(NoteMarkdown, AskedForItsEndALongNoteIsStillLaidOutAShortWayAtATime) {
         QTextBrowser& browser = *note.view->browser();
         browser.setFocus();
         ASSERT_TRUE(waitUntil([&] { return laidOutTo(document) > document.characterCount() / 20; }, 60000));
-        int reached = laidOutTo(document);
+        LayoutTurns turns(document);
         action.act(browser);
         browser.viewport()->repaint();
-        int longestStep = laidOutTo(document) - reached;
-        reached = laidOutTo(document);
-        QTimer turn;
-        turn.setInterval(0);
-        QObject::connect(&turn, &QTimer::timeout, [&] {
-            const int now = laidOutTo(document);
-            longestStep = std::max(longestStep, now - reached);
-            reached = now;
-        });
-        turn.start();
+        turns.look();
         ASSERT_TRUE(waitUntil([&] { return note.view->isLaidOut(); }, 60000));
         QCoreApplication::processEvents();
-        turn.stop();
-        EXPECT_LT(longestStep, 64 * 1024);
+        turns.stop();
+        EXPECT_LT(turns.longestStep(), 64 * 1024);
         QScrollBar* bar = browser.verticalScrollBar();
         if (action.toEnd) {
             EXPECT_GT(bar->maximum(), 0);

@@ -173,6 +173,19 @@ protected:
         });
     }
 
+    // The panel leaving with an old query, focused: the hot key shows it again with its query cleared.
+    void showLeavingPanel(QLineEdit& field, WindowActivator& activator) {
+        field.setWindowTitle(u"panel leaving"_qs);
+        field.resize(300, 40);
+        field.setText(u"old query"_qs);
+        ASSERT_TRUE(testing::showFocused(field));
+        service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
+            field.clear();
+            field.show();
+            activator.activate(field);
+        });
+    }
+
     // Lets the server's events arrive and the queued action run.
     void settle(int ms = 250) { QTest::qWait(ms); }
     // Expects `text` whole in `field` within `limit` ms and, a while later, no key in `front`.
@@ -350,15 +363,7 @@ TEST_P(KeysAfterAHotKeyDuringHideTest, ReachTheShownPanelAfterItsQueryIsCleared)
     WindowActivator activator;
     connectBridge(bridge, activator);
     QLineEdit field;
-    field.setWindowTitle(u"panel leaving"_qs);
-    field.resize(300, 40);
-    field.setText(u"old query"_qs);
-    ASSERT_TRUE(testing::showFocused(field));
-    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
-        field.clear();
-        field.show();
-        activator.activate(field);
-    });
+    ASSERT_NO_FATAL_FAILURE(showLeavingPanel(field, activator));
 
     if (GetParam().hiddenBeforeShow) {
         // The hot key is held while the fade-out ends and the panel is hidden.
@@ -386,15 +391,7 @@ TEST_F(GlobalShortcutServiceTest, KeysThatReachThePanelBeforeTheFocusMovesBelong
     WindowActivator activator;
     connectBridge(bridge, activator);
     QLineEdit field;
-    field.setWindowTitle(u"panel leaving"_qs);
-    field.resize(300, 40);
-    field.setText(u"old query"_qs);
-    ASSERT_TRUE(testing::showFocused(field));
-    service_->registry()->onKeyUp(ShortcutName::showSearch(), [&] {
-        field.clear();
-        field.show();
-        activator.activate(field);
-    });
+    ASSERT_NO_FATAL_FAILURE(showLeavingPanel(field, activator));
     {
         // The listener's focus move waits behind the keys.
         HeldServer server;
