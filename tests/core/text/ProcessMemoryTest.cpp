@@ -1,5 +1,7 @@
 #include "core/ProcessMemory.h"
 
+#include "support/MainArena.h"
+
 #include <gtest/gtest.h>
 
 #include <barrier>
@@ -15,6 +17,7 @@
 #endif
 
 using namespace tavrine;
+using tavrine::testing::unsortedInMainArena;
 
 namespace {
 
@@ -46,26 +49,6 @@ int arenas() {
     for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
         ++count;
     std::free(text);
-    return count;
-}
-
-// The blocks freed and not yet sorted in the main arena (the first thread's), read on a thread of its own
-// so that reading allocates nothing there.
-long unsortedInMainArena() {
-    long count = 0;
-    std::thread([&count] {
-        char* text = nullptr;
-        std::size_t size = 0;
-        FILE* stream = ::open_memstream(&text, &size);
-        ::malloc_info(0, stream);
-        std::fclose(stream);
-        const char* main = std::strstr(text, "<heap nr=\"0\">");
-        const char* next = main ? std::strstr(main, "<heap nr=\"1\">") : nullptr;
-        const char* unsorted = main ? std::strstr(main, "<unsorted ") : nullptr;
-        if (unsorted && (!next || unsorted < next))
-            count = std::atol(std::strstr(unsorted, "count=\"") + 7);
-        std::free(text);
-    }).join();
     return count;
 }
 

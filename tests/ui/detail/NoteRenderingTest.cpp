@@ -3,6 +3,8 @@
 
 #include "ui/detail/NoteRendering.h"
 
+#include "support/MainArena.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -10,16 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace tavrine::testing {
 namespace {
@@ -72,26 +67,6 @@ TEST(NoteRenderingTest, WhatIsDiscardedIsFreedOffTheInterfaceInOrderAndInFullByA
 }
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-// The blocks freed and not yet sorted in the main arena (the interface thread's), read on a thread of
-// its own so that reading allocates nothing there.
-long unsortedInMainArena() {
-    long count = 0;
-    std::thread([&count] {
-        char* text = nullptr;
-        std::size_t size = 0;
-        FILE* stream = ::open_memstream(&text, &size);
-        ::malloc_info(0, stream);
-        std::fclose(stream);
-        const char* main = std::strstr(text, "<heap nr=\"0\">");
-        const char* next = main ? std::strstr(main, "<heap nr=\"1\">") : nullptr;
-        const char* unsorted = main ? std::strstr(main, "<unsorted ") : nullptr;
-        if (unsorted && (!next || unsorted < next))
-            count = std::atol(std::strstr(unsorted, "count=\"") + 7);
-        std::free(text);
-    }).join();
-    return count;
-}
-
 // Blocks made here, between blocks kept, as a long note's layout is.
 class Blocks : public QObject {
 public:
