@@ -67,7 +67,7 @@ public:
             QMetaObject::invokeMethod(
                 freer,
                 [freer] {
-                    delete freer;
+                    freer->deleteLater(); // as the thread ends
                     QThread::currentThread()->quit();
                 },
                 Qt::QueuedConnection);
