@@ -101,7 +101,7 @@ void GlobalShortcutService::setKeyboardBridge(KeyboardBridge* bridge) {
     if (bridge) {
         HotKeyListener* listener = listener_.get();
         bridge->setCatcherFocus(
-            {[listener] { return listener->presses(); },
+            {[listener] { return listener->presses(); }, [listener] { return listener->lastPressTime(); },
              [listener](x11::InputFocus to, std::uint32_t press, KeyboardBridge::FocusCondition when) {
                  listener->moveFocus(to, press, std::move(when));
              }});

@@ -220,9 +220,8 @@ void HotKeyListener::handle(const void* message) {
         }
         held_ = key->detail;
         std::unique_lock lock(requests_);
-        const std::uint32_t press = presses().count + 1;
-        presses_ = std::uint64_t(press) << 32 | key->time;
-        HotKeyNotice notice{HotKeyNotice::Kind::press, key->time, key->detail, key->state, press, {}};
+        lastPressTime_ = key->time;
+        HotKeyNotice notice{HotKeyNotice::Kind::press, key->time, key->detail, key->state, ++presses_, {}};
         if (movesFocus_) {
             // The focus as it was is asked for before the move, in the same write, so the move waits for
             // no answer. The move is timed now, not at the press: a focus given elsewhere since the press
@@ -253,7 +252,7 @@ void HotKeyListener::handle(const void* message) {
         return;
     }
     held_.reset();
-    tellCatcher({HotKeyNotice::Kind::release, key->time, key->detail, key->state, presses().count, {}});
+    tellCatcher({HotKeyNotice::Kind::release, key->time, key->detail, key->state, presses_, {}});
 }
 
 // The focus left the catcher while the keys typed after a hot key gather there. Unless it went to a
@@ -338,11 +337,6 @@ void HotKeyListener::moveFocus(x11::InputFocus to, std::uint32_t press, FocusCon
     wake();
 }
 
-HotKeyListener::Presses HotKeyListener::presses() const {
-    const std::uint64_t both = presses_;
-    return {std::uint32_t(both >> 32), x11::Timestamp(both)};
-}
-
 void HotKeyListener::makeMoves() {
     while (true) {
         FocusMove move;
@@ -353,7 +347,7 @@ void HotKeyListener::makeMoves() {
             move = moves_.takeFirst();
         }
         // A later press moved the focus to the catcher for keys the interface thread has not read yet.
-        if (presses().count != move.press)
+        if (presses_ != move.press)
             continue;
         guarding_ = false;
         ReplyPtr<xcb_get_input_focus_reply_t> now(

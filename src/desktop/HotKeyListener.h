@@ -82,14 +82,10 @@ public:
     static constexpr std::chrono::milliseconds pingInterval{100};
     static constexpr std::chrono::milliseconds longestSilence{1000};
 
-    // How many presses of a hot key this thread has read (and moved the focus for), and the server time
-    // of the last of them: read at once, from any thread, so that a press between two reads never pairs
-    // one press's number with another's time.
-    struct Presses {
-        std::uint32_t count = 0;
-        x11::Timestamp lastTime = 0;
-    };
-    Presses presses() const;
+    // How many presses of a hot key this thread has read (and moved the focus for), from any thread.
+    std::uint32_t presses() const { return presses_; }
+    // The server time of the last of them.
+    x11::Timestamp lastPressTime() const { return lastPressTime_; }
     // Moves the focus to `to` when `when` holds for the focus as it is then, unless a press after press
     // number `press` has moved it to the catcher. This thread makes the move, after the presses it has
     // read, so it never takes the keys typed after a later press elsewhere, and never waits for the
@@ -121,9 +117,9 @@ private:
     int wakeFd_ = -1;
     std::atomic<bool> movesFocus_ = false;
     std::atomic<bool> stopping_ = false;
-    // Written by the listening thread: the number of presses in the high half, the last one's time in the
-    // low one.
-    std::atomic<std::uint64_t> presses_ = 0;
+    // Written by the listening thread, the time first.
+    std::atomic<std::uint32_t> presses_ = 0;
+    std::atomic<x11::Timestamp> lastPressTime_ = 0;
     // Requests of the interface thread on the connection; the listening thread only reads events.
     std::mutex requests_;
 

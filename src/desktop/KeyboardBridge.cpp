@@ -161,18 +161,15 @@ void KeyboardBridge::giveFocusBack(x11::InputFocus to, const FocusCondition& whe
 }
 
 bool KeyboardBridge::pressUnread() const {
-    return catcherFocus_.presses && catcherFocus_.presses().count != pressRead_;
+    return catcherFocus_.presses && catcherFocus_.presses() != pressRead_;
 }
 
 bool KeyboardBridge::typedAfterUnreadPress(const void* keyEvent) const {
-    if (isSynthetic(keyEvent) || !catcherFocus_.presses)
-        return false;
-    const HotKeyListener::Presses presses = catcherFocus_.presses();
-    if (presses.count == pressRead_)
+    if (isSynthetic(keyEvent) || !pressUnread() || !catcherFocus_.lastPressTime)
         return false;
     // The server's milliseconds wrap around.
     const auto* key = static_cast<const xcb_key_press_event_t*>(keyEvent);
-    return static_cast<std::int32_t>(key->time - presses.lastTime) >= 0;
+    return static_cast<std::int32_t>(key->time - catcherFocus_.lastPressTime()) >= 0;
 }
 
 void KeyboardBridge::takeCaught(const void* keyEvent) {

@@ -15,7 +15,6 @@
 // one of this program's windows before the focus moved (the panel still on screen, fading out): they belong
 // to the panel being shown.
 
-#include "desktop/HotKeyListener.h"
 #include "desktop/X11Desktop.h"
 
 #include <QList>
@@ -50,7 +49,8 @@ public:
     // bridge moves the focus itself.
     using FocusCondition = std::function<bool(x11::InputFocus now)>;
     struct CatcherFocus {
-        std::function<HotKeyListener::Presses()> presses;
+        std::function<std::uint32_t()> presses;
+        std::function<x11::Timestamp()> lastPressTime;
         std::function<void(x11::InputFocus to, std::uint32_t press, FocusCondition when)> moveFocus;
     };
     void setCatcherFocus(CatcherFocus focus) { catcherFocus_ = std::move(focus); }
