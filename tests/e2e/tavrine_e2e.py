@@ -1790,10 +1790,17 @@ def focus_typing_window(seat, window):
 
 
 def wait_for_focused_panel():
-    wait_for("the search panel", lambda: is_visible(PANEL))
-    panel = visible_windows(PANEL)[0]
-    wait_for("the panel to take the keyboard focus", lambda: focused_window() == panel)
-    return panel
+    """The panel shown and focused, in one look: a panel still fading out from the last hide is visible a
+    moment more, then hides before the show."""
+    shown = []
+
+    def focused_panel():
+        panels = visible_windows(PANEL)
+        shown[:] = panels[:1]
+        return bool(panels) and focused_window() == panels[0]
+
+    wait_for("the search panel to show with the keyboard focus", focused_panel)
+    return shown[0]
 
 
 def hide_panel(seat):
