@@ -27,8 +27,9 @@ public:
         , order_(order)
         , index_(index) {}
     ~Freed() override {
-        *on_ = QThread::currentThread();
+        // The order first: the thread is what the test waits for.
         order_->push_back(index_);
+        *on_ = QThread::currentThread();
     }
 
 private:
